@@ -1,0 +1,9 @@
+// Entry point of every test executable: no box may ever block a test.
+#include "test_support.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ResetModelState();
+    return RUN_ALL_TESTS();
+}

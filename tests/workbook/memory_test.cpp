@@ -1,0 +1,143 @@
+// The heap helpers and the small text routines.
+#include "tests/common/test_support.h"
+
+#include <string.h>
+
+class MemoryTest : public ModelTest {};
+
+TEST_F(MemoryTest, DupStringCopiesEmptyAndNull)
+{
+    WCHAR* copy = (WCHAR*)1;
+    ASSERT_EQ(1, DupString(&copy, NULL));
+    EXPECT_EQ(nullptr, copy);
+
+    ASSERT_EQ(1, DupString(&copy, L""));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(0, copy[0]);
+    FreeAndNull(&copy);
+    EXPECT_EQ(nullptr, copy);
+
+    ASSERT_EQ(1, DupString(&copy, L"셀 값"));
+    EXPECT_STREQ(L"셀 값", copy);
+    FreeAndNull(&copy);
+    FreeAndNull(&copy);  // a cleared slot is left alone
+}
+
+TEST_F(MemoryTest, FailedAllocationReportsOnceAndLeavesSlots)
+{
+    long before = CountLiveBlocks();
+    WCHAR* out = (WCHAR*)0x1234;
+    SetAllocationFailure(1);
+    EXPECT_EQ(0, DupString(&out, L"abc"));
+    EXPECT_EQ((WCHAR*)0x1234, out);  // not written on failure
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+
+    char* block = NULL;
+    ASSERT_EQ(1, AllocOrComplain(&block, 4));
+    strcpy(block, "abc");
+    SetAllocationFailure(1);
+    EXPECT_EQ(0, ReallocOrComplain(&block, 1 << 20));
+    EXPECT_STREQ("abc", block);  // the old block stays valid
+    EXPECT_EQ(2, CountMessageBoxes(L"메모리 부족"));
+
+    SetAllocationFailure(1);
+    void* other = (void*)1;
+    EXPECT_EQ(0, AllocZeroed(&other, 16));
+    EXPECT_EQ(nullptr, other);
+    FreeAndNull(&block);
+    EXPECT_EQ(before, CountLiveBlocks());
+}
+
+TEST_F(MemoryTest, AllocZeroedFillsOddSizes)
+{
+    for (size_t size : {1u, 3u, 5u, 7u, 4099u}) {
+        SCOPED_TRACE(size);
+        unsigned char* block = NULL;
+        ASSERT_EQ(1, AllocOrComplain(&block, size));
+        memset(block, 0xAB, size);
+        FreeAndNull(&block);
+        ASSERT_EQ(1, AllocZeroed(&block, size));
+        for (size_t i = 0; i < size; i++) ASSERT_EQ(0, block[i]);
+        FreeAndNull(&block);
+    }
+}
+
+TEST_F(MemoryTest, FindCharFrom)
+{
+    static const struct {
+        const wchar_t* text;
+        wchar_t ch;
+        int start;
+        int expected;
+    } cases[] = {
+        {L"a,b,c", L',', 0, 1},
+        {L"a,b,c", L',', 1, 1},  // found at the start index itself
+        {L"a,b,c", L',', 2, 3},
+        {L"a,b,c", L',', 4, -1},
+        {L"a,b,c", L',', 5, -1},  // start at the terminator
+        {L"", L'x', 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start);
+        EXPECT_EQ(c.expected, FindCharFrom(c.text, c.ch, c.start));
+    }
+}
+
+TEST_F(MemoryTest, GetFileNamePart)
+{
+    static const struct {
+        const wchar_t* path;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\dir\\name.xls", L"name.xls"},
+        {L"name.xls", L"name.xls"},
+        {L"C:\\dir\\", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path);
+        EXPECT_STREQ(c.expected, GetFileNamePart(c.path));
+    }
+}
+
+TEST_F(MemoryTest, SortNumberListAndCompare)
+{
+    NumberList empty = {0, 0, NULL};
+    SortNumberList(&empty);
+    EXPECT_EQ(0, empty.count);
+
+    double values[] = {3, -1, 2.5, 0, -7};
+    NumberList list = {5, 5, values};
+    SortNumberList(&list);
+    const double expected[] = {-7, -1, 0, 2.5, 3};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(expected[i], values[i]);
+
+    double a = 1, b = 2, nan = __builtin_nan("");
+    EXPECT_EQ(-1, CompareDoubles(&a, &b));
+    EXPECT_EQ(1, CompareDoubles(&b, &a));
+    EXPECT_EQ(0, CompareDoubles(&a, &a));
+    EXPECT_EQ(0, CompareDoubles(&nan, &a));
+}
+
+TEST_F(MemoryTest, FormatUnsigned)
+{
+    EXPECT_STREQ(L"0", FormatUnsigned(0));
+    EXPECT_STREQ(L"7", FormatUnsigned(7));
+    EXPECT_STREQ(L"1024", FormatUnsigned(1024));
+    EXPECT_STREQ(L"65535", FormatUnsigned(65535));
+}
+
+TEST_F(MemoryTest, CreateFileWideOpensAndRefusesOverlongPaths)
+{
+    WCHAR dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + L"cellvane_셀.tmp";
+    HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+    DeleteFileW(path.c_str());
+
+    std::wstring longPath = std::wstring(dir) + std::wstring(300, L'x');
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              CreateFileWide(longPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+}

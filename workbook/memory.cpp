@@ -1,0 +1,150 @@
+// Heap blocks of the model and the small text and system helpers everything shares.
+// Every allocation goes through here so that exhaustion is reported once, where it
+// happens, and so that tests can make allocation N fail and count live blocks.
+#include "workbook.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "../resources/resource_ids.h"
+
+// Test hooks and bookkeeping of the allocator.
+static struct {
+    int failAfter;      // successful allocations left before one fails; 0 = never fail
+    long liveBlocks;    // blocks currently held through these helpers
+} AllocatorState;
+
+void SetAllocationFailure(int after)
+{
+    AllocatorState.failAfter = after;
+}
+
+long CountLiveBlocks()
+{
+    return AllocatorState.liveBlocks;
+}
+
+// 1 when the next allocation must fail for a test.
+static int AllocationShouldFail()
+{
+    if (AllocatorState.failAfter <= 0) return 0;
+    AllocatorState.failAfter--;
+    return AllocatorState.failAfter == 0;
+}
+
+void ShowOutOfMemory()
+{
+    ShowMessage(IDS_OUT_OF_MEMORY, MB_OK);
+}
+
+int AllocOrComplain(void* slot, size_t size)
+{
+    void** owner = (void**)slot;
+    void* block = AllocationShouldFail() ? NULL : malloc(size ? size : 1);
+    *owner = block;
+    if (!block) {
+        ShowOutOfMemory();
+        return 0;
+    }
+    AllocatorState.liveBlocks++;
+    return 1;
+}
+
+int ReallocOrComplain(void* slot, size_t size)
+{
+    void** owner = (void**)slot;
+    void* block = AllocationShouldFail() ? NULL : realloc(*owner, size ? size : 1);
+    if (!block) {
+        ShowOutOfMemory();
+        return 0;
+    }
+    if (!*owner) AllocatorState.liveBlocks++;
+    *owner = block;
+    return 1;
+}
+
+int AllocZeroed(void* slot, size_t size)
+{
+    if (!AllocOrComplain(slot, size)) return 0;
+    memset(*(void**)slot, 0, size);
+    return 1;
+}
+
+void FreeAndNull(void* slot)
+{
+    void** owner = (void**)slot;
+    if (!*owner) return;
+    free(*owner);
+    *owner = NULL;
+    AllocatorState.liveBlocks--;
+}
+
+int DupString(WCHAR** out, const WCHAR* source)
+{
+    if (!source) {
+        *out = NULL;
+        return 1;
+    }
+    size_t bytes = (wcslen(source) + 1) * sizeof(WCHAR);
+    WCHAR* copy;
+    if (!AllocOrComplain(&copy, bytes)) return 0;
+    memcpy(copy, source, bytes);
+    *out = copy;
+    return 1;
+}
+
+int FindCharFrom(const WCHAR* text, WCHAR ch, int start)
+{
+    for (int i = start; text[i]; i++) {
+        if (text[i] == ch) return i;
+    }
+    return -1;
+}
+
+const WCHAR* GetFileNamePart(const WCHAR* path)
+{
+    const WCHAR* slash = wcsrchr(path, L'\\');
+    return slash ? slash + 1 : path;
+}
+
+HANDLE CreateFileWide(const WCHAR* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                      DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    char narrow[MAX_PATH];
+    // A path whose ANSI form does not fit is refused rather than truncated,
+    // so that a different file is never opened in its place.
+    int n = WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, NULL, NULL);
+    if (n <= 0) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(narrow, access, share, security, disposition, flags, templateFile);
+}
+
+int CompareDoubles(const void* a, const void* b)
+{
+    double x = *(const double*)a, y = *(const double*)b;
+    if (x < y) return -1;
+    if (x > y) return 1;
+    return 0;
+}
+
+void SortNumberList(NumberList* list)
+{
+    if (list->count > 1) qsort(list->values, list->count, sizeof(double), CompareDoubles);
+}
+
+const WCHAR* FormatUnsigned(uint16_t value)
+{
+    static WCHAR buffer[8];
+    WCHAR* p = buffer + 7;
+    *p = 0;
+    unsigned v = value;
+    do {
+        *--p = (WCHAR)(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    memmove(buffer, p, (buffer + 8 - p) * sizeof(WCHAR));
+    return buffer;
+}

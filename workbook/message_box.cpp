@@ -1,0 +1,53 @@
+// The one road of every message box: texts from the string table, owned by the
+// main window, with a hook through which tests record and answer the boxes.
+#include "workbook.h"
+
+#include <stdio.h>
+#include <wchar.h>
+
+MessageBoxHandler MessageBoxHook;
+
+const WCHAR* LoadUiString(UINT id)
+{
+    static WCHAR buffer[1024];
+    if (LoadStringW(GetModuleHandleW(NULL), id, buffer, 1024) <= 0) buffer[0] = 0;
+    return buffer;
+}
+
+static int ShowMessageText(const WCHAR* text, UINT type)
+{
+    if (MessageBoxHook) return MessageBoxHook(text, NULL, type);
+    return MessageBoxW(MainChildWindows.main, text, NULL, type);
+}
+
+int ShowMessage(UINT id, UINT type)
+{
+    WCHAR text[1024];
+    wcsncpy(text, LoadUiString(id), 1023);
+    text[1023] = 0;
+    return ShowMessageText(text, type);
+}
+
+int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
+{
+    WCHAR pattern[1024];
+    WCHAR text[2048];
+    wcsncpy(pattern, LoadUiString(id), 1023);
+    pattern[1023] = 0;
+    // Only the first %s takes the argument; any other % stays as written so
+    // that a path or name can never act as a format directive.
+    WCHAR* out = text;
+    WCHAR* end = text + 2047;
+    int used = 0;
+    for (const WCHAR* p = pattern; *p && out < end; p++) {
+        if (!used && p[0] == L'%' && p[1] == L's') {
+            for (const WCHAR* a = arg ? arg : L""; *a && out < end; a++) *out++ = *a;
+            used = 1;
+            p++;
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out = 0;
+    return ShowMessageText(text, type);
+}
