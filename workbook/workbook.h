@@ -655,11 +655,17 @@ int CompareDoubles(const void* a, const void* b);
 // The decimal text of value in a static buffer that the next call overwrites.
 const WCHAR* FormatUnsigned(uint16_t value);
 
-// A list of doubles collected from function arguments.
+// A list of doubles collected from function arguments; the options are set
+// by the caller before the first collection.
 struct NumberList {
+    int32_t numbersOnly;    // 1: only cell values that are numbers; 0: every cell value coerced
+    int32_t stopAtError;    // 1: the first error ends the collection
+    int32_t skipSubtotals;  // 1: skip cells whose text holds "SUBTOTAL(" (numbers only)
+    int32_t hiddenRows;     // 0 all rows, 1 skip hidden rows, 2 skip them when the sheet is filtered
+    double* values;         // owned by the caller
     int32_t count;
     int32_t capacity;
-    double* values;         // owned
+    CellValue error;        // empty, or the error that stopped the collection
 };
 // Sorts the list ascending in place.
 void SortNumberList(NumberList* list);
@@ -762,9 +768,134 @@ void DropClipboardBlockOfWorkbook(int index);
 
 // Adds the built-in number formats to a new workbook; 1, or 0 after the box.
 int AddBuiltinNumberFormats(Workbook* book);
-// Rebuilds a formula cell's precedents from its text; 1 when it needs computing.
-int RebuildCellPrecedents(Cell* cell);
-// Marks a cell and its dependents dirty.
-void MarkCellAndDependentsDirty(int sheet, Cell* cell);
 // The rounded default font height in twips from the screen font's metrics.
 int ComputeDefaultFontHeight(int charHeight, int internalLeading, int pixelsPerInchY);
+
+// ---------------------------------------------------------------------------
+// Regional settings
+// ---------------------------------------------------------------------------
+
+// The regional values read once at start-up and the codes derived from them.
+// Capacities are in UTF-16 units, terminator included.
+struct LocaleSettingsRecord {
+    WCHAR dateOrder[2];         // "0" m-d-y, "1" d-m-y, else y-m-d
+    WCHAR dateSeparator[2];
+    WCHAR timeSeparator[2];
+    WCHAR decimalSeparator[2];
+    WCHAR thousandsSeparator[2];    // also the column separator of array constants
+    WCHAR currencySymbol[4];
+    WCHAR currencyDigits[2];
+    WCHAR listSeparator[2];     // argument and union separator; CSV field separator
+    WCHAR dayNames[7][16];      // [0] is Monday
+    WCHAR abbrevDayNames[7][8];
+    WCHAR monthNames[12][16];
+    WCHAR abbrevMonthNames[12][8];
+    WCHAR am[4];                // "AM" when the system's does not fit
+    WCHAR pm[4];
+    WCHAR shortDatePicture[16];
+    WCHAR leadingZeroHours[2];
+    WCHAR negativeCurrencyMode[4];
+    // Derived values.
+    WCHAR ampmUpper[16], ampmLower[16];     // "AM/PM" folded
+    WCHAR apUpper[4], apLower[4];           // "A/P" folded
+    WCHAR amUpper[4], amLower[4], pmUpper[4], pmLower[4];
+    WCHAR amLetterUpper[2], amLetterLower[2], pmLetterUpper[2], pmLetterLower[2];
+    WCHAR dateEntryPattern[32];
+    WCHAR timeEntryPattern[32];
+    WCHAR dateTimeEntryPattern[64];
+    WCHAR shortDateCode[64];
+    WCHAR timeCode[16];
+    WCHAR dateTimeCode[96];
+    WCHAR currencyCodes[4][64];     // plain, [Red], decimals, decimals and [Red]
+    WCHAR accountingCodes[4][96];   // no symbol, symbol, decimals no symbol, decimals symbol
+};
+extern LocaleSettingsRecord LocaleSettings;
+
+// ---------------------------------------------------------------------------
+// The function catalogue
+// ---------------------------------------------------------------------------
+
+// Every catalogue routine: 30 converted argument slots owned by the caller (NULL
+// for an entry without letters), the result it must fill completely, the context.
+typedef void (*FunctionRoutine)(CellValue* args, CellValue* result, EvalContext* context);
+
+struct FunctionEntry {
+    const WCHAR* name;          // upper case; rows sorted by UTF-16 code units
+    const char* letters;        // one ArgumentType letter per argument
+    FunctionRoutine routine;
+    uint32_t flags;             // main: BIFF index (bit 15 command), category <<16, format <<24; add-in: category
+    const WCHAR* description;   // argument list shown after "NAME("; NULL for none
+};
+
+struct ConstantEntry {
+    const WCHAR* literal;
+    FunctionRoutine routine;
+    int16_t code;               // BIFF index of TRUE/FALSE, or the negated BIFF error code
+};
+
+enum { MAIN_CATALOGUE_SIZE = 334, ADDIN_CATALOGUE_SIZE = 93, CONSTANT_TABLE_SIZE = 9 };
+extern const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE];
+extern const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE];
+extern const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE];
+
+// Parts of a catalogue row's flags.
+inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
+inline int FunctionCategoryOf(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 16) & 0xFF); }
+inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
+
+// ---------------------------------------------------------------------------
+// Engine interfaces shared across the subsystems. Each is implemented in the
+// workbook/ file of its topic (cells, value text, coercion, recalculation,
+// function calls) and called from everywhere else.
+// ---------------------------------------------------------------------------
+
+// Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
+int FindCell(const SortedVector* cells, int row, int column, int* index);
+// Stores entered text (ownership passes) and format, rescans and computes the cell;
+// 1, or 0 after the out-of-memory box.
+enum CellDependentsFlag { CELL_KEEP_DEPENDENTS = 0, CELL_MARK_DEPENDENTS = 1 };
+enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
+int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
+                CellAutofitFlag autofit);
+
+// Value text and date serials. Text results live in static buffers that the
+// next call of the same routine overwrites.
+int32_t DateToSerial(int year, int month, int day);
+void SerialToDate(int32_t serial, int* year, int* month, int* day);
+double TimeToFraction(double hours, double minutes, double seconds, double milliseconds);
+void FractionToTime(double value, int* hours, int* minutes, int* seconds);
+const WCHAR* DateToText(double serial);
+const WCHAR* TimeToText(double value);
+const WCHAR* NumberToText(double value, int digits);
+const WCHAR* FormatColumnLetters(int column);
+const WCHAR* FormatRowNumber(int row);
+// Writes [$]column[$]row into out and returns out.
+WCHAR* FormatCellAddress(int row, int column, int rowAbsolute, int columnAbsolute, WCHAR* out);
+double RoundHalfAway(double value);
+
+// Coercion between value kinds (in place unless a destination is given).
+void CoerceValue(const CellValue* source, CellValue* destination, int kind, EvalContext* context);
+void DereferenceArea(CellValue* value, EvalContext* context);
+void PickArrayElement(CellValue* value, EvalContext* context);
+void CoerceToError(CellValue* value);
+void CoerceToNumber(CellValue* value);
+void CoerceToText(CellValue* value);
+void CoerceToBoolean(CellValue* value);
+
+// Recalculation: reading cells computes dirty ones first.
+int ScanFormulaPrecedents(int sheet, Cell* cell);
+void EvaluateCell(int sheet, Cell* cell);
+Cell* FindCellAt(const SheetRange* address);
+// The value at the address (a deep copy the caller frees); empty when there is no cell.
+void GetCellValueAt(const SheetRange* address, CellValue* out);
+void GetCellValue(int sheet, Cell* cell, CellValue* out);
+enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
+void InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+
+// Function calls: numbers of one argument into a list (see NumberList).
+void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
+void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
+
+// Shared numeric cores of the function library.
+double ComputeFactorial(int n);
+double ComputeBinomialCoefficient(int n, int k);

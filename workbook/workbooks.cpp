@@ -325,10 +325,13 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
 
 // Renumbers or removes the precedents of one formula cell; returns 1 when
 // the cell needs its value computed again.
-static int FixCellPrecedents(Cell* cell, SheetChangeKind change, const WCHAR* name, int index)
+static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, const WCHAR* name, int index)
 {
     if (change == SHEET_INSERTED) {
-        if (ContainsTextNoCase(cell->inputText, name)) return RebuildCellPrecedents(cell);
+        if (ContainsTextNoCase(cell->inputText, name)) {
+            ScanFormulaPrecedents(sheet, cell);
+            return 1;
+        }
         for (int i = 0; i < cell->precedentCount; i++) {
             if (cell->precedents[i].sheet >= index) cell->precedents[i].sheet++;
         }
@@ -359,8 +362,8 @@ void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int in
         for (int c = 0; c < cells->count; c++) {
             Cell* cell = (Cell*)cells->items[c];
             if (!cell->inputText) continue;
-            if (FixCellPrecedents(cell, change, name, index) && cell->state != CS_DIRTY)
-                MarkCellAndDependentsDirty(s, cell);
+            if (FixCellPrecedents(s, cell, change, name, index) && cell->state != CS_DIRTY)
+                InvalidateDependents(s, cell, MARK_SELF);
         }
     }
 }
