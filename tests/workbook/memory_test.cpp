@@ -101,12 +101,14 @@ TEST_F(MemoryTest, GetFileNamePart)
 
 TEST_F(MemoryTest, SortNumberListAndCompare)
 {
-    NumberList empty = {0, 0, NULL};
+    NumberList empty = {};
     SortNumberList(&empty);
     EXPECT_EQ(0, empty.count);
 
     double values[] = {3, -1, 2.5, 0, -7};
-    NumberList list = {5, 5, values};
+    NumberList list = {};
+    list.values = values;
+    list.count = list.capacity = 5;
     SortNumberList(&list);
     const double expected[] = {-7, -1, 0, 2.5, 3};
     for (int i = 0; i < 5; i++) EXPECT_EQ(expected[i], values[i]);
