@@ -899,3 +899,21 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+
+// ---------------------------------------------------------------------------
+// Formula utilities
+// ---------------------------------------------------------------------------
+
+enum WildcardCase { WILDCARD_IGNORE_CASE = 0, WILDCARD_CASE_SENSITIVE = 1 };
+// 1 when the whole text matches the pattern (* ? and ~ escapes).
+int WildcardMatch(const WCHAR* pattern, const WCHAR* text, WildcardCase sensitivity);
+// The serial `count` weekdays (Monday to Friday) away; count may be negative.
+int32_t AddWeekdays(int32_t serial, int32_t count);
+// 1 when both are NULL or both are equal unit for unit.
+int AreWideStringsEqual(const WCHAR* a, const WCHAR* b);
+// 1 when the worksheet is filtered in place or has an AutoFilter criterion in use.
+int SheetHasActiveFilter(int sheetIndex);
+// The largest row among the last cell, the last row record and the merged ranges.
+int LastUsedRow(int sheetIndex);
+// Lowers the range's last row to LastUsedRow; returns LastUsedRow.
+int ClampRangeToUsedRows(SheetRange* range);
