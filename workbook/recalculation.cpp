@@ -1,4 +1,6 @@
-// Precedents and dirty marking of formula cells.
+// Precedents, evaluation and dirty marking of formula cells. Until their own
+// topics exist, the end of this file also holds the placeholders of routines
+// that cell entry and row fitting call.
 #include "workbook.h"
 
 // Precedent lists are built from formula text once the formula language is in
@@ -64,13 +66,14 @@ void InvalidateDisplayTexts(const CellRange* range)
 
 // Placeholder until cell display texts are built from number formats: a text
 // value shows as itself, every other value shows nothing.
-void BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
+int BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
 {
     (void)dc;
     if (cell->state < CS_VALUE_VALID) EvaluateCell(sheet, cell);
     FreeAndNull(&cell->displayText);
-    if (cell->value.type == VAL_TEXT && !DupString(&cell->displayText, cell->value.text)) return;
+    if (cell->value.type == VAL_TEXT && !DupString(&cell->displayText, cell->value.text)) return 0;
     cell->state = CS_DISPLAY_VALID;
+    return 1;
 }
 
 // Placeholder until the undo stack records row changes: nothing is pushed.

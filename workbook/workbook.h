@@ -1040,8 +1040,9 @@ void RefreshVolatileCells();
 void InvalidateDisplayTexts(const CellRange* range);
 
 // Display text: evaluates a cell that is not valid and rebuilds its display text
-// and colour (fitted to the cell's width when dc is not NULL); state becomes 3.
-void BuildCellDisplayText(HDC dc, int sheet, Cell* cell);
+// and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or
+// 0 after the out-of-memory box with no display text.
+int BuildCellDisplayText(HDC dc, int sheet, Cell* cell);
 
 // Undo: pushes a record of the type for the rows of the range with their row
 // records; nonzero when pushed.
