@@ -422,7 +422,6 @@ TEST_F(CellsTest, FittingShowsHiddenRowsAndOverridesHandSetOnes)
         EXPECT_EQ(0u, Row(r).flags);
         EXPECT_EQ(expected, Row(r).height);
     }
-    EXPECT_EQ(1, CurrentWorkbook()->modified);
 }
 
 TEST_F(CellsTest, RowsWithoutCellsReturnToTheDefaultHeight)
@@ -435,6 +434,37 @@ TEST_F(CellsTest, RowsWithoutCellsReturnToTheDefaultHeight)
     EXPECT_EQ(900, Row(1).height);
     for (int r : {0, 2, 3, 4}) EXPECT_EQ(0, HasRowRecord(r)) << r;
     EXPECT_EQ(1, HasRowRecord(5));
+}
+
+// After fitting, the display texts of the fitted rows are rebuilt at the next
+// paint and the volatile cells that depend on sizes are marked dirty.
+TEST_F(CellsTest, FittingRefreshesTextsAndVolatileCells)
+{
+    static const struct {
+        int row, column;
+        uint8_t volatility;
+        uint8_t before, after;
+    } cases[] = {
+        {1, 0, VK_NONE, CS_DISPLAY_VALID, CS_VALUE_VALID},  // a fitted row
+        {2, 9, VK_NONE, CS_VALUE_VALID, CS_VALUE_VALID},
+        {4, 0, VK_NONE, CS_DISPLAY_VALID, CS_DISPLAY_VALID},  // outside the rows
+        {5, 0, VK_VOLATILE, CS_DISPLAY_VALID, CS_DIRTY},
+        {6, 0, VK_INFO, CS_VALUE_VALID, CS_VALUE_VALID},     // only scrolling refreshes INFO
+        {7, 0, VK_CELL, CS_VALUE_VALID, CS_DIRTY},
+    };
+    for (const auto& c : cases) ASSERT_EQ(1, Enter(c.row, c.column, L"x"));
+    for (const auto& c : cases) {
+        CellAt(c.row, c.column)->volatility = c.volatility;
+        CellAt(c.row, c.column)->state = c.before;
+    }
+    CurrentWorkbook()->modified = 0;
+    SheetRange range = Rows(0, 2);
+    ASSERT_EQ(1, AutofitRowHeights(&range, ROWS_NO_UNDO));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(c.after, CellAt(c.row, c.column)->state);
+    }
+    EXPECT_EQ(1, CurrentWorkbook()->modified);
 }
 
 TEST_F(CellsTest, CellsSpanningRowsDoNotSetTheHeight)
