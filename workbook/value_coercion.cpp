@@ -1,8 +1,7 @@
 // Conversion between value kinds: the CoerceValue matrix, implicit intersection
 // (DereferenceArea), the element an array formula cell stands for
-// (PickArrayElement) and the in-place CoerceTo... conversions. Until the
-// recalculation engine arrives it also holds the readers of cached cell values
-// (FindCellAt, GetCellValue, GetCellValueAt), which then move there.
+// (PickArrayElement) and the in-place CoerceTo... conversions, with the readers
+// of cell values they rest on (FindCellAt, GetCellValue, GetCellValueAt).
 #include "workbook.h"
 
 #include <math.h>
@@ -13,52 +12,23 @@
 // Reading cells
 // ---------------------------------------------------------------------------
 
-// Binary search of a cell vector by row, then column: 1 and the index, or 0
-// and the insertion point. Stands in for FindCell until the cell records arrive.
-static int SearchCellVector(const SortedVector* cells, int row, int column, int* index)
-{
-    int low = 0, high = cells->count - 1;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        const Cell* cell = (const Cell*)cells->items[middle];
-        int order = cell->row != row ? (cell->row < row ? -1 : 1) : (cell->column < column ? -1 : cell->column > column);
-        if (order == 0) {
-            *index = middle;
-            return 1;
-        }
-        if (order < 0) low = middle + 1;
-        else high = middle - 1;
-    }
-    *index = low;
-    return 0;
-}
-
-// The sheet of the current workbook with the index, or NULL.
-static Sheet* SheetAt(int index)
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book || index < 0 || index >= book->sheetCount) return NULL;
-    return book->sheets[index];
-}
-
 Cell* FindCellAt(const SheetRange* address)
 {
-    Sheet* sheet = SheetAt(address->sheet);
+    GridBody* grid = SheetGrid(address->sheet);
     int index;
-    if (!sheet || !SearchCellVector(&sheet->grid.cells, address->range.firstRow, address->range.firstColumn, &index)) {
-        return NULL;
-    }
-    return (Cell*)sheet->grid.cells.items[index];
+    if (!grid || !FindCell(&grid->cells, address->range.firstRow, address->range.firstColumn, &index)) return NULL;
+    return (Cell*)grid->cells.items[index];
 }
 
-// The cached value is copied as it stands: computing dirty cells first comes
-// with the recalculation engine.
 void GetCellValue(int sheet, Cell* cell, CellValue* out)
 {
-    (void)sheet;
     if (cell->state == CS_EVALUATING) {
+        // A cell read while it is being computed is a circular reference and
+        // gives the value it had.
         Workbook* book = CurrentWorkbook();
         if (book) book->circularMet = 1;
+    } else if (cell->state == CS_DIRTY) {
+        EvaluateCell(sheet, cell);
     }
     CopyCellValue(&cell->value, out);
 }
@@ -92,11 +62,11 @@ static void ReadAreaCells(const SheetRange* area, CellValue* out)
         return;
     }
     for (int i = 0; i < rows * columns; i++) items[i].type = VAL_EMPTY;
-    Sheet* sheet = SheetAt(area->sheet);
-    if (sheet) {
-        const SortedVector* cells = &sheet->grid.cells;
+    GridBody* grid = SheetGrid(area->sheet);
+    if (grid) {
+        const SortedVector* cells = &grid->cells;
         int index;
-        SearchCellVector(cells, range.firstRow, range.firstColumn, &index);
+        FindCell(cells, range.firstRow, range.firstColumn, &index);
         for (; index < cells->count; index++) {
             Cell* cell = (Cell*)cells->items[index];
             if (cell->row > range.lastRow) break;
@@ -155,13 +125,13 @@ void DereferenceArea(CellValue* value, EvalContext* context)
 static int ChooseArrayElement(const ArrayValue* array, const EvalContext* context)
 {
     if (!array->items || array->rows == 0 || array->columns == 0) return -1;
-    Sheet* sheet = SheetAt(context->sheet);
+    GridBody* grid = SheetGrid(context->sheet);
     const ArrayFormula* formula = NULL;
-    for (int i = 0; sheet && i < sheet->grid.arrayFormulaCount; i++) {
-        const CellRange& range = sheet->grid.arrayFormulas[i].range;
+    for (int i = 0; grid && i < grid->arrayFormulaCount; i++) {
+        const CellRange& range = grid->arrayFormulas[i].range;
         if (context->row >= range.firstRow && context->row <= range.lastRow && context->column >= range.firstColumn &&
             context->column <= range.lastColumn) {
-            formula = &sheet->grid.arrayFormulas[i];
+            formula = &grid->arrayFormulas[i];
             break;
         }
     }

@@ -53,17 +53,9 @@ protected:
         cell->column = (uint8_t)column;
         cell->value = value;
         cell->state = state;
-        EXPECT_EQ(1, ReallocOrComplain(&cells->items, (cells->count + 1) * sizeof(void*)));
-        int at = cells->count;
-        while (at > 0) {
-            Cell* before = (Cell*)cells->items[at - 1];
-            if (before->row < row || (before->row == row && before->column < column)) break;
-            cells->items[at] = cells->items[at - 1];
-            at--;
-        }
-        cells->items[at] = cell;
-        cells->count++;
-        cells->capacity = cells->count;
+        int at;
+        EXPECT_EQ(0, FindCell(cells, row, column, &at));
+        EXPECT_EQ(1, InsertSortedVectorItem(cells, at, cell, CELL_VECTOR_STEP));
         return cell;
     }
 
@@ -627,6 +619,12 @@ TEST_P(ValueCoercionTest, CellReadsCopyTheCachedValue)
     ExpectValue({VAL_NUMBER, 7, NULL, 0}, value);
     EXPECT_EQ(1, CurrentWorkbook()->circularMet);
     busy->state = CS_VALUE_VALID;
+
+    // A dirty cell is computed before it is read.
+    Cell* dirty = PutCell(21, 0, Number(8), CS_DIRTY);
+    SheetRange a22 = Address(21, 0);
+    GetCellValueAt(&a22, &value);
+    EXPECT_NE(CS_DIRTY, dirty->state);
 
     // A text value whose text is gone reads as #N/A.
     FreeCellValue(&hello->value);
