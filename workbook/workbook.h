@@ -1167,3 +1167,42 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+
+// ---------------------------------------------------------------------------
+// Arithmetic and engineering cores of the function library
+// ---------------------------------------------------------------------------
+
+// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
+double ComputeAtan2(double y, double x);
+// 1 and the value truncated toward zero into *out; 0 (out untouched) when the
+// value is NaN or its integer part lies outside the signed 32-bit range.
+int TruncateToInt32(double value, int32_t* out);
+// Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
+void SeedRandomGenerator(uint32_t seed);
+// The next fraction of the generator, a multiple of 1/32768 in [0, 1).
+double DrawRandomFraction();
+
+// A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
+// 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
+int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix);
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result);
+
+// One unit of CONVERT: its size in the base measure of its category, and an
+// offset that only the temperature scales have.
+struct ConversionUnit {
+    const WCHAR* name;      // compared exactly, case-sensitive
+    int32_t category;       // 0 mass (g), 1 distance (m), 2 time (s), 3 pressure (Pa), 4 force (N),
+                            // 5 energy (J), 6 power (HP), 7 magnetism (T), 8 temperature (C), 9 liquid (tsp)
+    double factor;
+    double offset;
+};
+enum { CONVERSION_UNIT_COUNT = 368 };
+extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
+// The category of the first unit named exactly `name`, with its factor and
+// offset; -1 (outputs untouched) when there is none.
+int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
