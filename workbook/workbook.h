@@ -96,6 +96,27 @@ struct EvalContext {
 void FreeCellValue(CellValue* value);
 // A one-area list becomes an area; a longer list becomes #VALUE!. The list is freed.
 void CollapseAreaList(CellValue* value);
+// Writes into *out a copy of the value that owns its own texts, areas and
+// elements; #N/A after the out-of-memory box when a part cannot be copied.
+void CopyCellValue(const CellValue* source, CellValue* out);
+// Sets the value to the error (after freeing what it owned).
+void SetErrorValue(CellValue* value, ErrorCode code);
+
+// The texts of the error codes 0 to 6 followed by "FALSE" and "TRUE".
+enum { VALUE_TEXT_FALSE = 7, VALUE_TEXT_TRUE = 8, VALUE_TEXT_COUNT = 9 };
+extern const WCHAR* const ValueTexts[VALUE_TEXT_COUNT];
+// The text of an ErrorCode ("#N/A" for a code outside 0 to 6).
+const WCHAR* ErrorCodeText(int code);
+// The ErrorCode whose text equals text[0..length), A-Z folded; -1 when none.
+int FindErrorName(const WCHAR* text, int length);
+// 1 for "TRUE", 0 for "FALSE" (A-Z folded, exactly length characters); -1 otherwise.
+int FindLogicalName(const WCHAR* text, int length);
+// 1 when the length characters of a and b are equal with A-Z folded; else 0.
+int EqualTextNoCase(const WCHAR* a, const WCHAR* b, int length);
+// The character with a-z folded to upper case (every other character unchanged).
+inline WCHAR FoldToUpper(WCHAR c) { return (c >= L'a' && c <= L'z') ? (WCHAR)(c - 32) : c; }
+// The character with A-Z folded to lower case.
+inline WCHAR FoldToLower(WCHAR c) { return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c; }
 
 // ---------------------------------------------------------------------------
 // Sorted containers, cells, columns and rows
@@ -139,16 +160,98 @@ struct Cell {
 
 struct ColumnInfo {
     uint8_t column;
-    uint32_t flags;     // bit 0 default width, bit 1 hidden
+    uint32_t flags;     // ColumnInfoFlag bits
     uint16_t width;     // in 1/256 of the width of "0", used when bit 0 is clear
     uint16_t xf;        // default XF of the column's empty cells
 };
 
 struct RowInfo {
     uint16_t row;
-    uint32_t flags;     // bit 0 default height, bit 1 hidden, bit 2 set by hand
+    uint32_t flags;     // RowInfoFlag bits
     uint16_t height;    // twips, used when bit 0 is clear
 };
+
+enum ColumnInfoFlag : uint32_t {
+    COLUMN_DEFAULT_WIDTH = 0x01,
+    COLUMN_HIDDEN = 0x02,
+};
+
+enum RowInfoFlag : uint32_t {
+    ROW_DEFAULT_HEIGHT = 0x01,
+    ROW_HIDDEN = 0x02,
+    ROW_SET_BY_HAND = 0x04,     // automatic fitting leaves the row alone
+};
+
+// Growth steps of the sorted vectors, in slots.
+enum { CELL_VECTOR_STEP = 1024, INFO_VECTOR_STEP = 8 };
+// What a column without a record reads as.
+enum { DEFAULT_COLUMN_XF = 15 };
+
+struct GridBody;
+struct CellAddress;
+
+// The grid body of sheet `sheet` of the current workbook; NULL for a chart
+// sheet, a bad index or no workbook.
+GridBody* SheetGrid(int sheet);
+// Binary search of a sorted vector for `key` (keyOf gives a record's key); 1 and
+// the index, or 0 and the insertion index.
+typedef uint32_t (*SortedVectorKey)(const void* record);
+int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey keyOf, int* index);
+// Puts an allocated record at index, growing the vector by `step` slots when it
+// is full; 1, or 0 after the out-of-memory box with the vector unchanged and the
+// record still the caller's.
+int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step);
+
+// The effective format of a position: the cell's own, else its column's, else 15.
+uint16_t GetCellXfIndex(int sheet, int row, int column);
+// A new string (the caller frees it) with the text the grid shows for the cell; NULL when none.
+WCHAR* GetCellDisplayText(int sheet, Cell* cell);
+// Creates or overwrites the row's record; 1, or 0 after the out-of-memory box with the vector unchanged.
+int PutRowInfo(SortedVector* rows, int row, uint32_t flags, uint16_t height);
+enum RowUndoFlag { ROWS_NO_UNDO = 0, ROWS_PUSH_UNDO = 1 };
+// Fits the heights of the range's rows (255 to 8,180 twips) to their cells' lines;
+// 1, or 0 after the out-of-memory box (rows before the failing one are fitted).
+int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo);
+// Index of the first merged range of the body that holds the cell, or -1.
+int FindMergedRange(const GridBody* grid, int row, int column);
+// Writes the overlap of a and b into out (an inverted range when they are apart);
+// 1 when it is not empty, else 0.
+int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out);
+// Removes and frees every hyperlink of the range's sheet whose cell lies in the range.
+void RemoveHyperlinksInRange(const SheetRange* range);
+// 1 when the cell lies in one of the active sheet's array-formula ranges.
+int IsInArrayFormula(int row, int column);
+// The input text of the cell at the range's first corner, or a shared empty
+// text (never NULL, never freed by the caller).
+const WCHAR* GetCellTextOrEmpty(const SheetRange* address);
+// The largest column used by the sheet's cells, column records and merged ranges; 0 when none.
+int LastUsedColumn(int sheet);
+// The largest row and, separately, the largest column of cells with input text; 0 and 0 when none.
+void FindUsedRange(const SortedVector* cells, CellAddress* out);
+// Merges touching ranges (same columns and adjacent rows, or same rows and
+// adjacent columns) until none touch; *count shrinks, later ranges move down.
+void MergeAdjacentRanges(int32_t* count, CellRange* ranges);
+
+// Sheet geometry. Column widths in 1/256 of the character width, row heights in
+// twips; pixels at the active sheet's zoom, measured from the sheet's top-left.
+enum { STANDARD_COLUMN_WIDTH = 2048, STANDARD_ROW_HEIGHT = 255 };
+// 1 and the record's index, or 0 and the insertion index.
+int SearchColumnInfo(const SortedVector* columns, int column, int* index);
+int SearchRowInfo(const SortedVector* rows, int row, int* index);
+// The record's values, or flags 1 (default), width 0 and XF 15 without a record.
+void GetColumnInfo(const SortedVector* columns, int column, ColumnInfo* out);
+// The record's values, or flags 1 (default) and height 0 without a record.
+void GetRowInfo(const SortedVector* rows, int row, RowInfo* out);
+// Width in 1/256 of the character width (0 when hidden).
+int GetColumnWidth(int sheet, int column);
+// Height in twips (0 when hidden).
+int GetRowHeight(int sheet, int row);
+// Pixel x of the point `fraction`/1024 into the column.
+int GetColumnX(int sheet, int column, int fraction);
+// Pixel y of the point `fraction`/256 into the row.
+int GetRowY(int sheet, int row, int fraction);
+// The pixel rectangle from the first cell's top-left to the last cell's bottom-right.
+void GetRangePixelRect(int sheet, const CellRange* range, RECT* out);
 
 // ---------------------------------------------------------------------------
 // Fonts, cell formats, number formats, styles
@@ -159,11 +262,11 @@ struct FontRecord {
     uint16_t style;         // bit 1 italic, bit 3 struck out
     uint16_t colour;        // palette index; 0x7FFF = automatic
     uint16_t weight;        // 400 normal, 700 bold
-    uint8_t underline;      // BIFF underline code
+    uint8_t underline;      // BIFF underline code; drawn underlined when bit 0 is set
     uint8_t pitchAndFamily;
     uint8_t charSet;
-    uint8_t reserved;
-    WCHAR face[32];
+    uint8_t reserved;       // 0 cell font, 1 chart font (never shared with cells)
+    WCHAR face[32];         // at most 31 characters
     HFONT screenFont;       // cached for cachedZoom; NULL = none
     int16_t cachedZoom;     // 0 = none
     HFONT printerFont;      // cached at printer resolution; NULL = none
@@ -173,16 +276,57 @@ struct XfRecord {
     uint16_t font;
     uint16_t numberFormat;
     uint32_t flags;         // bit 0 locked, 1 formula hidden, 2 style XF, 3 kept BIFF bit, 4 wrap
-    uint8_t horizontalAlign;
-    uint8_t verticalAlign;
-    uint8_t fillPattern;
-    uint8_t patternColour;
-    uint8_t backgroundColour;
-    uint8_t topStyle, topColour;
+    uint8_t horizontalAlign;    // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify,
+                                // 6 centre across selection, 7 distributed
+    uint8_t verticalAlign;      // 0 top, 1 centre, 2 bottom, 3 justify, 4 distributed
+    uint8_t fillPattern;        // BIFF pattern code; 0 none, 1 solid
+    uint8_t patternColour;      // palette index; 64 automatic
+    uint8_t backgroundColour;   // palette index; 65 automatic; the fill of a solid pattern
+    uint8_t topStyle, topColour;    // BIFF line style, palette index
     uint8_t leftStyle, leftColour;
     uint8_t bottomStyle, bottomColour;
     uint8_t rightStyle, rightColour;
+    uint8_t extraByte;          // kept from a file and written back unchanged
 };
+
+enum XfFlag : uint32_t {
+    XF_LOCKED = 0x01,
+    XF_FORMULA_HIDDEN = 0x02,
+    XF_STYLE = 0x04,
+    XF_KEPT_BIFF_BIT = 0x08,
+    XF_WRAP = 0x10,
+};
+
+// Style arguments of FindOrAddFont, combined with |.
+enum FontStyleFlag : uint32_t {
+    FONT_PLAIN = 0,
+    FONT_BOLD = 0x01,
+    FONT_ITALIC = 0x02,
+    FONT_UNDERLINE = 0x04,
+    FONT_STRIKE_OUT = 0x08,
+};
+enum { AUTOMATIC_FONT_COLOUR = 0x7FFF };
+
+// Index of the current workbook's first font equal to the one described,
+// appended when there is none; 0 (font 0 stands in) after the out-of-memory box.
+int FindOrAddFont(const WCHAR* face, uint32_t styleFlags, int height, int colour);
+// The font of new objects, controls, comments and prompts (Tahoma 8 pt, automatic colour).
+int GetObjectFontIndex();
+// 1 when every field but the cached handles is equal (faces A-Z folded).
+int AreFontsEqual(const FontRecord* a, const FontRecord* b);
+// Enumerates the system fonts of the face (converted through the current
+// workbook's code page) with the callback; returns the callback's last answer.
+int EnumFontsWide(HDC dc, const WCHAR* face, FONTENUMPROCA callback, LPARAM data);
+// Copies the first font's LOGFONTA into *(LOGFONTA*)data and stops the enumeration.
+int CALLBACK EnumFontsProc(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data);
+// The font's handle at the active sheet's zoom, made on first use and kept in the
+// font record; an index outside the table gives font 0's; NULL without a workbook.
+HFONT GetFontHandle(int index);
+// 1 and the index of an equal XF (appended when none); 0 after the
+// out-of-memory box with the table and *index unchanged.
+int FindOrAddXf(const XfRecord* record, uint16_t* index);
+// GetFontHandle of the XF's font (font 0 for an XF outside the table).
+HFONT GetXfFontHandle(int xf);
 
 struct NumberFormat {
     uint16_t id;
@@ -689,6 +833,26 @@ extern MainChildWindowSet MainChildWindows;
 
 enum { CMD_SAVE = 113, CMD_UNDO = 130 };
 
+// Zoom-dependent metrics of the view, for the zoom they were computed at. The
+// model reads them; the view (or UpdateGridMetrics, before a window exists) sets them.
+struct GridMetricsRecord {
+    int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded
+    int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
+    int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
+    int32_t pixelsPerInchY;
+    int32_t zoom;               // percent the values above belong to; 0 = not computed yet
+    int32_t cellAreaLeft;       // pixel edges of the main window's cell area; 0 without a window
+    int32_t cellAreaTop;
+    int32_t cellAreaRight;
+    int32_t cellAreaBottom;
+    RECT cellArea;              // the same edges as one rectangle
+};
+extern GridMetricsRecord GridMetrics;
+// Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
+// one) when they were made for another zoom; measures the main window's default
+// font, or the screen's while there is no window.
+void UpdateGridMetrics();
+
 // Enables or disables a toolbar button when the toolbar exists.
 void EnableToolbarCommand(int command, int enable);
 // The view's refreshes after model changes (no-ops while the window is absent).
@@ -811,6 +975,23 @@ struct LocaleSettingsRecord {
 };
 extern LocaleSettingsRecord LocaleSettings;
 
+// Fills LocaleSettings from the user default locale and derives the codes; once at start-up.
+void ReadLocaleSettings();
+// Rebuilds every derived value of LocaleSettings from its raw values (tests set
+// raw values, then call this).
+void DeriveLocaleSettings();
+// Reads a locale item as system code-page text converted to UTF-16 (at most
+// capacity units); the count the system reported, or 0 with out empty when the
+// item is missing or its narrow text does not fit in capacity bytes.
+int GetLocaleInfoWide(LCID locale, LCTYPE item, WCHAR* out, int capacity);
+enum CurrencyDecimalsFlag { CURRENCY_NO_DECIMALS = 0, CURRENCY_DECIMALS = 1 };
+enum CurrencyRedFlag { CURRENCY_NO_RED = 0, CURRENCY_RED = 1 };
+enum CurrencySymbolFlag { CURRENCY_WITH_SYMBOL = 0, CURRENCY_WITHOUT_SYMBOL = 1 };
+// Writes the format code of a currency or accounting pattern ("$" standing for
+// the regional symbol) into out, cut to capacity units; returns out.
+WCHAR* ExpandCurrencyPattern(WCHAR* out, int capacity, const WCHAR* pattern, CurrencyDecimalsFlag decimals,
+                             CurrencyRedFlag red, CurrencySymbolFlag symbol);
+
 // ---------------------------------------------------------------------------
 // The function catalogue
 // ---------------------------------------------------------------------------
@@ -858,24 +1039,88 @@ enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
                 CellAutofitFlag autofit);
 
-// Value text and date serials. Text results live in static buffers that the
+// Value text and date serials, always in the 1900 system (serial 60 is the
+// fictitious 29 February 1900). Text results live in static buffers that the
 // next call of the same routine overwrites.
+// The serial of a date; month and day may run over into the neighbouring months.
 int32_t DateToSerial(int year, int month, int day);
+// The calendar date of a whole serial.
 void SerialToDate(int32_t serial, int* year, int* month, int* day);
+// The day fraction of a time of day; nothing is validated.
 double TimeToFraction(double hours, double minutes, double seconds, double milliseconds);
+// Whole hours, minutes and seconds of the fractional part of value (24:00:00 when it rounds up).
 void FractionToTime(double value, int* hours, int* minutes, int* seconds);
+// The serial's short date text in the regional order, with a two-digit year.
 const WCHAR* DateToText(double serial);
+// "hh:mm:ss" of the fractional part, with the regional time separator.
 const WCHAR* TimeToText(double value);
+// The number with at most `digits` significant digits, the regional decimal
+// separator and an exponent of at least three digits ("1E+020").
 const WCHAR* NumberToText(double value, int digits);
+// "A" to "IV" for columns 0 to 255; empty outside.
 const WCHAR* FormatColumnLetters(int column);
+// The decimal text of row + 1.
 const WCHAR* FormatRowNumber(int row);
-// Writes [$]column[$]row into out and returns out.
-WCHAR* FormatCellAddress(int row, int column, int rowAbsolute, int columnAbsolute, WCHAR* out);
+enum RowAbsoluteFlag { ROW_RELATIVE = 0, ROW_ABSOLUTE = 1 };
+enum ColumnAbsoluteFlag { COLUMN_RELATIVE = 0, COLUMN_ABSOLUTE = 1 };
+// Writes [$]column[$]row into out (at least 16 units) and returns out.
+WCHAR* FormatCellAddress(int row, int column, RowAbsoluteFlag rowAbsolute, ColumnAbsoluteFlag columnAbsolute,
+                         WCHAR* out);
+// The nearest whole number, halves away from zero.
 double RoundHalfAway(double value);
 
+// Input classification and value parsing under the regional settings.
+enum InputClass { INPUT_EMPTY = 0, INPUT_FORMULA = 1, INPUT_TEXT = 2, INPUT_NUMBER = 3, INPUT_LOGICAL = 4,
+                  INPUT_ERROR = 5 };
+// The kind of automatic number format a typed number suggests.
+enum InputFormatKind { IFK_GENERAL = 0, IFK_FIXED = 1, IFK_CURRENCY = 2, IFK_ACCOUNTING = 3, IFK_DATE = 4,
+                       IFK_TIME = 5, IFK_PERCENT = 6, IFK_FRACTION = 7, IFK_SCIENTIFIC = 8, IFK_TEXT = 9,
+                       IFK_GIVEN = 10 };
+// Classifies entered text as an InputClass; every out-argument may be NULL. A
+// number gives its value, format kind and count; a logical 0 or 1; an error
+// literal its ErrorCode (a number too large for a double is the error #NUM!);
+// a formula the format hint of its first function call (-1 when none).
+int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, int* error, int* formatKind,
+                  int* count, int* formulaFormat);
+enum NumberThousandsFlag { NUMBER_NO_THOUSANDS = 0, NUMBER_THOUSANDS = 1 };
+// 1 and *out when text[start..end) is a whole number (which may be infinite
+// when its exponent overflows; callers that keep it make that #NUM!); else 0.
+int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberThousandsFlag thousands);
+// 1 and *out when text[start..end) is "whole numerator/denominator"; the count
+// of significant denominator digits in *digits (may be NULL); else 0.
+int ParseMixedFraction(const WCHAR* text, int start, int end, double* out, int* digits);
+// 1 and the serial (current workbook's date system, time of day added) when the whole text is a date.
+int ParseDateText(const WCHAR* text, double* out);
+// 1 and the day fraction when the whole text is a time; *formatId (may be NULL)
+// is 18, 19, 20, 21 or 47.
+int ParseTimeText(const WCHAR* text, double* out, int* formatId);
+// The local clock that dates typed without a year read; tests replace it.
+typedef void (*LocalClockHandler)(SYSTEMTIME* now);
+extern LocalClockHandler LocalClockHook;
+// The current local time through LocalClockHook.
+void ReadLocalClock(SYSTEMTIME* now);
+
+// Formula syntax and references, which input classification and coercion use.
+enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
+// Where the expression starting at start ends, or -1 when it is not valid;
+// *formatHint (may be NULL), when it holds -1, receives the first call's format.
+int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag,
+                    int* formatHint);
+enum ReferenceNotation { REF_R1C1 = 0, REF_A1 = 1 };
+// Where the reference at start ends (or -1 when none stands there), with its
+// range (sheet -1 when the text names none) and its absolute-part bits.
+int ParseReference(const WCHAR* text, int start, int end, SheetRange* out, uint32_t* flags,
+                   ReferenceNotation notation);
+
 // Coercion between value kinds (in place unless a destination is given).
+// Writes source converted to the ValueType `kind` into destination, which is
+// overwritten without being freed and is not the source; source is untouched.
+// Every failure is a value: #VALUE! without a meaning, #N/A after the box.
 void CoerceValue(const CellValue* source, CellValue* destination, int kind, EvalContext* context);
+// Replaces an area by the value of one cell (implicit intersection), or by the
+// array of its cells in an array formula.
 void DereferenceArea(CellValue* value, EvalContext* context);
+// Replaces an array by the element the evaluating cell stands for.
 void PickArrayElement(CellValue* value, EvalContext* context);
 void CoerceToError(CellValue* value);
 void CoerceToNumber(CellValue* value);
@@ -891,6 +1136,29 @@ void GetCellValueAt(const SheetRange* address, CellValue* out);
 void GetCellValue(int sheet, Cell* cell, CellValue* out);
 enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
 void InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
+void RefreshVolatileCells();
+// Cells of the range of the active sheet whose display text was valid fall back to value-valid.
+void InvalidateDisplayTexts(const CellRange* range);
+
+// Display text: evaluates a cell that is not valid and rebuilds its display text
+// and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or
+// 0 after the out-of-memory box with no display text.
+int BuildCellDisplayText(HDC dc, int sheet, Cell* cell);
+
+// Undo: pushes a record of the type for the rows of the range with their row
+// records; nonzero when pushed.
+int PushRowUndo(int type, const SheetRange* range);
+
+// Objects: controls linked into the range take the value (NULL: none);
+// objects' pixel rectangles follow their anchors (returns the object count);
+// word-wrapped text laid out, and drawn with the draw flag (returns the y below it).
+void UpdateLinkedControls(const SheetRange* range, const CellValue* value);
+int UpdateObjectRects(int sheet);
+enum WrapDrawFlag { WRAP_MEASURE = 0, WRAP_DRAW = 1 };
+enum WrapJustifyFlag { WRAP_NO_JUSTIFY = 0, WRAP_JUSTIFY = 1 };
+int DrawWrappedText(HDC dc, const WCHAR* text, int length, int width, WrapDrawFlag draw, int y, int align, int x,
+                    const RECT* clip, int* lines, int extra, WrapJustifyFlag justify, int* widest);
 
 // Function calls: numbers of one argument into a list (see NumberList).
 void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
@@ -899,3 +1167,42 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+
+// ---------------------------------------------------------------------------
+// Arithmetic and engineering cores of the function library
+// ---------------------------------------------------------------------------
+
+// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
+double ComputeAtan2(double y, double x);
+// 1 and the value truncated toward zero into *out; 0 (out untouched) when the
+// value is NaN or its integer part lies outside the signed 32-bit range.
+int TruncateToInt32(double value, int32_t* out);
+// Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
+void SeedRandomGenerator(uint32_t seed);
+// The next fraction of the generator, a multiple of 1/32768 in [0, 1).
+double DrawRandomFraction();
+
+// A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
+// 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
+int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix);
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result);
+
+// One unit of CONVERT: its size in the base measure of its category, and an
+// offset that only the temperature scales have.
+struct ConversionUnit {
+    const WCHAR* name;      // compared exactly, case-sensitive
+    int32_t category;       // 0 mass (g), 1 distance (m), 2 time (s), 3 pressure (Pa), 4 force (N),
+                            // 5 energy (J), 6 power (HP), 7 magnetism (T), 8 temperature (C), 9 liquid (tsp)
+    double factor;
+    double offset;
+};
+enum { CONVERSION_UNIT_COUNT = 368 };
+extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
+// The category of the first unit named exactly `name`, with its factor and
+// offset; -1 (outputs untouched) when there is none.
+int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
