@@ -16,8 +16,7 @@ static void SetArithmeticError(CellValue* result, ErrorCode code)
     result->type = VAL_ERROR;
 }
 
-// A finite value becomes the number result; anything else #NUM!.
-static void SetArithmeticNumber(CellValue* result, double value)
+void SetFiniteNumberResult(CellValue* result, double value)
 {
     if (!isfinite(value)) {
         SetArithmeticError(result, ERR_NUM);
@@ -93,7 +92,7 @@ CATALOGUE_ROUTINE(Fn_RAND)
 {
     (void)args;
     (void)context;
-    SetArithmeticNumber(result, DrawRandomFraction());
+    SetFiniteNumberResult(result, DrawRandomFraction());
 }
 
 CATALOGUE_ROUTINE(Fn_RANDBETWEEN)
@@ -105,7 +104,7 @@ CATALOGUE_ROUTINE(Fn_RANDBETWEEN)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, floor((highest - lowest + 1) * DrawRandomFraction()) + lowest);
+    SetFiniteNumberResult(result, floor((highest - lowest + 1) * DrawRandomFraction()) + lowest);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,6 +124,7 @@ static double RoundToFifteenDigits(double value)
 enum DigitRounding {
     ROUND_TOWARD_ZERO,
     ROUND_AWAY_FROM_ZERO,
+    ROUND_HALF_AWAY,
 };
 
 // x rounded at `numDigits` decimals (truncated; negative digits round to tens,
@@ -146,6 +146,7 @@ static double RoundAtDigits(double x, double numDigits, DigitRounding mode)
     scaled = RoundToFifteenDigits(scaled);
     double rounded = trunc(scaled);
     if (mode == ROUND_AWAY_FROM_ZERO && rounded != scaled) rounded += scaled > 0 ? 1 : -1;
+    if (mode == ROUND_HALF_AWAY) rounded = scaled >= 0 ? RoundHalfAway(scaled) : -RoundHalfAway(-scaled);
     return digits >= 0 ? rounded / power : rounded * power;
 }
 
@@ -158,7 +159,7 @@ static double OptionalDigits(const CellValue* argument)
 CATALOGUE_ROUTINE(Fn_ROUNDDOWN)
 {
     (void)context;
-    SetArithmeticNumber(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_TOWARD_ZERO));
+    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_TOWARD_ZERO));
 }
 
 CATALOGUE_ROUTINE(Fn_TRUNC)
@@ -169,13 +170,19 @@ CATALOGUE_ROUTINE(Fn_TRUNC)
 CATALOGUE_ROUTINE(Fn_ROUNDUP)
 {
     (void)context;
-    SetArithmeticNumber(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_AWAY_FROM_ZERO));
+    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_AWAY_FROM_ZERO));
+}
+
+CATALOGUE_ROUTINE(Fn_ROUND)
+{
+    (void)context;
+    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, args[1].number, ROUND_HALF_AWAY));
 }
 
 CATALOGUE_ROUTINE(Fn_INT)
 {
     (void)context;
-    SetArithmeticNumber(result, floor(args[0].number));
+    SetFiniteNumberResult(result, floor(args[0].number));
 }
 
 // x / step taken to 15 significant digits, for the routines that round to a multiple:
@@ -191,6 +198,17 @@ static int SignsDiffer(double x, double step)
     return (x < 0 && step > 0) || (x > 0 && step < 0);
 }
 
+CATALOGUE_ROUTINE(Fn_MROUND)
+{
+    (void)context;
+    double x = args[0].number, multiple = args[1].number;
+    if (SignsDiffer(x, multiple)) {
+        SetArithmeticError(result, ERR_NUM);
+        return;
+    }
+    SetFiniteNumberResult(result, multiple == 0 ? 0 : RoundHalfAway(CountSteps(x, multiple)) * multiple);
+}
+
 CATALOGUE_ROUTINE(Fn_CEILING)
 {
     (void)context;
@@ -199,7 +217,7 @@ CATALOGUE_ROUTINE(Fn_CEILING)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, step == 0 ? 0 : ceil(CountSteps(x, step)) * step);
+    SetFiniteNumberResult(result, step == 0 ? 0 : ceil(CountSteps(x, step)) * step);
 }
 
 CATALOGUE_ROUTINE(Fn_FLOOR)
@@ -214,21 +232,21 @@ CATALOGUE_ROUTINE(Fn_FLOOR)
         SetArithmeticError(result, ERR_DIV0);
         return;
     }
-    SetArithmeticNumber(result, floor(CountSteps(x, step)) * step);
+    SetFiniteNumberResult(result, floor(CountSteps(x, step)) * step);
 }
 
 CATALOGUE_ROUTINE(Fn_EVEN)
 {
     (void)context;
     double x = args[0].number;
-    SetArithmeticNumber(result, x >= 0 ? 2 * ceil(x / 2) : 2 * floor(x / 2));
+    SetFiniteNumberResult(result, x >= 0 ? 2 * ceil(x / 2) : 2 * floor(x / 2));
 }
 
 CATALOGUE_ROUTINE(Fn_ODD)
 {
     (void)context;
     double x = args[0].number;
-    SetArithmeticNumber(result, x >= 0 ? 2 * ceil((x - 1) / 2) + 1 : 2 * floor((x + 1) / 2) - 1);
+    SetFiniteNumberResult(result, x >= 0 ? 2 * ceil((x - 1) / 2) + 1 : 2 * floor((x + 1) / 2) - 1);
 }
 
 CATALOGUE_ROUTINE(Fn_MOD)
@@ -243,7 +261,7 @@ CATALOGUE_ROUTINE(Fn_MOD)
     // every digit once the quotient passes 2^53.
     double rest = fmod(x, divisor);
     if (rest != 0 && (rest < 0) != (divisor < 0)) rest += divisor;
-    SetArithmeticNumber(result, rest);
+    SetFiniteNumberResult(result, rest);
 }
 
 CATALOGUE_ROUTINE(Fn_QUOTIENT)
@@ -253,7 +271,7 @@ CATALOGUE_ROUTINE(Fn_QUOTIENT)
         SetArithmeticError(result, ERR_DIV0);
         return;
     }
-    SetArithmeticNumber(result, trunc(CountSteps(args[0].number, args[1].number)));
+    SetFiniteNumberResult(result, trunc(CountSteps(args[0].number, args[1].number)));
 }
 
 // ---------------------------------------------------------------------------
@@ -263,14 +281,14 @@ CATALOGUE_ROUTINE(Fn_QUOTIENT)
 CATALOGUE_ROUTINE(Fn_ABS)
 {
     (void)context;
-    SetArithmeticNumber(result, fabs(args[0].number));
+    SetFiniteNumberResult(result, fabs(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_SIGN)
 {
     (void)context;
     double x = args[0].number;
-    SetArithmeticNumber(result, x > 0 ? 1 : x < 0 ? -1 : 0);
+    SetFiniteNumberResult(result, x > 0 ? 1 : x < 0 ? -1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_POWER)
@@ -284,7 +302,7 @@ CATALOGUE_ROUTINE(Fn_POWER)
     } else if (x < 0 && fabs(power) < 1) {
         SetArithmeticError(result, ERR_NUM);
     } else {
-        SetArithmeticNumber(result, pow(x, power));
+        SetFiniteNumberResult(result, pow(x, power));
     }
 }
 
@@ -296,7 +314,7 @@ CATALOGUE_ROUTINE(Fn_SQRT)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, sqrt(x));
+    SetFiniteNumberResult(result, sqrt(x));
 }
 
 CATALOGUE_ROUTINE(Fn_SQRTPI)
@@ -307,13 +325,13 @@ CATALOGUE_ROUTINE(Fn_SQRTPI)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, sqrt(x * PI_VALUE));
+    SetFiniteNumberResult(result, sqrt(x * PI_VALUE));
 }
 
 CATALOGUE_ROUTINE(Fn_EXP)
 {
     (void)context;
-    SetArithmeticNumber(result, exp(args[0].number));
+    SetFiniteNumberResult(result, exp(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_LN)
@@ -324,7 +342,7 @@ CATALOGUE_ROUTINE(Fn_LN)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, log(x));
+    SetFiniteNumberResult(result, log(x));
 }
 
 // Base-10 logarithms go through log10, which is exact at the powers of ten:
@@ -337,7 +355,7 @@ CATALOGUE_ROUTINE(Fn_LOG10)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, log10(x));
+    SetFiniteNumberResult(result, log10(x));
 }
 
 CATALOGUE_ROUTINE(Fn_LOG)
@@ -350,7 +368,7 @@ CATALOGUE_ROUTINE(Fn_LOG)
         return;
     }
     if (base == 10) {
-        SetArithmeticNumber(result, log10(x));
+        SetFiniteNumberResult(result, log10(x));
         return;
     }
     double lnBase = log(base);
@@ -358,7 +376,7 @@ CATALOGUE_ROUTINE(Fn_LOG)
         SetArithmeticError(result, ERR_DIV0);
         return;
     }
-    SetArithmeticNumber(result, log(x) / lnBase);
+    SetFiniteNumberResult(result, log(x) / lnBase);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,37 +387,37 @@ CATALOGUE_ROUTINE(Fn_PI)
 {
     (void)args;
     (void)context;
-    SetArithmeticNumber(result, PI_VALUE);
+    SetFiniteNumberResult(result, PI_VALUE);
 }
 
 CATALOGUE_ROUTINE(Fn_DEGREES)
 {
     (void)context;
-    SetArithmeticNumber(result, args[0].number * 57.29577951308232);
+    SetFiniteNumberResult(result, args[0].number * 57.29577951308232);
 }
 
 CATALOGUE_ROUTINE(Fn_RADIANS)
 {
     (void)context;
-    SetArithmeticNumber(result, args[0].number * 0.017453292519943295);
+    SetFiniteNumberResult(result, args[0].number * 0.017453292519943295);
 }
 
 CATALOGUE_ROUTINE(Fn_SIN)
 {
     (void)context;
-    SetArithmeticNumber(result, sin(args[0].number));
+    SetFiniteNumberResult(result, sin(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COS)
 {
     (void)context;
-    SetArithmeticNumber(result, cos(args[0].number));
+    SetFiniteNumberResult(result, cos(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TAN)
 {
     (void)context;
-    SetArithmeticNumber(result, tan(args[0].number));
+    SetFiniteNumberResult(result, tan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ASIN)
@@ -410,7 +428,7 @@ CATALOGUE_ROUTINE(Fn_ASIN)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, asin(x));
+    SetFiniteNumberResult(result, asin(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ACOS)
@@ -421,13 +439,13 @@ CATALOGUE_ROUTINE(Fn_ACOS)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, acos(x));
+    SetFiniteNumberResult(result, acos(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ATAN)
 {
     (void)context;
-    SetArithmeticNumber(result, atan(args[0].number));
+    SetFiniteNumberResult(result, atan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ATAN2)
@@ -438,19 +456,19 @@ CATALOGUE_ROUTINE(Fn_ATAN2)
         SetArithmeticError(result, ERR_DIV0);
         return;
     }
-    SetArithmeticNumber(result, ComputeAtan2(y, x));
+    SetFiniteNumberResult(result, ComputeAtan2(y, x));
 }
 
 CATALOGUE_ROUTINE(Fn_SINH)
 {
     (void)context;
-    SetArithmeticNumber(result, sinh(args[0].number));
+    SetFiniteNumberResult(result, sinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COSH)
 {
     (void)context;
-    SetArithmeticNumber(result, cosh(args[0].number));
+    SetFiniteNumberResult(result, cosh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TANH)
@@ -459,11 +477,11 @@ CATALOGUE_ROUTINE(Fn_TANH)
     double x = args[0].number;
     // Beyond 20 the quotient is 1 to double precision, and the exponentials would overflow.
     if (fabs(x) > 20) {
-        SetArithmeticNumber(result, x > 0 ? 1 : -1);
+        SetFiniteNumberResult(result, x > 0 ? 1 : -1);
         return;
     }
     double up = exp(x), down = exp(-x);
-    SetArithmeticNumber(result, (up - down) / (up + down));
+    SetFiniteNumberResult(result, (up - down) / (up + down));
 }
 
 // The inverse hyperbolic functions come from the library: ln(x + sqrt(x^2 + 1))
@@ -471,7 +489,7 @@ CATALOGUE_ROUTINE(Fn_TANH)
 CATALOGUE_ROUTINE(Fn_ASINH)
 {
     (void)context;
-    SetArithmeticNumber(result, asinh(args[0].number));
+    SetFiniteNumberResult(result, asinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ACOSH)
@@ -482,7 +500,7 @@ CATALOGUE_ROUTINE(Fn_ACOSH)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, acosh(x));
+    SetFiniteNumberResult(result, acosh(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ATANH)
@@ -493,7 +511,7 @@ CATALOGUE_ROUTINE(Fn_ATANH)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, atanh(x));
+    SetFiniteNumberResult(result, atanh(x));
 }
 
 CATALOGUE_ROUTINE(Fn_FISHER)
@@ -514,7 +532,7 @@ CATALOGUE_ROUTINE(Fn_FACT)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, TruncateToInt32(whole, &n) ? ComputeFactorial(n) : HUGE_VAL);
+    SetFiniteNumberResult(result, TruncateToInt32(whole, &n) ? ComputeFactorial(n) : HUGE_VAL);
 }
 
 CATALOGUE_ROUTINE(Fn_COMBIN)
@@ -525,5 +543,109 @@ CATALOGUE_ROUTINE(Fn_COMBIN)
         SetArithmeticError(result, ERR_NUM);
         return;
     }
-    SetArithmeticNumber(result, ComputeBinomialCoefficient(n, k));
+    SetFiniteNumberResult(result, ComputeBinomialCoefficient(n, k));
+}
+
+// ---------------------------------------------------------------------------
+// Roman numerals
+// ---------------------------------------------------------------------------
+
+// One shortened form of 4 or 9 hundreds (or tens): when the rest is at least
+// `least` and the form at least `form`, `letter` is written before the big letter
+// and `least` leaves the rest.
+struct RomanShortcut {
+    int least;
+    int form;
+    WCHAR letter;
+};
+
+static const RomanShortcut HUNDRED_SHORTCUTS[] = {{99, 4, L'I'}, {95, 3, L'V'}, {90, 2, L'X'}, {50, 1, L'L'}};
+static const RomanShortcut TEN_SHORTCUTS[] = {{9, 2, L'I'}, {5, 1, L'V'}};
+
+static void AppendRoman(WCHAR* text, int* length, const WCHAR* part)
+{
+    while (*part) text[(*length)++] = *part++;
+}
+
+// Writes one decimal place of value `digit` with the letters for 1, 5 and 10 of
+// that place; a 4 or 9 takes the first shortcut that the rest and the form allow.
+static void AppendRomanPlace(WCHAR* text, int* length, int digit, int* rest, int form, const WCHAR letters[3],
+                             const RomanShortcut* shortcuts, int shortcutCount)
+{
+    if (digit == 4 || digit == 9) {
+        WCHAR big = digit == 4 ? letters[1] : letters[2];
+        WCHAR small = letters[0];
+        for (int i = 0; i < shortcutCount; i++) {
+            if (*rest >= shortcuts[i].least && form >= shortcuts[i].form) {
+                small = shortcuts[i].letter;
+                *rest -= shortcuts[i].least;
+                break;
+            }
+        }
+        text[(*length)++] = small;
+        text[(*length)++] = big;
+        return;
+    }
+    if (digit >= 5) text[(*length)++] = letters[1];
+    for (int i = 0; i < digit % 5; i++) text[(*length)++] = letters[0];
+}
+
+// The form argument: 0 when absent, a number truncated, a number read from a text
+// as if typed on the sheet, TRUE 0 and FALSE 4; -1 when it is no form. An error is left in *error.
+static int ReadRomanForm(const CellValue* argument, int sheet, int* error)
+{
+    int32_t form = -1;
+    switch (argument->type) {
+    case VAL_EMPTY:
+        return 0;
+    case VAL_NUMBER:
+        if (!TruncateToInt32(argument->number, &form)) return -1;
+        return form;
+    case VAL_LOGICAL:
+        return argument->logical ? 0 : 4;
+    case VAL_ERROR:
+        *error = argument->error;
+        return -1;
+    case VAL_TEXT: {
+        double number = 0;
+        if (ClassifyInput(sheet, argument->text, &number, NULL, NULL, NULL, NULL, NULL) != INPUT_NUMBER ||
+            !TruncateToInt32(number, &form))
+            return -1;
+        return form;
+    }
+    default:
+        return -1;
+    }
+}
+
+CATALOGUE_ROUTINE(Fn_ROMAN)
+{
+    int error = -1;
+    int form = ReadRomanForm(&args[1], context->sheet, &error);
+    if (error >= 0) {
+        SetArithmeticError(result, (ErrorCode)error);
+        return;
+    }
+    double whole = trunc(args[0].number);
+    if (!(whole >= 0 && whole <= 3999) || form < 0 || form > 4) {
+        SetArithmeticError(result, ERR_VALUE);
+        return;
+    }
+    int n = (int)whole;
+    WCHAR* text = NULL;
+    if (!AllocOrComplain(&text, 16 * sizeof(WCHAR))) {
+        SetArithmeticError(result, ERR_NA);
+        return;
+    }
+    static const WCHAR* const THOUSANDS[] = {L"", L"M", L"MM", L"MMM"};
+    int length = 0;
+    AppendRoman(text, &length, THOUSANDS[n / 1000]);
+    int rest = n % 100;
+    AppendRomanPlace(text, &length, n / 100 % 10, &rest, form, L"CDM", HUNDRED_SHORTCUTS, 4);
+    int units = rest % 10;
+    AppendRomanPlace(text, &length, rest / 10, &units, form, L"XLC", TEN_SHORTCUTS, 2);
+    AppendRomanPlace(text, &length, units, &units, 0, L"IVX", NULL, 0);
+    text[length] = 0;
+    result->text = text;
+    result->type = VAL_TEXT;
 }

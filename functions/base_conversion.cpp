@@ -299,10 +299,5 @@ CATALOGUE_ROUTINE(Fn_FACTDOUBLE)
         return;
     }
     if (TruncateToInt32(whole, &n)) value = ComputeDoubleFactorial(n);
-    // A product beyond the double range is no number a cell can hold.
-    if (!isfinite(value)) {
-        SetBaseError(result, ERR_NUM);
-        return;
-    }
-    SetBaseNumber(result, value);
+    SetFiniteNumberResult(result, value);
 }

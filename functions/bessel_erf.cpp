@@ -19,18 +19,6 @@ static void SetBesselError(CellValue* result, ErrorCode code)
     result->type = VAL_ERROR;
 }
 
-// A finite value becomes the number result; a value beyond the double range #NUM!.
-static void SetBesselNumber(CellValue* result, long double value)
-{
-    double number = (double)value;
-    if (!isfinite(number)) {
-        SetBesselError(result, ERR_NUM);
-        return;
-    }
-    result->number = number;
-    result->type = VAL_NUMBER;
-}
-
 // The order argument truncated toward zero; 0 when it is negative or beyond 32 bits.
 static int ReadBesselOrder(const CellValue* argument, int32_t* order)
 {
@@ -155,7 +143,7 @@ CATALOGUE_ROUTINE(Fn_BESSELI)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) SetBesselNumber(result, ComputeBesselI(x, order));
+    if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselI(x, order));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELK)
@@ -163,7 +151,7 @@ CATALOGUE_ROUTINE(Fn_BESSELK)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetBesselNumber(result, ComputeBesselK(x, order));
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselK(x, order));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELJ)
@@ -175,10 +163,10 @@ CATALOGUE_ROUTINE(Fn_BESSELJ)
     // Far beyond the argument, |J_n(x)| <= (|x|/2)^n / n! has underflowed; the library
     // routine would still recur through all n orders first.
     if (order > fabs(x) + 10 && order * log(fabs(x) / 2) - lgamma(order + 1.0) < -800) {
-        SetBesselNumber(result, 0);
+        SetFiniteNumberResult(result, (double)0);
         return;
     }
-    SetBesselNumber(result, _jn(order, x));
+    SetFiniteNumberResult(result, (double)_jn(order, x));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELY)
@@ -186,7 +174,7 @@ CATALOGUE_ROUTINE(Fn_BESSELY)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetBesselNumber(result, _yn(order, x));
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)_yn(order, x));
 }
 
 // ---------------------------------------------------------------------------
@@ -229,7 +217,7 @@ CATALOGUE_ROUTINE(Fn_ERF)
             SetBesselError(result, ERR_NUM);
             return;
         }
-        SetBesselNumber(result, ComputeErf(0, lower));
+        SetFiniteNumberResult(result, (double)ComputeErf(0, lower));
         return;
     }
     double upper = args[1].number;
@@ -237,7 +225,7 @@ CATALOGUE_ROUTINE(Fn_ERF)
         SetBesselError(result, ERR_NUM);
         return;
     }
-    SetBesselNumber(result, ComputeErf(lower, upper));
+    SetFiniteNumberResult(result, (double)ComputeErf(lower, upper));
 }
 
 CATALOGUE_ROUTINE(Fn_ERFC)
@@ -248,5 +236,5 @@ CATALOGUE_ROUTINE(Fn_ERFC)
         SetBesselError(result, ERR_NUM);
         return;
     }
-    SetBesselNumber(result, 1 - ComputeErf(0, x));
+    SetFiniteNumberResult(result, (double)1 - ComputeErf(0, x));
 }

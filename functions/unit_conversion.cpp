@@ -4,7 +4,6 @@
 // family's factor and the prefix, rounded once (the literal below).
 #include "functions.h"
 
-#include <math.h>
 #include <wchar.h>
 
 // Prefixed families take 17 rows each in the order E P T G M k h e (none) d c m u n p f a
@@ -417,12 +416,5 @@ CATALOGUE_ROUTINE(Fn_CONVERT)
         result->type = VAL_ERROR;
         return;
     }
-    double value = (args[0].number - fromOffset) * fromFactor / toFactor + toOffset;
-    if (!isfinite(value)) {
-        result->error = ERR_NUM;  // beyond the double range, as 1E+300 "Em" in "am"
-        result->type = VAL_ERROR;
-        return;
-    }
-    result->number = value;
-    result->type = VAL_NUMBER;
+    SetFiniteNumberResult(result, (args[0].number - fromOffset) * fromFactor / toFactor + toOffset);
 }

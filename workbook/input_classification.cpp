@@ -584,6 +584,7 @@ int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, in
     } else {
         classification = ClassifyWordLike(text, length, &result);
     }
+    if (classification != INPUT_FORMULA) result.formulaFormat = -1;  // a refused formula has no hint
     if (number) *number = result.number;
     if (logical) *logical = result.logical;
     if (error) *error = result.error;

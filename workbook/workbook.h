@@ -1289,6 +1289,9 @@ double ComputeBinomialCoefficient(int n, int k);
 
 // The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
 double ComputeAtan2(double y, double x);
+// Writes the number into the result; #NUM! instead for an infinite or NaN value,
+// which no cell can hold.
+void SetFiniteNumberResult(CellValue* result, double value);
 // 1 and the value truncated toward zero into *out; 0 (out untouched) when the
 // value is NaN or its integer part lies outside the signed 32-bit range.
 int TruncateToInt32(double value, int32_t* out);

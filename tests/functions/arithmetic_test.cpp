@@ -242,3 +242,60 @@ TEST_F(ArithmeticTest, RandomNumbersStayBelowOne)
     };
     RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
 }
+
+TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
+{
+    static const RoutineCase cases[] = {
+        {"ROUND(2.5,0)", Fn_ROUND, {NumArg(2.5), NumArg(0)}, IsNumber(3)},
+        {"ROUND(-2.5,0)", Fn_ROUND, {NumArg(-2.5), NumArg(0)}, IsNumber(-3)},
+        {"ROUND(1234,-2)", Fn_ROUND, {NumArg(1234), NumArg(-2)}, IsNumber(1200)},
+        {"ROUND(0.49,0)", Fn_ROUND, {NumArg(0.49), NumArg(0)}, IsNumber(0)},
+        // 1.005 x 100 is 100.49999999999999 in binary.
+        {"ROUND(1.005,2)", Fn_ROUND, {NumArg(1.005), NumArg(2)}, IsNumber(1.01)},
+        {"ROUND(-1.005,2)", Fn_ROUND, {NumArg(-1.005), NumArg(2)}, IsNumber(-1.01)},
+        {"ROUND(2.675,2)", Fn_ROUND, {NumArg(2.675), NumArg(2)}, IsNumber(2.68)},
+        {"ROUND(30000000000.5,0)", Fn_ROUND, {NumArg(30000000000.5), NumArg(0)}, IsNumber(30000000001.0)},
+        {"ROUND(5,-400)", Fn_ROUND, {NumArg(5), NumArg(-400)}, IsNumber(0)},
+        {"MROUND(10,0)", Fn_MROUND, {NumArg(10), NumArg(0)}, IsNumber(0)},
+        {"MROUND(-10,3)", Fn_MROUND, {NumArg(-10), NumArg(3)}, IsError(ERR_NUM)},
+        {"MROUND(10,3)", Fn_MROUND, {NumArg(10), NumArg(3)}, IsNumber(9)},
+        {"MROUND(-5,-2)", Fn_MROUND, {NumArg(-5), NumArg(-2)}, IsNumber(-6)},
+        // 0.15 / 0.1 is 1.4999999999999998 in binary.
+        {"MROUND(0.15,0.1)", Fn_MROUND, {NumArg(0.15), NumArg(0.1)}, IsNumber(0.2, 1e-15)},
+    };
+    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
+{
+    static const RoutineCase cases[] = {
+        {"ROMAN(499)", Fn_ROMAN, {NumArg(499)}, IsText(L"CDXCIX")},
+        {"ROMAN(499,1)", Fn_ROMAN, {NumArg(499), NumArg(1)}, IsText(L"LDVLIV")},
+        {"ROMAN(499,2)", Fn_ROMAN, {NumArg(499), NumArg(2)}, IsText(L"XDIX")},
+        {"ROMAN(499,3)", Fn_ROMAN, {NumArg(499), NumArg(3)}, IsText(L"VDIV")},
+        {"ROMAN(499,4)", Fn_ROMAN, {NumArg(499), NumArg(4)}, IsText(L"ID")},
+        {"ROMAN(1999)", Fn_ROMAN, {NumArg(1999)}, IsText(L"MCMXCIX")},
+        {"ROMAN(1999,4)", Fn_ROMAN, {NumArg(1999), NumArg(4)}, IsText(L"MIM")},
+        {"ROMAN(990,2)", Fn_ROMAN, {NumArg(990), NumArg(2)}, IsText(L"XM")},
+        {"ROMAN(95,1)", Fn_ROMAN, {NumArg(95), NumArg(1)}, IsText(L"VC")},
+        {"ROMAN(49,2)", Fn_ROMAN, {NumArg(49), NumArg(2)}, IsText(L"IL")},
+        {"ROMAN(3888)", Fn_ROMAN, {NumArg(3888)}, IsText(L"MMMDCCCLXXXVIII")},
+        {"ROMAN(3999)", Fn_ROMAN, {NumArg(3999)}, IsText(L"MMMCMXCIX")},
+        {"ROMAN(3.9)", Fn_ROMAN, {NumArg(3.9)}, IsText(L"III")},
+        {"ROMAN(0)", Fn_ROMAN, {NumArg(0)}, IsText(L"")},
+        {"ROMAN(4000)", Fn_ROMAN, {NumArg(4000)}, IsError(ERR_VALUE)},
+        {"ROMAN(-1)", Fn_ROMAN, {NumArg(-1)}, IsError(ERR_VALUE)},
+        {"ROMAN(499,5)", Fn_ROMAN, {NumArg(499), NumArg(5)}, IsError(ERR_VALUE)},
+        {"ROMAN(499,-1)", Fn_ROMAN, {NumArg(499), NumArg(-1)}, IsError(ERR_VALUE)},
+        {"ROMAN(499,1e10)", Fn_ROMAN, {NumArg(499), NumArg(1e10)}, IsError(ERR_VALUE)},
+        {"ROMAN(499,TRUE)", Fn_ROMAN, {NumArg(499), BoolArg(1)}, IsText(L"CDXCIX")},
+        {"ROMAN(499,FALSE)", Fn_ROMAN, {NumArg(499), BoolArg(0)}, IsText(L"ID")},
+        {"ROMAN(499,\"2\")", Fn_ROMAN, {NumArg(499), TextArg(L"2")}, IsText(L"XDIX")},
+        {"ROMAN(499,\"x\")", Fn_ROMAN, {NumArg(499), TextArg(L"x")}, IsError(ERR_VALUE)},
+        {"ROMAN(499,#DIV/0!)", Fn_ROMAN, {NumArg(499), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
+    };
+    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+
+    static const RoutineArg args[] = {NumArg(12)};
+    ExpectNotAvailableWithoutMemory(Fn_ROMAN, args, 1);
+}

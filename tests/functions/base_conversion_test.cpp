@@ -116,18 +116,7 @@ TEST_F(BaseConversionTest, WritesDigitsPlacesAndTwosComplement)
 TEST_F(BaseConversionTest, TextResultWithoutMemoryIsNotAvailable)
 {
     static const RoutineArg args[] = {NumArg(101), NumArg(3)};
-    CellValue slots[30];
-    FillRoutineSlots(args, 2, slots);
-    long before = CountLiveBlocks();
-    CellValue result{};
-    EvalContext context{};
-    SetAllocationFailure(1);
-    Fn_BIN2HEX(slots, &result, &context);
-    EXPECT_EQ(VAL_ERROR, result.type);
-    EXPECT_EQ(ERR_NA, result.error);
-    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-    EXPECT_EQ(before, CountLiveBlocks());
-    FreeRoutineSlots(slots);
+    ExpectNotAvailableWithoutMemory(Fn_BIN2HEX, args, 2);
 }
 
 TEST_F(BaseConversionTest, StepTestsAndDoubleFactorial)

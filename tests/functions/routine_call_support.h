@@ -137,3 +137,23 @@ inline void RunRoutineCases(const RoutineCase* cases, size_t count)
         EXPECT_TRUE(ValueMatches(result.value, c.expect));
     }
 }
+
+// Runs a routine whose result is a text with the first allocation failing: the
+// result is #N/A after exactly one out-of-memory box, and nothing is left held.
+inline void ExpectNotAvailableWithoutMemory(FunctionRoutine routine, const RoutineArg* args, int count)
+{
+    CellValue slots[30];
+    FillRoutineSlots(args, count, slots);
+    long before = CountLiveBlocks();
+    ClearMessageBoxes();
+    CellValue result{};
+    EvalContext context{};
+    SetAllocationFailure(1);
+    routine(slots, &result, &context);
+    SetAllocationFailure(0);
+    EXPECT_TRUE(ValueMatches(result, IsError(ERR_NA)));
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(before, CountLiveBlocks());
+    FreeCellValue(&result);
+    FreeRoutineSlots(slots);
+}
