@@ -64,18 +64,6 @@ void InvalidateDisplayTexts(const CellRange* range)
 // fitting already call. Each is deleted here when its own topic defines it.
 // ---------------------------------------------------------------------------
 
-// Placeholder until cell display texts are built from number formats: a text
-// value shows as itself, every other value shows nothing.
-int BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
-{
-    (void)dc;
-    if (cell->state < CS_VALUE_VALID) EvaluateCell(sheet, cell);
-    FreeAndNull(&cell->displayText);
-    if (cell->value.type == VAL_TEXT && !DupString(&cell->displayText, cell->value.text)) return 0;
-    cell->state = CS_DISPLAY_VALID;
-    return 1;
-}
-
 // Placeholder until the undo stack records row changes: nothing is pushed.
 int PushRowUndo(int type, const SheetRange* range)
 {

@@ -96,6 +96,27 @@ struct EvalContext {
 void FreeCellValue(CellValue* value);
 // A one-area list becomes an area; a longer list becomes #VALUE!. The list is freed.
 void CollapseAreaList(CellValue* value);
+// Writes into *out a copy of the value that owns its own texts, areas and
+// elements; #N/A after the out-of-memory box when a part cannot be copied.
+void CopyCellValue(const CellValue* source, CellValue* out);
+// Sets the value to the error (after freeing what it owned).
+void SetErrorValue(CellValue* value, ErrorCode code);
+
+// The texts of the error codes 0 to 6 followed by "FALSE" and "TRUE".
+enum { VALUE_TEXT_FALSE = 7, VALUE_TEXT_TRUE = 8, VALUE_TEXT_COUNT = 9 };
+extern const WCHAR* const ValueTexts[VALUE_TEXT_COUNT];
+// The text of an ErrorCode ("#N/A" for a code outside 0 to 6).
+const WCHAR* ErrorCodeText(int code);
+// The ErrorCode whose text equals text[0..length), A-Z folded; -1 when none.
+int FindErrorName(const WCHAR* text, int length);
+// 1 for "TRUE", 0 for "FALSE" (A-Z folded, exactly length characters); -1 otherwise.
+int FindLogicalName(const WCHAR* text, int length);
+// 1 when the length characters of a and b are equal with A-Z folded; else 0.
+int EqualTextNoCase(const WCHAR* a, const WCHAR* b, int length);
+// The character with a-z folded to upper case (every other character unchanged).
+inline WCHAR FoldToUpper(WCHAR c) { return (c >= L'a' && c <= L'z') ? (WCHAR)(c - 32) : c; }
+// The character with A-Z folded to lower case.
+inline WCHAR FoldToLower(WCHAR c) { return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c; }
 
 // ---------------------------------------------------------------------------
 // Sorted containers, cells, columns and rows
@@ -954,6 +975,138 @@ struct LocaleSettingsRecord {
 };
 extern LocaleSettingsRecord LocaleSettings;
 
+// Fills LocaleSettings from the user default locale and derives the codes; once at start-up.
+void ReadLocaleSettings();
+// Rebuilds every derived value of LocaleSettings from its raw values (tests set
+// raw values, then call this).
+void DeriveLocaleSettings();
+// Reads a locale item as system code-page text converted to UTF-16 (at most
+// capacity units); the count the system reported, or 0 with out empty when the
+// item is missing or its narrow text does not fit in capacity bytes.
+int GetLocaleInfoWide(LCID locale, LCTYPE item, WCHAR* out, int capacity);
+enum CurrencyDecimalsFlag { CURRENCY_NO_DECIMALS = 0, CURRENCY_DECIMALS = 1 };
+enum CurrencyRedFlag { CURRENCY_NO_RED = 0, CURRENCY_RED = 1 };
+enum CurrencySymbolFlag { CURRENCY_WITH_SYMBOL = 0, CURRENCY_WITHOUT_SYMBOL = 1 };
+// Writes the format code of a currency or accounting pattern ("$" standing for
+// the regional symbol) into out, cut to capacity units; returns out.
+WCHAR* ExpandCurrencyPattern(WCHAR* out, int capacity, const WCHAR* pattern, CurrencyDecimalsFlag decimals,
+                             CurrencyRedFlag red, CurrencySymbolFlag symbol);
+
+// ---------------------------------------------------------------------------
+// Number formats, number rendering and cell display text
+// ---------------------------------------------------------------------------
+
+enum {
+    BUILTIN_FORMAT_COUNT = 36,
+    FIRST_ADDED_FORMAT_ID = 50,     // ids 0 to 49 are built in
+    FORMAT_CODE_CAPACITY = 256,     // characters of a built or delocalised code, terminator included
+    RENDERED_NUMBER_CAPACITY = 260, // characters of FormatNumber's result, terminator included
+};
+
+// One built-in code: the file writer compares codes with this table.
+struct BuiltinNumberFormat {
+    uint16_t id;
+    const WCHAR* code;      // internal form
+};
+extern const BuiltinNumberFormat BuiltinNumberFormats[BUILTIN_FORMAT_COUNT];
+
+// The eight colour words of format codes, in colour order 0 to 7.
+struct FormatColourWord {
+    const WCHAR* internal;  // English, matched without regard to ASCII case
+    const WCHAR* display;   // the localised word
+};
+extern const FormatColourWord FormatColourWords[8];
+enum FormatWordForm { FORMAT_INTERNAL_WORD = 0, FORMAT_DISPLAY_WORD = 1 };
+// The colour (0 to 7) whose word in the given form equals the `length` characters
+// at `word` (internal words A-Z folded), or -1.
+int FindFormatColourWord(const WCHAR* word, int length, FormatWordForm form);
+// 1 when the `length` characters at `inner` are h, hh, m, mm, s or ss (any case):
+// the inside of an elapsed-time bracket group.
+int IsElapsedTimeGroup(const WCHAR* inner, int length);
+// The index just past the unit of a format code that starts at i: a quoted text
+// through its closing quote, "*", "\" or "_" with the character after it, or one
+// character. Never beyond `length`; every scanner of format codes steps with it.
+int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
+
+// The number-format table of the current workbook. Lookups are linear; ids of
+// added codes start at FIRST_ADDED_FORMAT_ID.
+// Index of the first entry with the id, or the count when there is none.
+int FindNumberFormat(const Workbook* book, int id);
+// The internal code of the id; "General" (entry 0's code) for an id not in the table.
+const WCHAR* GetFormatCodeById(int id);
+// The internal code of the number format of XF `xf`; "General" for an XF that does not exist.
+const WCHAR* GetXfFormatCode(int xf);
+// The id of the entry whose code equals `code`, appending an owned entry when there
+// is none; 0 (General) after the out-of-memory box, with the table unchanged.
+int FindOrAddNumberFormat(const WCHAR* code);
+// Gives the id the internal code (copied), appending the id when absent; 1, or 0
+// after the out-of-memory box with the entry as it was.
+int SetNumberFormatCode(int id, const WCHAR* code);
+// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
+// with the entry keeping no display code.
+int LocaliseFormatCode(int index);
+// The internal code of a display code typed by the user, in a static buffer of
+// FORMAT_CODE_CAPACITY characters that the next call overwrites; NULL (refused)
+// when the result would not fit.
+const WCHAR* DelocaliseFormatCode(const WCHAR* displayCode);
+// Builds the code of an automatic format (count: decimals, or denominator digits
+// for fractions) and stores its id in *id; 1, or 0 with *id = 0 after the
+// out-of-memory box or when the code would not fit FORMAT_CODE_CAPACITY.
+int BuildNumberFormatCode(int kind, int count, uint16_t* id, const WCHAR* givenCode);
+// The XF index a cell gets for entered text: the cell's XF (XF 15 when sheet is -1)
+// adjusted for the automatic number format, hyperlink font and wrapping the text
+// asks for; the unadjusted XF when memory runs out (after the box).
+uint16_t ChooseXfForInput(const WCHAR* text, int sheet, int row, int column);
+
+// One parsed section of a format code.
+enum FormatSectionKind : uint8_t {
+    FSK_ABSENT = 0,     // also an empty section with a colour or condition (code "General")
+    FSK_NOTHING = 1,    // an empty section: shows nothing
+    FSK_CODE = 2,
+    FSK_CONDITION = 3,  // a code with a condition
+};
+enum { FORMAT_NO_COLOUR = 8 };
+enum SectionOperator : uint8_t {
+    SOP_NONE = 0, SOP_EQUAL = 1, SOP_GREATER = 2, SOP_GREATER_EQUAL = 3,
+    SOP_LESS = 4, SOP_LESS_EQUAL = 5, SOP_NOT_EQUAL = 6,
+};
+struct FormatSection {
+    uint8_t kind;           // a FormatSectionKind
+    uint8_t colour;         // 0 to 7 (a palette index too), FORMAT_NO_COLOUR = none
+    uint8_t op;             // a SectionOperator
+    double threshold;       // the number of the condition
+    WCHAR* code;            // owned; the section without its colour and condition groups
+};
+// Splits a code into four sections; an absent one has kind 0 and no code, an empty
+// one with a colour or condition kind 0 and the code "General". A code that could
+// not be copied (after the out-of-memory box) is left NULL with its kind kept. The
+// caller frees the codes with FreeFormatSections.
+void ParseFormatSections(const WCHAR* code, FormatSection sections[4]);
+void FreeFormatSections(FormatSection sections[4]);
+// Finds section `index` (0 to 3) of a code with the scanner of ParseFormatSections:
+// 1 with [*start, *end) its code after the colour and condition groups and
+// *colour its colour (FORMAT_NO_COLOUR = none); 0 when the code has fewer sections.
+int LocateFormatSection(const WCHAR* code, int index, int* start, int* end, uint8_t* colour);
+// 1 when value stands in the operator's relation to the threshold (exact compare);
+// 0 for SOP_NONE.
+int TestSectionCondition(int op, double threshold, double value);
+// The text of value rendered through the internal code (NULL = General), in a
+// static buffer of RENDERED_NUMBER_CAPACITY that the next call overwrites. With a
+// surface (dc), General numbers are fitted to `width` pixels and a fill character
+// repeated to fill it, measured in the font the caller selected; *colour (when
+// given) receives the chosen section's colour 0 to 7 and is untouched otherwise.
+const WCHAR* FormatNumber(double value, const WCHAR* code, HDC dc, int width, uint16_t* colour);
+
+// The cell display text itself is built by BuildCellDisplayText, declared with
+// the engine interfaces.
+// The pixel width a number of the cell may take: its column (or merged range, or
+// its run of centred-across cells) at the current zoom, less 3.
+int GetNumberCellPixelWidth(int sheet, const Cell* cell);
+// Writes text (NULL = none) as the text section of code renders it into out;
+// out needs TextSectionCapacity(text, code) characters.
+void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out);
+size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
+
 // ---------------------------------------------------------------------------
 // The function catalogue
 // ---------------------------------------------------------------------------
@@ -1001,24 +1154,88 @@ enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
                 CellAutofitFlag autofit);
 
-// Value text and date serials. Text results live in static buffers that the
+// Value text and date serials, always in the 1900 system (serial 60 is the
+// fictitious 29 February 1900). Text results live in static buffers that the
 // next call of the same routine overwrites.
+// The serial of a date; month and day may run over into the neighbouring months.
 int32_t DateToSerial(int year, int month, int day);
+// The calendar date of a whole serial.
 void SerialToDate(int32_t serial, int* year, int* month, int* day);
+// The day fraction of a time of day; nothing is validated.
 double TimeToFraction(double hours, double minutes, double seconds, double milliseconds);
+// Whole hours, minutes and seconds of the fractional part of value (24:00:00 when it rounds up).
 void FractionToTime(double value, int* hours, int* minutes, int* seconds);
+// The serial's short date text in the regional order, with a two-digit year.
 const WCHAR* DateToText(double serial);
+// "hh:mm:ss" of the fractional part, with the regional time separator.
 const WCHAR* TimeToText(double value);
+// The number with at most `digits` significant digits, the regional decimal
+// separator and an exponent of at least three digits ("1E+020").
 const WCHAR* NumberToText(double value, int digits);
+// "A" to "IV" for columns 0 to 255; empty outside.
 const WCHAR* FormatColumnLetters(int column);
+// The decimal text of row + 1.
 const WCHAR* FormatRowNumber(int row);
-// Writes [$]column[$]row into out and returns out.
-WCHAR* FormatCellAddress(int row, int column, int rowAbsolute, int columnAbsolute, WCHAR* out);
+enum RowAbsoluteFlag { ROW_RELATIVE = 0, ROW_ABSOLUTE = 1 };
+enum ColumnAbsoluteFlag { COLUMN_RELATIVE = 0, COLUMN_ABSOLUTE = 1 };
+// Writes [$]column[$]row into out (at least 16 units) and returns out.
+WCHAR* FormatCellAddress(int row, int column, RowAbsoluteFlag rowAbsolute, ColumnAbsoluteFlag columnAbsolute,
+                         WCHAR* out);
+// The nearest whole number, halves away from zero.
 double RoundHalfAway(double value);
 
+// Input classification and value parsing under the regional settings.
+enum InputClass { INPUT_EMPTY = 0, INPUT_FORMULA = 1, INPUT_TEXT = 2, INPUT_NUMBER = 3, INPUT_LOGICAL = 4,
+                  INPUT_ERROR = 5 };
+// The kind of automatic number format a typed number suggests.
+enum InputFormatKind { IFK_GENERAL = 0, IFK_FIXED = 1, IFK_CURRENCY = 2, IFK_ACCOUNTING = 3, IFK_DATE = 4,
+                       IFK_TIME = 5, IFK_PERCENT = 6, IFK_FRACTION = 7, IFK_SCIENTIFIC = 8, IFK_TEXT = 9,
+                       IFK_GIVEN = 10 };
+// Classifies entered text as an InputClass; every out-argument may be NULL. A
+// number gives its value, format kind and count; a logical 0 or 1; an error
+// literal its ErrorCode (a number too large for a double is the error #NUM!);
+// a formula the format hint of its first function call (-1 when none).
+int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, int* error, int* formatKind,
+                  int* count, int* formulaFormat);
+enum NumberThousandsFlag { NUMBER_NO_THOUSANDS = 0, NUMBER_THOUSANDS = 1 };
+// 1 and *out when text[start..end) is a whole number (which may be infinite
+// when its exponent overflows; callers that keep it make that #NUM!); else 0.
+int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberThousandsFlag thousands);
+// 1 and *out when text[start..end) is "whole numerator/denominator"; the count
+// of significant denominator digits in *digits (may be NULL); else 0.
+int ParseMixedFraction(const WCHAR* text, int start, int end, double* out, int* digits);
+// 1 and the serial (current workbook's date system, time of day added) when the whole text is a date.
+int ParseDateText(const WCHAR* text, double* out);
+// 1 and the day fraction when the whole text is a time; *formatId (may be NULL)
+// is 18, 19, 20, 21 or 47.
+int ParseTimeText(const WCHAR* text, double* out, int* formatId);
+// The local clock that dates typed without a year read; tests replace it.
+typedef void (*LocalClockHandler)(SYSTEMTIME* now);
+extern LocalClockHandler LocalClockHook;
+// The current local time through LocalClockHook.
+void ReadLocalClock(SYSTEMTIME* now);
+
+// Formula syntax and references, which input classification and coercion use.
+enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
+// Where the expression starting at start ends, or -1 when it is not valid;
+// *formatHint (may be NULL), when it holds -1, receives the first call's format.
+int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag,
+                    int* formatHint);
+enum ReferenceNotation { REF_R1C1 = 0, REF_A1 = 1 };
+// Where the reference at start ends (or -1 when none stands there), with its
+// range (sheet -1 when the text names none) and its absolute-part bits.
+int ParseReference(const WCHAR* text, int start, int end, SheetRange* out, uint32_t* flags,
+                   ReferenceNotation notation);
+
 // Coercion between value kinds (in place unless a destination is given).
+// Writes source converted to the ValueType `kind` into destination, which is
+// overwritten without being freed and is not the source; source is untouched.
+// Every failure is a value: #VALUE! without a meaning, #N/A after the box.
 void CoerceValue(const CellValue* source, CellValue* destination, int kind, EvalContext* context);
+// Replaces an area by the value of one cell (implicit intersection), or by the
+// array of its cells in an array formula.
 void DereferenceArea(CellValue* value, EvalContext* context);
+// Replaces an array by the element the evaluating cell stands for.
 void PickArrayElement(CellValue* value, EvalContext* context);
 void CoerceToError(CellValue* value);
 void CoerceToNumber(CellValue* value);
@@ -1083,3 +1300,45 @@ int SheetHasActiveFilter(int sheetIndex);
 int LastUsedRow(int sheetIndex);
 // Lowers the range's last row to LastUsedRow; returns LastUsedRow.
 int ClampRangeToUsedRows(SheetRange* range);
+
+// ---------------------------------------------------------------------------
+// Arithmetic and engineering cores of the function library
+// ---------------------------------------------------------------------------
+
+// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
+double ComputeAtan2(double y, double x);
+// Writes the number into the result; #NUM! instead for an infinite or NaN value,
+// which no cell can hold.
+void SetFiniteNumberResult(CellValue* result, double value);
+// 1 and the value truncated toward zero into *out; 0 (out untouched) when the
+// value is NaN or its integer part lies outside the signed 32-bit range.
+int TruncateToInt32(double value, int32_t* out);
+// Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
+void SeedRandomGenerator(uint32_t seed);
+// The next fraction of the generator, a multiple of 1/32768 in [0, 1).
+double DrawRandomFraction();
+
+// A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
+// 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
+int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix);
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result);
+
+// One unit of CONVERT: its size in the base measure of its category, and an
+// offset that only the temperature scales have.
+struct ConversionUnit {
+    const WCHAR* name;      // compared exactly, case-sensitive
+    int32_t category;       // 0 mass (g), 1 distance (m), 2 time (s), 3 pressure (Pa), 4 force (N),
+                            // 5 energy (J), 6 power (HP), 7 magnetism (T), 8 temperature (C), 9 liquid (tsp)
+    double factor;
+    double offset;
+};
+enum { CONVERSION_UNIT_COUNT = 368 };
+extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
+// The category of the first unit named exactly `name`, with its factor and
+// offset; -1 (outputs untouched) when there is none.
+int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
