@@ -1186,9 +1186,9 @@ void NoteAddInFunctionUse(int row);
 // Formula syntax, references and names, the expression evaluator
 // ---------------------------------------------------------------------------
 
-// The regional separators that take part in the syntax; where a setting is
-// empty (never read), the one of the default locale, so that no formula
-// character is ever the terminator.
+// The regional separators that take part in the syntax. Where a setting is
+// empty (never read), "," and "." stand in, so that no formula character is
+// ever the terminator.
 inline WCHAR FormulaListSeparator() { return LocaleSettings.listSeparator[0] ? LocaleSettings.listSeparator[0] : L','; }
 inline WCHAR FormulaDecimalSeparator()
 {
