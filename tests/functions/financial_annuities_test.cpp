@@ -1,0 +1,214 @@
+// The annuity functions, cash flows, rate solvers and rate conversions, against
+// values of the standard formulas (computed independently to 30 digits).
+#include <vector>
+
+#include "tests/common/test_support.h"
+#include "tests/functions/financial_test_support.h"
+
+namespace {
+
+class FinancialAnnuities : public ModelTest {};
+
+// An owned one-row array of numbers; NAN gives an empty element.
+CellValue MakeNumberArray(const std::vector<double>& numbers)
+{
+    CellValue array = {};
+    array.type = VAL_ARRAY;
+    array.array.rows = 1;
+    array.array.columns = (uint16_t)numbers.size();
+    EXPECT_EQ(1, AllocZeroed(&array.array.items, numbers.size() * sizeof(CellValue)));
+    for (size_t i = 0; i < numbers.size(); i++) {
+        if (isnan(numbers[i])) continue;
+        array.array.items[i].type = VAL_NUMBER;
+        array.array.items[i].number = numbers[i];
+    }
+    return array;
+}
+
+// Runs the routine with the numbers in the given slots and arrays in others.
+CellValue CallWithArrays(FunctionRoutine routine, std::initializer_list<std::vector<double>> slots,
+                         std::initializer_list<int> arraySlots)
+{
+    CellValue args[30] = {};
+    int slot = 0;
+    for (const std::vector<double>& values : slots) {
+        int isArray = 0;
+        for (int a : arraySlots) isArray |= a == slot;
+        if (isArray) {
+            args[slot] = MakeNumberArray(values);
+        } else if (!values.empty() && !isnan(values[0])) {
+            args[slot].type = VAL_NUMBER;
+            args[slot].number = values[0];
+        }
+        slot++;
+    }
+    CellValue result = {};
+    EvalContext context = {};
+    routine(args, &result, &context);
+    for (CellValue& arg : args) FreeCellValue(&arg);
+    return result;
+}
+
+TEST_F(FinancialAnnuities, AnnuityFunctionsFollowTheAnnuityEquation)
+{
+    static const FinancialCase cases[] = {
+        {"PMT", Fn_PMT, {0.08 / 12, 120, 100}, -1.2132759435535694, NO_ERROR_EXPECTED},
+        {"PMT in advance", Fn_PMT, {0.08 / 12, 120, 100, 0, 1}, -1.2052410035300358, NO_ERROR_EXPECTED},
+        {"PMT type 2", Fn_PMT, {0.08 / 12, 120, 100, 50, 2}, -1.4670203111812703, NO_ERROR_EXPECTED},
+        {"PMT fractional term", Fn_PMT, {0.08 / 12, 120.9, 100}, -1.2132759435535694, NO_ERROR_EXPECTED},
+        {"PMT long term", Fn_PMT, {0.01, 2e9, 1000}, -10, NO_ERROR_EXPECTED},
+        {"PV", Fn_PV, {0.08 / 12, 240, 5}, -597.77145851188027, NO_ERROR_EXPECTED},
+        {"PV annuity", Fn_PV, {0.08 / 12, 240, 500, ABSENT, 0}, -59777.145851188019, NO_ERROR_EXPECTED},
+        {"PV real term", Fn_PV, {0.05, 10.5, -100, 1000, 1}, 242.7342343650549, NO_ERROR_EXPECTED},
+        {"FV", Fn_FV, {0.06 / 12, 10, -2, -5, 1}, 25.81403374060179, NO_ERROR_EXPECTED},
+        {"FV negative rate", Fn_FV, {-0.02, 12, -100, 1000}, 291.69965759119981, NO_ERROR_EXPECTED},
+        {"NPER", Fn_NPER, {0.01, -1, -10, 100, 1}, 59.673865674294625, NO_ERROR_EXPECTED},
+        {"NPER to a target", Fn_NPER, {0.01, -100, -1000, 10000}, 60.082122853761724, NO_ERROR_EXPECTED},
+        {"NPER that never pays off", Fn_NPER, {0.1, -100, 2000}, 0, ERR_NUM},
+        {"PPMT", Fn_PPMT, {0.1 / 12, 1, 24, 20}, -0.75623186008366339, NO_ERROR_EXPECTED},
+        {"PPMT last period", Fn_PPMT, {0.08, 10, 10, 200000}, -27598.053462421376, NO_ERROR_EXPECTED},
+        {"IPMT", Fn_IPMT, {0.1 / 12, 1, 36, 80}, -0.66666666666666663, NO_ERROR_EXPECTED},
+        {"IPMT in advance", Fn_IPMT, {0.1 / 12, 3, 36, 8000, 0, 1}, -61.328821818101829, NO_ERROR_EXPECTED},
+        {"ISPMT", Fn_ISPMT, {0.1 / 12, 1, 36, 8000000}, -64814.814814814815, NO_ERROR_EXPECTED},
+        {"ISPMT term 0", Fn_ISPMT, {0.1, 1, 0, 100}, 0, ERR_DIV0},
+    };
+    RunFinancialCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuities, ZeroRateTakesTheClosedForms)
+{
+    static const FinancialCase cases[] = {
+        {"PV", Fn_PV, {0, 10, -100}, 1000, NO_ERROR_EXPECTED},
+        {"PV real term", Fn_PV, {0, 2.5, -100, 50}, 200, NO_ERROR_EXPECTED},
+        {"FV", Fn_FV, {0, 10, -100, -1000}, 2000, NO_ERROR_EXPECTED},
+        {"PMT", Fn_PMT, {0, 12, 1200}, -100, NO_ERROR_EXPECTED},
+        {"PMT with fv", Fn_PMT, {0, 12, 1200, 600, 1}, -150, NO_ERROR_EXPECTED},
+        {"NPER", Fn_NPER, {0, -100, 1000}, 10, NO_ERROR_EXPECTED},
+        {"IPMT", Fn_IPMT, {0, 3, 12, 1200}, 0, NO_ERROR_EXPECTED},
+        {"PPMT", Fn_PPMT, {0, 3, 12, 1200}, -100, NO_ERROR_EXPECTED},
+        {"CUMIPMT", Fn_CUMIPMT, {0, 12, 1200, 1, 12, 0}, 0, NO_ERROR_EXPECTED},
+        {"CUMPRINC", Fn_CUMPRINC, {0, 12, 1200, 4, 6, 1}, -300, NO_ERROR_EXPECTED},
+        // What has no finite value is an error, never a number.
+        {"PMT without periods", Fn_PMT, {0, 0, 100}, 0, ERR_NUM},
+        {"NPER without payments", Fn_NPER, {0, 0, 100}, 0, ERR_NUM},
+        {"PMT rate making a zero denominator", Fn_PMT, {-2, 2, 100}, 0, ERR_NUM},
+    };
+    RunFinancialCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuities, CumulativeInterestAndPrincipal)
+{
+    const double rate = 0.09 / 12;
+    static const FinancialCase cases[] = {
+        {"CUMIPMT", Fn_CUMIPMT, {rate, 360, 125000, 13, 24, 0}, -11135.232130750843, NO_ERROR_EXPECTED},
+        {"CUMPRINC", Fn_CUMPRINC, {rate, 360, 125000, 13, 24, 0}, -934.10712342089835, NO_ERROR_EXPECTED},
+        {"CUMIPMT in advance", Fn_CUMIPMT, {rate, 360, 125000, 1, 1, 1}, -930.01281683984382, NO_ERROR_EXPECTED},
+        {"CUMPRINC in advance", Fn_CUMPRINC, {rate, 360, 125000, 1, 12, 1}, -853.9963730434232, NO_ERROR_EXPECTED},
+        {"CUMPRINC of the whole loan", Fn_CUMPRINC, {rate, 360, 125000, 1, 360, 0}, -125000, NO_ERROR_EXPECTED},
+        {"CUMPRINC of a very long loan", Fn_CUMPRINC, {rate, 2e9, 125000, 1, 2e9, 0}, -125000, NO_ERROR_EXPECTED},
+        {"CUMPRINC negative rate", Fn_CUMPRINC, {-0.01, 10, 1000, 1, 10, 0}, -1000, NO_ERROR_EXPECTED},
+        {"start 0", Fn_CUMIPMT, {rate, 360, 125000, 0, 24, 0}, 0, ERR_NUM},
+        {"start after end", Fn_CUMIPMT, {rate, 360, 125000, 24, 13, 0}, 0, ERR_NUM},
+        {"end beyond the loan", Fn_CUMPRINC, {rate, 360, 125000, 13, 2e9, 0}, 0, ERR_NUM},
+    };
+    RunFinancialCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuities, RateSolvesLongLoansFromAnyGuess)
+{
+    static const FinancialCase cases[] = {
+        {"mortgage", Fn_RATE, {360, -1000, 150000}, 0.0058502533767596622, NO_ERROR_EXPECTED},
+        {"mortgage from a far guess", Fn_RATE, {360, -1000, 150000, 0, 0, 0.9}, 0.0058502533767596622,
+         NO_ERROR_EXPECTED},
+        {"mortgage from a negative guess", Fn_RATE, {360, -1000, 150000, 0, 0, -0.5}, 0.0058502533767596622,
+         NO_ERROR_EXPECTED},
+        {"four-year loan", Fn_RATE, {48, -2, 80}, 0.0077014724882020439, NO_ERROR_EXPECTED},
+        {"growth to a target", Fn_RATE, {60, 0, -5000, 20000}, 0.02337389199677491, NO_ERROR_EXPECTED},
+        {"payments in advance", Fn_RATE, {10, 100, 1000, -3000, 1}, 0.052180163443415334, NO_ERROR_EXPECTED},
+        {"zero rate", Fn_RATE, {10, -100, 1000}, 0, NO_ERROR_EXPECTED},
+        {"no solution", Fn_RATE, {10, 100, 1000}, 0, ERR_NUM},
+        {"guess outside the rates", Fn_RATE, {360, -1000, 150000, 0, 0, -1}, 0, ERR_NUM},
+    };
+    RunFinancialCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuities, RateConversions)
+{
+    static const FinancialCase cases[] = {
+        {"EFFECT", Fn_EFFECT, {0.0525, 4}, 0.053542667370758058, NO_ERROR_EXPECTED},
+        {"EFFECT truncates periods", Fn_EFFECT, {0.0525, 4.9}, 0.053542667370758058, NO_ERROR_EXPECTED},
+        {"EFFECT rate 0", Fn_EFFECT, {0, 4}, 0, ERR_NUM},
+        {"EFFECT under one period", Fn_EFFECT, {0.05, 0.9}, 0, ERR_NUM},
+        {"NOMINAL", Fn_NOMINAL, {0.053543, 4}, 0.052500319868355863, NO_ERROR_EXPECTED},
+        {"NOMINAL keeps fractional periods", Fn_NOMINAL, {0.1, 2.5}, 0.097150295635211659, NO_ERROR_EXPECTED},
+        {"NOMINAL half a period", Fn_NOMINAL, {0.1, 0.5}, 0, ERR_NUM},
+        {"NOMINAL negative rate", Fn_NOMINAL, {-0.1, 4}, 0, ERR_NUM},
+    };
+    RunFinancialCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+struct CashFlowCase {
+    const char* name;
+    FunctionRoutine routine;
+    std::initializer_list<std::vector<double>> slots;
+    std::initializer_list<int> arraySlots;
+    double expected;
+    int error;
+};
+
+void RunCashFlowCases(const CashFlowCase* cases, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(cases[i].name);
+        ExpectFinancialResult(CallWithArrays(cases[i].routine, cases[i].slots, cases[i].arraySlots),
+                              cases[i].expected, cases[i].error);
+    }
+}
+
+TEST_F(FinancialAnnuities, ScheduleOfRates)
+{
+    static const CashFlowCase cases[] = {
+        {"FVSCHEDULE", Fn_FVSCHEDULE, {{1}, {0.09, 0.11, 0.1}}, {1}, 1.09 * 1.11 * 1.1, NO_ERROR_EXPECTED},
+        {"FVSCHEDULE skips blanks", Fn_FVSCHEDULE, {{100}, {0.09, NAN, 0.1}}, {1}, 100 * 1.09 * 1.1,
+         NO_ERROR_EXPECTED},
+        {"FVSCHEDULE of one rate", Fn_FVSCHEDULE, {{100}, {0.05}}, {}, 105, NO_ERROR_EXPECTED},
+    };
+    RunCashFlowCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuities, CashFlowErrorsInTheValues)
+{
+    static const struct {
+        const char* name;
+        FunctionRoutine routine;
+        int valuesSlot;
+        int itemType;
+        int expected;
+    } cases[] = {
+        {"FVSCHEDULE", Fn_FVSCHEDULE, 1, VAL_ERROR, ERR_DIV0},
+        {"FVSCHEDULE with a text", Fn_FVSCHEDULE, 1, VAL_TEXT, ERR_VALUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellValue args[30] = {};
+        for (int i = 0; i < 3; i++) {
+            args[i].type = VAL_NUMBER;
+            args[i].number = 0.1;
+        }
+        args[c.valuesSlot] = MakeNumberArray({-70, 12, 15});
+        CellValue* item = &args[c.valuesSlot].array.items[1];
+        if (c.itemType == VAL_TEXT) {
+            ASSERT_EQ(1, DupString(&item->text, L"abc"));
+        } else {
+            item->error = ERR_DIV0;
+        }
+        item->type = (uint16_t)c.itemType;
+        CellValue result = {};
+        EvalContext context = {};
+        c.routine(args, &result, &context);
+        FreeCellValue(&args[c.valuesSlot]);
+        ExpectFinancialResult(result, 0, c.expected);
+    }
+}
+
+}  // namespace
