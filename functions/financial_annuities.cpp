@@ -337,6 +337,175 @@ CATALOGUE_ROUTINE(Fn_CUMPRINC)
 // Cash flows
 // ---------------------------------------------------------------------------
 
+// Collects the numbers of one argument into a fresh list; 1, or 0 with the
+// list freed and the error that stopped the collection in *error.
+static int CollectCashFlows(const CellValue* arg, EvalContext* context, int numbersOnly, NumberList* list,
+                            CellValue* error)
+{
+    NumberList fresh = {};
+    *list = fresh;
+    list->numbersOnly = numbersOnly;
+    list->stopAtError = 1;
+    CollectNumbers(arg, context->sheet, list);
+    if (list->error.type == VAL_ERROR) {
+        *error = list->error;
+        FreeAndNull(&list->values);
+        return 0;
+    }
+    return 1;
+}
+
+// The flows of IRR, discounted by whole periods from the first.
+struct CashFlows {
+    const double* values;
+    int32_t count;
+};
+
+static double EvaluateCashFlowEquation(const void* data, double rate)
+{
+    const CashFlows* flows = (const CashFlows*)data;
+    double logGrowth = log1p(rate), sum = 0.0;
+    for (int32_t k = 0; k < flows->count; k++) sum += flows->values[k] * exp(-(k + 1.0) * logGrowth);
+    return sum;
+}
+
+CATALOGUE_ROUTINE(Fn_NPV)
+{
+    double rate = args[0].number;
+    NumberList list = {};
+    list.numbersOnly = 1;
+    list.stopAtError = 1;
+    for (int i = 1; i < 30; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], context->sheet, &list);
+        if (list.error.type == VAL_ERROR) {
+            *result = list.error;
+            FreeAndNull(&list.values);
+            return;
+        }
+    }
+    double sum = 0.0;
+    for (int32_t k = 0; k < list.count; k++) sum += list.values[k] / pow(1.0 + rate, k + 1.0);
+    FreeAndNull(&list.values);
+    SetFinancialNumber(result, sum);
+}
+
+CATALOGUE_ROUTINE(Fn_IRR)
+{
+    NumberList list;
+    CellValue error;
+    if (!CollectCashFlows(&args[0], context, 1, &list, &error)) {
+        SetFinancialError(result, ERR_NUM);
+        return;
+    }
+    CashFlows flows = {list.values, list.count};
+    double rate;
+    int solved = SolveRateEquation(EvaluateCashFlowEquation, &flows, FinancialNumber(&args[1], 0.1), &rate);
+    FreeAndNull(&list.values);
+    if (solved) {
+        SetFinancialNumber(result, rate);
+    } else {
+        SetFinancialError(result, ERR_NUM);
+    }
+}
+
+CATALOGUE_ROUTINE(Fn_MIRR)
+{
+    NumberList list;
+    if (!CollectCashFlows(&args[0], context, 1, &list, result)) return;
+    double financeRate = args[1].number, reinvestRate = args[2].number;
+    // Each flow is moved by its position in the whole list: income forward to
+    // the last period at the reinvestment rate, outlay back to the first at
+    // the finance rate.
+    double income = 0.0, outlay = 0.0;
+    int32_t incomeCount = 0, outlayCount = 0, n = list.count;
+    for (int32_t k = 0; k < n; k++) {
+        double value = list.values[k];
+        if (value >= 0.0) {
+            incomeCount++;
+            income += value * pow(1.0 + reinvestRate, (double)(n - 1 - k));
+        } else {
+            outlayCount++;
+            outlay += value / pow(1.0 + financeRate, (double)k);
+        }
+    }
+    FreeAndNull(&list.values);
+    if (incomeCount == 0 || outlayCount == 0) {
+        SetFinancialError(result, ERR_DIV0);
+        return;
+    }
+    SetFinancialNumber(result, pow(-income / outlay, 1.0 / (n - 1)) - 1.0);
+}
+
+// Gathers the values and dates of XNPV and XIRR: equal counts of at least
+// two, dates truncated and none before the first. 1 with both lists owned by
+// the caller; 0 with the error written and nothing held.
+static int CollectDatedFlows(const CellValue* valuesArg, const CellValue* datesArg, EvalContext* context,
+                             NumberList* values, NumberList* dates, CellValue* result)
+{
+    if (!CollectCashFlows(valuesArg, context, 0, values, result)) return 0;
+    if (!CollectCashFlows(datesArg, context, 0, dates, result)) {
+        FreeAndNull(&values->values);
+        return 0;
+    }
+    int valid = dates->count >= 2 && values->count == dates->count;
+    for (int32_t i = 0; valid && i < dates->count; i++) {
+        dates->values[i] = trunc(dates->values[i]);
+        if (dates->values[i] < dates->values[0]) valid = 0;
+    }
+    if (!valid) {
+        FreeAndNull(&values->values);
+        FreeAndNull(&dates->values);
+        SetFinancialError(result, ERR_NUM);
+    }
+    return valid;
+}
+
+CATALOGUE_ROUTINE(Fn_XNPV)
+{
+    NumberList values, dates;
+    if (!CollectDatedFlows(&args[1], &args[2], context, &values, &dates, result)) return;
+    double sum = ComputeXnpvAtRate(values.values, dates.values, values.count, args[0].number);
+    FreeAndNull(&values.values);
+    FreeAndNull(&dates.values);
+    SetFinancialNumber(result, sum);
+}
+
+CATALOGUE_ROUTINE(Fn_XIRR)
+{
+    double rate = FinancialNumber(&args[2], 0.1);
+    NumberList values, dates;
+    if (!CollectDatedFlows(&args[0], &args[1], context, &values, &dates, result)) return;
+    int positive = 0, negative = 0;
+    for (int32_t i = 0; i < values.count; i++) {
+        if (values.values[i] > 0.0) positive = 1;
+        if (values.values[i] < 0.0) negative = 1;
+    }
+    int solved = 0;
+    if (positive && negative) {
+        double h = 0.1;
+        for (int iteration = 0; iteration < 100; iteration++) {
+            double f = ComputeXnpvAtRate(values.values, dates.values, values.count, rate);
+            if (fabs(f) < 1e-7) {
+                solved = 1;
+                break;
+            }
+            double lo = ComputeXnpvAtRate(values.values, dates.values, values.count, rate - h);
+            double hi = ComputeXnpvAtRate(values.values, dates.values, values.count, rate + h);
+            if (hi == lo) break;
+            rate -= 2.0 * h * f / (hi - lo);
+            h *= 0.25;
+        }
+    }
+    FreeAndNull(&values.values);
+    FreeAndNull(&dates.values);
+    if (solved) {
+        SetFinancialNumber(result, rate);
+    } else {
+        SetFinancialError(result, ERR_NUM);
+    }
+}
+
 CATALOGUE_ROUTINE(Fn_FVSCHEDULE)
 {
     CellValue schedule = {};

@@ -50,7 +50,7 @@ CATALOGUE_ROUTINE(Fn_DB)
     }
     double book = (cost - first) * pow(1.0 - rate, period - 2.0);
     double amount = book * rate;
-    if (period > life) amount = amount * (12 - month) / 12.0;
+    if (period > life) amount = amount * (12.0 - month) / 12.0;
     SetFinancialNumber(result, amount);
 }
 
@@ -123,7 +123,7 @@ struct VdbSchedule {
     double rate;            // factor / life
     int geometric;          // the book runs cost x (1 - rate)^k down to salvage
     double firstAmount;     // otherwise the one amount of period 1; later ones are 0
-    int32_t switchPeriod;   // first period on the straight line; life + 1 = none
+    int64_t switchPeriod;   // first period on the straight line; life + 1 = none
     double straightAmount;  // the amount of each straight-line period
 };
 
@@ -147,7 +147,8 @@ static int IsVdbSwitchPeriod(const VdbSchedule* s, int32_t p)
 static double FindVdbBook(const VdbSchedule* s, int32_t k)
 {
     if (k < s->switchPeriod) return FindVdbDecliningBook(s, k);
-    return FindVdbDecliningBook(s, s->switchPeriod - 1) - ((double)k - s->switchPeriod + 1.0) * s->straightAmount;
+    return FindVdbDecliningBook(s, (int32_t)(s->switchPeriod - 1)) -
+           ((double)k - (double)s->switchPeriod + 1.0) * s->straightAmount;
 }
 
 static double FindVdbAmount(const VdbSchedule* s, int32_t p)
@@ -165,7 +166,7 @@ static void PlanVdbSchedule(VdbSchedule* s, double cost, double salvage, int32_t
     s->geometric = cost > 0.0 && s->rate > 0.0 && s->rate < 1.0;
     // Any other schedule takes at most one declining amount and then stands still.
     s->firstAmount = fmax(0.0, fmin(cost * s->rate, cost - salvage));
-    s->switchPeriod = life + 1;
+    s->switchPeriod = (int64_t)life + 1;
     s->straightAmount = 0.0;
     if (noSwitch) return;
     // The periods that would switch form one run that ends where the declining

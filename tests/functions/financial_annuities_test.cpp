@@ -165,9 +165,49 @@ void RunCashFlowCases(const CashFlowCase* cases, size_t count)
     }
 }
 
-TEST_F(FinancialAnnuities, ScheduleOfRates)
+std::vector<double> MortgageFlows()
 {
+    std::vector<double> flows(361, 1000.0);
+    flows[0] = -150000.0;
+    return flows;
+}
+
+TEST_F(FinancialAnnuities, CashFlowFunctions)
+{
+    static const std::vector<double> mortgage = MortgageFlows();
     static const CashFlowCase cases[] = {
+        {"NPV discounts the first value", Fn_NPV, {{0.1}, {-100, 30, 42, 68}}, {1}, 11.88443412335223,
+         NO_ERROR_EXPECTED},
+        {"NPV over several arguments", Fn_NPV, {{0.1}, {-10000}, {3000, 4200}, {6800}}, {2}, 1188.443412335223,
+         NO_ERROR_EXPECTED},
+        {"NPV of nothing", Fn_NPV, {{0.1}}, {}, 0, NO_ERROR_EXPECTED},
+        {"IRR", Fn_IRR, {{-70, 12, 15, 18, 21, 26}}, {0}, 0.08663094803653161, NO_ERROR_EXPECTED},
+        {"IRR negative", Fn_IRR, {{-70000, 12000, 15000, 18000, 21000}}, {0}, -0.021244848273410992,
+         NO_ERROR_EXPECTED},
+        {"IRR mortgage", Fn_IRR, {mortgage}, {0}, 0.0058502533767596622, NO_ERROR_EXPECTED},
+        {"IRR picks the root near a low guess", Fn_IRR, {{-100, 230, -132}, {0.05}}, {0}, 0.1, NO_ERROR_EXPECTED},
+        {"IRR picks the root near a high guess", Fn_IRR, {{-100, 230, -132}, {0.3}}, {0}, 0.2, NO_ERROR_EXPECTED},
+        {"IRR near total loss", Fn_IRR, {{-100, 1}}, {0}, -0.99, NO_ERROR_EXPECTED},
+        {"IRR of a huge gain", Fn_IRR, {{-1, 1e6}}, {0}, 999999, NO_ERROR_EXPECTED},
+        {"IRR of no numbers is the guess", Fn_IRR, {{NAN, NAN}, {0.25}}, {0}, 0.25, NO_ERROR_EXPECTED},
+        {"IRR of gains only", Fn_IRR, {{10, 20, 30}}, {0}, 0, ERR_NUM},
+        {"MIRR", Fn_MIRR, {{-120, 39, 30, 21, 37, 46}, {0.1}, {0.12}}, {0}, 0.12609413036590514, NO_ERROR_EXPECTED},
+        {"MIRR counts positions in the whole list", Fn_MIRR, {{-120, -10, 39, 30, 21, 37, 46}, {0.1}, {0.12}}, {0},
+         0.090669520819103525, NO_ERROR_EXPECTED},
+        {"MIRR outlay between incomes", Fn_MIRR, {{-120, 39, -30, 21, 37, 46}, {0.1}, {0.12}}, {0},
+         0.038800406628738238, NO_ERROR_EXPECTED},
+        {"MIRR without outlay", Fn_MIRR, {{0, 39, 30}, {0.1}, {0.12}}, {0}, 0, ERR_DIV0},
+        {"XNPV", Fn_XNPV, {{0.09}, {-10, 2.75, 4.25, 3.25, 2.75}, {0, 60, 303, 411, 456}}, {1, 2},
+         2.0866476020315368, NO_ERROR_EXPECTED},
+        {"XNPV drops fractions of days", Fn_XNPV,
+         {{0.09}, {-10, 2.75, 4.25, 3.25, 2.75}, {39000.7, 39060.2, 39303.9, 39411, 39456.5}}, {1, 2},
+         2.0866476020315368, NO_ERROR_EXPECTED},
+        {"XNPV one date", Fn_XNPV, {{0.09}, {-10}, {0}}, {1, 2}, 0, ERR_NUM},
+        {"XNPV counts differ", Fn_XNPV, {{0.09}, {-10, 2, 3}, {0, 60}}, {1, 2}, 0, ERR_NUM},
+        {"XNPV date before the first", Fn_XNPV, {{0.09}, {-10, 2, 3}, {100, 60, 200}}, {1, 2}, 0, ERR_NUM},
+        {"XIRR", Fn_XIRR, {{-10, 2.75, 4.25, 3.25, 2.75}, {0, 60, 303, 411, 456}}, {0, 1}, 0.37336253351883153,
+         NO_ERROR_EXPECTED},
+        {"XIRR of gains only", Fn_XIRR, {{10, 2.75}, {0, 60}}, {0, 1}, 0, ERR_NUM},
         {"FVSCHEDULE", Fn_FVSCHEDULE, {{1}, {0.09, 0.11, 0.1}}, {1}, 1.09 * 1.11 * 1.1, NO_ERROR_EXPECTED},
         {"FVSCHEDULE skips blanks", Fn_FVSCHEDULE, {{100}, {0.09, NAN, 0.1}}, {1}, 100 * 1.09 * 1.1,
          NO_ERROR_EXPECTED},
@@ -185,6 +225,9 @@ TEST_F(FinancialAnnuities, CashFlowErrorsInTheValues)
         int itemType;
         int expected;
     } cases[] = {
+        {"IRR", Fn_IRR, 0, VAL_ERROR, ERR_NUM},
+        {"MIRR", Fn_MIRR, 0, VAL_ERROR, ERR_DIV0},
+        {"NPV", Fn_NPV, 1, VAL_ERROR, ERR_DIV0},
         {"FVSCHEDULE", Fn_FVSCHEDULE, 1, VAL_ERROR, ERR_DIV0},
         {"FVSCHEDULE with a text", Fn_FVSCHEDULE, 1, VAL_TEXT, ERR_VALUE},
     };
@@ -209,6 +252,77 @@ TEST_F(FinancialAnnuities, CashFlowErrorsInTheValues)
         FreeCellValue(&args[c.valuesSlot]);
         ExpectFinancialResult(result, 0, c.expected);
     }
+}
+
+class FinancialAnnuityFormulas : public FormulaTest {};
+
+TEST_F(FinancialAnnuityFormulas, AnnuitiesInFormulas)
+{
+    static const FinancialFormulaCase cases[] = {
+        {L"=PMT(0.08/12,120,100)", -1.2132759435535694, NO_ERROR_EXPECTED},
+        {L"=PMT(0.08/12,120,100,,1)", -1.2052410035300358, NO_ERROR_EXPECTED},
+        {L"=PMT(0,12,1200)", -100, NO_ERROR_EXPECTED},
+        {L"=PV(0.08/12,240,5)", -597.77145851188027, NO_ERROR_EXPECTED},
+        {L"=PV(0.08/12,12*20,500,,0)", -59777.14585118777, NO_ERROR_EXPECTED},
+        {L"=PV(0,10,-100)", 1000, NO_ERROR_EXPECTED},
+        {L"=FV(0.06/12,10,-2,-5,1)", 25.81403374060179, NO_ERROR_EXPECTED},
+        {L"=IPMT(0.1/12,1,36,80)", -0.66666666666666663, NO_ERROR_EXPECTED},
+        {L"=IPMT(0.1/12,1,3*12,8000)", -66.66666666666667, NO_ERROR_EXPECTED},
+        {L"=PPMT(0.1/12,1,24,20)", -0.75623186008366339, NO_ERROR_EXPECTED},
+        {L"=PPMT(0.08,10,10,200000)", -27598.05346242139, NO_ERROR_EXPECTED},
+        {L"=NPER(0.01,-1,-10,100,1)", 59.673865674294625, NO_ERROR_EXPECTED},
+        {L"=NPER(0,-100,1000)", 10, NO_ERROR_EXPECTED},
+        {L"=RATE(48,-2,80)", 0.0077014724882020439, NO_ERROR_EXPECTED},
+        {L"=RATE(360,-1000,150000)", 0.0058502533767596622, NO_ERROR_EXPECTED},
+        {L"=CUMIPMT(0.09/12,30*12,125000,13,24,0)", -11135.232130750841, NO_ERROR_EXPECTED},
+        {L"=CUMPRINC(0.09/12,360,125000,13,24,0)", -934.10712342089835, NO_ERROR_EXPECTED},
+        {L"=CUMIPMT(0.09/12,360,125000,24,13,0)", 0, ERR_NUM},
+        {L"=NPV(0.1,-10000,3000,4200,6800)", 1188.4434123352212, NO_ERROR_EXPECTED},
+        {L"=NPV(0.08,8000,9200,10000,12000,14500)-40000", 1922.061554932363, NO_ERROR_EXPECTED},
+        {L"=NPV(0.1,{-100,30},\"42\",TRUE)", -100 / 1.1 + 30 / 1.21 + 42 / 1.331 + 1 / 1.4641, NO_ERROR_EXPECTED},
+        {L"=IRR({-70,12,15,18,21,26})", 0.08663094803653161, NO_ERROR_EXPECTED},
+        {L"=IRR({-70000,12000,15000,18000,21000})", -0.02124484827341103, NO_ERROR_EXPECTED},
+        {L"=MIRR({-120,39,30,21,37,46},0.1,0.12)", 0.12609413036590514, NO_ERROR_EXPECTED},
+        {L"=MIRR({-120,-10,39,30,21,37,46},0.1,0.12)", 0.090669520819103525, NO_ERROR_EXPECTED},
+        {L"=MIRR({1,2,3},0.1,0.12)", 0, ERR_DIV0},
+        {L"=XNPV(0.09,{-10,2.75,4.25,3.25,2.75},{39083,39143,39386,39494,39539})", 2.0866476020315368,
+         NO_ERROR_EXPECTED},
+        {L"=XIRR({-10,2.75,4.25,3.25,2.75},{39083,39143,39386,39494,39539.9})", 0.37336253351883153,
+         NO_ERROR_EXPECTED},
+        {L"=XIRR({10,2.75},{39083,39143})", 0, ERR_NUM},
+        {L"=EFFECT(0.0525,4.9)", 0.053542667370758058, NO_ERROR_EXPECTED},
+        {L"=NOMINAL(0.053543,4)", 0.052500319868355863, NO_ERROR_EXPECTED},
+        {L"=NOMINAL(0.053543,0.5)", 0, ERR_NUM},
+        {L"=FVSCHEDULE(1,{0.09,0.11,0.1})", 1.09 * 1.11 * 1.1, NO_ERROR_EXPECTED},
+    };
+    RunFinancialFormulas(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FinancialAnnuityFormulas, CashFlowsFromCells)
+{
+    PutValue(SHEET1, 0, 0, NumberValue(-150000));  // A1:A361, a monthly mortgage
+    for (int row = 1; row <= 360; row++) PutValue(SHEET1, row, 0, NumberValue(1000));
+    PutValue(SHEET1, 0, 1, NumberValue(-70));  // B1:B3 holds an error
+    PutValue(SHEET1, 1, 1, ErrorValue(ERR_DIV0));
+    PutValue(SHEET1, 2, 1, NumberValue(15));
+    PutValue(SHEET1, 0, 2, TextValue(L"x"));  // C1:C2 holds no number
+    PutValue(SHEET1, 1, 2, TextValue(L"y"));
+    PutValue(SHEET1, 0, 3, NumberValue(0.09));  // D1:D3 with D2 blank
+    PutValue(SHEET1, 2, 3, NumberValue(0.1));
+    PutValue(SHEET1, 0, 4, NumberValue(0.09));  // E1:E2 with a text
+    PutValue(SHEET1, 1, 4, TextValue(L"abc"));
+    static const FinancialFormulaCase cases[] = {
+        {L"=IRR(A1:A361)", 0.0058502533767596622, NO_ERROR_EXPECTED},
+        {L"=IRR(C1:C2)", 0.1, NO_ERROR_EXPECTED},
+        {L"=IRR(C1:C2,0.3)", 0.3, NO_ERROR_EXPECTED},
+        {L"=IRR(B1:B3)", 0, ERR_NUM},
+        {L"=NPV(0.1,B1:B3)", 0, ERR_DIV0},
+        {L"=MIRR(B1:B3,0.1,0.1)", 0, ERR_DIV0},
+        {L"=NPV(0.1,C1:C2,A2)", 1000 / 1.1, NO_ERROR_EXPECTED},
+        {L"=FVSCHEDULE(1,D1:D3)", 1.09 * 1.1, NO_ERROR_EXPECTED},
+        {L"=FVSCHEDULE(1,E1:E2)", 0, ERR_VALUE},
+    };
+    RunFinancialFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 }  // namespace

@@ -211,4 +211,31 @@ TEST_F(FinancialDayCounts, DatesOfA1904WorkbookAreShiftedInAndOut)
     ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {0, 31, 4}), 1, NO_ERROR_EXPECTED);
 }
 
+class FinancialDayCountFormulas : public FormulaTest {};
+
+TEST_F(FinancialDayCountFormulas, CouponFunctionsInFormulas)
+{
+    const FinancialFormulaCase cases[] = {
+        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2,1)", 71, NO_ERROR_EXPECTED},
+        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2)", 70, NO_ERROR_EXPECTED},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,1)", 181, NO_ERROR_EXPECTED},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,4)", 180, NO_ERROR_EXPECTED},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,3)", 182.5, NO_ERROR_EXPECTED},
+        {L"=COUPDAYSNC(DATE(2007,1,25),DATE(2008,11,15),2,0)", 110, NO_ERROR_EXPECTED},
+        {L"=COUPDAYSNC(DATE(2011,1,25),DATE(2011,11,15),2,1)", 110, NO_ERROR_EXPECTED},
+        {L"=COUPNCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2007,5,15)", 0, NO_ERROR_EXPECTED},
+        {L"=COUPPCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2006,11,15)", 0, NO_ERROR_EXPECTED},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,1)", 4, NO_ERROR_EXPECTED},
+        {L"=COUPPCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2006,8,31)", 0, NO_ERROR_EXPECTED},
+        {L"=COUPNCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2007,2,28)", 0, NO_ERROR_EXPECTED},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2.9)", 4, NO_ERROR_EXPECTED},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),3)", 0, ERR_NUM},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,5)", 0, ERR_NUM},
+        {L"=COUPNCD(DATE(2008,11,15),DATE(2008,11,15),2)", 0, NO_ERROR_EXPECTED},
+        {L"=COUPNUM(1/0,DATE(2008,11,15),2)", 0, ERR_DIV0},
+        {L"=COUPNUM(TRUE,2,1)", 1, NO_ERROR_EXPECTED},
+    };
+    RunFinancialFormulas(cases, sizeof cases / sizeof cases[0]);
+}
+
 }  // namespace

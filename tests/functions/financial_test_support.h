@@ -5,10 +5,14 @@
 
 #include <math.h>
 
+#include <wchar.h>
+
 #include <initializer_list>
+#include <string>
 
 #include "functions/financial.h"
 #include "functions/functions.h"
+#include "tests/workbook/formula_test_support.h"
 
 // Marks an argument slot that stays empty (an absent optional argument).
 const double ABSENT = NAN;
@@ -65,5 +69,46 @@ inline void RunFinancialCases(const FinancialCase* cases, size_t count)
     for (size_t i = 0; i < count; i++) {
         SCOPED_TRACE(cases[i].name);
         ExpectFinancialResult(CallWithNumbers(cases[i].routine, cases[i].args), cases[i].expected, cases[i].error);
+    }
+}
+
+// The formula with each DATE(year,month,day) replaced by its serial, so that
+// the cases do not lean on the date functions.
+inline std::wstring WithDateSerials(const wchar_t* formula)
+{
+    std::wstring text = formula, out;
+    size_t at = 0;
+    for (;;) {
+        size_t found = text.find(L"DATE(", at);
+        if (found == std::wstring::npos) break;
+        int year = 0, month = 0, day = 0, used = 0;
+        swscanf(text.c_str() + found, L"DATE(%d,%d,%d)%n", &year, &month, &day, &used);
+        if (used == 0) {
+            ADD_FAILURE() << "unreadable DATE in the formula";
+            break;
+        }
+        out += text.substr(at, found - at) + std::to_wstring(DateToSerial(year, month, day));
+        at = found + used;
+    }
+    return out + text.substr(at);
+}
+
+// A formula evaluated on the first sheet and what it should give.
+struct FinancialFormulaCase {
+    const wchar_t* formula;
+    double expected;
+    int error;
+};
+
+inline void RunFinancialFormulas(const FinancialFormulaCase* cases, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(testing::Message() << cases[i].formula);
+        std::wstring text = WithDateSerials(cases[i].formula);
+        CellValue out = {};
+        EvalContext context = FormulaTest::Context();
+        EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
+        ExpectFinancialResult(out, cases[i].expected, cases[i].error);
+        FreeCellValue(&out);
     }
 }
