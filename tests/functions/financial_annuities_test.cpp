@@ -254,6 +254,53 @@ TEST_F(FinancialAnnuities, CashFlowErrorsInTheValues)
     }
 }
 
+TEST_F(FinancialAnnuities, CashFlowListsThatCannotGrow)
+{
+    static const struct {
+        const char* name;
+        FunctionRoutine routine;
+        int valuesSlot;
+        int datesSlot;
+        int error;
+    } cases[] = {
+        {"NPV", Fn_NPV, 1, -1, ERR_NA},
+        {"IRR", Fn_IRR, 0, -1, ERR_NUM},
+        {"MIRR", Fn_MIRR, 0, -1, ERR_NA},
+        {"XNPV", Fn_XNPV, 1, 2, ERR_NA},
+        {"XIRR", Fn_XIRR, 0, 1, ERR_NA},
+        {"FVSCHEDULE", Fn_FVSCHEDULE, 1, -1, ERR_NA},
+    };
+    for (const auto& c : cases) {
+        for (int failAt = 1;; failAt++) {
+            SCOPED_TRACE(testing::Message() << c.name << " failing allocation " << failAt);
+            CellValue args[30] = {};
+            for (int i = 0; i < 3; i++) {
+                args[i].type = VAL_NUMBER;
+                args[i].number = 0.1;
+            }
+            args[c.valuesSlot] = MakeNumberArray({-70, 12, 15, 18, 21, 26});
+            if (c.datesSlot >= 0) args[c.datesSlot] = MakeNumberArray({0, 31, 59, 90, 120, 151});
+            long blocks = CountLiveBlocks();
+            ClearMessageBoxes();
+            SetAllocationFailure(failAt);
+            CellValue result = {};
+            EvalContext context = {};
+            c.routine(args, &result, &context);
+            SetAllocationFailure(0);
+            int boxes = CountMessageBoxes(L"메모리 부족");
+            EXPECT_EQ(blocks, CountLiveBlocks());
+            for (CellValue& arg : args) FreeCellValue(&arg);
+            if (boxes == 0) {
+                EXPECT_EQ(VAL_NUMBER, result.type);
+                EXPECT_GT(failAt, 1) << "the list was built without allocating";
+                break;
+            }
+            EXPECT_EQ(1, boxes);
+            ExpectFinancialResult(result, 0, c.error);
+        }
+    }
+}
+
 class FinancialAnnuityFormulas : public FormulaTest {};
 
 TEST_F(FinancialAnnuityFormulas, AnnuitiesInFormulas)
