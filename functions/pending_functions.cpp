@@ -1,6 +1,7 @@
-// Catalogue routines whose families are still to come. Each gives #N/A, so a
-// formula that calls one evaluates to an error value rather than to a wrong
-// number; a family's file replaces its lines here as it arrives.
+// Catalogue routines whose families are still to come. Each gives #NAME?, as a
+// function the program does not know would, so a formula that calls one shows
+// an error rather than a wrong number; a family's file replaces its lines here
+// as it arrives.
 #include "functions.h"
 
 #define PENDING_ROUTINE(name) \
@@ -8,7 +9,7 @@
     { \
         (void)args; \
         (void)context; \
-        result->error = ERR_NA; \
+        result->error = ERR_NAME; \
         result->type = VAL_ERROR; \
     }
 

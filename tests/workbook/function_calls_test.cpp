@@ -151,12 +151,13 @@ TEST_F(FunctionCallsTest, CallsTheConstantsAndGivesErrorsForMissingFunctions)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, Evaluated(c.text, Context()));
     }
-    // A routine that cannot do its work gives an error value, not a crash.
+    // A row whose routine has not arrived yet (CALL comes with the macro
+    // library calls) gives #NAME?, not a crash.
     CellValue out = {};
     EvalContext context = Context();
     const wchar_t* call = L"CALL(\"nolibrary\",\"nothing\")";
     EvaluateFunctionCall(call, 0, (int)wcslen(call), &out, &context);
-    EXPECT_EQ(VAL_ERROR, out.type);
+    EXPECT_EQ(L"#NAME?", DescribeValue(out));
     EvaluateFunctionCall(L"NOSUCH(1)", 0, 9, &out, &context);
     EXPECT_EQ(L"#N/A", DescribeValue(out));
 }
