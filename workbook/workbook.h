@@ -1447,6 +1447,16 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+// The aggregates of collected numbers that SUBTOTAL's function numbers 1 to 11
+// and the database functions share, numbered as SUBTOTAL numbers them.
+enum ListAggregate { AGGREGATE_AVERAGE = 1, AGGREGATE_COUNT = 2, AGGREGATE_COUNT_FILLED = 3, AGGREGATE_MAX = 4,
+                     AGGREGATE_MIN = 5, AGGREGATE_PRODUCT = 6, AGGREGATE_STDEV = 7, AGGREGATE_STDEVP = 8,
+                     AGGREGATE_SUM = 9, AGGREGATE_VAR = 10, AGGREGATE_VARP = 11 };
+// Stores the aggregate of the list's numbers in result: 0 for the sum, product,
+// largest and smallest of no numbers; #DIV/0! for a mean or a variance without
+// enough numbers; #NUM! for an infinite result. AGGREGATE_COUNT_FILLED counts
+// cells rather than numbers, so its callers count themselves (here it gives #VALUE!).
+void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result);
 
 // ---------------------------------------------------------------------------
 // Formula utilities
