@@ -134,6 +134,18 @@ TEST_F(DatabaseFunctionsTest, RangesThatCannotBeAsked)
     ExpectComputed(cases, sizeof cases / sizeof cases[0]);
 }
 
+TEST_F(DatabaseFunctionsTest, VariancesOfLargeNumbersKeepTheirPrecision)
+{
+    // n x (sum of squares) - (sum)^2 cancels to noise for numbers this large.
+    EnterRows(0, 18, {{L"Value", L"Value"}, {L"1000000000001"}, {L"1000000000002"}, {L"1000000000003"}});
+    static const FormulaCase cases[] = {
+        {L"=DVAR(S1:S4,1,T1:T2)", L"1"},
+        {L"=DVARP(S1:S4,1,T1:T2)", L"0.666666666666667"},
+        {L"=DSTDEV(S1:S4,1,T1:T2)", L"1"},
+    };
+    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(DatabaseFunctionsTest, RunningOutOfMemory)
 {
     static const FormulaCase cases[] = {

@@ -138,6 +138,7 @@ TEST_F(SumsTest, SubtotalsSkipSubtotalsAndFilteredRows)
     EnterRows(0, 7, {{L"1"}, {L"2"}, {L"=SUBTOTAL(9,H1:H2)"}, {L"4"}, {L"x"}, {L"6"}, {L"TRUE"}, {nullptr},
                      {L"9"}, {L"=subtotal(1,H1:H2)"}});
     EnterCell(SHEET1, 0, 8, L"=1/0");
+    EnterRows(0, 10, {{L"1000000000001"}, {L"1000000000002"}, {L"1000000000003"}});
     ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 5, ROW_HIDDEN, 255));
     static const FormulaCase byHand[] = {
         // Rows hidden by hand take part.
@@ -165,6 +166,9 @@ TEST_F(SumsTest, SubtotalsSkipSubtotalsAndFilteredRows)
         {L"=SUBTOTAL(12,H1)", L"#VALUE!"},
         {L"=SUBTOTAL(0,H1)", L"#VALUE!"},
         {L"=SUBTOTAL(-1E+10,H1)", L"#VALUE!"},
+        // n x (sum of squares) - (sum)^2 cancels to noise for numbers this large.
+        {L"=SUBTOTAL(10,K1:K3)", L"1"},
+        {L"=SUBTOTAL(8,K1:K3)", L"0.816496580927726"},
     };
     ExpectComputed(byHand, sizeof byHand / sizeof byHand[0]);
 
