@@ -1,10 +1,31 @@
-// What the model asks of the main window: the child-window handles and the
-// refreshes after a change. Each acts on the window only once it exists.
+// What the model asks of the main window: the child-window handles, the
+// zoom-dependent grid metrics and the refreshes after a change. Each acts on
+// the window only once it exists.
 #include "../workbook/workbook.h"
 
 #include <commctrl.h>
 
 MainChildWindowSet MainChildWindows;
+GridMetricsRecord GridMetrics;
+
+void UpdateGridMetrics()
+{
+    Sheet* sheet = ActiveSheet();
+    // A zoom outside the valid span counts as 100, so that the metrics stay usable.
+    int zoom = sheet && sheet->zoom >= 10 && sheet->zoom <= 400 ? sheet->zoom : 100;
+    if (GridMetrics.zoom == zoom) return;
+    HDC dc = GetDC(MainChildWindows.main);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    SIZE zero;
+    GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    GridMetrics.charWidth = MulDiv(zero.cx, zoom, 100);
+    GridMetrics.lineHeight = MulDiv(metrics.tmHeight, zoom, 100) + 1;
+    GridMetrics.pixelsPerInchX = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), zoom, 100);
+    GridMetrics.pixelsPerInchY = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), zoom, 100);
+    ReleaseDC(MainChildWindows.main, dc);
+    GridMetrics.zoom = zoom;
+}
 
 void EnableToolbarCommand(int command, int enable)
 {
@@ -20,6 +41,7 @@ void RefreshFormulaBar()
 
 void LayoutMainWindow()
 {
+    UpdateGridMetrics();
     if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, TRUE);
 }
 

@@ -1,10 +1,508 @@
-// The number-format table of a workbook.
+// The number-format table of a workbook: the built-in codes, lookup, adding and
+// replacing codes, translation between internal and display codes, and the
+// automatic format of typed input (BuildNumberFormatCode, ChooseXfForInput).
+// Entries keep the order they were added in; ids of added codes start at 50.
 #include "workbook.h"
 
-// The built-in entries come with the number-format table; a new workbook
-// starts with an empty table until then.
+#include <string.h>
+#include <wchar.h>
+
+
+const BuiltinNumberFormat BuiltinNumberFormats[BUILTIN_FORMAT_COUNT] = {
+    // id  internal code
+    {0, L"General"},
+    {1, L"0"},
+    {2, L"0.00"},
+    {3, L"#,##0"},
+    {4, L"#,##0.00"},
+    {5, L"$#,##0_);($#,##0)"},
+    {6, L"$#,##0_);[Red]($#,##0)"},
+    {7, L"$#,##0.00_);($#,##0.00)"},
+    {8, L"$#,##0.00_);[Red]($#,##0.00)"},
+    {9, L"0%"},
+    {10, L"0.00%"},
+    {11, L"0.00E+00"},
+    {12, L"# ?/?"},
+    {13, L"# ?\?/?\?"},
+    {14, L"m/d/yy"},
+    {15, L"dd-mmm-yy"},
+    {16, L"dd-mmm"},
+    {17, L"mmm-yy"},
+    {18, L"h:mm AM/PM"},
+    {19, L"h:mm:ss AM/PM"},
+    {20, L"h:mm"},
+    {21, L"h:mm:ss"},
+    {22, L"m/d/yy h:mm"},
+    {37, L"#,##0_);(#,##0)"},
+    {38, L"#,##0_);[Red](#,##0)"},
+    {39, L"#,##0.00_);(#,##0.00)"},
+    {40, L"#,##0.00_);[Red](#,##0.00)"},
+    {41, L"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
+    {42, L"_($* #,##0_);_($* (#,##0);($* \"-\"_);_(@_)"},
+    {43, L"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
+    {44, L"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)"},
+    {45, L"mm:ss"},
+    {46, L"[h]:mm:ss"},
+    {47, L"mm:ss.0"},
+    {48, L"##0.0E+0"},
+    {49, L"@"},
+};
+
+const FormatColourWord FormatColourWords[8] = {
+    // colour  internal  display
+    {L"Black", L"검정"},    // 0
+    {L"White", L"흰색"},    // 1
+    {L"Red", L"빨강"},      // 2
+    {L"Green", L"녹색"},    // 3
+    {L"Blue", L"파랑"},     // 4
+    {L"Yellow", L"노랑"},   // 5
+    {L"Magenta", L"보라"},  // 6
+    {L"Cyan", L"청록"},     // 7
+};
+
+static const WCHAR GeneralWord[] = L"General";
+static const WCHAR GeneralDisplayWord[] = L"일반";
+
+// 1 when the `length` characters at text equal word, A-Z folded.
+static int EqualsFolded(const WCHAR* text, int length, const WCHAR* word)
+{
+    return (int)wcslen(word) == length && EqualTextNoCase(text, word, length);
+}
+
+int FindFormatColourWord(const WCHAR* word, int length, FormatWordForm form)
+{
+    for (int c = 0; c < 8; c++) {
+        const WCHAR* candidate = form == FORMAT_INTERNAL_WORD ? FormatColourWords[c].internal
+                                                              : FormatColourWords[c].display;
+        if (EqualsFolded(word, length, candidate)) return c;
+    }
+    return -1;
+}
+
+int IsElapsedTimeGroup(const WCHAR* inner, int length)
+{
+    if (length < 1 || length > 2) return 0;
+    WCHAR c = FoldToLower(inner[0]);
+    if (c != L'h' && c != L'm' && c != L's') return 0;
+    return length == 1 || FoldToLower(inner[1]) == c;
+}
+
+int SkipFormatCodeUnit(const WCHAR* code, int i, int length)
+{
+    WCHAR c = code[i];
+    if (c == L'"') {
+        i++;
+        while (i < length && code[i] != L'"') i++;
+        return i < length ? i + 1 : length;
+    }
+    if (c == L'*' || c == L'\\' || c == L'_') return i + 2 <= length ? i + 2 : length;
+    return i + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Localising and delocalising
+// ---------------------------------------------------------------------------
+
+enum FormatTranslation { TO_DISPLAY = 0, TO_INTERNAL = 1 };
+
+struct TranslatedCode {
+    WCHAR* text;
+    int capacity;   // characters, terminator included
+    int length;
+    int overflow;
+};
+
+static void PutText(TranslatedCode* out, const WCHAR* text, int n)
+{
+    for (int i = 0; i < n; i++) {
+        if (out->length >= out->capacity - 1) {
+            out->overflow = 1;
+            return;
+        }
+        out->text[out->length++] = text[i];
+    }
+}
+
+// Translates the colour words of bracket groups at section starts and the word
+// General between the two forms; everything else is copied.
+static void TranslateFormatCode(const WCHAR* code, FormatTranslation direction, TranslatedCode* out)
+{
+    int length = (int)wcslen(code);
+    FormatWordForm from = direction == TO_DISPLAY ? FORMAT_INTERNAL_WORD : FORMAT_DISPLAY_WORD;
+    const WCHAR* general = direction == TO_DISPLAY ? GeneralWord : GeneralDisplayWord;
+    const WCHAR* generalOut = direction == TO_DISPLAY ? GeneralDisplayWord : GeneralWord;
+    int generalLength = (int)wcslen(general);
+    int sectionStart = 1;
+    for (int i = 0; i < length;) {
+        WCHAR c = code[i];
+        if (c == L'"' || c == L'*' || c == L'\\' || c == L'_') {
+            int end = SkipFormatCodeUnit(code, i, length);
+            PutText(out, code + i, end - i);
+            i = end;
+            sectionStart = 0;
+        } else if (c == L';') {
+            PutText(out, code + i, 1);
+            i++;
+            sectionStart = 1;
+        } else if (c == L'[' && sectionStart) {
+            int close = i + 1;
+            while (close < length && code[close] != L']' && code[close] != L';') close++;
+            if (close >= length || code[close] != L']') {
+                PutText(out, code + i, 1);
+                i++;
+                sectionStart = 0;
+                continue;
+            }
+            const WCHAR* inner = code + i + 1;
+            int innerLength = close - i - 1;
+            int colour = FindFormatColourWord(inner, innerLength, from);
+            if (IsElapsedTimeGroup(inner, innerLength)) {
+                PutText(out, code + i, close - i + 1);
+                sectionStart = 0;
+            } else if (colour >= 0) {
+                const WCHAR* word = direction == TO_DISPLAY ? FormatColourWords[colour].display
+                                                            : FormatColourWords[colour].internal;
+                PutText(out, L"[", 1);
+                PutText(out, word, (int)wcslen(word));
+                PutText(out, L"]", 1);
+            } else {
+                PutText(out, code + i, close - i + 1);
+            }
+            i = close + 1;
+        } else if (i + generalLength <= length && wcsncmp(code + i, general, generalLength) == 0) {
+            PutText(out, generalOut, (int)wcslen(generalOut));
+            i += generalLength;
+            sectionStart = 0;
+        } else {
+            PutText(out, code + i, 1);
+            i++;
+            sectionStart = 0;
+        }
+    }
+    out->text[out->length] = 0;
+}
+
+// Builds the display code of an entry; 1, or 0 after the box.
+static int LocaliseEntry(NumberFormat* entry)
+{
+    FreeAndNull(&entry->displayCode);
+    const WCHAR* code = entry->code ? entry->code : L"";
+    // Every display word is shorter than its internal word, so the display code
+    // never outgrows the internal one.
+    int capacity = (int)wcslen(code) + 1;
+    WCHAR* display = NULL;
+    if (!AllocOrComplain(&display, (size_t)capacity * sizeof(WCHAR))) return 0;
+    TranslatedCode out = {display, capacity, 0, 0};
+    TranslateFormatCode(code, TO_DISPLAY, &out);
+    entry->displayCode = display;
+    return 1;
+}
+
+int LocaliseFormatCode(int index)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || index < 0 || index >= book->formatCount) return 0;
+    return LocaliseEntry(&book->formats[index]);
+}
+
+const WCHAR* DelocaliseFormatCode(const WCHAR* displayCode)
+{
+    static WCHAR internal[FORMAT_CODE_CAPACITY];
+    TranslatedCode out = {internal, FORMAT_CODE_CAPACITY, 0, 0};
+    TranslateFormatCode(displayCode ? displayCode : L"", TO_INTERNAL, &out);
+    return out.overflow ? NULL : internal;
+}
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+int FindNumberFormat(const Workbook* book, int id)
+{
+    int i = 0;
+    while (i < book->formatCount && book->formats[i].id != (uint16_t)id) i++;
+    return i;
+}
+
+const WCHAR* GetFormatCodeById(int id)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || book->formatCount == 0) return GeneralWord;
+    int index = FindNumberFormat(book, id);
+    if (index >= book->formatCount) index = 0;
+    return book->formats[index].code ? book->formats[index].code : GeneralWord;
+}
+
+const WCHAR* GetXfFormatCode(int xf)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || xf < 0 || xf >= book->xfCount) return GeneralWord;
+    return GetFormatCodeById(book->xfs[xf].numberFormat);
+}
+
+// Copies code with its display code into *entry (owned), freeing what the entry
+// held only once both exist; 1, or 0 after the box with the entry unchanged.
+static int StoreFormatCode(NumberFormat* entry, const WCHAR* code)
+{
+    NumberFormat fresh = *entry;
+    fresh.constant = 0;
+    fresh.displayCode = NULL;
+    if (!DupString(&fresh.code, code)) return 0;
+    if (!LocaliseEntry(&fresh)) {
+        FreeAndNull(&fresh.code);
+        return 0;
+    }
+    if (!entry->constant) FreeAndNull(&entry->code);
+    FreeAndNull(&entry->displayCode);
+    *entry = fresh;
+    return 1;
+}
+
+// Appends an owned entry; 1, or 0 after the box with the table unchanged.
+static int AppendNumberFormat(Workbook* book, int id, const WCHAR* code)
+{
+    NumberFormat* grown = book->formats;
+    if (!ReallocOrComplain(&grown, (size_t)(book->formatCount + 1) * sizeof(NumberFormat))) return 0;
+    book->formats = grown;
+    NumberFormat* entry = &book->formats[book->formatCount];
+    memset(entry, 0, sizeof *entry);
+    entry->id = (uint16_t)id;
+    entry->constant = 1;    // nothing owned yet
+    if (!StoreFormatCode(entry, code)) return 0;
+    book->formatCount++;
+    return 1;
+}
+
+static int SetBookFormatCode(Workbook* book, int id, const WCHAR* code)
+{
+    int index = FindNumberFormat(book, id);
+    if (index >= book->formatCount) return AppendNumberFormat(book, id, code);
+    return StoreFormatCode(&book->formats[index], code);
+}
+
+int SetNumberFormatCode(int id, const WCHAR* code)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !code) return 0;
+    return SetBookFormatCode(book, id, code);
+}
+
+int FindOrAddNumberFormat(const WCHAR* code)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !code) return 0;
+    int largest = FIRST_ADDED_FORMAT_ID - 1;
+    for (int i = 0; i < book->formatCount; i++) {
+        const NumberFormat* entry = &book->formats[i];
+        if (entry->code && wcscmp(entry->code, code) == 0) return entry->id;
+        if (entry->id > largest) largest = entry->id;
+    }
+    if (largest >= 0xFFFF) return 0;    // no id left
+    if (!AppendNumberFormat(book, largest + 1, code)) return 0;
+    return largest + 1;
+}
+
+// The built-in ids that take the regional codes, with the code each takes.
+static const WCHAR* RegionalFormatCode(int id)
+{
+    switch (id) {
+    case 5: return LocaleSettings.currencyCodes[0];
+    case 6: return LocaleSettings.currencyCodes[1];
+    case 7: return LocaleSettings.currencyCodes[2];
+    case 8: return LocaleSettings.currencyCodes[3];
+    case 14: return LocaleSettings.shortDateCode;
+    case 20: return LocaleSettings.timeCode;
+    case 22: return LocaleSettings.dateTimeCode;
+    case 41: return LocaleSettings.accountingCodes[0];
+    case 42: return LocaleSettings.accountingCodes[1];
+    case 43: return LocaleSettings.accountingCodes[2];
+    case 44: return LocaleSettings.accountingCodes[3];
+    default: return NULL;
+    }
+}
+
 int AddBuiltinNumberFormats(Workbook* book)
 {
     book->formatCount = 0;
+    if (!AllocZeroed(&book->formats, BUILTIN_FORMAT_COUNT * sizeof(NumberFormat))) return 0;
+    for (int i = 0; i < BUILTIN_FORMAT_COUNT; i++) {
+        NumberFormat* entry = &book->formats[i];
+        entry->id = BuiltinNumberFormats[i].id;
+        entry->constant = 1;
+        entry->code = (WCHAR*)BuiltinNumberFormats[i].code;
+        if (!LocaliseEntry(entry)) return 0;
+        book->formatCount++;
+    }
+    // A regional code the system could not supply leaves the built-in code.
+    for (int i = 0; i < BUILTIN_FORMAT_COUNT; i++) {
+        const WCHAR* regional = RegionalFormatCode(BuiltinNumberFormats[i].id);
+        if (regional && regional[0] && !SetBookFormatCode(book, BuiltinNumberFormats[i].id, regional)) return 0;
+    }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Automatic formats of typed input
+// ---------------------------------------------------------------------------
+
+struct CodeBuilder {
+    WCHAR text[FORMAT_CODE_CAPACITY];
+    int length;
+    int overflow;
+};
+
+static void AddToCode(CodeBuilder* b, const WCHAR* text)
+{
+    for (; *text; text++) {
+        if (b->length >= FORMAT_CODE_CAPACITY - 1) {
+            b->overflow = 1;
+            return;
+        }
+        b->text[b->length++] = *text;
+    }
+    b->text[b->length] = 0;
+}
+
+static void AddRepeated(CodeBuilder* b, const WCHAR* text, int count)
+{
+    for (int i = 0; i < count && !b->overflow; i++) AddToCode(b, text);
+}
+
+static void AddDecimals(CodeBuilder* b, int count)
+{
+    if (count <= 0) return;
+    AddToCode(b, L".");
+    AddRepeated(b, L"0", count);
+}
+
+static void AddCurrencySymbol(CodeBuilder* b)
+{
+    const WCHAR* symbol = LocaleSettings.currencySymbol;
+    if (wcscmp(symbol, L"$") == 0) {
+        AddToCode(b, symbol);
+        return;
+    }
+    AddToCode(b, L"\"");
+    AddToCode(b, symbol);
+    AddToCode(b, L"\"");
+}
+
+int BuildNumberFormatCode(int kind, int count, uint16_t* id, const WCHAR* givenCode)
+{
+    *id = 0;
+    CodeBuilder b;
+    b.text[0] = 0;
+    b.length = 0;
+    b.overflow = 0;
+    switch (kind) {
+    case IFK_GENERAL:
+        return 1;
+    case IFK_FIXED:
+        AddToCode(&b, L"0");
+        AddDecimals(&b, count);
+        break;
+    case IFK_CURRENCY:
+        AddCurrencySymbol(&b);
+        AddToCode(&b, L"#,##0");
+        AddDecimals(&b, count);
+        break;
+    case IFK_ACCOUNTING:
+        AddCurrencySymbol(&b);
+        AddToCode(&b, L"* #,##0");
+        AddDecimals(&b, count);
+        break;
+    case IFK_DATE:
+        // Without a regional short date the built-in one serves.
+        if (!LocaleSettings.shortDateCode[0]) {
+            *id = 14;
+            return 1;
+        }
+        AddToCode(&b, LocaleSettings.shortDateCode);
+        break;
+    case IFK_TIME:
+        if (count != 0) {
+            *id = (uint16_t)count;
+            return 1;
+        }
+        AddToCode(&b, L"hh");
+        AddToCode(&b, LocaleSettings.timeSeparator);
+        AddToCode(&b, L"mm");
+        AddToCode(&b, LocaleSettings.timeSeparator);
+        AddToCode(&b, L"ss");
+        break;
+    case IFK_PERCENT:
+        AddToCode(&b, L"0");
+        AddDecimals(&b, count);
+        AddToCode(&b, L"%");
+        break;
+    case IFK_FRACTION:
+        AddToCode(&b, L"# ");
+        AddRepeated(&b, L"?", count);
+        AddToCode(&b, L"/");
+        AddRepeated(&b, L"?", count);
+        break;
+    case IFK_SCIENTIFIC:
+        AddToCode(&b, L"0");
+        AddDecimals(&b, count);
+        AddToCode(&b, L"E+00");
+        break;
+    case IFK_TEXT:
+        AddToCode(&b, L"@");
+        break;
+    case IFK_GIVEN: {
+        const WCHAR* internal = DelocaliseFormatCode(givenCode);
+        if (!internal) return 0;
+        AddToCode(&b, internal);
+        break;
+    }
+    default:
+        return 1;
+    }
+    if (b.overflow) return 0;
+    int found = FindOrAddNumberFormat(b.text);
+    *id = (uint16_t)found;
+    return found != 0 || wcscmp(b.text, GetFormatCodeById(0)) == 0;
+}
+
+// Format ids that typed numbers never replace.
+static int IsProtectedFormat(int id)
+{
+    return id == 2 || (id >= 5 && id <= 8) || (id >= 14 && id <= 22) || id >= 49;
+}
+
+static int BeginsWithHyperlink(const WCHAR* text)
+{
+    static const WCHAR Prefix[] = L"=HYPERLINK(";
+    int n = (int)(sizeof Prefix / sizeof Prefix[0]) - 1;
+    return (int)wcslen(text) >= n && EqualTextNoCase(text, Prefix, n);
+}
+
+uint16_t ChooseXfForInput(const WCHAR* text, int sheet, int row, int column)
+{
+    Workbook* book = CurrentWorkbook();
+    int base = sheet == -1 ? 15 : GetCellXfIndex(sheet, row, column);
+    if (!book || base < 0 || base >= book->xfCount || !text) return (uint16_t)base;
+    XfRecord copy = book->xfs[base];
+
+    double number = 0;
+    int logical = 0, error = 0, kind = 0, count = 0, formulaFormat = -1;
+    int classification = ClassifyInput(sheet, text, &number, &logical, &error, &kind, &count, &formulaFormat);
+    if (classification == INPUT_FORMULA) {
+        if (formulaFormat != -1 && formulaFormat != 0 && !IsProtectedFormat(copy.numberFormat))
+            copy.numberFormat = (uint16_t)formulaFormat;
+        if (copy.numberFormat != 49 && BeginsWithHyperlink(text) && book->fontCount > 0) {
+            const FontRecord* font0 = &book->fonts[0];
+            copy.font = (uint16_t)FindOrAddFont(font0->face, FONT_UNDERLINE, font0->height, 12);
+        }
+    } else if (classification == INPUT_TEXT) {
+        if (wcschr(text, L'\n')) copy.flags |= XF_WRAP;
+    } else if (classification == INPUT_NUMBER) {
+        uint16_t id = 0;
+        BuildNumberFormatCode(kind, count, &id, NULL);
+        if (id == 0 || IsProtectedFormat(copy.numberFormat)) return (uint16_t)base;
+        copy.numberFormat = id;
+    }
+    uint16_t index = 0;
+    if (!FindOrAddXf(&copy, &index)) return (uint16_t)base;
+    return index;
 }

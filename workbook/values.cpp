@@ -1,5 +1,23 @@
-// Ownership of tagged values: freeing what a value owns and narrowing area lists.
+// Ownership of tagged values: freeing, copying and narrowing them, and the texts
+// of the error and logical values. Other files call FreeCellValue, CopyCellValue,
+// CollapseAreaList, SetErrorValue and the name lookups.
 #include "workbook.h"
+
+#include <string.h>
+#include <wchar.h>
+
+// Indexed by ErrorCode, then the two logical values.
+const WCHAR* const ValueTexts[VALUE_TEXT_COUNT] = {
+    L"#NULL!",   // ERR_NULL
+    L"#DIV/0!",  // ERR_DIV0
+    L"#VALUE!",  // ERR_VALUE
+    L"#REF!",    // ERR_REF
+    L"#NAME?",   // ERR_NAME
+    L"#NUM!",    // ERR_NUM
+    L"#N/A",     // ERR_NA
+    L"FALSE",    // VALUE_TEXT_FALSE
+    L"TRUE",     // VALUE_TEXT_TRUE
+};
 
 void FreeCellValue(CellValue* value)
 {
@@ -24,6 +42,13 @@ void FreeCellValue(CellValue* value)
     }
 }
 
+void SetErrorValue(CellValue* value, ErrorCode code)
+{
+    FreeCellValue(value);
+    value->error = code;
+    value->type = VAL_ERROR;
+}
+
 void CollapseAreaList(CellValue* value)
 {
     if (value->type != VAL_AREA_LIST) return;
@@ -37,4 +62,97 @@ void CollapseAreaList(CellValue* value)
         value->type = VAL_ERROR;
     }
     FreeAndNull(&list.areas);
+}
+
+// Copies a text element; a missing text or a failed copy leaves #N/A.
+static void CopyTextValue(const WCHAR* text, CellValue* out)
+{
+    WCHAR* copy = NULL;
+    if (!text || !DupString(&copy, text)) {
+        out->error = ERR_NA;
+        out->type = VAL_ERROR;
+        return;
+    }
+    out->text = copy;
+    out->type = VAL_TEXT;
+}
+
+void CopyCellValue(const CellValue* source, CellValue* out)
+{
+    switch (source->type) {
+    case VAL_TEXT:
+        CopyTextValue(source->text, out);
+        return;
+    case VAL_AREA_LIST: {
+        CellRange* areas = NULL;
+        int count = source->areaList.count;
+        if (!source->areaList.areas || count < 1 || !AllocOrComplain(&areas, count * sizeof(CellRange))) {
+            out->error = ERR_NA;
+            out->type = VAL_ERROR;
+            return;
+        }
+        memcpy(areas, source->areaList.areas, count * sizeof(CellRange));
+        out->areaList = source->areaList;
+        out->areaList.areas = areas;
+        out->type = VAL_AREA_LIST;
+        return;
+    }
+    case VAL_ARRAY: {
+        int n = source->array.rows * source->array.columns;
+        CellValue* items = NULL;
+        if (!source->array.items || n < 1 || !AllocOrComplain(&items, n * sizeof(CellValue))) {
+            out->error = ERR_NA;
+            out->type = VAL_ERROR;
+            return;
+        }
+        for (int i = 0; i < n; i++) {
+            const CellValue* item = &source->array.items[i];
+            if (item->type == VAL_TEXT) {
+                CopyTextValue(item->text, &items[i]);
+            } else {
+                items[i] = *item;
+            }
+        }
+        out->array = source->array;
+        out->array.items = items;
+        out->type = VAL_ARRAY;
+        return;
+    }
+    default:
+        *out = *source;
+        return;
+    }
+}
+
+int EqualTextNoCase(const WCHAR* a, const WCHAR* b, int length)
+{
+    for (int i = 0; i < length; i++) {
+        if (FoldToUpper(a[i]) != FoldToUpper(b[i])) return 0;
+    }
+    return 1;
+}
+
+// The index of the table text equal to text[0..length), A-Z folded, within [first, last]; -1 when none.
+static int FindValueText(const WCHAR* text, int length, int first, int last)
+{
+    for (int i = first; i <= last; i++) {
+        if ((int)wcslen(ValueTexts[i]) == length && EqualTextNoCase(text, ValueTexts[i], length)) return i;
+    }
+    return -1;
+}
+
+const WCHAR* ErrorCodeText(int code)
+{
+    return (code >= ERR_NULL && code <= ERR_NA) ? ValueTexts[code] : ValueTexts[ERR_NA];
+}
+
+int FindErrorName(const WCHAR* text, int length)
+{
+    return FindValueText(text, length, ERR_NULL, ERR_NA);
+}
+
+int FindLogicalName(const WCHAR* text, int length)
+{
+    int i = FindValueText(text, length, VALUE_TEXT_FALSE, VALUE_TEXT_TRUE);
+    return i < 0 ? -1 : i - VALUE_TEXT_FALSE;
 }

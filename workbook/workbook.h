@@ -96,6 +96,27 @@ struct EvalContext {
 void FreeCellValue(CellValue* value);
 // A one-area list becomes an area; a longer list becomes #VALUE!. The list is freed.
 void CollapseAreaList(CellValue* value);
+// Writes into *out a copy of the value that owns its own texts, areas and
+// elements; #N/A after the out-of-memory box when a part cannot be copied.
+void CopyCellValue(const CellValue* source, CellValue* out);
+// Sets the value to the error (after freeing what it owned).
+void SetErrorValue(CellValue* value, ErrorCode code);
+
+// The texts of the error codes 0 to 6 followed by "FALSE" and "TRUE".
+enum { VALUE_TEXT_FALSE = 7, VALUE_TEXT_TRUE = 8, VALUE_TEXT_COUNT = 9 };
+extern const WCHAR* const ValueTexts[VALUE_TEXT_COUNT];
+// The text of an ErrorCode ("#N/A" for a code outside 0 to 6).
+const WCHAR* ErrorCodeText(int code);
+// The ErrorCode whose text equals text[0..length), A-Z folded; -1 when none.
+int FindErrorName(const WCHAR* text, int length);
+// 1 for "TRUE", 0 for "FALSE" (A-Z folded, exactly length characters); -1 otherwise.
+int FindLogicalName(const WCHAR* text, int length);
+// 1 when the length characters of a and b are equal with A-Z folded; else 0.
+int EqualTextNoCase(const WCHAR* a, const WCHAR* b, int length);
+// The character with a-z folded to upper case (every other character unchanged).
+inline WCHAR FoldToUpper(WCHAR c) { return (c >= L'a' && c <= L'z') ? (WCHAR)(c - 32) : c; }
+// The character with A-Z folded to lower case.
+inline WCHAR FoldToLower(WCHAR c) { return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c; }
 
 // ---------------------------------------------------------------------------
 // Sorted containers, cells, columns and rows
@@ -139,16 +160,98 @@ struct Cell {
 
 struct ColumnInfo {
     uint8_t column;
-    uint32_t flags;     // bit 0 default width, bit 1 hidden
+    uint32_t flags;     // ColumnInfoFlag bits
     uint16_t width;     // in 1/256 of the width of "0", used when bit 0 is clear
     uint16_t xf;        // default XF of the column's empty cells
 };
 
 struct RowInfo {
     uint16_t row;
-    uint32_t flags;     // bit 0 default height, bit 1 hidden, bit 2 set by hand
+    uint32_t flags;     // RowInfoFlag bits
     uint16_t height;    // twips, used when bit 0 is clear
 };
+
+enum ColumnInfoFlag : uint32_t {
+    COLUMN_DEFAULT_WIDTH = 0x01,
+    COLUMN_HIDDEN = 0x02,
+};
+
+enum RowInfoFlag : uint32_t {
+    ROW_DEFAULT_HEIGHT = 0x01,
+    ROW_HIDDEN = 0x02,
+    ROW_SET_BY_HAND = 0x04,     // automatic fitting leaves the row alone
+};
+
+// Growth steps of the sorted vectors, in slots.
+enum { CELL_VECTOR_STEP = 1024, INFO_VECTOR_STEP = 8 };
+// What a column without a record reads as.
+enum { DEFAULT_COLUMN_XF = 15 };
+
+struct GridBody;
+struct CellAddress;
+
+// The grid body of sheet `sheet` of the current workbook; NULL for a chart
+// sheet, a bad index or no workbook.
+GridBody* SheetGrid(int sheet);
+// Binary search of a sorted vector for `key` (keyOf gives a record's key); 1 and
+// the index, or 0 and the insertion index.
+typedef uint32_t (*SortedVectorKey)(const void* record);
+int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey keyOf, int* index);
+// Puts an allocated record at index, growing the vector by `step` slots when it
+// is full; 1, or 0 after the out-of-memory box with the vector unchanged and the
+// record still the caller's.
+int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step);
+
+// The effective format of a position: the cell's own, else its column's, else 15.
+uint16_t GetCellXfIndex(int sheet, int row, int column);
+// A new string (the caller frees it) with the text the grid shows for the cell; NULL when none.
+WCHAR* GetCellDisplayText(int sheet, Cell* cell);
+// Creates or overwrites the row's record; 1, or 0 after the out-of-memory box with the vector unchanged.
+int PutRowInfo(SortedVector* rows, int row, uint32_t flags, uint16_t height);
+enum RowUndoFlag { ROWS_NO_UNDO = 0, ROWS_PUSH_UNDO = 1 };
+// Fits the heights of the range's rows (255 to 8,180 twips) to their cells' lines;
+// 1, or 0 after the out-of-memory box (rows before the failing one are fitted).
+int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo);
+// Index of the first merged range of the body that holds the cell, or -1.
+int FindMergedRange(const GridBody* grid, int row, int column);
+// Writes the overlap of a and b into out (an inverted range when they are apart);
+// 1 when it is not empty, else 0.
+int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out);
+// Removes and frees every hyperlink of the range's sheet whose cell lies in the range.
+void RemoveHyperlinksInRange(const SheetRange* range);
+// 1 when the cell lies in one of the active sheet's array-formula ranges.
+int IsInArrayFormula(int row, int column);
+// The input text of the cell at the range's first corner, or a shared empty
+// text (never NULL, never freed by the caller).
+const WCHAR* GetCellTextOrEmpty(const SheetRange* address);
+// The largest column used by the sheet's cells, column records and merged ranges; 0 when none.
+int LastUsedColumn(int sheet);
+// The largest row and, separately, the largest column of cells with input text; 0 and 0 when none.
+void FindUsedRange(const SortedVector* cells, CellAddress* out);
+// Merges touching ranges (same columns and adjacent rows, or same rows and
+// adjacent columns) until none touch; *count shrinks, later ranges move down.
+void MergeAdjacentRanges(int32_t* count, CellRange* ranges);
+
+// Sheet geometry. Column widths in 1/256 of the character width, row heights in
+// twips; pixels at the active sheet's zoom, measured from the sheet's top-left.
+enum { STANDARD_COLUMN_WIDTH = 2048, STANDARD_ROW_HEIGHT = 255 };
+// 1 and the record's index, or 0 and the insertion index.
+int SearchColumnInfo(const SortedVector* columns, int column, int* index);
+int SearchRowInfo(const SortedVector* rows, int row, int* index);
+// The record's values, or flags 1 (default), width 0 and XF 15 without a record.
+void GetColumnInfo(const SortedVector* columns, int column, ColumnInfo* out);
+// The record's values, or flags 1 (default) and height 0 without a record.
+void GetRowInfo(const SortedVector* rows, int row, RowInfo* out);
+// Width in 1/256 of the character width (0 when hidden).
+int GetColumnWidth(int sheet, int column);
+// Height in twips (0 when hidden).
+int GetRowHeight(int sheet, int row);
+// Pixel x of the point `fraction`/1024 into the column.
+int GetColumnX(int sheet, int column, int fraction);
+// Pixel y of the point `fraction`/256 into the row.
+int GetRowY(int sheet, int row, int fraction);
+// The pixel rectangle from the first cell's top-left to the last cell's bottom-right.
+void GetRangePixelRect(int sheet, const CellRange* range, RECT* out);
 
 // ---------------------------------------------------------------------------
 // Fonts, cell formats, number formats, styles
@@ -159,11 +262,11 @@ struct FontRecord {
     uint16_t style;         // bit 1 italic, bit 3 struck out
     uint16_t colour;        // palette index; 0x7FFF = automatic
     uint16_t weight;        // 400 normal, 700 bold
-    uint8_t underline;      // BIFF underline code
+    uint8_t underline;      // BIFF underline code; drawn underlined when bit 0 is set
     uint8_t pitchAndFamily;
     uint8_t charSet;
-    uint8_t reserved;
-    WCHAR face[32];
+    uint8_t reserved;       // 0 cell font, 1 chart font (never shared with cells)
+    WCHAR face[32];         // at most 31 characters
     HFONT screenFont;       // cached for cachedZoom; NULL = none
     int16_t cachedZoom;     // 0 = none
     HFONT printerFont;      // cached at printer resolution; NULL = none
@@ -173,16 +276,57 @@ struct XfRecord {
     uint16_t font;
     uint16_t numberFormat;
     uint32_t flags;         // bit 0 locked, 1 formula hidden, 2 style XF, 3 kept BIFF bit, 4 wrap
-    uint8_t horizontalAlign;
-    uint8_t verticalAlign;
-    uint8_t fillPattern;
-    uint8_t patternColour;
-    uint8_t backgroundColour;
-    uint8_t topStyle, topColour;
+    uint8_t horizontalAlign;    // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify,
+                                // 6 centre across selection, 7 distributed
+    uint8_t verticalAlign;      // 0 top, 1 centre, 2 bottom, 3 justify, 4 distributed
+    uint8_t fillPattern;        // BIFF pattern code; 0 none, 1 solid
+    uint8_t patternColour;      // palette index; 64 automatic
+    uint8_t backgroundColour;   // palette index; 65 automatic; the fill of a solid pattern
+    uint8_t topStyle, topColour;    // BIFF line style, palette index
     uint8_t leftStyle, leftColour;
     uint8_t bottomStyle, bottomColour;
     uint8_t rightStyle, rightColour;
+    uint8_t extraByte;          // kept from a file and written back unchanged
 };
+
+enum XfFlag : uint32_t {
+    XF_LOCKED = 0x01,
+    XF_FORMULA_HIDDEN = 0x02,
+    XF_STYLE = 0x04,
+    XF_KEPT_BIFF_BIT = 0x08,
+    XF_WRAP = 0x10,
+};
+
+// Style arguments of FindOrAddFont, combined with |.
+enum FontStyleFlag : uint32_t {
+    FONT_PLAIN = 0,
+    FONT_BOLD = 0x01,
+    FONT_ITALIC = 0x02,
+    FONT_UNDERLINE = 0x04,
+    FONT_STRIKE_OUT = 0x08,
+};
+enum { AUTOMATIC_FONT_COLOUR = 0x7FFF };
+
+// Index of the current workbook's first font equal to the one described,
+// appended when there is none; 0 (font 0 stands in) after the out-of-memory box.
+int FindOrAddFont(const WCHAR* face, uint32_t styleFlags, int height, int colour);
+// The font of new objects, controls, comments and prompts (Tahoma 8 pt, automatic colour).
+int GetObjectFontIndex();
+// 1 when every field but the cached handles is equal (faces A-Z folded).
+int AreFontsEqual(const FontRecord* a, const FontRecord* b);
+// Enumerates the system fonts of the face (converted through the current
+// workbook's code page) with the callback; returns the callback's last answer.
+int EnumFontsWide(HDC dc, const WCHAR* face, FONTENUMPROCA callback, LPARAM data);
+// Copies the first font's LOGFONTA into *(LOGFONTA*)data and stops the enumeration.
+int CALLBACK EnumFontsProc(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data);
+// The font's handle at the active sheet's zoom, made on first use and kept in the
+// font record; an index outside the table gives font 0's; NULL without a workbook.
+HFONT GetFontHandle(int index);
+// 1 and the index of an equal XF (appended when none); 0 after the
+// out-of-memory box with the table and *index unchanged.
+int FindOrAddXf(const XfRecord* record, uint16_t* index);
+// GetFontHandle of the XF's font (font 0 for an XF outside the table).
+HFONT GetXfFontHandle(int xf);
 
 struct NumberFormat {
     uint16_t id;
@@ -738,6 +882,26 @@ extern MainChildWindowSet MainChildWindows;
 
 enum { CMD_SAVE = 113, CMD_UNDO = 130 };
 
+// Zoom-dependent metrics of the view, for the zoom they were computed at. The
+// model reads them; the view (or UpdateGridMetrics, before a window exists) sets them.
+struct GridMetricsRecord {
+    int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded
+    int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
+    int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
+    int32_t pixelsPerInchY;
+    int32_t zoom;               // percent the values above belong to; 0 = not computed yet
+    int32_t cellAreaLeft;       // pixel edges of the main window's cell area; 0 without a window
+    int32_t cellAreaTop;
+    int32_t cellAreaRight;
+    int32_t cellAreaBottom;
+    RECT cellArea;              // the same edges as one rectangle
+};
+extern GridMetricsRecord GridMetrics;
+// Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
+// one) when they were made for another zoom; measures the main window's default
+// font, or the screen's while there is no window.
+void UpdateGridMetrics();
+
 // Enables or disables a toolbar button when the toolbar exists.
 void EnableToolbarCommand(int command, int enable);
 // The view's refreshes after model changes (no-ops while the window is absent).
@@ -761,6 +925,16 @@ struct MacroStackRecord {
     int32_t capacity;
 };
 extern MacroStackRecord MacroStack;
+
+// 1 when the text (a reference, or a defined name whose definition is one)
+// names a range on a macro sheet, written to out; 0 otherwise. The default
+// sheet (-1 for none) is given to a reference written without one.
+int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
+// Runs the custom function of defined name nameIndex with the argument slots
+// (owned by the caller) and the caller reference; the result is #N/A unless
+// the macro returns a value. 0 when the name is no macro.
+int RunDefinedNameMacro(CellValue* args, int count, CellValue* result, int nameIndex, EvalContext* context,
+                        const CellValue* caller);
 
 // ---------------------------------------------------------------------------
 // Message boxes
@@ -860,6 +1034,138 @@ struct LocaleSettingsRecord {
 };
 extern LocaleSettingsRecord LocaleSettings;
 
+// Fills LocaleSettings from the user default locale and derives the codes; once at start-up.
+void ReadLocaleSettings();
+// Rebuilds every derived value of LocaleSettings from its raw values (tests set
+// raw values, then call this).
+void DeriveLocaleSettings();
+// Reads a locale item as system code-page text converted to UTF-16 (at most
+// capacity units); the count the system reported, or 0 with out empty when the
+// item is missing or its narrow text does not fit in capacity bytes.
+int GetLocaleInfoWide(LCID locale, LCTYPE item, WCHAR* out, int capacity);
+enum CurrencyDecimalsFlag { CURRENCY_NO_DECIMALS = 0, CURRENCY_DECIMALS = 1 };
+enum CurrencyRedFlag { CURRENCY_NO_RED = 0, CURRENCY_RED = 1 };
+enum CurrencySymbolFlag { CURRENCY_WITH_SYMBOL = 0, CURRENCY_WITHOUT_SYMBOL = 1 };
+// Writes the format code of a currency or accounting pattern ("$" standing for
+// the regional symbol) into out, cut to capacity units; returns out.
+WCHAR* ExpandCurrencyPattern(WCHAR* out, int capacity, const WCHAR* pattern, CurrencyDecimalsFlag decimals,
+                             CurrencyRedFlag red, CurrencySymbolFlag symbol);
+
+// ---------------------------------------------------------------------------
+// Number formats, number rendering and cell display text
+// ---------------------------------------------------------------------------
+
+enum {
+    BUILTIN_FORMAT_COUNT = 36,
+    FIRST_ADDED_FORMAT_ID = 50,     // ids 0 to 49 are built in
+    FORMAT_CODE_CAPACITY = 256,     // characters of a built or delocalised code, terminator included
+    RENDERED_NUMBER_CAPACITY = 260, // characters of FormatNumber's result, terminator included
+};
+
+// One built-in code: the file writer compares codes with this table.
+struct BuiltinNumberFormat {
+    uint16_t id;
+    const WCHAR* code;      // internal form
+};
+extern const BuiltinNumberFormat BuiltinNumberFormats[BUILTIN_FORMAT_COUNT];
+
+// The eight colour words of format codes, in colour order 0 to 7.
+struct FormatColourWord {
+    const WCHAR* internal;  // English, matched without regard to ASCII case
+    const WCHAR* display;   // the localised word
+};
+extern const FormatColourWord FormatColourWords[8];
+enum FormatWordForm { FORMAT_INTERNAL_WORD = 0, FORMAT_DISPLAY_WORD = 1 };
+// The colour (0 to 7) whose word in the given form equals the `length` characters
+// at `word` (internal words A-Z folded), or -1.
+int FindFormatColourWord(const WCHAR* word, int length, FormatWordForm form);
+// 1 when the `length` characters at `inner` are h, hh, m, mm, s or ss (any case):
+// the inside of an elapsed-time bracket group.
+int IsElapsedTimeGroup(const WCHAR* inner, int length);
+// The index just past the unit of a format code that starts at i: a quoted text
+// through its closing quote, "*", "\" or "_" with the character after it, or one
+// character. Never beyond `length`; every scanner of format codes steps with it.
+int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
+
+// The number-format table of the current workbook. Lookups are linear; ids of
+// added codes start at FIRST_ADDED_FORMAT_ID.
+// Index of the first entry with the id, or the count when there is none.
+int FindNumberFormat(const Workbook* book, int id);
+// The internal code of the id; "General" (entry 0's code) for an id not in the table.
+const WCHAR* GetFormatCodeById(int id);
+// The internal code of the number format of XF `xf`; "General" for an XF that does not exist.
+const WCHAR* GetXfFormatCode(int xf);
+// The id of the entry whose code equals `code`, appending an owned entry when there
+// is none; 0 (General) after the out-of-memory box, with the table unchanged.
+int FindOrAddNumberFormat(const WCHAR* code);
+// Gives the id the internal code (copied), appending the id when absent; 1, or 0
+// after the out-of-memory box with the entry as it was.
+int SetNumberFormatCode(int id, const WCHAR* code);
+// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
+// with the entry keeping no display code.
+int LocaliseFormatCode(int index);
+// The internal code of a display code typed by the user, in a static buffer of
+// FORMAT_CODE_CAPACITY characters that the next call overwrites; NULL (refused)
+// when the result would not fit.
+const WCHAR* DelocaliseFormatCode(const WCHAR* displayCode);
+// Builds the code of an automatic format (count: decimals, or denominator digits
+// for fractions) and stores its id in *id; 1, or 0 with *id = 0 after the
+// out-of-memory box or when the code would not fit FORMAT_CODE_CAPACITY.
+int BuildNumberFormatCode(int kind, int count, uint16_t* id, const WCHAR* givenCode);
+// The XF index a cell gets for entered text: the cell's XF (XF 15 when sheet is -1)
+// adjusted for the automatic number format, hyperlink font and wrapping the text
+// asks for; the unadjusted XF when memory runs out (after the box).
+uint16_t ChooseXfForInput(const WCHAR* text, int sheet, int row, int column);
+
+// One parsed section of a format code.
+enum FormatSectionKind : uint8_t {
+    FSK_ABSENT = 0,     // also an empty section with a colour or condition (code "General")
+    FSK_NOTHING = 1,    // an empty section: shows nothing
+    FSK_CODE = 2,
+    FSK_CONDITION = 3,  // a code with a condition
+};
+enum { FORMAT_NO_COLOUR = 8 };
+enum SectionOperator : uint8_t {
+    SOP_NONE = 0, SOP_EQUAL = 1, SOP_GREATER = 2, SOP_GREATER_EQUAL = 3,
+    SOP_LESS = 4, SOP_LESS_EQUAL = 5, SOP_NOT_EQUAL = 6,
+};
+struct FormatSection {
+    uint8_t kind;           // a FormatSectionKind
+    uint8_t colour;         // 0 to 7 (a palette index too), FORMAT_NO_COLOUR = none
+    uint8_t op;             // a SectionOperator
+    double threshold;       // the number of the condition
+    WCHAR* code;            // owned; the section without its colour and condition groups
+};
+// Splits a code into four sections; an absent one has kind 0 and no code, an empty
+// one with a colour or condition kind 0 and the code "General". A code that could
+// not be copied (after the out-of-memory box) is left NULL with its kind kept. The
+// caller frees the codes with FreeFormatSections.
+void ParseFormatSections(const WCHAR* code, FormatSection sections[4]);
+void FreeFormatSections(FormatSection sections[4]);
+// Finds section `index` (0 to 3) of a code with the scanner of ParseFormatSections:
+// 1 with [*start, *end) its code after the colour and condition groups and
+// *colour its colour (FORMAT_NO_COLOUR = none); 0 when the code has fewer sections.
+int LocateFormatSection(const WCHAR* code, int index, int* start, int* end, uint8_t* colour);
+// 1 when value stands in the operator's relation to the threshold (exact compare);
+// 0 for SOP_NONE.
+int TestSectionCondition(int op, double threshold, double value);
+// The text of value rendered through the internal code (NULL = General), in a
+// static buffer of RENDERED_NUMBER_CAPACITY that the next call overwrites. With a
+// surface (dc), General numbers are fitted to `width` pixels and a fill character
+// repeated to fill it, measured in the font the caller selected; *colour (when
+// given) receives the chosen section's colour 0 to 7 and is untouched otherwise.
+const WCHAR* FormatNumber(double value, const WCHAR* code, HDC dc, int width, uint16_t* colour);
+
+// The cell display text itself is built by BuildCellDisplayText, declared with
+// the engine interfaces.
+// The pixel width a number of the cell may take: its column (or merged range, or
+// its run of centred-across cells) at the current zoom, less 3.
+int GetNumberCellPixelWidth(int sheet, const Cell* cell);
+// Writes text (NULL = none) as the text section of code renders it into out;
+// out needs TextSectionCapacity(text, code) characters.
+void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out);
+size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
+
 // ---------------------------------------------------------------------------
 // The function catalogue
 // ---------------------------------------------------------------------------
@@ -892,6 +1198,160 @@ inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0
 inline int FunctionCategoryOf(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 16) & 0xFF); }
 inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
 
+// How a catalogue name is looked up: as a call (the name directly followed by
+// "(" at the position) or as the whole text.
+enum CatalogueLookup { LOOKUP_WHOLE_TEXT = 0, LOOKUP_CALL = 1 };
+// Index of the main-catalogue row named at the position, or -1.
+int FindBuiltinFunction(const WCHAR* text, int position, int end, CatalogueLookup mode);
+// Index of the add-in row named at the position, or -1.
+int FindAddInFunction(const WCHAR* text, int position, int end, CatalogueLookup mode);
+// 0 when the name stands at the position (text folded to upper case); else the
+// difference of the first unequal characters, 1 when the text ends first.
+int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name);
+// Index of the constant (TRUE, FALSE, an error literal) that begins at the position, or -1.
+int FindErrorLiteral(const WCHAR* text, int position, int end);
+// Index of the defined name called at the position as a custom function (a
+// name on a macro sheet followed by "("), or -1.
+int FindMacroNameCall(const WCHAR* text, int position, int end);
+// Evaluates the call whose name starts at the position into out (overwritten).
+void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
+// Evaluates and converts the arguments of the call at the position, then runs
+// the routine; a NULL routine runs the custom function of defined name nameIndex.
+void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
+                       FunctionRoutine routine, const char* letters, int nameIndex);
+// A conversion applied in place to a value or to each element of an array.
+typedef void (*ValueConverter)(CellValue* value);
+// Dereferences an argument as letter A does, then applies the converter (may be NULL).
+void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter);
+// Runs the routine once, or once per element of the mapped array argument that
+// drives the call; consumes the argument slots and leaves the result in out.
+void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine,
+                     const char* letters, EvalContext* context);
+// Adds the add-in row's name to the current workbook's add-in names unless it
+// is there (ignoring case); a failed growth leaves the list as it was.
+void NoteAddInFunctionUse(int row);
+
+// ---------------------------------------------------------------------------
+// Formula syntax, references and names, the expression evaluator
+// ---------------------------------------------------------------------------
+
+// The regional separators that take part in the syntax. Where a setting is
+// empty (never read), "," and "." stand in, so that no formula character is
+// ever the terminator.
+inline WCHAR FormulaListSeparator() { return LocaleSettings.listSeparator[0] ? LocaleSettings.listSeparator[0] : L','; }
+inline WCHAR FormulaDecimalSeparator()
+{
+    return LocaleSettings.decimalSeparator[0] ? LocaleSettings.decimalSeparator[0] : L'.';
+}
+inline WCHAR FormulaColumnSeparator()
+{
+    return LocaleSettings.thousandsSeparator[0] ? LocaleSettings.thousandsSeparator[0] : L',';
+}
+
+// Whether the regional list separator joins areas (inside parentheses) or ends
+// the expression (arguments, array elements, the top level).
+enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
+// Whether a + or - is a sign that begins an expression.
+enum OperatorKind { OPERATOR_BINARY = 0, OPERATOR_UNARY = 1 };
+
+// 1 when the character may be part of a name.
+int IsNameChar(WCHAR c);
+// 1 when the character is an operator character.
+int IsOperatorChar(WCHAR c);
+// Precedence of the operator character (higher binds tighter).
+int GetOperatorPrecedence(WCHAR c, OperatorKind kind);
+// The first position at or after `position` that is not a blank, at most end.
+int SkipBlanks(const WCHAR* text, int position, int end);
+// Where an operand that ends at `position` hands over: end when only blanks
+// follow, the next operator character after blanks, else `position` itself.
+int SkipBlanksToOperator(const WCHAR* text, int position, int end);
+// Position of the ")" that closes the "(" at `open`, or -1.
+int FindClosingParen(const WCHAR* text, int open, int end);
+// Nesting of parentheses, calls and array elements beyond which the checker
+// refuses a text, so that no text can exhaust the stack.
+enum { FORMULA_NESTING_LIMIT = 100 };
+// The position where the expression ends, or -1 when the text there is no
+// valid expression. The format hint (may be NULL) receives the result format
+// of the first function called while it still holds -1.
+int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint);
+// The position after the call or constant at start, or -1.
+int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
+// The position after the ")" of the argument list of the call named at start, or -1.
+int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint);
+// The position after the next operand (see SkipBlanksToOperator for what follows it).
+int SkipOperand(int sheet, const WCHAR* text, int start, int end);
+// The position after the number literal at start (without sign).
+int SkipNumberLiteral(const WCHAR* text, int start, int end);
+// SkipNumberLiteral that also sets *bad when a decimal separator or an
+// exponent mark has no digit after it (the position then stops before it).
+int ScanNumberLiteral(const WCHAR* text, int start, int end, int* bad);
+// The position after the next "(" and the blanks behind it (end when none).
+int SkipOpenParen(const WCHAR* text, int start, int end);
+// 1 when the upper-case keyword stands at the position (text folded to upper case).
+int MatchKeywordAt(const WCHAR* text, int position, int end, const WCHAR* keyword);
+// 0 for an empty span; otherwise 1 and, when out is given, the span as a
+// constant: a logical, an error, a number, or the text without surrounding quotes.
+int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out);
+
+// Absolute parts of a parsed reference (written with "$" in A1 notation).
+enum ReferenceFlag : uint32_t {
+    REF_LAST_COLUMN_ABSOLUTE = 1,
+    REF_LAST_ROW_ABSOLUTE = 2,
+    REF_FIRST_COLUMN_ABSOLUTE = 4,
+    REF_FIRST_ROW_ABSOLUTE = 8,
+};
+enum ReferenceNotation { REF_R1C1 = 0, REF_A1 = 1 };
+// Whether a "!" with no sheet name before it means the active sheet.
+enum BareSheetPrefix { BARE_PREFIX_REFUSED = 0, BARE_PREFIX_ACTIVE_SHEET = 1 };
+// The position where the reference at start ends, or -1; the sheet is -1 when
+// none is written. Flags receive ReferenceFlag bits.
+int ParseReference(const WCHAR* text, int start, int end, SheetRange* out, uint32_t* flags,
+                   ReferenceNotation notation);
+// The position after the column letters; column receives A = 0 ... (-1 for none).
+int ParseColumnLetters(const WCHAR* text, int start, int end, int* column);
+// The position after a sheet prefix and its blanks (or where the text begins
+// when there is none) with the sheet or -1; -1 for an empty text or a bad quoted prefix.
+int ParseSheetPrefix(const WCHAR* text, int start, int end, BareSheetPrefix bare, int* sheet);
+// Index of the first worksheet or macro sheet with that name (A-Z folded), or -1.
+int FindRefSheetByName(const WCHAR* name, int length);
+// The position after the defined name at start (sheet-level before
+// workbook-level for the sheet), or -1.
+int ParseDefinedNameRef(int sheet, const WCHAR* text, int start, int end, int16_t* nameIndex);
+// The first workbook-level and the first sheet-level defined name with that
+// name and a definition; each -1 when absent.
+void FindDefinedName(const WCHAR* name, int length, int sheet, int* workbookIndex, int* sheetIndex);
+// 1 when the whole text is a reference, or a defined name whose definition is
+// one; a reference without a sheet gets the default sheet. 0 otherwise.
+int ResolveRangeText(const WCHAR* text, SheetRange* out, ReferenceNotation notation, int defaultSheet);
+// 1 when a sheet name must be written in apostrophes in a formula.
+int NameNeedsQuotes(const WCHAR* sheetName);
+
+// Evaluator recursions (operands, parentheses, arguments, defined names)
+// beyond which evaluation gives #VALUE! instead of exhausting the stack; names
+// that refer to each other end here.
+enum { EVALUATION_DEPTH_LIMIT = 400 };
+// Evaluates the span into out (overwritten, whatever it held); the value may be
+// of any kind, areas and arrays included.
+void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+// EvaluateExpression narrowed to the one value a cell holds.
+void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+// EvaluateExpression where a reference is required: anything but an area, a
+// list of areas or an error becomes #REF!.
+void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+
+// Rewriting the references of a formula text.
+enum FormulaRewriteMode { REWRITE_SHIFT = 1, REWRITE_COPY = 2, REWRITE_REANCHOR = 3, REWRITE_RULE_SHIFT = 4 };
+// Whether a reanchored reference without a sheet gets the formula's sheet written.
+enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
+// The text with its references moved by rows and columns (the text given when
+// nothing changed; otherwise a new text, the given one freed); NULL after the
+// out-of-memory box, with the given text untouched.
+WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
+                         int columns, RewriteQualify qualify);
+// A new copy of the text whose relative references are moved by row and
+// column; NULL after the out-of-memory box. The caller frees it.
+WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column);
+
 // ---------------------------------------------------------------------------
 // Engine interfaces shared across the subsystems. Each is implemented in the
 // workbook/ file of its topic (cells, value text, coercion, recalculation,
@@ -907,24 +1367,76 @@ enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
                 CellAutofitFlag autofit);
 
-// Value text and date serials. Text results live in static buffers that the
+// Value text and date serials, always in the 1900 system (serial 60 is the
+// fictitious 29 February 1900). Text results live in static buffers that the
 // next call of the same routine overwrites.
+// The serial of a date; month and day may run over into the neighbouring months.
 int32_t DateToSerial(int year, int month, int day);
+// The calendar date of a whole serial.
 void SerialToDate(int32_t serial, int* year, int* month, int* day);
+// The day fraction of a time of day; nothing is validated.
 double TimeToFraction(double hours, double minutes, double seconds, double milliseconds);
+// Whole hours, minutes and seconds of the fractional part of value (24:00:00 when it rounds up).
 void FractionToTime(double value, int* hours, int* minutes, int* seconds);
+// The serial's short date text in the regional order, with a two-digit year.
 const WCHAR* DateToText(double serial);
+// "hh:mm:ss" of the fractional part, with the regional time separator.
 const WCHAR* TimeToText(double value);
+// The number with at most `digits` significant digits, the regional decimal
+// separator and an exponent of at least three digits ("1E+020").
 const WCHAR* NumberToText(double value, int digits);
+// "A" to "IV" for columns 0 to 255; empty outside.
 const WCHAR* FormatColumnLetters(int column);
+// The decimal text of row + 1.
 const WCHAR* FormatRowNumber(int row);
-// Writes [$]column[$]row into out and returns out.
-WCHAR* FormatCellAddress(int row, int column, int rowAbsolute, int columnAbsolute, WCHAR* out);
+enum RowAbsoluteFlag { ROW_RELATIVE = 0, ROW_ABSOLUTE = 1 };
+enum ColumnAbsoluteFlag { COLUMN_RELATIVE = 0, COLUMN_ABSOLUTE = 1 };
+// Writes [$]column[$]row into out (at least 16 units) and returns out.
+WCHAR* FormatCellAddress(int row, int column, RowAbsoluteFlag rowAbsolute, ColumnAbsoluteFlag columnAbsolute,
+                         WCHAR* out);
+// The nearest whole number, halves away from zero.
 double RoundHalfAway(double value);
 
+// Input classification and value parsing under the regional settings.
+enum InputClass { INPUT_EMPTY = 0, INPUT_FORMULA = 1, INPUT_TEXT = 2, INPUT_NUMBER = 3, INPUT_LOGICAL = 4,
+                  INPUT_ERROR = 5 };
+// The kind of automatic number format a typed number suggests.
+enum InputFormatKind { IFK_GENERAL = 0, IFK_FIXED = 1, IFK_CURRENCY = 2, IFK_ACCOUNTING = 3, IFK_DATE = 4,
+                       IFK_TIME = 5, IFK_PERCENT = 6, IFK_FRACTION = 7, IFK_SCIENTIFIC = 8, IFK_TEXT = 9,
+                       IFK_GIVEN = 10 };
+// Classifies entered text as an InputClass; every out-argument may be NULL. A
+// number gives its value, format kind and count; a logical 0 or 1; an error
+// literal its ErrorCode (a number too large for a double is the error #NUM!);
+// a formula the format hint of its first function call (-1 when none).
+int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, int* error, int* formatKind,
+                  int* count, int* formulaFormat);
+enum NumberThousandsFlag { NUMBER_NO_THOUSANDS = 0, NUMBER_THOUSANDS = 1 };
+// 1 and *out when text[start..end) is a whole number (which may be infinite
+// when its exponent overflows; callers that keep it make that #NUM!); else 0.
+int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberThousandsFlag thousands);
+// 1 and *out when text[start..end) is "whole numerator/denominator"; the count
+// of significant denominator digits in *digits (may be NULL); else 0.
+int ParseMixedFraction(const WCHAR* text, int start, int end, double* out, int* digits);
+// 1 and the serial (current workbook's date system, time of day added) when the whole text is a date.
+int ParseDateText(const WCHAR* text, double* out);
+// 1 and the day fraction when the whole text is a time; *formatId (may be NULL)
+// is 18, 19, 20, 21 or 47.
+int ParseTimeText(const WCHAR* text, double* out, int* formatId);
+// The local clock that dates typed without a year read; tests replace it.
+typedef void (*LocalClockHandler)(SYSTEMTIME* now);
+extern LocalClockHandler LocalClockHook;
+// The current local time through LocalClockHook.
+void ReadLocalClock(SYSTEMTIME* now);
+
 // Coercion between value kinds (in place unless a destination is given).
+// Writes source converted to the ValueType `kind` into destination, which is
+// overwritten without being freed and is not the source; source is untouched.
+// Every failure is a value: #VALUE! without a meaning, #N/A after the box.
 void CoerceValue(const CellValue* source, CellValue* destination, int kind, EvalContext* context);
+// Replaces an area by the value of one cell (implicit intersection), or by the
+// array of its cells in an array formula.
 void DereferenceArea(CellValue* value, EvalContext* context);
+// Replaces an array by the element the evaluating cell stands for.
 void PickArrayElement(CellValue* value, EvalContext* context);
 void CoerceToError(CellValue* value);
 void CoerceToNumber(CellValue* value);
@@ -940,6 +1452,29 @@ void GetCellValueAt(const SheetRange* address, CellValue* out);
 void GetCellValue(int sheet, Cell* cell, CellValue* out);
 enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
 void InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
+void RefreshVolatileCells();
+// Cells of the range of the active sheet whose display text was valid fall back to value-valid.
+void InvalidateDisplayTexts(const CellRange* range);
+
+// Display text: evaluates a cell that is not valid and rebuilds its display text
+// and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or
+// 0 after the out-of-memory box with no display text.
+int BuildCellDisplayText(HDC dc, int sheet, Cell* cell);
+
+// Undo: pushes a record of the type for the rows of the range with their row
+// records; nonzero when pushed.
+int PushRowUndo(int type, const SheetRange* range);
+
+// Objects: controls linked into the range take the value (NULL: none);
+// objects' pixel rectangles follow their anchors (returns the object count);
+// word-wrapped text laid out, and drawn with the draw flag (returns the y below it).
+void UpdateLinkedControls(const SheetRange* range, const CellValue* value);
+int UpdateObjectRects(int sheet);
+enum WrapDrawFlag { WRAP_MEASURE = 0, WRAP_DRAW = 1 };
+enum WrapJustifyFlag { WRAP_NO_JUSTIFY = 0, WRAP_JUSTIFY = 1 };
+int DrawWrappedText(HDC dc, const WCHAR* text, int length, int width, WrapDrawFlag draw, int y, int align, int x,
+                    const RECT* clip, int* lines, int extra, WrapJustifyFlag justify, int* widest);
 
 // Function calls: numbers of one argument into a list (see NumberList).
 void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
@@ -948,3 +1483,63 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+
+// ---------------------------------------------------------------------------
+// Formula utilities
+// ---------------------------------------------------------------------------
+
+enum WildcardCase { WILDCARD_IGNORE_CASE = 0, WILDCARD_CASE_SENSITIVE = 1 };
+// 1 when the whole text matches the pattern (* ? and ~ escapes).
+int WildcardMatch(const WCHAR* pattern, const WCHAR* text, WildcardCase sensitivity);
+// The serial `count` weekdays (Monday to Friday) away; count may be negative.
+int32_t AddWeekdays(int32_t serial, int32_t count);
+// 1 when both are NULL or both are equal unit for unit.
+int AreWideStringsEqual(const WCHAR* a, const WCHAR* b);
+// 1 when the worksheet is filtered in place or has an AutoFilter criterion in use.
+int SheetHasActiveFilter(int sheetIndex);
+// The largest row among the last cell, the last row record and the merged ranges.
+int LastUsedRow(int sheetIndex);
+// Lowers the range's last row to LastUsedRow; returns LastUsedRow.
+int ClampRangeToUsedRows(SheetRange* range);
+
+// ---------------------------------------------------------------------------
+// Arithmetic and engineering cores of the function library
+// ---------------------------------------------------------------------------
+
+// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
+double ComputeAtan2(double y, double x);
+// Writes the number into the result; #NUM! instead for an infinite or NaN value,
+// which no cell can hold.
+void SetFiniteNumberResult(CellValue* result, double value);
+// 1 and the value truncated toward zero into *out; 0 (out untouched) when the
+// value is NaN or its integer part lies outside the signed 32-bit range.
+int TruncateToInt32(double value, int32_t* out);
+// Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
+void SeedRandomGenerator(uint32_t seed);
+// The next fraction of the generator, a multiple of 1/32768 in [0, 1).
+double DrawRandomFraction();
+
+// A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
+// 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
+int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix);
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result);
+
+// One unit of CONVERT: its size in the base measure of its category, and an
+// offset that only the temperature scales have.
+struct ConversionUnit {
+    const WCHAR* name;      // compared exactly, case-sensitive
+    int32_t category;       // 0 mass (g), 1 distance (m), 2 time (s), 3 pressure (Pa), 4 force (N),
+                            // 5 energy (J), 6 power (HP), 7 magnetism (T), 8 temperature (C), 9 liquid (tsp)
+    double factor;
+    double offset;
+};
+enum { CONVERSION_UNIT_COUNT = 368 };
+extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
+// The category of the first unit named exactly `name`, with its factor and
+// offset; -1 (outputs untouched) when there is none.
+int FindConversionUnit(const WCHAR* name, double* factor, double* offset);

@@ -65,6 +65,108 @@ void ResetModelState()
     InternalClipboard.workbook = -1;
     MacroStack.depth = 0;
     MessageBoxHook = RecordMessageBox;
+    ResetLocaleSettings();
+}
+
+static void ReadRealClock(SYSTEMTIME* now)
+{
+    GetLocalTime(now);
+}
+
+void ResetLocaleSettings()
+{
+    ReadLocaleSettings();
+    LocalClockHook = ReadRealClock;
+}
+
+static const wchar_t* const EnglishDays[7][2] = {
+    {L"Monday", L"Mon"}, {L"Tuesday", L"Tue"}, {L"Wednesday", L"Wed"}, {L"Thursday", L"Thu"},
+    {L"Friday", L"Fri"}, {L"Saturday", L"Sat"}, {L"Sunday", L"Sun"},
+};
+static const wchar_t* const EnglishMonths[12][2] = {
+    {L"January", L"Jan"}, {L"February", L"Feb"}, {L"March", L"Mar"}, {L"April", L"Apr"},
+    {L"May", L"May"}, {L"June", L"Jun"}, {L"July", L"Jul"}, {L"August", L"Aug"},
+    {L"September", L"Sep"}, {L"October", L"Oct"}, {L"November", L"Nov"}, {L"December", L"Dec"},
+};
+
+static void CopyField(WCHAR* field, int capacity, const wchar_t* value)
+{
+    wcsncpy(field, value, capacity - 1);
+    field[capacity - 1] = 0;
+}
+#define COPY_FIELD(field, value) CopyField(LocaleSettings.field, (int)(sizeof LocaleSettings.field / sizeof(WCHAR)), value)
+
+void SetTestLocale(TestLocale locale)
+{
+    memset(&LocaleSettings, 0, sizeof LocaleSettings);
+    COPY_FIELD(dateOrder, L"0");
+    COPY_FIELD(dateSeparator, L"/");
+    COPY_FIELD(timeSeparator, L":");
+    COPY_FIELD(decimalSeparator, locale == TEST_LOCALE_COMMA ? L"," : L".");
+    COPY_FIELD(thousandsSeparator, locale == TEST_LOCALE_COMMA ? L"." : L",");
+    COPY_FIELD(currencySymbol, L"$");
+    COPY_FIELD(currencyDigits, L"2");
+    COPY_FIELD(listSeparator, locale == TEST_LOCALE_COMMA ? L";" : L",");
+    for (int i = 0; i < 7; i++) {
+        COPY_FIELD(dayNames[i], EnglishDays[i][0]);
+        COPY_FIELD(abbrevDayNames[i], EnglishDays[i][1]);
+    }
+    for (int i = 0; i < 12; i++) {
+        COPY_FIELD(monthNames[i], EnglishMonths[i][0]);
+        COPY_FIELD(abbrevMonthNames[i], EnglishMonths[i][1]);
+    }
+    COPY_FIELD(am, L"AM");
+    COPY_FIELD(pm, L"PM");
+    COPY_FIELD(shortDatePicture, L"M/d/yyyy");
+    COPY_FIELD(leadingZeroHours, L"0");
+    COPY_FIELD(negativeCurrencyMode, L"0");
+    DeriveLocaleSettings();
+}
+
+void SetLocaleValue(WCHAR* field, int capacity, const wchar_t* value)
+{
+    CopyField(field, capacity, value);
+    DeriveLocaleSettings();
+}
+
+std::wstring Localised(const wchar_t* text)
+{
+    std::wstring out = text;
+    for (wchar_t& c : out) {
+        if (c == L'.') c = LocaleSettings.decimalSeparator[0];
+        else if (c == L',') c = LocaleSettings.thousandsSeparator[0];
+        else if (c == L'|') c = LocaleSettings.listSeparator[0];
+    }
+    return out;
+}
+
+static SYSTEMTIME TestClock;
+
+static void ReadTestClock(SYSTEMTIME* now)
+{
+    *now = TestClock;
+}
+
+void SetTestClock(int year, int month, int day)
+{
+    memset(&TestClock, 0, sizeof TestClock);
+    TestClock.wYear = (WORD)year;
+    TestClock.wMonth = (WORD)month;
+    TestClock.wDay = (WORD)day;
+    TestClock.wHour = 12;
+    LocalClockHook = ReadTestClock;
+}
+
+void LocaleTest::SetUp()
+{
+    ModelTest::SetUp();
+    SetTestLocale(GetParam());
+    SetTestClock(2024, 6, 15);
+}
+
+std::string TestLocaleName(const ::testing::TestParamInfo<TestLocale>& info)
+{
+    return info.param == TEST_LOCALE_COMMA ? "DecimalComma" : "DecimalPoint";
 }
 
 void ModelTest::SetUp()

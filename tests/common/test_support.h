@@ -26,9 +26,38 @@ int CountMessageBoxes(const wchar_t* text);
 // Frees every open workbook and resets the process-wide records.
 void ResetModelState();
 
+// Puts LocaleSettings back to what the system reports and the local clock back
+// to the real one (part of ResetModelState).
+void ResetLocaleSettings();
+
+// Known regional values the value tests are written for: English day and month
+// names, month-day-year order, "/" and ":" separators, "$", AM/PM, negative
+// currency mode 0. POINT has "." decimals, "," thousands and "," list separator;
+// COMMA has "," decimals, "." thousands and ";" list separator.
+enum TestLocale { TEST_LOCALE_POINT, TEST_LOCALE_COMMA };
+void SetTestLocale(TestLocale locale);
+// Sets a raw regional value and derives the codes afresh.
+void SetLocaleValue(WCHAR* field, int capacity, const wchar_t* value);
+#define SET_LOCALE(field, value) SetLocaleValue(LocaleSettings.field, (int)(sizeof LocaleSettings.field / sizeof(WCHAR)), value)
+// Text written with "." for the decimal separator, "," for the thousands
+// separator and "|" for the list separator, in the current locale's characters.
+std::wstring Localised(const wchar_t* text);
+// Makes the local clock report this date (ResetModelState restores the real clock).
+void SetTestClock(int year, int month, int day);
+
 // Base fixture: empty model before and after each test, no allocation failure armed.
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// Base fixture of tests that run once under each TestLocale, with the clock on 15 June 2024.
+class LocaleTest : public ModelTest, public ::testing::WithParamInterface<TestLocale> {
+protected:
+    void SetUp() override;
+};
+// Names the locale in the test name.
+std::string TestLocaleName(const ::testing::TestParamInfo<TestLocale>& info);
+#define INSTANTIATE_LOCALE_TESTS(suite) \
+    INSTANTIATE_TEST_SUITE_P(Locales, suite, ::testing::Values(TEST_LOCALE_POINT, TEST_LOCALE_COMMA), TestLocaleName)

@@ -1,0 +1,240 @@
+// The Bessel functions BESSELI, BESSELJ, BESSELK and BESSELY of integer order, and
+// the error functions ERF and ERFC by a fixed trapezoid rule (IntegrateErf).
+// Series are summed in extended precision until their terms no longer count.
+#include "functions.h"
+
+#include <math.h>
+
+// The integer-order Bessel functions of the first and second kind of the C runtime.
+extern "C" double __cdecl _jn(int order, double x);
+extern "C" double __cdecl _yn(int order, double x);
+
+static const long double EULER_GAMMA = 0.5772156649015329L;
+static const long double SERIES_TOLERANCE = 1e-19L;  // below the extended-precision step
+static const int SERIES_TERM_LIMIT = 100000;
+
+static void SetBesselError(CellValue* result, ErrorCode code)
+{
+    result->error = code;
+    result->type = VAL_ERROR;
+}
+
+// The order argument truncated toward zero; 0 when it is negative or beyond 32 bits.
+static int ReadBesselOrder(const CellValue* argument, int32_t* order)
+{
+    return TruncateToInt32(argument->number, order) && *order >= 0;
+}
+
+// I_n(x) = sum over i of (x/2)^(n + 2i) / (i! (n + i)!), each term from the one before.
+// The first term is built factor by factor and given up as soon as it underflows to
+// 0 or overflows, so that huge orders cost no long loop.
+static long double ComputeBesselI(long double x, int order)
+{
+    long double half = x / 2;
+    long double term = 1;
+    for (int k = 1; k <= order; k++) {
+        term *= half / k;
+        if (term == 0) return 0;
+        if (!isfinite(term)) return term;
+    }
+    long double q = half * half;
+    long double sum = term;
+    for (int i = 1; i < SERIES_TERM_LIMIT; i++) {
+        term *= q / ((long double)i * (order + i));
+        sum += term;
+        if (!isfinite(sum) || fabsl(term) <= SERIES_TOLERANCE * fabsl(sum)) break;
+    }
+    return sum;
+}
+
+// K_n(x) for 0 < x <= 2: the finite sum of the negative powers and the logarithmic
+// series with the digamma values psi(1) = -gamma, psi(m + 1) = psi(m) + 1/m.
+static long double ComputeBesselKSeries(long double x, int order)
+{
+    long double q = x * x / 4;
+    long double logHalf = logl(x / 2);
+    long double twoOverX = 2 / x;
+    long double finite = 0;
+    if (order == 1) {
+        finite = 1 / x;
+    } else if (order >= 2) {
+        // (n - i - 1)! / i! x (-q)^i for i = 0 .. n - 1, each term from the one before.
+        long double term = ComputeFactorial(order - 1), sum = 0;
+        for (int i = 0; i < order; i++) {
+            sum += term;
+            if (i < order - 1) term *= -q / ((long double)(i + 1) * (order - i - 1));
+        }
+        finite = 0.5L * powl(twoOverX, order) * sum;
+    }
+    long double a = -EULER_GAMMA, b = -EULER_GAMMA;
+    for (int m = 1; m <= order; m++) a += 1.0L / m;
+    long double weight = 1 / (long double)ComputeFactorial(order);
+    long double series = weight * (a + b - 2 * logHalf);
+    for (int k = 1; k < SERIES_TERM_LIMIT; k++) {
+        weight *= q / ((long double)k * (order + k));
+        b += 1.0L / k;
+        a += 1.0L / (order + k);
+        long double term = weight * (a + b - 2 * logHalf);
+        series += term;
+        if (fabsl(term) <= SERIES_TOLERANCE * fabsl(series)) break;
+    }
+    long double sign = (order % 2) ? -1 : 1;
+    return finite + sign * series / (2 * powl(twoOverX, order));
+}
+
+// K_nu(x) for nu = 0 or 1 and x > 2 from K_nu(x) = integral over t >= 0 of
+// exp(-x cosh t) cosh(nu t): a trapezoid sum converges geometrically fast on this
+// integrand, with a step that narrows like the peak, 1 / sqrt(x).
+static long double ComputeBesselKIntegral(long double x, int nu)
+{
+    long double step = 0.5L / sqrtl(x);
+    if (step > 0.25L) step = 0.25L;
+    long double sum = 0.5L;  // the integrand at t = 0, scaled by e^x
+    for (int k = 1; k < SERIES_TERM_LIMIT; k++) {
+        long double t = k * step;
+        long double value = expl(-x * (coshl(t) - 1)) * (nu ? coshl(t) : 1);
+        sum += value;
+        if (value <= SERIES_TOLERANCE * sum) break;  // the integrand only falls for x > 2
+    }
+    return step * sum * expl(-x);
+}
+
+// K_n(x) for x > 0: the series for small x; above 2, K_0 and K_1 by quadrature and
+// the upward recurrence K_(k+1) = K_(k-1) + (2k / x) K_k, which is stable for K.
+static long double ComputeBesselK(long double x, int order)
+{
+    if (x <= 2) {
+        if (order > 171) return HUGE_VALL;  // (n - 1)! / 2 alone passes the double range
+        return ComputeBesselKSeries(x, order);
+    }
+    long double previous = ComputeBesselKIntegral(x, 0);
+    if (order == 0) return previous;
+    long double current = ComputeBesselKIntegral(x, 1);
+    if (current == 0) return 0;  // e^-x has underflowed
+    for (int k = 1; k < order; k++) {
+        long double next = previous + (2.0L * k / x) * current;
+        previous = current;
+        current = next;
+        if (!isfinite(current)) break;
+    }
+    return current;
+}
+
+// Which arguments a Bessel function accepts besides a non-negative order.
+enum BesselDomain {
+    ANY_ARGUMENT,
+    POSITIVE_ARGUMENT,  // K_n and Y_n have a pole at 0 and no real value below it
+};
+
+// Reads x and the order; 0 (after #NUM! in the result) when either is refused.
+static int ReadBesselArguments(const CellValue* args, BesselDomain domain, double* x, int32_t* order,
+                               CellValue* result)
+{
+    *x = args[0].number;
+    if ((domain == POSITIVE_ARGUMENT && !(*x > 0)) || !ReadBesselOrder(&args[1], order)) {
+        SetBesselError(result, ERR_NUM);
+        return 0;
+    }
+    return 1;
+}
+
+CATALOGUE_ROUTINE(Fn_BESSELI)
+{
+    (void)context;
+    double x = 0;
+    int32_t order = 0;
+    if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselI(x, order));
+}
+
+CATALOGUE_ROUTINE(Fn_BESSELK)
+{
+    (void)context;
+    double x = 0;
+    int32_t order = 0;
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselK(x, order));
+}
+
+CATALOGUE_ROUTINE(Fn_BESSELJ)
+{
+    (void)context;
+    double x = 0;
+    int32_t order = 0;
+    if (!ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) return;
+    // Far beyond the argument, |J_n(x)| <= (|x|/2)^n / n! has underflowed; the library
+    // routine would still recur through all n orders first.
+    if (order > fabs(x) + 10 && order * log(fabs(x) / 2) - lgamma(order + 1.0) < -800) {
+        SetFiniteNumberResult(result, (double)0);
+        return;
+    }
+    SetFiniteNumberResult(result, (double)_jn(order, x));
+}
+
+CATALOGUE_ROUTINE(Fn_BESSELY)
+{
+    (void)context;
+    double x = 0;
+    int32_t order = 0;
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)_yn(order, x));
+}
+
+// ---------------------------------------------------------------------------
+// Error functions
+// ---------------------------------------------------------------------------
+
+static const double TWO_OVER_ROOT_PI = 1.1283791670955126;
+// exp(-t^2) is below 1e-43 past this limit; integrating further only widens the
+// fixed step until it no longer resolves the bell (ERF(1000) would pass 1.17).
+static const double ERF_INTEGRATION_LIMIT = 10;
+
+// The trapezoid integral of exp(-t^2) from a to b with 500 equal intervals.
+static double IntegrateErf(double a, double b)
+{
+    if (a > ERF_INTEGRATION_LIMIT) a = ERF_INTEGRATION_LIMIT;
+    if (b > ERF_INTEGRATION_LIMIT) b = ERF_INTEGRATION_LIMIT;
+    double d = b - a;
+    double sum = 0;
+    for (int i = 1; i < 500; i++) {
+        double t = a + d * i * 0.002;
+        sum += exp(-t * t);
+    }
+    return d * (exp(-a * a) + exp(-b * b) + 2 * sum) * 0.001;
+}
+
+// 2 / sqrt(pi) times the integral, kept within [-1, 1], where the rounding of the
+// sum could otherwise put it (1.0000000000000022 near 5.8).
+static double ComputeErf(double a, double b)
+{
+    double value = TWO_OVER_ROOT_PI * IntegrateErf(a, b);
+    return value > 1 ? 1 : value < -1 ? -1 : value;
+}
+
+CATALOGUE_ROUTINE(Fn_ERF)
+{
+    (void)context;
+    double lower = args[0].number;
+    if (args[1].type != VAL_NUMBER) {
+        if (!(lower >= 0)) {
+            SetBesselError(result, ERR_NUM);
+            return;
+        }
+        SetFiniteNumberResult(result, (double)ComputeErf(0, lower));
+        return;
+    }
+    double upper = args[1].number;
+    if (!(lower >= 0) || !(upper >= 0)) {
+        SetBesselError(result, ERR_NUM);
+        return;
+    }
+    SetFiniteNumberResult(result, (double)ComputeErf(lower, upper));
+}
+
+CATALOGUE_ROUTINE(Fn_ERFC)
+{
+    (void)context;
+    double x = args[0].number;
+    if (!(x >= 0)) {
+        SetBesselError(result, ERR_NUM);
+        return;
+    }
+    SetFiniteNumberResult(result, (double)1 - ComputeErf(0, x));
+}

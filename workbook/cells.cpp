@@ -1,0 +1,404 @@
+// Cells and the sorted vectors of cells, column records and row records: the
+// binary search every reader uses, entry of text into a cell, row records and
+// their fitting to wrapped text, and the small range helpers shared everywhere.
+// Invariant: a vector is sorted by its key without duplicates (cells by row, then
+// column); a search that misses gives the index at which the key would go.
+#include "workbook.h"
+
+#include <string.h>
+#include <wchar.h>
+
+// The UndoType of a change of row heights.
+static const int UndoRowHeight = 17;
+// Limits of a fitted row height, in twips.
+static const int MinFittedHeight = 255;
+static const int MaxFittedHeight = 8180;
+
+GridBody* SheetGrid(int sheet)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return NULL;
+    if (book->sheets[sheet]->kind == SK_CHART) return NULL;
+    return &book->sheets[sheet]->grid;
+}
+
+// The sheet a range names; -1 stands for the active sheet.
+static int RangeSheet(const SheetRange* range)
+{
+    if (range->sheet >= 0) return range->sheet;
+    Workbook* book = CurrentWorkbook();
+    return book ? book->activeSheet : -1;
+}
+
+static int RangeHolds(const CellRange* range, int row, int column)
+{
+    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
+           column <= range->lastColumn;
+}
+
+static SheetRange SingleCellRange(int sheet, int row, int column)
+{
+    SheetRange range;
+    range.sheet = (int16_t)sheet;
+    range.range.firstRow = range.range.lastRow = (uint16_t)row;
+    range.range.firstColumn = range.range.lastColumn = (uint8_t)column;
+    return range;
+}
+
+int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey keyOf, int* index)
+{
+    int low = 0;
+    int high = vector->count - 1;   // signed: an empty vector gives -1
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        uint32_t found = keyOf(vector->items[middle]);
+        if (found == key) {
+            *index = middle;
+            return 1;
+        }
+        if (found < key) low = middle + 1;
+        else high = middle - 1;
+    }
+    *index = low;
+    return 0;
+}
+
+int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step)
+{
+    if (vector->count >= vector->capacity) {
+        void** grown = vector->items;
+        int capacity = vector->capacity + step;
+        if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(void*))) return 0;
+        vector->items = grown;
+        vector->capacity = capacity;
+    }
+    memmove(&vector->items[index + 1], &vector->items[index], (size_t)(vector->count - index) * sizeof(void*));
+    vector->items[index] = record;
+    vector->count++;
+    return 1;
+}
+
+// Rows and columns in one key: a column past 255 sorts before the next row.
+static uint32_t CellKeyOf(int row, int column)
+{
+    return (uint32_t)row * 256u + (uint32_t)column;
+}
+
+static uint32_t CellKey(const void* record)
+{
+    const Cell* cell = (const Cell*)record;
+    return CellKeyOf(cell->row, cell->column);
+}
+
+int FindCell(const SortedVector* cells, int row, int column, int* index)
+{
+    return SearchSortedVector(cells, CellKeyOf(row, column), CellKey, index);
+}
+
+int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
+                CellAutofitFlag autofit)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid || row < 0 || row > 0xFFFF || column < 0 || column > 0xFF) {
+        FreeAndNull(&text);
+        return 0;
+    }
+    SheetRange here = SingleCellRange(sheet, row, column);
+    int index;
+    Cell* cell;
+    if (FindCell(&grid->cells, row, column, &index)) {
+        cell = (Cell*)grid->cells.items[index];
+        FreeAndNull(&cell->inputText);
+        cell->state = CS_DIRTY;
+        RemoveHyperlinksInRange(&here);
+    } else {
+        // The record exists before the vector changes, so that a failure at
+        // either step leaves the vector exactly as it was.
+        if (!AllocZeroed(&cell, sizeof(Cell))) {
+            FreeAndNull(&text);
+            return 0;
+        }
+        cell->row = (uint16_t)row;
+        cell->column = (uint8_t)column;
+        if (!InsertSortedVectorItem(&grid->cells, index, cell, CELL_VECTOR_STEP)) {
+            FreeAndNull(&cell);
+            FreeAndNull(&text);
+            return 0;
+        }
+    }
+    cell->inputText = text;
+    cell->format = xf;
+    if (!ScanFormulaPrecedents(sheet, cell)) return 0;
+    EvaluateCell(sheet, cell);
+    UpdateLinkedControls(&here, &cell->value);
+    if (autofit == CELL_AUTOFIT) {
+        RowInfo info;
+        GetRowInfo(&grid->rows, row, &info);
+        if (!(info.flags & ROW_SET_BY_HAND) && !AutofitRowHeights(&here, ROWS_NO_UNDO)) return 0;
+    }
+    if (dependents == CELL_MARK_DEPENDENTS) InvalidateDependents(sheet, cell, DEPENDENTS_ONLY);
+    return 1;
+}
+
+WCHAR* GetCellDisplayText(int sheet, Cell* cell)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !cell || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return NULL;
+    WCHAR* result = NULL;
+    if (book->sheets[sheet]->kind != SK_WORKSHEET) {
+        DupString(&result, cell->displayText);
+        return result;
+    }
+    // The text is built afresh for the caller; the cell's cache stays as it was.
+    WCHAR* cached = cell->displayText;
+    uint8_t state = cell->state;
+    uint16_t colour = cell->displayColour;
+    cell->displayText = NULL;
+    HDC dc = GetDC(MainChildWindows.main);
+    BuildCellDisplayText(dc, sheet, cell);
+    ReleaseDC(MainChildWindows.main, dc);
+    result = cell->displayText;
+    cell->displayText = cached;
+    cell->state = state;
+    cell->displayColour = colour;
+    return result;
+}
+
+uint16_t GetCellXfIndex(int sheet, int row, int column)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return DEFAULT_COLUMN_XF;
+    int index;
+    if (FindCell(&grid->cells, row, column, &index)) return ((Cell*)grid->cells.items[index])->format;
+    ColumnInfo info;
+    GetColumnInfo(&grid->columns, column, &info);
+    return info.xf;
+}
+
+int PutRowInfo(SortedVector* rows, int row, uint32_t flags, uint16_t height)
+{
+    int index;
+    RowInfo* info;
+    if (SearchRowInfo(rows, row, &index)) {
+        info = (RowInfo*)rows->items[index];
+    } else {
+        if (!AllocZeroed(&info, sizeof(RowInfo))) return 0;
+        info->row = (uint16_t)row;
+        if (!InsertSortedVectorItem(rows, index, info, INFO_VECTOR_STEP)) {
+            FreeAndNull(&info);
+            return 0;
+        }
+    }
+    info->flags = flags;
+    info->height = height;
+    return 1;
+}
+
+// The height in twips that one cell asks of its row; 0 for a cell that spans rows.
+static int MeasureCellHeight(HDC dc, int sheet, const GridBody* grid, Cell* cell)
+{
+    int merged = FindMergedRange(grid, cell->row, cell->column);
+    if (merged >= 0 && grid->merged[merged].firstRow != grid->merged[merged].lastRow) return 0;
+    Workbook* book = CurrentWorkbook();
+    int wraps = cell->format < book->xfCount && (book->xfs[cell->format].flags & XF_WRAP);
+    SelectObject(dc, GetXfFontHandle(cell->format));
+    int lines = 1;
+    if (cell->inputText && wraps && merged < 0 && cell->value.type == VAL_TEXT) {
+        if (cell->state < CS_DISPLAY_VALID) {
+            BuildCellDisplayText(dc, sheet, cell);
+            SelectObject(dc, GetXfFontHandle(cell->format));
+        }
+        if (cell->displayText) {
+            int width = MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, cell->column), 256) - 3;
+            int widest;
+            DrawWrappedText(dc, cell->displayText, (int)wcslen(cell->displayText), width, WRAP_MEASURE, 0, 0, 0, NULL,
+                            &lines, 0, WRAP_NO_JUSTIFY, &widest);
+        }
+    }
+    SIZE one;
+    GetTextExtentPoint32W(dc, L"1", 1, &one);
+    return MulDiv(lines * one.cy + 1, 1440, GridMetrics.pixelsPerInchY);
+}
+
+// Gives a fitted row its height, or a row without cells the default height; 1, or 0 after the box.
+static int FitRow(GridBody* grid, int row, int found, int height)
+{
+    int index;
+    int hasRecord = SearchRowInfo(&grid->rows, row, &index);
+    RowInfo info;
+    GetRowInfo(&grid->rows, row, &info);
+    if (found) {
+        if (height > MaxFittedHeight) height = MaxFittedHeight;
+        if (height < MinFittedHeight) height = MinFittedHeight;
+        // A fitted row is shown and follows its contents from now on.
+        uint32_t flags = info.flags & ~(uint32_t)(ROW_DEFAULT_HEIGHT | ROW_HIDDEN | ROW_SET_BY_HAND);
+        return PutRowInfo(&grid->rows, row, flags, (uint16_t)height);
+    }
+    if (!hasRecord) return 1;
+    return PutRowInfo(&grid->rows, row, (info.flags | ROW_DEFAULT_HEIGHT) & ~(uint32_t)ROW_SET_BY_HAND, info.height);
+}
+
+int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo)
+{
+    int sheet = RangeSheet(range);
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return 1;
+    if (undo == ROWS_PUSH_UNDO) PushRowUndo(UndoRowHeight, range);
+    UpdateGridMetrics();
+    HDC dc = GetDC(MainChildWindows.main);
+    int ok = 1;
+    for (int row = range->range.firstRow; row <= range->range.lastRow && ok; row++) {
+        int found = 0;
+        int candidate = MinFittedHeight;
+        int i;
+        FindCell(&grid->cells, row, 0, &i);
+        for (; i < grid->cells.count; i++) {
+            Cell* cell = (Cell*)grid->cells.items[i];
+            if (cell->row != row) break;
+            int height = MeasureCellHeight(dc, sheet, grid, cell);
+            if (height > 0 && (!found || height > candidate)) {
+                candidate = height;
+                found = 1;
+            }
+        }
+        ok = FitRow(grid, row, found, candidate);
+        if (i >= grid->cells.count) break;  // no cell lies beyond this row
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    ReleaseDC(MainChildWindows.main, dc);
+
+    RefreshVolatileCells();
+    CellRange rows = {range->range.firstRow, 0, range->range.lastRow, 255};
+    InvalidateDisplayTexts(&rows);
+    CurrentWorkbook()->modified = 1;
+    LayoutMainWindow();
+    UpdateObjectRects(sheet);
+    return ok;
+}
+
+int FindMergedRange(const GridBody* grid, int row, int column)
+{
+    for (int i = 0; i < grid->mergedCount; i++) {
+        if (RangeHolds(&grid->merged[i], row, column)) return i;
+    }
+    return -1;
+}
+
+int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out)
+{
+    out->firstRow = a->firstRow > b->firstRow ? a->firstRow : b->firstRow;
+    out->firstColumn = a->firstColumn > b->firstColumn ? a->firstColumn : b->firstColumn;
+    out->lastRow = a->lastRow < b->lastRow ? a->lastRow : b->lastRow;
+    out->lastColumn = a->lastColumn < b->lastColumn ? a->lastColumn : b->lastColumn;
+    return out->firstRow <= out->lastRow && out->firstColumn <= out->lastColumn;
+}
+
+void RemoveHyperlinksInRange(const SheetRange* range)
+{
+    GridBody* grid = SheetGrid(RangeSheet(range));
+    if (!grid) return;
+    int kept = 0;
+    for (int i = 0; i < grid->hyperlinkCount; i++) {
+        Hyperlink* link = &grid->hyperlinks[i];
+        if (RangeHolds(&range->range, link->row, link->column)) {
+            FreeAndNull(&link->target);
+            continue;
+        }
+        grid->hyperlinks[kept++] = *link;
+    }
+    grid->hyperlinkCount = kept;
+}
+
+int IsInArrayFormula(int row, int column)
+{
+    Workbook* book = CurrentWorkbook();
+    GridBody* grid = book ? SheetGrid(book->activeSheet) : NULL;
+    if (!grid) return 0;
+    for (int i = 0; i < grid->arrayFormulaCount; i++) {
+        if (RangeHolds(&grid->arrayFormulas[i].range, row, column)) return 1;
+    }
+    return 0;
+}
+
+const WCHAR* GetCellTextOrEmpty(const SheetRange* address)
+{
+    static const WCHAR empty[1] = {0};
+    GridBody* grid = SheetGrid(RangeSheet(address));
+    int index;
+    if (!grid || !FindCell(&grid->cells, address->range.firstRow, address->range.firstColumn, &index)) return empty;
+    const WCHAR* text = ((Cell*)grid->cells.items[index])->inputText;
+    return text ? text : empty;
+}
+
+int LastUsedColumn(int sheet)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return 0;
+    int last = 0;
+    for (int i = 0; i < grid->cells.count; i++) {
+        int column = ((Cell*)grid->cells.items[i])->column;
+        if (column > last) last = column;
+    }
+    if (grid->columns.count > 0) {
+        int column = ((ColumnInfo*)grid->columns.items[grid->columns.count - 1])->column;
+        if (column > last) last = column;
+    }
+    for (int i = 0; i < grid->mergedCount; i++) {
+        if (grid->merged[i].lastColumn > last) last = grid->merged[i].lastColumn;
+    }
+    return last;
+}
+
+void FindUsedRange(const SortedVector* cells, CellAddress* out)
+{
+    out->row = 0;
+    out->column = 0;
+    for (int i = 0; i < cells->count; i++) {
+        const Cell* cell = (const Cell*)cells->items[i];
+        if (!cell->inputText || !cell->inputText[0]) continue;
+        if (cell->row > out->row) out->row = cell->row;
+        if (cell->column > out->column) out->column = cell->column;
+    }
+}
+
+// Widens `into` by `other` when the two touch along a whole side; 1 when merged.
+static int MergeTouchingPair(CellRange* into, const CellRange* other)
+{
+    if (into->firstColumn == other->firstColumn && into->lastColumn == other->lastColumn) {
+        if (other->lastRow + 1 == into->firstRow) {
+            into->firstRow = other->firstRow;
+            return 1;
+        }
+        if (other->firstRow == into->lastRow + 1) {
+            into->lastRow = other->lastRow;
+            return 1;
+        }
+    }
+    if (into->firstRow == other->firstRow && into->lastRow == other->lastRow) {
+        if (other->lastColumn + 1 == into->firstColumn) {
+            into->firstColumn = other->firstColumn;
+            return 1;
+        }
+        if (other->firstColumn == into->lastColumn + 1) {
+            into->lastColumn = other->lastColumn;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void MergeAdjacentRanges(int32_t* count, CellRange* ranges)
+{
+    int merged;
+    do {
+        merged = 0;
+        for (int i = 0; i < *count && !merged; i++) {
+            for (int j = i + 1; j < *count && !merged; j++) {
+                if (!MergeTouchingPair(&ranges[i], &ranges[j])) continue;
+                memmove(&ranges[j], &ranges[j + 1], (size_t)(*count - j - 1) * sizeof(CellRange));
+                (*count)--;
+                merged = 1;
+            }
+        }
+    } while (merged);
+}
