@@ -604,6 +604,32 @@ int GetObjectFillColor(const DrawingObject* object);
 // The angle of the point (x, y) in radians, in (-pi, pi]; (0, 0) gives -pi/2.
 double ComputeAtan2(double y, double x);
 
+// Object rectangles and anchors. Pixels are those of the sheet geometry.
+enum ObjectRectFlag { OBJECT_KEEP_RECT = 0, OBJECT_COMPUTE_RECT = 1 };
+// Appends a copy of the record to the sheet's objects (the copy takes over its
+// texts and blocks) and computes its rectangle when asked; the new index, or -1
+// after the out-of-memory box with nothing appended and the record still the caller's.
+int AppendDrawingObject(int sheet, const DrawingObject* object, ObjectRectFlag rect);
+// Sets the object's pixel rectangle from its anchors (right and bottom exclusive).
+void ComputeObjectRect(int sheet, int index);
+// Re-derives each object's rectangle, or for placement 3 its anchors, after a
+// change of sizes or zoom; returns the object count.
+int UpdateObjectRects(int sheet);
+// ComputeObjectRect for every object of the active sheet; returns the count.
+int RecomputeActiveSheetObjectRects();
+// Moves the anchor's column and x offset (or row and y offset) by a signed
+// pixel distance across the column widths (row heights); clamped to the sheet.
+void MoveAnchorByColumns(int sheet, ObjectAnchor* anchor, int distance);
+void MoveAnchorByRows(int sheet, ObjectAnchor* anchor, int distance);
+// Completes a record whose text, author and comment cell are set as a comment
+// beside its cell and appends it; the new index, or -1 after the out-of-memory
+// box with the record still the caller's.
+int CreateCommentObject(int sheet, DrawingObject* object);
+// Anchors a comment w x h pixels large at the top-left of the cell right of its own.
+void PlaceCommentObject(int sheet, DrawingObject* object, int width, int height);
+// The active cell, or the first cell of the merged range that holds it.
+void GetActiveCellOrMergeStart(const GridBody* grid, CellAddress* out);
+
 // ---------------------------------------------------------------------------
 // Sheets and workbooks
 // ---------------------------------------------------------------------------
@@ -1506,8 +1532,6 @@ int ClampRangeToUsedRows(SheetRange* range);
 // Arithmetic and engineering cores of the function library
 // ---------------------------------------------------------------------------
 
-// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
-double ComputeAtan2(double y, double x);
 // Writes the number into the result; #NUM! instead for an infinite or NaN value,
 // which no cell can hold.
 void SetFiniteNumberResult(CellValue* result, double value);
