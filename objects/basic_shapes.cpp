@@ -3,8 +3,6 @@
 // Each is a ShapeRendererTable entry called by PaintShape with pen and brush selected.
 #include "objects.h"
 
-#include <math.h>
-
 static const double Pi = 3.14159265358979323846;
 
 int DrawRectangleShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFrame*)
@@ -371,8 +369,8 @@ int DrawSunShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFrame* fra
         {{s.L + x20, s.B - y20 - 1}, {s.L + s.w3, s.B - y30 - 1}, {s.L + x30, s.B - s.h3 - 1}},
     };
     for (int i = 0; i < 8; i++) Polygon(dc, rays[i], 3);
-    InflateRect(&frame->textRect, (int)trunc(0.5 - 0.14644660940672624 * s.w2),
-                (int)trunc(0.5 - 0.14644660940672624 * s.h2));
+    InflateRect(&frame->textRect, TruncateToPixel(0.5 - 0.14644660940672624 * s.w2),
+                TruncateToPixel(0.5 - 0.14644660940672624 * s.h2));
     return 1;
 }
 

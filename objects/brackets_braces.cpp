@@ -3,8 +3,6 @@
 // the area between it and its chord is filled separately with no outline.
 #include "objects.h"
 
-#include <math.h>
-
 static const double HalfRootTwo = 0.7071067811865475;
 
 // Fills the area the outline encloses with its chord (when fill is on), then
@@ -128,7 +126,7 @@ int DrawBracePairShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFram
     // The left brace's own straight point (index 52) has no counterpart here.
     for (int i = 51; i >= 0; i--) p[k++] = POINT{mirror - p[i].x, p[i].y};
     DrawBracketOutline(dc, frame, p, k, 2);
-    int inset = (int)trunc(HalfRootTwo * a + 0.5);
+    int inset = TruncateToPixel(HalfRootTwo * a + 0.5);
     InflateRect(&frame->textRect, a - inset, -inset);
     return 1;
 }

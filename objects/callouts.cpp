@@ -233,7 +233,7 @@ int DrawWedgeRRectCalloutShape(HDC dc, const RECT* rect, const DrawingObject* ob
         p[n++] = POINT{s.R - 1, s.B - farY - 1};
     }
     Polygon(dc, p, n);
-    DeflateShapeText(frame, (int)trunc(EllipseInsetFactor * s.w3), (int)trunc(EllipseInsetFactor * s.h3));
+    DeflateShapeText(frame, TruncateToPixel(EllipseInsetFactor * s.w3), TruncateToPixel(EllipseInsetFactor * s.h3));
     return 1;
 }
 

@@ -43,6 +43,11 @@ static void BuildCurvedRightArrow(const ShapeMetrics* s, CurvedArrowOutline* out
     p[n++] = POINT{s->R - 1, s->T};
     out->backCount = n;
 
+    // The band's lower part from the left end toward the bottom, cut at a third
+    // of the width; a box too narrow for its left end to reach past that cut
+    // has no front part.
+    out->frontCount = 0;
+    if (q[102].x >= -s->w3) return;
     p = out->front;
     n = 0;
     int j = 102;

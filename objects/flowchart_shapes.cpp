@@ -2,8 +2,6 @@
 // others (process, decision, connector and the rest) reuse the basic shapes.
 #include "objects.h"
 
-#include <math.h>
-
 static const double EllipseInsetFactor = 0.14644660940672624;
 
 int DrawFlowChartPredefinedProcessShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFrame* frame)
@@ -207,9 +205,9 @@ int DrawFlowChartDelayShape(HDC dc, const RECT* rect, const DrawingObject*, Shap
     p[n++] = POINT{s.L, s.T};
     p[n++] = POINT{s.L, s.B - 1};
     Polygon(dc, p, n);
-    int vertical = (int)trunc(EllipseInsetFactor * s.h - 0.5);
+    int vertical = TruncateToPixel(EllipseInsetFactor * s.h - 0.5);
     frame->textRect.top -= vertical;
-    frame->textRect.right -= (int)trunc(0.5 - EllipseInsetFactor * s.w);
+    frame->textRect.right -= TruncateToPixel(0.5 - EllipseInsetFactor * s.w);
     frame->textRect.bottom += vertical;
     return 1;
 }

@@ -15,30 +15,30 @@ void DrawArrowhead(HDC dc, int x1, int y1, int x2, int y2, int style, COLORREF c
     switch (style) {
     case 1:
     case 2: {
-        POINT p[4] = {{(LONG)(x2 - 9 * c - 5 * s), (LONG)(y2 + 9 * s - 5 * c)},
+        POINT p[4] = {{TruncateToPixel(x2 - 9 * c - 5 * s), TruncateToPixel(y2 + 9 * s - 5 * c)},
                       {x2, y2},
-                      {(LONG)(x2 - 9 * c + 5 * s), (LONG)(y2 + 9 * s + 5 * c)},
-                      {(LONG)(x2 - 5 * c), (LONG)(y2 + 5 * s)}};
+                      {TruncateToPixel(x2 - 9 * c + 5 * s), TruncateToPixel(y2 + 9 * s + 5 * c)},
+                      {TruncateToPixel(x2 - 5 * c), TruncateToPixel(y2 + 5 * s)}};
         Polygon(dc, p, style == 1 ? 3 : 4);
         break;
     }
     case 3: {
-        POINT p[4] = {{(LONG)(x2 - 5 * c - 5 * s), (LONG)(y2 + 5 * s - 5 * c)},
+        POINT p[4] = {{TruncateToPixel(x2 - 5 * c - 5 * s), TruncateToPixel(y2 + 5 * s - 5 * c)},
                       {x2, y2},
-                      {(LONG)(x2 - 5 * c + 5 * s), (LONG)(y2 + 5 * s + 5 * c)},
-                      {(LONG)(x2 - 10 * c), (LONG)(y2 + 10 * s)}};
+                      {TruncateToPixel(x2 - 5 * c + 5 * s), TruncateToPixel(y2 + 5 * s + 5 * c)},
+                      {TruncateToPixel(x2 - 10 * c), TruncateToPixel(y2 + 10 * s)}};
         Polygon(dc, p, 4);
         break;
     }
     case 4: {
-        int cx = (int)(x2 - 5 * c), cy = (int)(y2 + 5 * s);
+        int cx = TruncateToPixel(x2 - 5 * c), cy = TruncateToPixel(y2 + 5 * s);
         Ellipse(dc, cx - 5, cy - 5, cx + 5, cy + 5);
         break;
     }
     default: {
-        POINT p[3] = {{(LONG)(x2 - 9 * c - 5 * s), (LONG)(y2 + 9 * s - 5 * c)},
+        POINT p[3] = {{TruncateToPixel(x2 - 9 * c - 5 * s), TruncateToPixel(y2 + 9 * s - 5 * c)},
                       {x2, y2},
-                      {(LONG)(x2 - 10 * c + 6 * s), (LONG)(y2 + 10 * s + 6 * c)}};
+                      {TruncateToPixel(x2 - 10 * c + 6 * s), TruncateToPixel(y2 + 10 * s + 6 * c)}};
         Polyline(dc, p, 3);
         break;
     }

@@ -107,6 +107,10 @@ void InsetShapeTextForEllipse(ShapeFrame* frame);
 void InsetShapeTextForCornerArc(ShapeFrame* frame, int d);
 // Polygon filled with the current brush and no outline.
 void FillPolygonNoOutline(HDC dc, const POINT* points, int count);
+// A floating-point pixel value truncated toward zero after it has been rounded
+// to double precision, so that the x87 unit's wider registers of the 32-bit
+// build cannot move a value that is exactly an integer in doubles below it.
+LONG TruncateToPixel(double value);
 // One Polygon of a fixed vertex list.
 template <int N>
 inline void DrawShapePolygon(HDC dc, const POINT (&points)[N])

@@ -101,12 +101,23 @@ struct CurvedRibbonSpace {
     int cx, L, T, R, B;
 };
 
-// The sag Y(u) of the half ellipse at u, interpolated on the segment holding it.
+// The sag Y(u) of the half ellipse at u, interpolated on the segment holding
+// it. Small radii repeat x values; of the segments that hold u the one nearest
+// the middle is taken, so that the sag is the same on both sides, and a half
+// of no width sags by its full depth.
 static int RibbonSag(const CurvedRibbonSpace* space, int u)
 {
-    int k = 1;
-    while (k < 101 && space->half[k].x < u) k++;
-    return InterpolateYAtX(space->half, k, u);
+    const POINT* half = space->half;
+    if (half[0].x == half[101].x) return half[51].y;
+    int k;
+    if (u <= 0) {
+        k = 101;
+        while (k > 1 && half[k - 1].x > u) k--;
+    } else {
+        k = 1;
+        while (k < 101 && half[k].x < u) k++;
+    }
+    return InterpolateYAtX(half, k, u);
 }
 
 // A point of ribbon space in device pixels.

@@ -393,6 +393,12 @@ int BuildCirclePoints(int a, int b, POINT* out)
     return CIRCLE_POINT_COUNT;
 }
 
+LONG TruncateToPixel(double value)
+{
+    volatile double rounded = value;
+    return (LONG)rounded;
+}
+
 void ComputeEllipsePoint(int a, int b, double angle, POINT* out)
 {
     const double twoPi = 2 * Pi;
@@ -426,8 +432,8 @@ void ComputeEllipsePoint(int a, int b, double angle, POINT* out)
         return;
     }
     double t = tan(angle);
-    LONG x = (LONG)(trunc((double)ab / sqrt((double)aa * t * t + (double)bb) + 0.5));
-    LONG y = (LONG)(trunc((double)ab / sqrt((double)aa + (double)bb / (t * t)) + 0.5));
+    LONG x = TruncateToPixel((double)ab / sqrt((double)aa * t * t + (double)bb) + 0.5);
+    LONG y = TruncateToPixel((double)ab / sqrt((double)aa + (double)bb / (t * t)) + 0.5);
     if (angle < Pi / 2) {
         out->x = x;
         out->y = -y;
@@ -601,13 +607,13 @@ void DeflateShapeText(ShapeFrame* frame, int dx, int dy)
 
 void InsetShapeTextForEllipse(ShapeFrame* frame)
 {
-    InflateRect(&frame->textRect, (int)trunc(0.5 - EllipseInsetFactor * frame->width),
-                (int)trunc(0.5 - EllipseInsetFactor * frame->height));
+    InflateRect(&frame->textRect, TruncateToPixel(0.5 - EllipseInsetFactor * frame->width),
+                TruncateToPixel(0.5 - EllipseInsetFactor * frame->height));
 }
 
 void InsetShapeTextForCornerArc(ShapeFrame* frame, int d)
 {
-    int inset = (int)trunc(d * HalfRootTwo + 0.5);
+    int inset = TruncateToPixel(d * HalfRootTwo + 0.5);
     InflateRect(&frame->textRect, -inset, -inset);
 }
 

@@ -2,8 +2,6 @@
 // irregular seals and the two wave banners.
 #include "objects.h"
 
-#include <math.h>
-
 static const double Pi = 3.14159265358979323846;
 static const double OneMinusHalfRootTwo = 0.2928932188134525;
 
@@ -48,8 +46,8 @@ int DrawSealShape(HDC dc, const RECT* rect, const DrawingObject* object, ShapeFr
     }
     Polygon(dc, p, n);
     // The text keeps the square inscribed in the inner ellipse.
-    InflateRect(&frame->textRect, ra - (int)trunc(OneMinusHalfRootTwo * ra - 0.5) - s.w2,
-                rb - (int)trunc(OneMinusHalfRootTwo * rb - 0.5) - s.h2);
+    InflateRect(&frame->textRect, ra - TruncateToPixel(OneMinusHalfRootTwo * ra - 0.5) - s.w2,
+                rb - TruncateToPixel(OneMinusHalfRootTwo * rb - 0.5) - s.h2);
     return 1;
 }
 
@@ -61,7 +59,7 @@ static void FillWaveEdge(POINT* out, int n, int left, int baseline, int h8, doub
     for (int i = 0; i < n; i++) {
         double t = 2.0 * i / n - 1;
         out[i].x = left + i;
-        out[i].y = baseline - (LONG)trunc(t * ((t * t - 1) * h8) * scale + 0.5);
+        out[i].y = baseline - TruncateToPixel(t * ((t * t - 1) * h8) * scale + 0.5);
     }
 }
 

@@ -348,3 +348,26 @@ inline DrawingObject MakeShapeObject(int shapeType, ObjectProperty* properties =
     object.propertyCount = count;
     return object;
 }
+
+// A polygon shape's figures and text rectangle in the box (7, 11) - (100, 68):
+// 93 x 57, so that the frame's fractions round in different directions.
+struct PolygonShapeCase {
+    int shapeType;
+    std::vector<std::vector<POINT>> polygons;
+    RECT text;
+};
+
+static const RECT ShapeBox = {7, 11, 100, 68};
+
+// Draws each case's renderer and compares its polygons and text rectangle.
+inline void ExpectPolygonShapes(const std::vector<PolygonShapeCase>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shapeType);
+        DrawingObject object = MakeShapeObject(c.shapeType);
+        ShapeFrame frame;
+        ShapeRecording r = RecordRenderer(&object, ShapeBox, &frame);
+        EXPECT_EQ(c.polygons, PointsOf(r, RK_POLYGON));
+        EXPECT_EQ(c.text, frame.textRect);
+    }
+}
