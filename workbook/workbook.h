@@ -1465,6 +1465,10 @@ int SheetHasActiveFilter(int sheetIndex);
 int LastUsedRow(int sheetIndex);
 // Lowers the range's last row to LastUsedRow; returns LastUsedRow.
 int ClampRangeToUsedRows(SheetRange* range);
+// The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
+// The same for a sheet body given directly.
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 
 // ---------------------------------------------------------------------------
 // Arithmetic and engineering cores of the function library
