@@ -338,3 +338,35 @@ TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
     static const RoutineArg args[] = {NumArg(12)};
     ExpectNotAvailableWithoutMemory(Fn_ROMAN, args, 1);
 }
+
+// Values that two other spreadsheet programs computed; FACT(170) is compared
+// loosely, as their product in double precision ends a few units lower in the
+// last place than the correctly rounded one computed here.
+TEST_F(ArithmeticTest, SampleFormulasThroughTheCatalogue)
+{
+    static const FormulaCase cases[] = {
+        {L"INT(-2.5)", IsNumber(-3)},
+        {L"INT(2.5)", IsNumber(2)},
+        {L"TRUNC(-2.567,1)", IsNumber(-2.5)},
+        {L"EVEN(1.5)", IsNumber(2)},
+        {L"MOD(-10,3)", IsNumber(2)},
+        {L"MOD(5.5,2)", IsNumber(1.5)},
+        {L"MOD(1,0)", IsError(ERR_DIV0)},
+        {L"SQRT(2)", IsNumber(1.4142135623730951)},
+        {L"EXP(-745)", IsNumber(5e-324)},
+        {L"FACT(10)", IsNumber(3628800)},
+        {L"FACT(170)", IsNumber(7.257415615308004e+306, 1e-15)},
+        {L"FACTDOUBLE(9)", IsNumber(945)},
+        {L"LCM(4,6,8)", IsNumber(24)},
+        {L"LCM(25,40)", IsNumber(200)},
+        {L"ASIN(0.5)", IsNumber(0.5235987755982989, 1e-15)},
+        {L"ACOS(-1)", IsNumber(3.141592653589793)},
+        {L"ATAN(1)", IsNumber(0.7853981633974483)},
+        {L"ATAN2(1,1)", IsNumber(0.7853981633974483)},
+        {L"COSH(1)", IsNumber(1.5430806348152437, 1e-15)},
+        {L"ROMAN(499,4)", IsText(L"ID")},
+        {L"ROUND(1.005,2)", IsNumber(1.01)},
+        {L"GCD(12,18,0)", IsNumber(6)},
+    };
+    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+}
