@@ -192,3 +192,43 @@ TEST_F(DescriptiveSheetTest, ReferencesSkipCellsWithoutValues)
     };
     RunStatCases(cases, 1e-14);
 }
+
+// Through the interpreter, with the conversions the catalogue letters make;
+// the first rows are values that other spreadsheet programs computed.
+TEST_F(DescriptiveStatisticsTest, FormulasThroughTheInterpreter)
+{
+    static const std::vector<FormulaCase> cases = {
+        {L"=AVERAGE(1,2,3,4,10)", Num(4)},
+        {L"=MODE(1,2,2,3,3,3)", Num(3)},
+        {L"=MIN(1,5,-3)", Num(-3)},
+        {L"=MINA(1,TRUE)", Num(1)},
+        {L"=SMALL({3,5,1,9,7},4)", Num(7)},
+        {L"=SKEW(3,4,5,2,3,4,5,6,4,7)", Num(0.3595430714067975)},
+        {L"=PERCENTILE({1,2,3,4,5,6,7,8,9,10},0.95)", Num(9.549999999999999)},
+        {L"=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},2)", Num(0.333)},
+        {L"=RANK(3.5,{7,3.5,3.5,1,2},1)", Err(ERR_REF)},  // its second argument must be a reference
+        {L"=FISHERINV(0.972955)", Num(0.7499999673941483)},
+        {L"=VAR(1000000001,1000000002,1000000003)", Num(1)},
+        {L"=VAR(5)", Err(ERR_DIV0)},
+        {L"=VARP(5)", Num(0)},
+        {L"=STDEV(TRUE,3)", Num(sqrt(2.0))},  // a logical given directly is converted by the letter
+        {L"=MAXA(-5,TRUE)", Num(-5)},
+        {L"=MEDIAN(1,2,3,4)", Num(2.5)},
+        {L"=MODE(1,2,3)", Err(ERR_NA)},
+        {L"=QUARTILE({1,2,3,4,5},4.9)", Num(5)},
+        {L"=PERCENTRANK({1,2,3,4},2.5,3)", Num(0.5)},
+        {L"=PERCENTRANK({1,2,3,4},2,0)", Err(ERR_NUM)},
+        {L"=TRIMMEAN({1,2,3,4,5,6,7,8,9,100},0.25)", Num(5.5)},
+        {L"=PERMUT(5,2)", Num(20)},
+        {L"=PERMUT(0,0)", Err(ERR_NUM)},
+        {L"=GEOMEAN(2,0)", Err(ERR_NUM)},
+        {L"=HARMEAN(1,2)", Num(4.0 / 3)},
+        {L"=KURT(1,2,3)", Err(ERR_DIV0)},
+        {L"=FREQUENCY({0,1,2,6},{5;1})", Num(1)},
+        {L"=AVERAGE(1,#N/A)", Err(ERR_NA)},
+    };
+    RunFormulaCases(cases, 1e-14);
+    CellValue table = EvaluateStatFormula(L"=FREQUENCY({0,1,2,6},{5;1})");
+    ExpectStatArray(table, 3, 1, {Num(1), Num(2), Num(1)}, 0);
+    FreeCellValue(&table);
+}

@@ -268,3 +268,30 @@ TEST_F(DistributionsTest, CritbinomIsTheSmallestCountReachingAlpha)
         }
     }
 }
+
+TEST_F(DistributionsTest, FormulasThroughTheInterpreter)
+{
+    static const std::vector<FormulaCase> cases = {
+        {L"=NORMDIST(42,40,1.5,TRUE)", Num(0.9087887802741321)},
+        {L"=NORMDIST(42,40,1.5,FALSE)", Num(0.10934004978399575)},
+        {L"=EXPONDIST(0.2,10,FALSE)", Num(1.353352832366127)},
+        {L"=BETADIST(2,8,10,1,3)", Num(0.6854705810546875)},
+        {L"=POISSON(2,5,TRUE)", Num(0.12465201948308113)},
+        {L"=GAMMAINV(0.068094,9,2)", Num(10.000011191437181)},
+        {L"=FINV(0.01,6,4)", Num(15.20686486115753)},
+        {L"=CHIINV(0.05,1)", Num(3.8414588206941259)},
+        {L"=NORMSINV(0.5)", Num(0)},
+        {L"=NORMSINV(1.5)", Err(ERR_NUM)},
+        {L"=TDIST(-1,10,2)", Err(ERR_NUM)},
+        {L"=TDIST(1.96,60,2)", Num(0.054644929736529251)},
+        {L"=TINV(0.05,10)", Num(2.2281388519862747)},
+        {L"=CONFIDENCE(0.05,2.5,50)", Num(0.69295191217483896)},
+        {L"=GAMMALN(142)", Num(560.16905403727304)},
+        {L"=BINOMDIST(3,2,0.5,FALSE)", Err(ERR_NUM)},
+        {L"=CRITBINOM(6,0.5,0.75)", Num(4)},
+        {L"=HYPGEOMDIST(1,4,8,20)", Num(0.36326109391124871)},
+        {L"=NORMSDIST({0,1})", Num(0.5)},  // outside an array formula the first element
+        {L"=CHIDIST(3.84,1)", Num(0.050043521248705103)},
+    };
+    RunFormulaCases(cases, 1e-7);
+}

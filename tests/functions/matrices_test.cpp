@@ -185,3 +185,21 @@ TEST_F(MatricesSheetTest, AreasMustBeAllNumbers)
     ExpectStatArray(r, 1, 1, {Num(7)}, 0);
     FreeCellValue(&r);
 }
+
+TEST_F(MatricesTest, FormulasThroughTheInterpreter)
+{
+    static const std::vector<FormulaCase> cases = {
+        {L"=MDETERM({1,2;3,4})", Num(-2)},
+        {L"=MDETERM(5)", Num(5)},
+        {L"=MDETERM({1,2,3;4,5,6})", Err(ERR_VALUE)},
+        {L"=MINVERSE({1,2;2,4})", Err(ERR_NUM)},
+        {L"=MINVERSE(4)", Num(0.25)},
+        {L"=MMULT(2,3)", Num(6)},
+        {L"=MMULT({1,2,3;4,5,6},{1,2,3;4,5,6})", Err(ERR_VALUE)},
+        {L"=MDETERM(\"text\")", Err(ERR_VALUE)},
+    };
+    RunFormulaCases(cases, 1e-14);
+    CellValue inverse = EvaluateStatFormula(L"=MINVERSE({1,2;3,4})");
+    ExpectStatArray(inverse, 2, 2, {Num(-2), Num(1), Num(1.5), Num(-0.5)}, 1e-14);
+    FreeCellValue(&inverse);
+}

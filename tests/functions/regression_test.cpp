@@ -186,3 +186,25 @@ TEST_F(RegressionSheetTest, RangesOfCells)
     };
     RunStatCases(cases, 1e-12);
 }
+
+TEST_F(RegressionTest, FormulasThroughTheInterpreter)
+{
+    static const std::vector<FormulaCase> cases = {
+        {L"=SLOPE({2,3,9,1,8,7,5},{6,5,11,7,5,4,4})", Num(0.3055555555555556)},
+        {L"=GROWTH({33100,47300,69000,102000,150000,220000},{11,12,13,14,15,16},17)", Num(320196.7183634738)},
+        {L"=LINEST({1,3,5},{1,2,3})", Num(2)},
+        {L"=TREND({1;2;3},,4)", Num(4)},
+        {L"=GROWTH(5,,2,FALSE)", Num(25)},
+        {L"=GROWTH(5)", Err(ERR_NUM)},
+        {L"=COVAR({1,2,3},{1,2,3})", Num(2.0 / 3)},
+        {L"=CORREL({1,2,4},{1,2,4})", Num(1)},
+        {L"=FORECAST(8,{2,3,9,1,8,7,5},{6,5,11,7,5,4,4})", Num(5.6111111111111111)},
+        {L"=SLOPE({1},{1})", Err(ERR_DIV0)},
+    };
+    RunFormulaCases(cases, 1e-12);
+    CellValue fit = EvaluateStatFormula(L"=LINEST({1,3,5},{1,2,3},TRUE,TRUE)");
+    ASSERT_EQ(VAL_ARRAY, fit.type);
+    EXPECT_EQ(5, fit.array.rows);
+    EXPECT_EQ(2, fit.array.columns);
+    FreeCellValue(&fit);
+}

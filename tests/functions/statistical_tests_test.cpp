@@ -75,3 +75,20 @@ TEST_F(StatisticalTestsSheetTest, CellsThatAreNotNumbersArePassedOver)
     };
     RunStatCases(cases, 1e-9);
 }
+
+TEST_F(StatisticalTestsTest, FormulasThroughTheInterpreter)
+{
+    static const std::vector<FormulaCase> cases = {
+        {L"=TTEST({3,4,5,8,9,1,2,4,5},{6,19,3,2,14,4,5,17,1},2,1)", Num(0.19601578492528207)},
+        {L"=FTEST({6,7,9,15,21},{20,28,31,38,40})", Num(0.6483178467861749)},
+        {L"=PROB({0,1,2,3},{0.2,0.3,0.1,0.4},2)", Num(0.1)},
+        {L"=PROB({0,1,2,3},{0.2,0.3,0.1,0.4},1,3)", Num(0.8)},
+        {L"=CHITEST({1;2;3},{1;2;3})", Err(ERR_NA)},
+        {L"=CHITEST({1,2;3,4},{1,2;3,4})", Num(1)},
+        {L"=TTEST({1,2,3},{1,2},2,1)", Err(ERR_NA)},
+        {L"=TTEST({1,2,3},{1,2,4},3,1)", Err(ERR_NUM)},
+        {L"=ZTEST(5,4)", Err(ERR_DIV0)},
+        {L"=ZTEST({1,2},4,0)", Err(ERR_NUM)},
+    };
+    RunFormulaCases(cases, 1e-12);
+}
