@@ -82,6 +82,12 @@ TEST_F(DistributionsTest, DistributionsMatchReferenceValues)
         {L"EXPONDIST", {N(1e-10), N(1), L(1)}, Num(9.9999999995e-11)},
         {L"WEIBULL", {N(105), N(20), N(100), L(1)}, Num(0.92958139006927678)},
         {L"WEIBULL", {N(105), N(20), N(100), L(0)}, Num(0.035588864024504382)},
+        {L"LOGNORMDIST", {N(1e-5), N(0), N(1)}, Num(5.6779792968410048e-31)},
+        {L"LOGNORMDIST", {N(1e4), N(1), N(2)}, Num(0.99997979913343572)},
+        {L"WEIBULL", {N(1e-4), N(0.5), N(3), L(1)}, Num(0.0057568680540016566)},
+        {L"WEIBULL", {N(50), N(3), N(10), L(0)}, Num(3.8748154746283957e-54)},
+        {L"EXPONDIST", {N(30), N(2), L(1)}, Num(1.0)},
+        {L"EXPONDIST", {N(300), N(2), L(0)}, Num(5.3007931060086216e-261)},
     };
     RunStatCases(cases, 1e-9);
 }
@@ -121,6 +127,10 @@ TEST_F(DistributionsTest, InversesMatchReferenceValues)
         {L"FINV", {N(1e-06), N(10), N(20)}, Num(13.094480421231728)},
         {L"FINV", {N(0.999), N(3), N(50)}, Num(0.0080215932666636638)},
         {L"CONFIDENCE", {N(0.05), N(2.5), N(50)}, Num(0.69295191217483896)},
+        {L"NORMINV", {N(1e-12), N(-3), N(0.5)}, Num(-6.517241912650566)},
+        {L"LOGINV", {N(0.999), N(0), N(3)}, Num(10622.15208179779)},
+        {L"BETAINV", {N(0.999999), N(2), N(0.3)}, Num(1.0)},
+        {L"GAMMAINV", {N(1e-12), N(10000), N(1)}, Num(9312.6289698542264)},
         {L"CRITBINOM", {N(1000), N(0.3), N(0.05)}, Num(276)},
         {L"CRITBINOM", {N(100), N(0.01), N(0.999)}, Num(5)},
         {L"CRITBINOM", {N(250), N(0.97), N(0.5)}, Num(243)},

@@ -60,6 +60,25 @@ TEST_F(StatisticalTestsTest, ManyDegreesOfFreedom)
     RunStatCases({{L"TTEST", {Row(a), Row(b), N(2), N(2)}, Num(0.42827964185691446)}}, 1e-9);
 }
 
+// The same samples moved far from zero give the same probabilities.
+TEST_F(StatisticalTestsTest, DataFarFromZero)
+{
+    std::vector<double> a = {3, 4, 5, 8, 9, 1, 2, 4, 5}, b = {6, 19, 3, 2, 14, 4, 5, 17, 1};
+    std::vector<double> z = {3, 6, 7, 8, 6, 5, 4, 2, 1, 9};
+    for (double& v : a) v += 1e9;
+    for (double& v : b) v += 1e9;
+    for (double& v : z) v += 1e9;
+    static const std::vector<StatCase> cases = {
+        {L"TTEST", {Row(a), Row(b), N(2), N(1)}, Num(0.19601578492528207)},
+        {L"TTEST", {Row(a), Row(b), N(2), N(2)}, Num(0.19199588676039622)},
+        {L"TTEST", {Row(a), Row(b), N(2), N(3)}, Num(0.20229392336867789)},
+        {L"FTEST", {Row(a), Row(b)}, Num(0.012763404751747401)},
+        {L"ZTEST", {Row(z), N(1e9 + 4)}, Num(0.09057419685136376)},
+        {L"ZTEST", {Row(z), N(1e9 + 4), N(2)}, Num(0.040995160500191487)},
+    };
+    RunStatCases(cases, 1e-9);
+}
+
 class StatisticalTestsSheetTest : public StatisticsSheetTest {};
 
 TEST_F(StatisticalTestsSheetTest, CellsThatAreNotNumbersArePassedOver)
