@@ -191,6 +191,18 @@ TEST_F(DescriptiveSheetTest, ReferencesSkipCellsWithoutValues)
         {L"MEDIAN", {Area(0, 0, 4, 0), Area(0, 3, 2, 3)}, Num(3)},
     };
     RunStatCases(cases, 1e-14);
+    static const std::vector<FormulaCase> formulas = {
+        {L"=VARA(A1:A5)", Num(5.0 / 3)},
+        {L"=VARA(A1:A65536)", Num(5.0 / 3)},
+        {L"=SKEW(A1:A5)", Num(0)},
+        {L"=MAXA(C1:C2,-1)", Num(0)},
+        {L"=COUNTA(B1:B5)", Num(5)},
+        {L"=RANK(2,A1:A5)", Num(2)},
+        {L"=RANK(2,(A1:A5,D1:D3),1)", Num(2)},
+        {L"=PERCENTILE(A11:C13,0.5)", Err(ERR_NA)},
+        {L"=AVERAGE(B1:B3,D1:D3)", Num(22.0 / 3)},
+    };
+    RunFormulaCases(formulas, 1e-14);
 }
 
 // Through the interpreter, with the conversions the catalogue letters make;
