@@ -37,6 +37,15 @@ TEST_F(RegressionTest, LinestCoefficientsAndStatistics)
           Num(0.04055175020198819), Num(0.07688375063113875), Num(0.99973137235149928), Num(0.073029674334022254),
           NotAvailable, Num(3721.6249999999889), Num(2), NotAvailable, Num(39.69733333333333),
           Num(0.010666666666666697), NotAvailable}},
+        // The same fit with x far from zero: a column of ones beside x near 1e8
+        // would leave the normal equations almost singular.
+        {"far from zero",
+         {y, Row({1e8 + 1, 1e8 + 2, 1e8 + 3, 1e8 + 4, 1e8 + 5}), L(1), L(1)},
+         5,
+         2,
+         {Num(1.99), Num(-198999999.94999999), Num(0.059721576223896419), Num(5972157.8015543712),
+          Num(0.99730532890097713), Num(0.18885620632287068), Num(1110.3084112149521), Num(3),
+          Num(39.600999999999996), Num(0.1070000000000001)}},
         {"no constant with statistics",
          {y, x1, L(0), L(1)},
          5,
