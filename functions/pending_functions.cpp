@@ -1,6 +1,7 @@
-// Catalogue routines whose families are still to come. Each gives #N/A, so a
-// formula that calls one evaluates to an error value rather than to a wrong
-// number; a family's file replaces its lines here as it arrives.
+// Catalogue routines whose families are still to come. Each gives #NAME?, as a
+// function the program does not know would, so a formula that calls one shows
+// an error rather than a wrong number; a family's file replaces its lines here
+// as it arrives.
 #include "functions.h"
 
 #define PENDING_ROUTINE(name) \
@@ -8,7 +9,7 @@
     { \
         (void)args; \
         (void)context; \
-        result->error = ERR_NA; \
+        result->error = ERR_NAME; \
         result->type = VAL_ERROR; \
     }
 
@@ -91,15 +92,8 @@ PENDING_ROUTINE(Fn_ELSE)
 PENDING_ROUTINE(Fn_ELSE_IF)
 PENDING_ROUTINE(Fn_EOMONTH)
 PENDING_ROUTINE(Fn_ERROR_TYPE)
-PENDING_ROUTINE(Fn_ERR_DIV0)
-PENDING_ROUTINE(Fn_ERR_NAME)
-PENDING_ROUTINE(Fn_ERR_NULL)
-PENDING_ROUTINE(Fn_ERR_NUM)
-PENDING_ROUTINE(Fn_ERR_REF)
-PENDING_ROUTINE(Fn_ERR_VALUE)
 PENDING_ROUTINE(Fn_EVALUATE)
 PENDING_ROUTINE(Fn_EXACT)
-PENDING_ROUTINE(Fn_FALSE)
 PENDING_ROUTINE(Fn_FCLOSE)
 PENDING_ROUTINE(Fn_FILE_DELETE)
 PENDING_ROUTINE(Fn_FILL_DOWN)
@@ -176,7 +170,6 @@ PENDING_ROUTINE(Fn_MIRR)
 PENDING_ROUTINE(Fn_MONTH)
 PENDING_ROUTINE(Fn_MULTINOMIAL)
 PENDING_ROUTINE(Fn_N)
-PENDING_ROUTINE(Fn_NA)
 PENDING_ROUTINE(Fn_NETWORKDAYS)
 PENDING_ROUTINE(Fn_NEXT)
 PENDING_ROUTINE(Fn_NOMINAL)
@@ -249,7 +242,6 @@ PENDING_ROUTINE(Fn_TIMEVALUE)
 PENDING_ROUTINE(Fn_TODAY)
 PENDING_ROUTINE(Fn_TRANSPOSE)
 PENDING_ROUTINE(Fn_TRIM)
-PENDING_ROUTINE(Fn_TRUE)
 PENDING_ROUTINE(Fn_TYPE)
 PENDING_ROUTINE(Fn_UNDO)
 PENDING_ROUTINE(Fn_UPPER)

@@ -6,7 +6,6 @@
 #include <string.h>
 #include <wchar.h>
 
-
 enum { ALIGN_CENTRE_ACROSS = 6, TEXT_SECTION = 3 };
 
 static int ColumnPixelWidth(int sheet, int column)
@@ -22,8 +21,8 @@ static const XfRecord* FindXf(const Workbook* book, int xf)
 int GetNumberCellPixelWidth(int sheet, const Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
-    if (!book || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return 0;
-    GridBody* grid = &book->sheets[sheet]->grid;
+    GridBody* grid = SheetGrid(sheet);
+    if (!book || !grid) return 0;
     UpdateGridMetrics();
     int width = 0;
     int merged = FindMergedRange(grid, cell->row, cell->column);
@@ -82,7 +81,7 @@ void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out)
         } else if (c == L'_') {
             out[n++] = L' ';
         } else {
-            // "*" and its character are copied as they stand.
+            // Fill has no meaning in a text: "*" is copied like any character.
             out[n++] = c;
             next = i + 1;
         }
@@ -129,6 +128,8 @@ int BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
     cell->displayColour = AUTOMATIC_FONT_COLOUR;
     if (xf && xf->font < book->fontCount) cell->displayColour = book->fonts[xf->font].colour;
     FreeAndNull(&cell->displayText);
+    // Until the new text exists the cell must not count as showing one, so that
+    // a failure below leaves it to be built again.
     if (cell->state > CS_VALUE_VALID) cell->state = CS_VALUE_VALID;
 
     WCHAR* text = NULL;

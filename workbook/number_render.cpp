@@ -1,15 +1,15 @@
 // Rendering of numbers through format codes: the sections of a code with their
 // conditions and colours, and the walk that turns a value into the text of a
 // cell, a chart label or TEXT. Other files call FormatNumber, ParseFormatSections,
-// FreeFormatSections and TestSectionCondition. A code is parsed afresh on every
-// call; the result lives in one static buffer.
+// FreeFormatSections, LocateFormatSection and TestSectionCondition. FormatNumber
+// reads the code afresh on every call, copies nothing out of it and writes into
+// one static buffer.
 #include "workbook.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
-
 
 static WCHAR RenderedNumber[RENDERED_NUMBER_CAPACITY];
 
@@ -637,10 +637,11 @@ static void AppendString(RenderOutput* out, const WCHAR* text)
     AppendText(out, text, (int)wcslen(text));
 }
 
-static void AppendNumber(RenderOutput* out, long long value, int leadingZero)
+// The decimal digits of value, with leading zeros up to `width` digits.
+static void AppendNumber(RenderOutput* out, long long value, int width)
 {
     WCHAR digits[32];
-    swprintf(digits, 32, leadingZero ? L"%02lld" : L"%lld", value);
+    swprintf(digits, 32, L"%0*lld", width, value);
     AppendString(out, digits);
 }
 
@@ -693,10 +694,12 @@ static void WriteGroupedDigits(SectionWalk* w, const WCHAR* digits, int total, i
     }
 }
 
+enum DigitGrouping { DIGITS_UNGROUPED = 0, DIGITS_GROUPED = 1 };
+
 // Digits that line up from the right with `count` placeholders; the first one
 // writes every surplus digit.
 static void WriteAlignedDigit(SectionWalk* w, WCHAR placeholder, const WCHAR* text, int index, int count,
-                              int grouped)
+                              DigitGrouping grouped)
 {
     int n = (int)wcslen(text);
     if (index == 1) {
@@ -713,11 +716,14 @@ static void WriteAlignedDigit(SectionWalk* w, WCHAR placeholder, const WCHAR* te
     else WriteNoDigit(w, placeholder);
 }
 
-// 1 when a "?" stands among the placeholders and "/" characters around i.
-static int QuestionMarkAround(const WCHAR* code, int i, int length, int lookBack)
+enum LookDirection { LOOK_AHEAD = 0, LOOK_BOTH_WAYS = 1 };
+
+// 1 when a "?" stands among the placeholders and "/" characters after i (and
+// before it when looking both ways).
+static int QuestionMarkAround(const WCHAR* code, int i, int length, LookDirection direction)
 {
     int start = i, end = i + 1;
-    if (lookBack) {
+    if (direction == LOOK_BOTH_WAYS) {
         while (start > 0 && (IsPlaceholder(code[start - 1]) || code[start - 1] == L'/')) start--;
     }
     while (end < length && (IsPlaceholder(code[end]) || code[end] == L'/')) end++;
@@ -738,7 +744,7 @@ static void WritePlaceholder(SectionWalk* w, int* i)
     (*i)++;
     switch (role) {
     case ROLE_INTEGER:
-        WriteAlignedDigit(w, c, digits->integer, ++w->integerIndex, layout->integerCount, 1);
+        WriteAlignedDigit(w, c, digits->integer, ++w->integerIndex, layout->integerCount, DIGITS_GROUPED);
         return;
     case ROLE_DECIMAL: {
         int j = ++w->decimalIndex;
@@ -747,17 +753,17 @@ static void WritePlaceholder(SectionWalk* w, int* i)
         return;
     }
     case ROLE_EXPONENT:
-        WriteAlignedDigit(w, c, digits->exponent, ++w->exponentIndex, layout->exponentCount, 0);
+        WriteAlignedDigit(w, c, digits->exponent, ++w->exponentIndex, layout->exponentCount, DIGITS_UNGROUPED);
         return;
     case ROLE_NUMERATOR:
         if (!digits->fractionBlank) {
-            WriteAlignedDigit(w, c, digits->numerator, ++w->numeratorIndex, layout->numeratorCount, 0);
+            WriteAlignedDigit(w, c, digits->numerator, ++w->numeratorIndex, layout->numeratorCount, DIGITS_UNGROUPED);
             return;
         }
         if (c == L'0') {
             AppendChar(&w->out, L'0');
         } else {
-            int space = c == L'?' || QuestionMarkAround(code, *i - 1, w->length, 0);
+            int space = c == L'?' || QuestionMarkAround(code, *i - 1, w->length, LOOK_AHEAD);
             if (space) AppendChar(&w->out, L' ');
             if (*i < w->length && code[*i] == L'/') {
                 (*i)++;
@@ -767,10 +773,10 @@ static void WritePlaceholder(SectionWalk* w, int* i)
         return;
     case ROLE_DENOMINATOR:
         if (!digits->fractionBlank) {
-            WriteAlignedDigit(w, c, digits->denominator, ++w->denominatorIndex, layout->denominatorCount, 0);
+            WriteAlignedDigit(w, c, digits->denominator, ++w->denominatorIndex, layout->denominatorCount, DIGITS_UNGROUPED);
         } else if (w->out.length > 0 && w->out.text[w->out.length - 1] == L'/') {
             AppendChar(&w->out, L'1');
-        } else if (QuestionMarkAround(code, *i - 1, w->length, 1)) {
+        } else if (QuestionMarkAround(code, *i - 1, w->length, LOOK_BOTH_WAYS)) {
             AppendChar(&w->out, L' ');
         }
         return;
@@ -847,7 +853,7 @@ static int WriteDateTimeToken(SectionWalk* w, int i)
         if (!p->valid) return WriteHashes(w, n);
         if (n >= 3) AppendString(&w->out, n == 4 ? LocaleSettings.dayNames[p->weekday]
                                                : LocaleSettings.abbrevDayNames[p->weekday]);
-        else AppendNumber(&w->out, p->day, n == 2);
+        else AppendNumber(&w->out, p->day, n);
         break;
     case L'M': {
         n = LetterRun(code, i, length, L'M', 5);
@@ -856,8 +862,8 @@ static int WriteDateTimeToken(SectionWalk* w, int i)
         if (n == 5) AppendText(&w->out, LocaleSettings.monthNames[month], 1);
         else if (n == 4) AppendString(&w->out, LocaleSettings.monthNames[month]);
         else if (n == 3) AppendString(&w->out, LocaleSettings.abbrevMonthNames[month]);
-        else if (w->previousToken == L'H' || SecondsFollow(code, i + n, length)) AppendNumber(&w->out, p->minute, n == 2);
-        else AppendNumber(&w->out, p->month, n == 2);
+        else if (w->previousToken == L'H' || SecondsFollow(code, i + n, length)) AppendNumber(&w->out, p->minute, n);
+        else AppendNumber(&w->out, p->month, n);
         break;
     }
     case L'Y':
@@ -865,25 +871,25 @@ static int WriteDateTimeToken(SectionWalk* w, int i)
         if (n == 1) return 0;   // a single "y" is a literal
         if (n == 3) n = 2;
         if (!p->valid) return WriteHashes(w, n);
-        if (n == 4) AppendNumber(&w->out, p->year, 0);
-        else AppendNumber(&w->out, p->year % 100, 1);
+        if (n == 4) AppendNumber(&w->out, p->year, 1);
+        else AppendNumber(&w->out, p->year % 100, 2);
         break;
     case L'H': {
         n = LetterRun(code, i, length, L'H', 2);
         if (!p->valid) return WriteHashes(w, n);
         int hour = p->hour;
         if (w->layout->twelveHour) hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-        AppendNumber(&w->out, hour, n == 2);
+        AppendNumber(&w->out, hour, n);
         break;
     }
     case L'S': {
         int unit = SubsecondTokenAt(code, i, length);
         n = unit == 100 ? 5 : unit == 10 ? 4 : LetterRun(code, i, length, L'S', 2);
         if (!p->valid) return WriteHashes(w, n);
-        AppendNumber(&w->out, p->second, unit || n == 2);
+        AppendNumber(&w->out, p->second, unit ? 2 : n);
         if (unit) {
             AppendText(&w->out, LocaleSettings.decimalSeparator, 1);
-            AppendNumber(&w->out, (long long)p->subsecond * unit / p->unit, unit == 100);
+            AppendNumber(&w->out, (long long)p->subsecond * unit / p->unit, unit == 100 ? 2 : 1);
         }
         break;
     }
@@ -911,7 +917,7 @@ static int WriteElapsedTime(SectionWalk* w, int i)
         double value = hours;
         if (u == L'M') value = hours * 60 + p->minute;
         if (u == L'S') value = (hours * 60 + p->minute) * 60 + p->second;
-        AppendNumber(&w->out, (long long)value, letters == 2);
+        AppendNumber(&w->out, (long long)value, letters);
     }
     w->previousToken = u;
     return close - i + 1;

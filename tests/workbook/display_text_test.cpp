@@ -241,3 +241,21 @@ TEST_F(DisplayTextTest, NumbersFitTheirCellOnASurface)
     EXPECT_STREQ(L"3.14159265358979", wide->displayText);
     DeleteDC(dc);
 }
+
+// A dirty formula cell is computed before its text is built; this needs the
+// formula engine, so it waits until formulas compute.
+TEST_F(DisplayTextTest, DirtyFormulaCellIsComputedFirst)
+{
+    WCHAR* formula = NULL;
+    ASSERT_EQ(1, DupString(&formula, L"=1+2"));
+    ASSERT_EQ(1, SetCellText(0, 0, 0, formula, XfWith(L"0.00"), CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
+    SortedVector* cells = &ActiveSheet()->grid.cells;
+    Cell* cell = (Cell*)cells->items[0];
+    if (cell->value.type != VAL_NUMBER) GTEST_SKIP() << "formulas do not compute yet";
+    FreeCellValue(&cell->value);
+    cell->value.type = VAL_EMPTY;
+    cell->state = CS_DIRTY;
+    ASSERT_EQ(1, BuildCellDisplayText(NULL, 0, cell));
+    EXPECT_STREQ(L"3.00", cell->displayText);
+    EXPECT_EQ(CS_DISPLAY_VALID, cell->state);
+}

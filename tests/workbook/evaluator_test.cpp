@@ -1,0 +1,341 @@
+// The expression evaluator: operators and precedence, comparisons, arrays,
+// references and names, and texts no checker has seen.
+#include "tests/workbook/formula_test_support.h"
+
+#include <random>
+
+class EvaluatorTest : public FormulaTest {
+protected:
+    void SetUp() override
+    {
+        FormulaTest::SetUp();
+        PutValue(SHEET1, 0, 1, NumberValue(2), L"2");       // B1
+        PutValue(SHEET1, 1, 1, NumberValue(3), L"3");       // B2
+        PutValue(SHEET1, 0, 2, TextValue(L"abc"), L"abc");  // C1
+        PutValue(SHEET2, 0, 0, NumberValue(20), L"20");     // Sheet2!A1
+    }
+};
+
+struct EvaluationCase {
+    const wchar_t* text;
+    const wchar_t* value;
+};
+
+static void CheckEvaluations(const EvaluationCase* cases, size_t count, EvalContext context, int narrow)
+{
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(cases[i].value, FormulaTest::Evaluated(cases[i].text, context, narrow));
+    }
+}
+
+#define CHECK_EVALUATIONS(cases, context, narrow) CheckEvaluations(cases, sizeof cases / sizeof cases[0], context, narrow)
+
+TEST_F(EvaluatorTest, AppliesOperatorsByPrecedence)
+{
+    static const EvaluationCase cases[] = {
+        {L"=1+2*3", L"7"},
+        {L"=2*3+1", L"7"},
+        {L"=2^3^2", L"64"},             // equal precedence from left to right
+        {L"=1-2-3", L"-4"},
+        {L"=-2^2", L"4"},               // negation binds tighter than ^
+        {L"=-B1^2", L"4"},
+        {L"=2*-3", L"-6"},
+        {L"=1--1", L"2"},
+        {L"=--1", L"1"},
+        {L"=10%3", L"1"},               // % between operands is the remainder
+        {L"=-7%3", L"-1"},
+        {L"=10%", L"0.1"},
+        {L"=50%%", L"0.005"},
+        {L"=5%*2", L"0.1"},
+        {L"=1-2%-3", L"-2.02"},
+        {L"=2^3%", L"0.08"},
+        {L"=2*3%", L"0.06"},
+        {L"=1+2%", L"1.02"},
+        {L"=5/0", L"#DIV/0!"},
+        {L"=5%0", L"#DIV/0!"},
+        {L"=(1+2)*3", L"9"},
+        {L"= 1 + 2 ", L"3"},
+        {L"=5 E 2", L"500"},
+        {L"=1.5E-1*2", L"0.3"},
+        {L"=1&2", L"'12'"},
+        {L"=1+2&3", L"'33'"},
+        {L"=1.5&TRUE", L"'1.5TRUE'"},
+        {L"=\"a\"&B1&C1", L"'a2abc'"},
+        {L"=TRUE+TRUE", L"2"},
+        {L"=\"3\"*\"4\"", L"12"},
+        {L"=\"1\"+1", L"2"},
+        {L"=0/0", L"#DIV/0!"},
+        {L"=A1+1", L"1"},               // an empty cell is 0
+        {L"=\"abc\"+1", L"#NAME?"},
+        {L"=C1*2", L"#NAME?"},
+        {L"=#N/A+1", L"#N/A"},
+        {L"=1/0+#N/A", L"#DIV/0!"},     // the left error first
+        {L"=#REF!&#N/A", L"#REF!"},
+        {L"=+\"abc\"", L"'abc'"},       // a unary + changes nothing
+        {L"=1=1+1", L"FALSE"},
+        {L"=1+2=3", L"TRUE"},
+        {L"=2>1=TRUE", L"TRUE"},
+    };
+    CHECK_EVALUATIONS(cases, Context(), 1);
+}
+
+TEST_F(EvaluatorTest, ComparesAcrossKinds)
+{
+    static const EvaluationCase cases[] = {
+        {L"=1/3*3=1", L"TRUE"},
+        {L"=0.1+0.2=0.3", L"TRUE"},
+        {L"=0=1E-300", L"FALSE"},       // against 0 the tolerance is 0
+        {L"=1E20=1E20+1000", L"TRUE"},
+        {L"=1<2", L"TRUE"},
+        {L"=2<=2", L"TRUE"},
+        {L"=3>=4", L"FALSE"},
+        {L"=1<>1", L"FALSE"},
+        {L"=\"abc\"=\"ABC\"", L"TRUE"},
+        {L"=\"a\"<\"B\"", L"TRUE"},
+        {L"=\"[\"<\"A\"", L"TRUE"},     // texts compare folded to lower case
+        {L"=\"b\">=\"B\"", L"TRUE"},
+        {L"=1<\"0\"", L"TRUE"},         // a number is below every text
+        {L"=1<\"1\"", L"TRUE"},
+        {L"=\"0\">1", L"TRUE"},
+        {L"=TRUE>\"zzz\"", L"TRUE"},    // a logical is above every text
+        {L"=FALSE<TRUE", L"TRUE"},
+        {L"=FALSE=0", L"FALSE"},
+        {L"=A1=0", L"TRUE"},
+        {L"=A1=\"\"", L"TRUE"},
+        {L"=A1=FALSE", L"TRUE"},
+        {L"=A1<1", L"TRUE"},
+        {L"=A1<-1", L"FALSE"},
+        {L"=A1=1E-300", L"FALSE"},
+        {L"=\"\"<A1", L"FALSE"},
+        {L"=\"\">A1", L"TRUE"},         // a text is above the empty value, even the empty text
+        {L"=\"\">=A1", L"TRUE"},
+        {L"=A1<=TRUE", L"FALSE"},       // the empty value is never <= a logical
+        {L"=A1<TRUE", L"TRUE"},
+        {L"=TRUE>=A1", L"TRUE"},
+        {L"=A1=A1", L"TRUE"},
+        {L"=A1<>A1", L"FALSE"},
+        {L"=#N/A=1", L"#N/A"},
+        {L"=1<#DIV/0!", L"#DIV/0!"},
+    };
+    CHECK_EVALUATIONS(cases, Context(), 1);
+}
+
+TEST_F(EvaluatorTest, ReadsOperandsOfEveryForm)
+{
+    static const EvaluationCase cases[] = {
+        {L"=foo", L"'foo'"},                // a name defined nowhere is its own text
+        {L"=foo+1", L"'foo+1'"},
+        {L"=foo bar", L"'foo bar'"},
+        {L"=(1+2", L"'(1+2'"},              // no closing parenthesis
+        {L"=\"abc", L"'\"abc'"},            // no closing quotation mark
+        {L"=\"\"", L"''"},
+        {L"=\"a(b\"", L"'a(b'"},
+        {L"=B1", L"2"},
+        {L"=b2", L"3"},
+        {L"=$B$1", L"2"},
+        {L"=Sheet2!A1", L"20"},
+        {L"=Sheet9!A1", L"'Sheet9!A1'"},    // no such sheet: a bare word
+        {L"=.5", L"0.5"},
+        {L"=-.5", L"-0.5"},
+        {L"=007", L"7"},
+        {L"={1,2;3,4}", L"1"},              // outside an array formula: the first element
+        {L"=TRUE", L"TRUE"},
+    };
+    CHECK_EVALUATIONS(cases, Context(), 1);
+
+    // Digits accumulate in doubles: 0.3 is 3 x 0.1, one unit above the double nearest 0.3.
+    CellValue out = {};
+    EvalContext context = Context();
+    EvaluateExpression(L"=0.3", 0, 4, &out, &context);
+    EXPECT_EQ(0.1 * 3, out.number);
+    EXPECT_NE(0.3, out.number);
+    EvaluateExpression(L"=0.1+0.2", 0, 8, &out, &context);
+    EXPECT_EQ(0.1 + 0.2, out.number);
+}
+
+TEST_F(EvaluatorTest, BuildsArraysInArrayFormulas)
+{
+    static const EvaluationCase cases[] = {
+        {L"={1,2,3}+{10;20}", L"{11,12,13;21,22,23}"},
+        {L"={1,2,3}+{10,20}", L"{11,22}"},
+        {L"={1;2}*{3;4;5}", L"{3;8}"},
+        {L"={1,2}*2", L"{2,4}"},
+        {L"=2-{1;2}", L"{1;0}"},
+        {L"=-{1,2}", L"{-1,-2}"},
+        {L"={1,2}%", L"{0.01,0.02}"},
+        {L"={1,\"a\"}&\"x\"", L"{'1x','ax'}"},
+        {L"={1,A1;\"x\",TRUE}", L"{1,'A1';'x',TRUE}"},     // elements are constants, not evaluated
+        {L"={#N/A,-1.5, 2}", L"{#N/A,-1.5,2}"},
+        {L"={1,2}={1,3}", L"{TRUE,FALSE}"},
+        {L"=B1:B2+1", L"{3;4}"},
+        {L"=B1+1", L"3"},                                   // a single cell is its value
+        {L"=B1:B2%", L"{0.02;0.03}"},
+        {L"=B1%", L"{0.02}"},
+        {L"={1,2;3}", L"#VALUE!"},                          // rows of different lengths
+        {L"=ABS({-1,2;-3,4})", L"{1,2;3,4}"},               // a function runs once per element
+        {L"=ABS(B1:B2-5)", L"{3;2}"},
+    };
+    CHECK_EVALUATIONS(cases, Context(SHEET1, 9, 9, 1), 0);
+    EXPECT_EQ(L"1", Evaluated(L"=ABS({-1,2,-3})", Context()));     // elsewhere: the first element
+}
+
+TEST_F(EvaluatorTest, AppliesTheReferenceOperators)
+{
+    static const EvaluationCase cases[] = {
+        {L"=A1:B2 B1:C5", L"0!B1:B2"},
+        {L"=A1:B2 C1:C5", L"#NULL!"},
+        {L"=(A1:B2):C3", L"0!A1:C3"},
+        {L"=C3:A1", L"0!A1:C3"},
+        {L"=(A1,B1)", L"(-1!A1,B1)"},
+        {L"=(A1, B1:B2)", L"(-1!A1,B1:B2)"},
+        {L"=(Sheet2!A1,Sheet2!B1)", L"(1!A1,B1)"},
+        {L"=(A1,Sheet2!B1)", L"(-1!A1,B1)"},               // the list takes its first area's sheet
+        {L"=(Sheet1!A1,Sheet2!B1)", L"#VALUE!"},
+        {L"=(A1,1)", L"#VALUE!"},
+        {L"=((A1):B2,C3)", L"(0!A1:B2,C3)"},
+        {L"=((A1):B2,Sheet2!C3)", L"#REF!"},               // a union across sheets
+        {L"=((A1):B2,1)", L"#REF!"},
+        {L"=1:2", L"#REF!"},
+        {L"=A1 1", L"#REF!"},
+        {L"=!A1", L"0!A1"},
+        {L"=+A1", L"0!A1"},
+    };
+    CHECK_EVALUATIONS(cases, Context(), 0);
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=(A1,B1)", Context()));     // several areas where one value is needed
+}
+
+TEST_F(EvaluatorTest, EvaluatesDefinedNamesWhereTheyAreUsed)
+{
+    AddName(L"Rate", L"=0.05");
+    AddName(L"Rate", L"=0.1", SHEET2 + 1);
+    AddName(L"Right", L"=B1");              // relative to A1: one column to the right
+    AddName(L"Fixed", L"=$B$1");
+    AddName(L"Pair", L"=$B$1:$B$2");
+    static const struct {
+        const wchar_t* text;
+        int sheet, row, column;
+        const wchar_t* value;
+    } cases[] = {
+        {L"=Rate*2", SHEET1, 9, 9, L"0.1"},
+        {L"=Rate*2", SHEET2, 9, 9, L"0.2"},         // the sheet-level name wins on its sheet
+        {L"=Sheet2!Rate*2", SHEET1, 9, 9, L"0.2"},
+        {L"=Right", SHEET1, 0, 0, L"2"},            // at A1: B1
+        {L"=Right", SHEET1, 1, 0, L"3"},            // at A2: B2
+        {L"=Right", SHEET1, 0, 1, L"'abc'"},        // at B1: C1
+        {L"=Fixed", SHEET1, 5, 5, L"2"},
+        {L"=Pair+1", SHEET1, 1, 5, L"4"},           // implicit intersection with row 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value, Evaluated(c.text, Context(c.sheet, c.row, c.column)));
+    }
+}
+
+TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
+{
+    AddName(L"Name1", L"=Name2+1");
+    AddName(L"Name2", L"=Name1");
+    AddName(L"Self", L"=Self");
+    long blocks = CountLiveBlocks();
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Name1", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Self*2", Context()));
+    std::wstring nested = L"=" + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')');
+    EXPECT_EQ(L"#VALUE!", Evaluated(nested, Context()));
+    std::wstring signs = L"=" + std::wstring(10000, L'-') + L"1";
+    EXPECT_EQ(L"#VALUE!", Evaluated(signs, Context()));
+    std::wstring calls = L"=";
+    for (int i = 0; i < 3000; i++) calls += L"TRUE(";
+    EXPECT_EQ(L"'" + calls.substr(1) + L"'", Evaluated(calls, Context()));
+    std::wstring shallow = L"=" + std::wstring(50, L'(') + L"1" + std::wstring(50, L')');
+    EXPECT_EQ(L"1", Evaluated(shallow, Context()));
+    EXPECT_EQ(blocks, CountLiveBlocks());
+    EXPECT_EQ(0u, RecordedMessageBoxes().size());
+}
+
+TEST_F(EvaluatorTest, FollowsTheRegionalSeparators)
+{
+    SetTestLocale(TEST_LOCALE_COMMA);   // decimal ",", thousands ".", list ";"
+    static const EvaluationCase cases[] = {
+        {L"=1,5+1", L"2.5"},
+        {L"={1.2;3.4}+0", L"{1,2;3,4}"},
+        {L"=(A1;B1)", L"(-1!A1,B1)"},
+        {L"=1,5&\"\"", L"'1,5'"},
+    };
+    CHECK_EVALUATIONS(cases, Context(SHEET1, 9, 9, 1), 0);
+}
+
+TEST_F(EvaluatorTest, ReportsFailedAllocationsAsValues)
+{
+    static const wchar_t* const texts[] = {L"=\"ab\"&\"cd\"", L"={1,2}+{3,4}", L"=(A1,B1)", L"=foo", L"=Right"};
+    AddName(L"Right", L"=B1");
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(text);
+        for (int failAt = 1;; failAt++) {
+            SCOPED_TRACE(failAt);
+            ClearMessageBoxes();
+            long blocks = CountLiveBlocks();
+            SetAllocationFailure(failAt);
+            CellValue out = {};
+            EvalContext context = Context(SHEET1, 9, 9, 1);
+            EvaluateExpression(text, 0, (int)wcslen(text), &out, &context);
+            int failed = CountMessageBoxes(L"메모리 부족");
+            SetAllocationFailure(0);
+            if (failed) {
+                EXPECT_NE(std::wstring::npos, DescribeValue(out).find(L"#N/A"));
+            }
+            FreeCellValue(&out);
+            EXPECT_EQ(blocks, CountLiveBlocks());
+            EXPECT_LE(failed, 1);
+            if (!failed) break;
+        }
+    }
+}
+
+// Random and mutated texts: the checker answers, the evaluator gives a value
+// and frees what it built, and nothing hangs.
+TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
+{
+    AddName(L"Rate", L"=0.05");
+    AddName(L"Loop", L"=Loop+1");
+    static const wchar_t* const pieces[] = {
+        L"1", L"2.5", L"E", L"+", L"-", L"*", L"/", L"^", L"%", L"&", L"=", L"<", L">", L"<>", L">=", L":", L",",
+        L";", L" ", L"(", L")", L"{", L"}", L"\"", L"'", L"!", L"$", L"A1", L"B1:B2", L"Sheet2!", L"'My Sheet'!",
+        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
+    };
+    static const wchar_t* const seeds[] = {
+        L"=SUM(A1:B2,3)*2", L"={1,2;3,4}+B1", L"=IF(A1<>\"x\",1%,\"a\"&B1)", L"=(A1,B1:B2) B1", L"=-2^-3%%",
+    };
+    std::mt19937 random(20240615);
+    long blocks = CountLiveBlocks();
+    for (int round = 0; round < 3000; round++) {
+        std::wstring text = L"=";
+        if (round % 2) {
+            text = seeds[random() % 5];
+            int edits = 1 + (int)(random() % 4);
+            for (int e = 0; e < edits && text.size() > 1; e++) {
+                size_t at = 1 + random() % (text.size() - 1);
+                if (random() % 2) {
+                    text.erase(at, 1);
+                } else {
+                    text.insert(at, pieces[random() % (sizeof pieces / sizeof pieces[0])]);
+                }
+            }
+        } else {
+            int length = (int)(random() % 30);
+            for (int i = 0; i < length; i++) text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        }
+        if (round % 500 == 0) text += std::wstring(5000, L'(') + L"1+" + std::wstring(20000, L'x');
+        SCOPED_TRACE(text.substr(0, 200));
+        int end = CheckExpression(SHEET1, text.c_str(), 0, (int)text.size(), EXPR_LIST_ENDS, NULL);
+        EXPECT_TRUE(end >= -1 && end <= (int)text.size());
+        CellValue out = {};
+        EvalContext context = Context(SHEET1, 9, 9, (int)(random() % 2));
+        EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
+        EXPECT_TRUE(out.type == VAL_EMPTY || out.type == VAL_NUMBER || out.type == VAL_TEXT ||
+                    out.type == VAL_LOGICAL || out.type == VAL_ERROR);
+        FreeCellValue(&out);
+    }
+    EXPECT_EQ(blocks, CountLiveBlocks());
+    EXPECT_EQ(0u, RecordedMessageBoxes().size());
+}

@@ -1,0 +1,117 @@
+// Wildcards, weekday arithmetic, filter state and sheet extents.
+#include "tests/common/test_support.h"
+
+class FormulaUtilitiesTest : public ModelTest {};
+
+TEST_F(FormulaUtilitiesTest, WildcardMatch)
+{
+    static const struct {
+        const wchar_t* pattern;
+        const wchar_t* text;
+        WildcardCase sensitivity;
+        int expected;
+    } cases[] = {
+        {L"a*c", L"abc", WILDCARD_IGNORE_CASE, 1},
+        {L"a*c", L"ac", WILDCARD_IGNORE_CASE, 1},
+        {L"a*c", L"aXYc", WILDCARD_IGNORE_CASE, 1},
+        {L"a*c", L"abcd", WILDCARD_IGNORE_CASE, 0},
+        {L"a?c", L"ac", WILDCARD_IGNORE_CASE, 0},
+        {L"a?c", L"abc", WILDCARD_IGNORE_CASE, 1},
+        {L"~*", L"*", WILDCARD_IGNORE_CASE, 1},
+        {L"~*", L"a", WILDCARD_IGNORE_CASE, 0},
+        {L"~?x", L"?x", WILDCARD_IGNORE_CASE, 1},
+        {L"~~", L"~", WILDCARD_IGNORE_CASE, 1},
+        {L"~a", L"~a", WILDCARD_IGNORE_CASE, 1},  // a tilde before an ordinary character is itself
+        {L"ab*", L"ABC", WILDCARD_IGNORE_CASE, 1},
+        {L"ab*", L"ABC", WILDCARD_CASE_SENSITIVE, 0},
+        {L"abc", L"abcd", WILDCARD_IGNORE_CASE, 0},  // no wildcards: the whole text
+        {L"abc", L"ABC", WILDCARD_IGNORE_CASE, 1},
+        {L"abc", L"ABC", WILDCARD_CASE_SENSITIVE, 0},
+        {L"", L"", WILDCARD_IGNORE_CASE, 1},
+        {L"", L"a", WILDCARD_IGNORE_CASE, 0},
+        {L"*", L"", WILDCARD_IGNORE_CASE, 1},
+        {L"?", L"", WILDCARD_IGNORE_CASE, 0},
+        {L"*b*", L"aaa", WILDCARD_IGNORE_CASE, 0},
+        {L"\u00C4*", L"\u00E4x", WILDCARD_IGNORE_CASE, 0},  // folding is ASCII only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << " ~ " << c.text);
+        EXPECT_EQ(c.expected, WildcardMatch(c.pattern, c.text, c.sensitivity));
+    }
+}
+
+TEST_F(FormulaUtilitiesTest, AddWeekdays)
+{
+    const int32_t friday = 36532;  // 7 January 2000
+    const int32_t saturday = friday + 1;
+    static const struct {
+        int32_t serial, count, expected;
+    } cases[] = {
+        {friday, 1, friday + 3},      // Monday 10 January
+        {friday, -5, friday - 7},     // Friday 31 December 1999
+        {friday, 0, friday},
+        {saturday, 0, saturday},      // a Saturday stays a Saturday
+        {saturday, 1, saturday + 2},  // the following Monday
+        {saturday, -1, saturday - 1}, // the preceding Friday
+        {friday - 4, 4, friday},      // Monday + 4 is Friday
+        {friday - 4, 5, friday + 3},  // Monday + 5 is next Monday
+        {friday, 10, friday + 14},
+        {friday + 3, -1, friday},     // Monday - 1 is Friday
+        {friday + 2, 1, friday + 3},  // Sunday + 1 is Monday
+        {friday + 2, -1, friday},     // Sunday - 1 is Friday
+        {friday, 6, friday + 10},
+        {friday - 2, -3, friday - 7}, // Wednesday - 3 is the previous Friday
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.serial << " + " << c.count);
+        EXPECT_EQ(c.expected, AddWeekdays(c.serial, c.count));
+    }
+}
+
+TEST_F(FormulaUtilitiesTest, AreWideStringsEqual)
+{
+    EXPECT_EQ(1, AreWideStringsEqual(NULL, NULL));
+    EXPECT_EQ(0, AreWideStringsEqual(L"", NULL));
+    EXPECT_EQ(0, AreWideStringsEqual(NULL, L""));
+    EXPECT_EQ(1, AreWideStringsEqual(L"", L""));
+    EXPECT_EQ(0, AreWideStringsEqual(L"a", L"A"));
+}
+
+TEST_F(FormulaUtilitiesTest, FilterStateAndExtents)
+{
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    ASSERT_EQ(1, InsertSheet(1, NULL, SK_CHART, SHEET_NO_UNDO));
+    Workbook* book = CurrentWorkbook();
+    GridBody* grid = &book->sheets[0]->grid;
+    EXPECT_EQ(0, SheetHasActiveFilter(0));
+    EXPECT_EQ(0, SheetHasActiveFilter(1));
+    EXPECT_EQ(0, SheetHasActiveFilter(7));
+    grid->filterFlags = 2;
+    EXPECT_EQ(1, SheetHasActiveFilter(0));
+    FilterCriterion criteria[2] = {};
+    grid->filterFlags = 1;
+    grid->filterRange = {0, 0, 9, 1};
+    grid->filterCriteria = criteria;
+    EXPECT_EQ(0, SheetHasActiveFilter(0));  // arrows shown but nothing chosen
+    criteria[1].conditions[0].type = 1;
+    EXPECT_EQ(1, SheetHasActiveFilter(0));
+    criteria[1].conditions[0].type = 0;
+    criteria[0].top10 = 1;
+    EXPECT_EQ(1, SheetHasActiveFilter(0));
+    grid->filterCriteria = NULL;
+    grid->filterFlags = 0;
+
+    EXPECT_EQ(0, LastUsedRow(0));
+    CellRange merged[1] = {{5, 0, 12, 2}};
+    grid->merged = merged;
+    grid->mergedCount = 1;
+    EXPECT_EQ(12, LastUsedRow(0));
+    SheetRange whole = {0, {0, 0, 65535, 0}};
+    EXPECT_EQ(12, ClampRangeToUsedRows(&whole));
+    EXPECT_EQ(12, whole.range.lastRow);
+    SheetRange shorter = {0, {0, 0, 3, 0}};
+    ClampRangeToUsedRows(&shorter);
+    EXPECT_EQ(3, shorter.range.lastRow);
+    grid->merged = NULL;
+    grid->mergedCount = 0;
+}

@@ -1,0 +1,587 @@
+// Calling the function catalogue: the lookups by name, the gate that keeps
+// macro-only functions out of ordinary formulas, argument evaluation and
+// conversion by ArgumentType letters, element-by-element calls over arrays,
+// and the number collector of the numeric functions. The evaluator reaches
+// every function through EvaluateFunctionCall.
+#include "workbook.h"
+
+#include <string.h>
+#include <wchar.h>
+
+enum { ARGUMENT_SLOTS = 30, CUSTOM_FUNCTION_ARGUMENTS = 29 };
+
+// Where a name stands against the text at a position, in catalogue order.
+enum NameOrder { NAME_MATCHES = 0, NAME_TEXT_BEFORE = -1, NAME_TEXT_AFTER = 1 };
+
+// Three-way comparison of the text at the position with a catalogue name: the
+// name matches when it stands there as a prefix. A text that ends inside the
+// name sorts before it, as a shorter name does.
+static NameOrder OrderNameAt(const WCHAR* text, int position, int end, const WCHAR* name)
+{
+    for (int i = 0; name[i]; i++) {
+        if (position + i >= end) return NAME_TEXT_BEFORE;
+        int difference = (int)FoldToUpper(text[position + i]) - (int)name[i];
+        if (difference != 0) return difference < 0 ? NAME_TEXT_BEFORE : NAME_TEXT_AFTER;
+    }
+    return NAME_MATCHES;
+}
+
+int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name)
+{
+    for (int i = 0; name[i]; i++) {
+        if (position + i >= end) return 1;
+        int difference = (int)FoldToUpper(text[position + i]) - (int)name[i];
+        if (difference != 0) return difference;
+    }
+    return 0;
+}
+
+// Binary search of a catalogue. In call mode a name that matches but is not
+// followed by "(" sends the search right, where longer names with the same
+// beginning sort; in whole-text mode the name must end where the text does.
+static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* text, int position, int end,
+                           CatalogueLookup mode)
+{
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        const WCHAR* name = rows[middle].name;
+        NameOrder order = OrderNameAt(text, position, end, name);
+        if (order == NAME_MATCHES) {
+            int after = position + (int)wcslen(name);
+            if (mode == LOOKUP_CALL ? (after < end && text[after] == L'(') : after == end) return middle;
+            order = NAME_TEXT_AFTER;
+        }
+        if (order == NAME_TEXT_BEFORE) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return -1;
+}
+
+int FindBuiltinFunction(const WCHAR* text, int position, int end, CatalogueLookup mode)
+{
+    return SearchCatalogue(FunctionCatalogue, MAIN_CATALOGUE_SIZE, text, position, end, mode);
+}
+
+int FindAddInFunction(const WCHAR* text, int position, int end, CatalogueLookup mode)
+{
+    return SearchCatalogue(AddInCatalogue, ADDIN_CATALOGUE_SIZE, text, position, end, mode);
+}
+
+int FindErrorLiteral(const WCHAR* text, int position, int end)
+{
+    int low = 0;
+    int high = CONSTANT_TABLE_SIZE - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        NameOrder order = OrderNameAt(text, position, end, ConstantTable[middle].literal);
+        if (order == NAME_MATCHES) return middle;
+        if (order == NAME_TEXT_BEFORE) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return -1;
+}
+
+int FindMacroNameCall(const WCHAR* text, int position, int end)
+{
+    int q = position;
+    while (q < end && IsNameChar(text[q])) q++;
+    if (q == position || q >= end || text[q] != L'(') return -1;
+    Workbook* book = CurrentWorkbook();
+    if (!book) return -1;
+    int length = q - position;
+    for (int i = 0; i < book->nameCount; i++) {
+        const DefinedName* entry = &book->names[i];
+        if (!entry->name || (int)wcslen(entry->name) != length) continue;
+        SheetRange target;
+        if (EqualTextNoCase(entry->name, text + position, length) && ResolveMacroRef(-1, entry->definition, &target)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Argument conversion by ArgumentType letters
+// ---------------------------------------------------------------------------
+
+// The sheet an area without a sheet stands for.
+static int AreaSheet(const SheetRange* area, const EvalContext* context)
+{
+    return area->sheet < 0 ? context->sheet : area->sheet;
+}
+
+void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
+{
+    if (value->type == VAL_AREA_LIST) CollapseAreaList(value);
+    if (value->type == VAL_AREA) {
+        if (context->arrayFlag) {
+            SheetRange area = value->area.area;
+            area.sheet = (int16_t)AreaSheet(&area, context);
+            if (area.range.firstRow == area.range.lastRow && area.range.firstColumn == area.range.lastColumn) {
+                GetCellValueAt(&area, value);
+            } else {
+                CellValue cells = {};
+                CoerceValue(value, &cells, VAL_ARRAY, context);
+                *value = cells;
+            }
+        } else {
+            DereferenceArea(value, context);
+        }
+    } else if (value->type == VAL_ARRAY && !context->arrayFlag) {
+        PickArrayElement(value, context);
+    }
+    if (!converter) return;
+    if (value->type == VAL_ARRAY) {
+        int count = value->array.rows * value->array.columns;
+        for (int i = 0; i < count; i++) converter(&value->array.items[i]);
+    } else {
+        converter(value);
+    }
+}
+
+static void ConvertDereference(CellValue* value, EvalContext* context)
+{
+    ConvertArgument(value, context, NULL);
+}
+
+static void ConvertReference(CellValue* value, EvalContext* context)
+{
+    (void)context;
+    if (value->type == VAL_AREA || value->type == VAL_AREA_LIST || value->type == VAL_ERROR) return;
+    FreeCellValue(value);
+    SetErrorValue(value, ERR_REF);
+}
+
+static void ConvertInArrayFormula(CellValue* value, EvalContext* context)
+{
+    if (context->arrayFlag) ConvertArgument(value, context, NULL);
+}
+
+static void ConvertLogical(CellValue* value, EvalContext* context)
+{
+    ConvertArgument(value, context, CoerceToBoolean);
+}
+
+static void ConvertNumber(CellValue* value, EvalContext* context)
+{
+    ConvertArgument(value, context, CoerceToNumber);
+}
+
+static void ConvertText(CellValue* value, EvalContext* context)
+{
+    ConvertArgument(value, context, CoerceToText);
+}
+
+static void ConvertScalarToLogical(CellValue* value, EvalContext* context)
+{
+    (void)context;
+    if (value->type == VAL_EMPTY || value->type == VAL_NUMBER || value->type == VAL_TEXT) CoerceToBoolean(value);
+}
+
+static void ConvertScalarToNumber(CellValue* value, EvalContext* context)
+{
+    (void)context;
+    if (value->type == VAL_EMPTY || value->type == VAL_TEXT || value->type == VAL_LOGICAL) CoerceToNumber(value);
+}
+
+static void ConvertArrayOperand(CellValue* value, EvalContext* context)
+{
+    (void)context;
+    if (value->type != VAL_EMPTY && value->type != VAL_TEXT && value->type != VAL_LOGICAL) return;
+    FreeCellValue(value);
+    SetErrorValue(value, ERR_VALUE);
+}
+
+static void ConvertKeepingArrays(CellValue* value, EvalContext* context)
+{
+    if (value->type != VAL_ARRAY) ConvertArgument(value, context, NULL);
+}
+
+// What each ArgumentType letter (upper case; lower case is the optional form)
+// does with its argument.
+struct ArgumentLetterRule {
+    char letter;
+    int mapped;             // the function runs once per element of an array argument
+    int shortCircuit;       // an error argument is the result, without a call
+    int arrayEvaluation;    // the argument is evaluated with the array flag set
+    void (*convert)(CellValue* value, EvalContext* context);    // NULL: kept as evaluated
+};
+
+static const ArgumentLetterRule ArgumentLetterRules[] = {
+    // letter  mapped  short-circuit  array evaluation  conversion
+    {'A', 1, 0, 0, ConvertDereference},
+    {'B', 0, 0, 0, NULL},
+    {'C', 1, 1, 0, ConvertReference},
+    {'D', 1, 0, 0, ConvertReference},
+    {'E', 1, 0, 0, ConvertInArrayFormula},
+    {'L', 1, 1, 0, ConvertLogical},
+    {'N', 1, 1, 0, ConvertNumber},
+    {'P', 0, 1, 0, ConvertScalarToLogical},
+    {'Q', 0, 1, 1, ConvertArrayOperand},
+    {'R', 0, 1, 0, ConvertScalarToNumber},
+    {'S', 1, 1, 0, ConvertText},
+    {'T', 0, 0, 0, ConvertKeepingArrays},
+    {'U', 0, 1, 0, ConvertArrayOperand},
+};
+
+// The rule of a letter; an unknown letter keeps its argument as evaluated.
+static const ArgumentLetterRule* FindLetterRule(char letter)
+{
+    static const ArgumentLetterRule keep = {'?', 0, 0, 0, NULL};
+    char upper = (letter >= 'a' && letter <= 'z') ? (char)(letter - 32) : letter;
+    for (const ArgumentLetterRule& rule : ArgumentLetterRules) {
+        if (rule.letter == upper) return &rule;
+    }
+    return &keep;
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+// ---------------------------------------------------------------------------
+
+// A value that takes the place of an array element: elements stay scalars.
+static void NarrowToElement(CellValue* value, EvalContext* context)
+{
+    if (value->type == VAL_AREA_LIST) CollapseAreaList(value);
+    if (value->type == VAL_AREA) {
+        EvalContext single = *context;
+        single.arrayFlag = 0;
+        DereferenceArea(value, &single);
+    }
+    if (value->type == VAL_ARRAY && !value->array.items) SetErrorValue(value, ERR_NA);
+    if (value->type == VAL_ARRAY) {
+        CellValue first = value->array.items[0];
+        value->array.items[0].type = VAL_EMPTY;
+        FreeCellValue(value);
+        *value = first;
+    }
+    if (value->type == VAL_MACRO_JUMP) SetErrorValue(value, ERR_VALUE);
+}
+
+static int MappedElementCount(const CellValue* value, char letter)
+{
+    if (value->type != VAL_ARRAY || !FindLetterRule(letter)->mapped) return 1;
+    return value->array.rows * value->array.columns;
+}
+
+void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+                     EvalContext* context)
+{
+    out->type = VAL_EMPTY;
+    if (letterCount == 0) {
+        routine(NULL, out, context);
+        return;
+    }
+    int driver = 0;
+    int driverSize = 1;
+    for (int i = 0; i < letterCount; i++) {
+        int size = MappedElementCount(&args[i], letters[i]);
+        if (size > 1 && (driverSize == 1 || size < driverSize)) {
+            driver = i;
+            driverSize = size;
+        }
+    }
+    int arrayDriver = driverSize > 1;
+    for (int e = 0; e < driverSize; e++) {
+        CellValue call[ARGUMENT_SLOTS] = {};
+        CellValue result = {};
+        int skipped = 0;
+        for (int i = 0; i < letterCount && !skipped; i++) {
+            if (MappedElementCount(&args[i], letters[i]) > 1) {
+                call[i] = args[i].array.items[e];
+            } else if (args[i].type == VAL_ARRAY && FindLetterRule(letters[i])->mapped) {
+                call[i] = args[i].array.items[0];
+            } else {
+                call[i] = args[i];
+            }
+            if (call[i].type == VAL_ERROR && FindLetterRule(letters[i])->shortCircuit) {
+                result = call[i];
+                skipped = 1;
+            }
+        }
+        if (!skipped) routine(call, &result, context);
+        if (arrayDriver) {
+            NarrowToElement(&result, context);
+            FreeCellValue(&args[driver].array.items[e]);
+            args[driver].array.items[e] = result;
+        } else {
+            FreeCellValue(&args[driver]);
+            args[driver] = result;
+        }
+    }
+    *out = args[driver];
+    args[driver].type = VAL_EMPTY;
+    for (int i = 0; i < ARGUMENT_SLOTS; i++) FreeCellValue(&args[i]);
+}
+
+static int IsMacroSheet(int sheet)
+{
+    Workbook* book = CurrentWorkbook();
+    return book && sheet >= 0 && sheet < book->sheetCount && book->sheets[sheet] &&
+           book->sheets[sheet]->kind == SK_MACRO;
+}
+
+static const char CustomFunctionLetters[] = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+
+// The caller reference of a custom function: the evaluating cell, or in an
+// array formula the first array-formula range of its sheet that holds it.
+static void MakeCallerReference(const EvalContext* context, CellValue* caller)
+{
+    caller->type = VAL_AREA;
+    caller->area.area.sheet = (int16_t)context->sheet;
+    caller->area.area.range = {context->row, context->column, context->row, context->column};
+    Workbook* book = CurrentWorkbook();
+    if (!context->arrayFlag || !book || context->sheet < 0 || context->sheet >= book->sheetCount) return;
+    const GridBody* grid = &book->sheets[context->sheet]->grid;
+    for (int i = 0; i < grid->arrayFormulaCount; i++) {
+        const CellRange* r = &grid->arrayFormulas[i].range;
+        if (context->row >= r->firstRow && context->row <= r->lastRow && context->column >= r->firstColumn &&
+            context->column <= r->lastColumn) {
+            caller->area.area.range = *r;
+            return;
+        }
+    }
+}
+
+void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
+                       FunctionRoutine routine, const char* letters, int nameIndex)
+{
+    if (!routine) letters = CustomFunctionLetters;
+    int count = (int)strlen(letters);
+    if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
+    WCHAR list = FormulaListSeparator();
+    CellValue slots[ARGUMENT_SLOTS] = {};
+    int p = SkipOpenParen(text, position, end);
+    // Once an argument ends at ")" the remaining ones are missing.
+    int closed = 0;
+    for (int i = 0; i < count && !closed; i++) {
+        if (i > 0) p = SkipBlanks(text, p + 1, end);
+        int argumentEnd = CheckExpression(context->sheet, text, p, end, EXPR_LIST_ENDS, NULL);
+        if (argumentEnd < 0) break;
+        const ArgumentLetterRule* rule = FindLetterRule(letters[i]);
+        int optional = letters[i] >= 'a' && letters[i] <= 'z';
+        if (argumentEnd > p || !optional) {
+            EvalContext argumentContext = *context;
+            if (rule->arrayEvaluation) argumentContext.arrayFlag = 1;
+            EvaluateExpression(text, p, argumentEnd, &slots[i], &argumentContext);
+            if (rule->convert) rule->convert(&slots[i], &argumentContext);
+        }
+        closed = argumentEnd >= end || text[argumentEnd] != list;
+        p = argumentEnd;
+    }
+    if (routine) {
+        CallElementwise(slots, count, out, routine, letters, context);
+        return;
+    }
+    CellValue caller;
+    MakeCallerReference(context, &caller);
+    SetErrorValue(out, ERR_NA);
+    RunDefinedNameMacro(slots, CUSTOM_FUNCTION_ARGUMENTS, out, nameIndex, context, &caller);
+    for (int i = 0; i < ARGUMENT_SLOTS; i++) FreeCellValue(&slots[i]);
+}
+
+void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context)
+{
+    // Macro functions run only from a macro sheet while a macro runs.
+    int macroRunning = MacroStack.depth != 0 && IsMacroSheet(context->sheet);
+    int row = FindBuiltinFunction(text, position, end, LOOKUP_CALL);
+    if (row >= 0) {
+        const FunctionEntry* entry = &FunctionCatalogue[row];
+        if (!macroRunning) {
+            int gated = FunctionCategoryOf(entry) > 10;
+            if (!gated && FunctionBiffIndex(entry) == 1) {
+                // IF with its condition alone is the block form of a macro.
+                int first = SkipOpenParen(text, position, end);
+                int firstEnd = CheckExpression(context->sheet, text, first, end, EXPR_LIST_ENDS, NULL);
+                gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
+            }
+            if (gated) {
+                out->logical = 0;
+                out->type = VAL_LOGICAL;
+                return;
+            }
+        }
+        EvaluateArguments(text, position, end, out, context, entry->routine, entry->letters, -1);
+        return;
+    }
+    row = FindAddInFunction(text, position, end, LOOKUP_CALL);
+    if (row >= 0) {
+        EvaluateArguments(text, position, end, out, context, AddInCatalogue[row].routine, AddInCatalogue[row].letters,
+                          -1);
+        return;
+    }
+    row = FindErrorLiteral(text, position, end);
+    if (row >= 0) {
+        EvaluateArguments(text, position, end, out, context, ConstantTable[row].routine, "", -1);
+        return;
+    }
+    row = FindMacroNameCall(text, position, end);
+    if (row >= 0) {
+        if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
+            out->logical = 0;
+            out->type = VAL_LOGICAL;
+            return;
+        }
+        EvaluateArguments(text, position, end, out, context, NULL, NULL, row);
+        return;
+    }
+    SetErrorValue(out, ERR_NA);
+}
+
+void NoteAddInFunctionUse(int row)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || row < 0 || row >= ADDIN_CATALOGUE_SIZE) return;
+    const WCHAR* name = AddInCatalogue[row].name;
+    int length = (int)wcslen(name);
+    for (int i = 0; i < book->addinCount; i++) {
+        const WCHAR* known = book->addins[i];
+        if (known && (int)wcslen(known) == length && EqualTextNoCase(known, name, length)) return;
+    }
+    WCHAR* copy = NULL;
+    if (!DupString(&copy, name)) return;
+    if (!ReallocOrComplain(&book->addins, (size_t)(book->addinCount + 1) * sizeof(WCHAR*))) {
+        FreeAndNull(&copy);
+        return;
+    }
+    book->addins[book->addinCount++] = copy;
+}
+
+// ---------------------------------------------------------------------------
+// Collecting numbers
+// ---------------------------------------------------------------------------
+
+// Ends a collection with an error: the numbers are dropped.
+static void StopCollection(NumberList* list, int32_t error)
+{
+    FreeAndNull(&list->values);
+    list->count = 0;
+    list->capacity = 0;
+    SetErrorValue(&list->error, (ErrorCode)error);
+}
+
+// Room for `more` numbers; 0 after the collection was ended with #N/A.
+static int ReserveNumbers(NumberList* list, int more)
+{
+    if (list->count + more <= list->capacity) return 1;
+    if (!ReallocOrComplain(&list->values, (size_t)(list->count + more) * sizeof(double))) {
+        StopCollection(list, ERR_NA);
+        return 0;
+    }
+    list->capacity = list->count + more;
+    return 1;
+}
+
+// Takes one cell or array value (already a working copy the collector owns);
+// 0 when an error ended the collection.
+static int TakeCollectedValue(CellValue* value, NumberList* list)
+{
+    if (!list->numbersOnly) CoerceToNumber(value);
+    if (value->type == VAL_NUMBER) {
+        if (!ReserveNumbers(list, 1)) return 0;
+        list->values[list->count++] = value->number;
+    } else if (value->type == VAL_ERROR && list->stopAtError) {
+        StopCollection(list, value->error);
+        return 0;
+    }
+    FreeCellValue(value);
+    return 1;
+}
+
+static int IsRowHidden(const Sheet* sheet, int row)
+{
+    int index;
+    if (!SearchRowInfo(&sheet->grid.rows, row, &index)) return 0;
+    return (((const RowInfo*)sheet->grid.rows.items[index])->flags & ROW_HIDDEN) != 0;
+}
+
+// The numbers of the existing cells of one area, in cell-vector order.
+static void AppendAreaNumbers(int sheetIndex, const CellRange* range, NumberList* list)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return;
+    Sheet* sheet = book->sheets[sheetIndex];
+    const SortedVector* cells = &sheet->grid.cells;
+    int first;
+    FindCell(cells, range->firstRow, range->firstColumn, &first);
+    int visited = 0;
+    for (int i = first; i < cells->count; i++) {
+        const Cell* cell = (const Cell*)cells->items[i];
+        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
+        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn) visited++;
+    }
+    int areaCells = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
+    if (!ReserveNumbers(list, visited < areaCells ? visited : areaCells)) return;
+    int skipHidden = list->hiddenRows == 1 || (list->hiddenRows == 2 && SheetHasActiveFilter(sheetIndex));
+    // Reading a cell may compute it; the vector is read afresh at every step.
+    for (int i = first; i < sheet->grid.cells.count; i++) {
+        Cell* cell = (Cell*)sheet->grid.cells.items[i];
+        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
+        if (cell->column < range->firstColumn || cell->column > range->lastColumn) continue;
+        if (skipHidden && IsRowHidden(sheet, cell->row)) continue;
+        if (list->numbersOnly && list->skipSubtotals && cell->inputText &&
+            ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) {
+            continue;
+        }
+        CellValue value = {};
+        GetCellValue(sheetIndex, cell, &value);
+        if (!TakeCollectedValue(&value, list)) return;
+    }
+}
+
+void AppendNumbers(const CellValue* value, int sheet, NumberList* list)
+{
+    list->error.type = VAL_EMPTY;
+    switch (value->type) {
+    case VAL_ERROR:
+        if (list->stopAtError) StopCollection(list, value->error);
+        break;
+    case VAL_NUMBER:
+        if (ReserveNumbers(list, 1)) list->values[list->count++] = value->number;
+        break;
+    case VAL_AREA: {
+        const SheetRange* area = &value->area.area;
+        AppendAreaNumbers(area->sheet < 0 ? sheet : area->sheet, &area->range, list);
+        break;
+    }
+    case VAL_AREA_LIST: {
+        const MultiAreaRef* areas = &value->areaList;
+        for (int i = 0; i < areas->count && list->error.type == VAL_EMPTY; i++) {
+            AppendAreaNumbers(areas->sheet < 0 ? sheet : areas->sheet, &areas->areas[i], list);
+        }
+        break;
+    }
+    case VAL_ARRAY: {
+        int count = value->array.rows * value->array.columns;
+        if (!ReserveNumbers(list, count)) break;
+        for (int i = 0; i < count; i++) {
+            CellValue element = value->array.items[i];
+            // The collector converts its own copy; the argument keeps its text.
+            if (element.type == VAL_TEXT && !DupString(&element.text, element.text)) {
+                StopCollection(list, ERR_NA);
+                return;
+            }
+            if (!TakeCollectedValue(&element, list)) return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
+{
+    FreeAndNull(&list->values);
+    list->count = 0;
+    list->capacity = 0;
+    AppendNumbers(value, sheet, list);
+}
