@@ -102,14 +102,10 @@ void FreeSeriesData(const ChartRecord* chart, SeriesData* data)
 // ---------------------------------------------------------------------------
 
 // Evaluates a whole series text into *out (a leading "=" is allowed).
-// Placeholder until the formula evaluator is part of the program: every text
-// gives #N/A, so no series has data.
 static void EvaluateSeriesText(const WCHAR* text, CellValue* out, EvalContext* context)
 {
-    (void)text;
-    (void)context;
-    out->error = ERR_NA;
-    out->type = VAL_ERROR;
+    if (text[0] == '=') text++;
+    EvaluateExpression(text, 0, lstrlenW(text), out, context);
 }
 
 static void SetSeriesError(CellValue* value, int32_t error)

@@ -158,3 +158,158 @@ TEST_F(ChartTest, NoSeriesOrNoMemoryResolvesToNothing)
     EXPECT_EQ(before, CountLiveBlocks());
     FreeChartRecord(&chart);
 }
+
+// Enters text into a cell of a sheet, as typing would, and makes sure the
+// cell holds the value that text stands for (whether or not entry computed it).
+static void PutCell(int sheet, int row, int column, const wchar_t* text, CellValue value, uint16_t xf = 15)
+{
+    WCHAR* copy = NULL;
+    ASSERT_EQ(1, DupString(&copy, text));
+    ASSERT_EQ(1, SetCellText(sheet, row, column, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+    Cell* cell = FindCellAt(&address);
+    ASSERT_NE(nullptr, cell);
+    FreeCellValue(&cell->value);
+    if (value.type == VAL_TEXT) {
+        ASSERT_EQ(1, DupString(&value.text, text));
+    }
+    cell->value = value;
+    cell->state = CS_VALUE_VALID;
+}
+
+static CellValue Number(double v)
+{
+    CellValue value;
+    value.number = v;
+    value.type = VAL_NUMBER;
+    return value;
+}
+
+static CellValue Text()
+{
+    CellValue value;
+    value.text = NULL;
+    value.type = VAL_TEXT;
+    return value;
+}
+
+static CellValue Logical(int v)
+{
+    CellValue value;
+    value.logical = v;
+    value.type = VAL_LOGICAL;
+    return value;
+}
+
+static CellValue Error(int code)
+{
+    CellValue value;
+    value.error = code;
+    value.type = VAL_ERROR;
+    return value;
+}
+
+// The elements of an array value as text: numbers as "%g", texts quoted, others by kind.
+static std::wstring DescribeArray(const CellValue& value)
+{
+    if (value.type != VAL_ARRAY) return L"kind " + std::to_wstring(value.type);
+    std::wstring out = std::to_wstring(value.array.rows) + L"x" + std::to_wstring(value.array.columns) + L":";
+    for (int i = 0; i < value.array.rows * value.array.columns; i++) {
+        const CellValue& e = value.array.items[i];
+        wchar_t buffer[64];
+        if (e.type == VAL_NUMBER) swprintf(buffer, 64, L" %g", e.number);
+        else if (e.type == VAL_TEXT) swprintf(buffer, 64, L" '%ls'", e.text);
+        else swprintf(buffer, 64, L" kind%d", e.type);
+        out += buffer;
+    }
+    return out;
+}
+
+TEST_F(ChartTest, SeriesTextsResolveToNumbersAndLabels)
+{
+    PutCell(0, 0, 1, L"5", Number(5), 20);          // B1
+    PutCell(0, 1, 1, L"7", Number(7));
+    PutCell(0, 2, 1, L"hello", Text());             // B3; B4 stays empty
+    PutCell(0, 4, 1, L"=1/0", Error(ERR_DIV0));     // B5
+    PutCell(0, 5, 1, L"TRUE", Logical(1));          // B6
+    PutCell(0, 0, 0, L"a", Text(), 19);             // A1
+    PutCell(0, 1, 0, L"b", Text());
+    PutCell(0, 2, 0, L"TRUE", Logical(1));
+    PutCell(0, 0, 2, L"10", Number(10));            // C1:C3
+    PutCell(0, 1, 2, L"11", Number(11));
+    PutCell(0, 2, 2, L"12", Number(12));
+    static const struct {
+        const wchar_t* values;
+        const wchar_t* categories;
+        const wchar_t* expectValues;
+        const wchar_t* expectCategories;
+        uint16_t valueFormat, categoryFormat;
+    } cases[] = {
+        {L"Sheet1!$B$1:$B$4", NULL, L"4x1: 5 7 0 0", L"4x1: 1 2 3 4", 20, 15},
+        {L"=Sheet1!$B$3:$B$6", NULL, L"4x1: 0 0 0 1", L"4x1: 1 2 3 4", 15, 15},
+        {L"Sheet1!$B$1:$B$3", L"Sheet1!$A$1:$A$3", L"3x1: 5 7 0", L"3x1: 'a' 'b' 1", 20, 19},
+        {L"Sheet1!$B$1:$B$2,Sheet1!$C$1:$C$3", NULL, L"1x5: 5 7 10 11 12", L"1x5: 1 2 3 4 5", 20, 15},
+        {L"Sheet1!$B$1:$C$2", NULL, L"2x2: 5 10 7 11", L"2x2: 1 2 3 4", 20, 15},
+        {L"{1,2,3}", NULL, L"1x3: 1 2 3", L"1x3: 1 2 3", 15, 15},
+        {L"5", NULL, L"kind 16", L"kind 0", 15, 15},
+        {NULL, L"Sheet1!$A$1:$A$2", L"kind 0", L"2x1: 'a' 'b'", 15, 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values ? c.values : L"(none)");
+        ChartRecord chart;
+        MakeTextFreeChart(&chart, CHART_COLUMN, 1);
+        DupString(&chart.series[0].values, c.values);
+        DupString(&chart.series[0].categories, c.categories);
+        SeriesData* data = ResolveSeriesData(&chart);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(std::wstring(c.expectValues), DescribeArray(data[0].values));
+        EXPECT_EQ(std::wstring(c.expectCategories), DescribeArray(data[0].categories));
+        EXPECT_EQ(c.valueFormat, data[0].valueFormat);
+        EXPECT_EQ(c.categoryFormat, data[0].categoryFormat);
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
+    EXPECT_EQ(0u, RecordedMessageBoxes().size());
+}
+
+TEST_F(ChartTest, ReferencesWithoutASheetReadTheChartsOwnSheet)
+{
+    ASSERT_EQ(1, InsertSheet(1, L"Other", SK_WORKSHEET, SHEET_NO_UNDO));
+    int other = FindSheetByName(L"Other");
+    PutCell(0, 0, 0, L"1", Number(1));
+    PutCell(other, 0, 0, L"42", Number(42));
+    GridBody* grid = &book->sheets[other]->grid;
+    ASSERT_EQ(1, AllocZeroed(&grid->objects, sizeof(DrawingObject)));
+    grid->objectCount = 1;
+    grid->objects[0].type = OT_CHART;
+    ChartRecord* chart = &grid->objects[0].chart;
+    MakeTextFreeChart(chart, CHART_COLUMN, 1);
+    DupString(&chart->series[0].values, L"$A$1");
+    book->activeSheet = 0;
+    SeriesData* data = ResolveSeriesData(chart);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(L"1x1: 42", DescribeArray(data[0].values));
+    FreeSeriesData(chart, data);
+}
+
+TEST_F(ChartTest, DefaultCategoriesThatCannotBeHadAreEmpty)
+{
+    PutCell(0, 0, 0, L"1", Number(1));
+    PutCell(0, 1, 0, L"2", Number(2));
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_COLUMN, 1);
+    DupString(&chart.series[0].values, L"Sheet1!$A$1:$A$2");
+    long before = CountLiveBlocks();
+    for (int fail = 1;; fail++) {
+        SCOPED_TRACE(fail);
+        ClearMessageBoxes();
+        SetAllocationFailure(fail);
+        SeriesData* data = ResolveSeriesData(&chart);
+        SetAllocationFailure(0);
+        if (data) FreeSeriesData(&chart, data);
+        EXPECT_EQ(before, CountLiveBlocks());
+        if (RecordedMessageBoxes().empty()) break;
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    }
+    FreeChartRecord(&chart);
+}
