@@ -196,11 +196,13 @@ TEST_F(ChartTest, LinePointsSitInTheMiddleOfTheirCategories)
             BeginPass(dc, {0, 0, 210, 110});    // plot 5..205 x 5..105
             PlotLines(&chart, data, n);
         });
+        // A value axis starting at or above 0 makes room for the category labels under the plot.
+        int bottom = c.log ? 105 - Measure(L"0").cy : 105;
         std::vector<POINT> expected;
         for (int j : c.points) {
             double t = c.log ? log10(c.values[j]) - 0 : c.values[j] + 10;
             double range = c.log ? 3 : 20;
-            expected.push_back({5 + 200 * j / n + 200 / n / 2, 105 - (int)(t * 100 / range)});
+            expected.push_back({5 + 200 * j / n + 200 / n / 2, bottom - (int)(t * (bottom - 5) / range)});
         }
         // The frame draws the value axis line and the category axis line first.
         auto lines = recording.Of(CR_POLYLINE);
