@@ -93,10 +93,17 @@ static void DrawSliceLabel(const SeriesData* data, const SeriesData* series, int
     if (text2) DrawChartText(x + (w - size2.cx) / 2, y + size1.cy, text2);
 }
 
-// Radial points far out along the rays keep a thin slice's two directions
-// apart after truncation; a slice whose directions still meet would be drawn
-// by the graphics system as a whole disc.
+// The graphics system draws a wedge whose two arc ends meet as a whole disc.
+// Radial points far out along the rays, rounded rather than truncated, keep a
+// thin slice's directions true; a slice below a half turn whose ends still
+// meet on the circle is too thin to show and is left out.
 static const double RadialReach = 64;
+
+static POINT RoundedPointAt(int cx, int cy, double a, double d)
+{
+    POINT p = {TruncatePixel(floor(cx + d * sin(a) + 0.5)), TruncatePixel(floor(cy - d * cos(a) + 0.5))};
+    return p;
+}
 
 static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, int s, int cx, int cy, int R, int r)
 {
@@ -117,10 +124,11 @@ static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, i
         HBRUSH brush = CreateSolidBrush(ChartColour(fill, 9));
         HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(series->linePattern == 0 ? outline : fill, 8));
         HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-        double reach = (double)(R > 1 ? R : 1) * RadialReach;
-        POINT from = PointAt(cx, cy, a1, reach), to = PointAt(cx, cy, a0, reach);
-        if (from.x != to.x || from.y != to.y || sweep >= TwoPi / 2)
+        POINT end = RoundedPointAt(cx, cy, a1, R), start = RoundedPointAt(cx, cy, a0, R);
+        if (end.x != start.x || end.y != start.y || sweep >= TwoPi / 2) {
+            POINT from = RoundedPointAt(cx, cy, a1, R * RadialReach), to = RoundedPointAt(cx, cy, a0, R * RadialReach);
             Pie(dc, cx - R, cy - R, cx + R, cy + R, from.x, from.y, to.x, to.y);
+        }
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
         DeleteObject(brush);
@@ -132,9 +140,9 @@ static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, i
                 DrawPatternLine(dc, series->linePattern, previous.x, previous.y, p.x, p.y, series->lineColour);
                 previous = p;
             }
-            POINT end = PointAt(cx, cy, a1, R);
-            DrawPatternLine(dc, series->linePattern, previous.x, previous.y, end.x, end.y, series->lineColour);
-            DrawPatternLine(dc, series->linePattern, end.x, end.y, cx, cy, series->lineColour);
+            POINT last = PointAt(cx, cy, a1, R);
+            DrawPatternLine(dc, series->linePattern, previous.x, previous.y, last.x, last.y, series->lineColour);
+            DrawPatternLine(dc, series->linePattern, last.x, last.y, cx, cy, series->lineColour);
         }
         if (series->labelFlags & 0x37) {
             double middle = a0 + sweep / 2;
