@@ -188,3 +188,23 @@ TEST_F(ChartTest, EveryTypeStaysInsideItsRectangleAtEverySize)
         }
     }
 }
+
+TEST_F(ChartBitmapTest, ColoursOutsideThePaletteTakeTheNearestEntry)
+{
+    MakeChartSheet();
+    ActiveSheet()->chart.valueAxis.flags |= AXIS_GRIDLINES;
+    // The gridlines' light grey is no longer in the palette; a near grey is.
+    for (int i = 0; i < 64; i++) {
+        if (book->palette[i] == RGB(192, 192, 192)) book->palette[i] = RGB(0, 0, 0);
+    }
+    book->palette[50] = RGB(190, 190, 190);
+    HGLOBAL block = ConvertChartBitmapToDib();
+    ASSERT_NE(nullptr, block);
+    const uint8_t* b = (const uint8_t*)GlobalLock(block);
+    int width = (int)U32(b + 4), height = (int)U32(b + 8), stride = (width + 3) & ~3;
+    int grey = 0;
+    for (int i = 0; i < stride * height; i++) grey += b[296 + i] == 50;
+    EXPECT_GT(grey, 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
