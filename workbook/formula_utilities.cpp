@@ -142,3 +142,15 @@ int ClampRangeToUsedRows(SheetRange* range)
     if (range->range.lastRow > last) range->range.lastRow = (uint16_t)last;
     return last;
 }
+
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
+{
+    int index;
+    if (!grid || !FindCell(&grid->cells, row, column, &index)) return NULL;
+    return ((const Cell*)grid->cells.items[index])->inputText;
+}
+
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column)
+{
+    return GetSheetCellText(SheetGrid(sheetIndex), row, column);
+}

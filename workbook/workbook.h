@@ -1453,7 +1453,20 @@ Cell* FindCellAt(const SheetRange* address);
 void GetCellValueAt(const SheetRange* address, CellValue* out);
 void GetCellValue(int sheet, Cell* cell, CellValue* out);
 enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
-void InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// Marks every cell that depends on the cell (directly or through others) dirty
+// and invalidates it on screen; the cell itself only with MARK_SELF. 1, or 0
+// after the out-of-memory box when a stack could not grow.
+int InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// The same for the dependents of every cell of the range (no screen invalidation).
+int InvalidateRangeDependents(const SheetRange* range);
+// Appends the range to the cell's precedents unless an equal one is there;
+// 0 after the out-of-memory box.
+int AddPrecedentRange(Cell* cell, const SheetRange* range);
+// Invalidates on screen the ranges of the active sheet's conditional formats
+// that need recalculation.
+void RepaintConditionalRanges();
+// Marks the active sheet's cells that call a volatile function or INFO dirty (after scrolling).
+void RefreshScrolledVolatileCells();
 // Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
@@ -1503,6 +1516,10 @@ int SheetHasActiveFilter(int sheetIndex);
 int LastUsedRow(int sheetIndex);
 // Lowers the range's last row to LastUsedRow; returns LastUsedRow.
 int ClampRangeToUsedRows(SheetRange* range);
+// The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
+// The same for a sheet body given directly.
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 
 // ---------------------------------------------------------------------------
 // Arithmetic and engineering cores of the function library
@@ -1545,3 +1562,34 @@ extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
 // The category of the first unit named exactly `name`, with its factor and
 // offset; -1 (outputs untouched) when there is none.
 int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
+
+// ---------------------------------------------------------------------------
+// Screen invalidation of cells and objects
+// ---------------------------------------------------------------------------
+
+enum RangeGrowFlag { RANGE_EXACT = 0, RANGE_GROWN = 1 };
+// Invalidates the range's pixel rectangle in every pane of the active sheet;
+// RANGE_GROWN first grows it by 2 pixels left and up and 1 right and down.
+void InvalidateRange(const CellRange* range, RangeGrowFlag grow);
+// Invalidates the object of the active sheet in every pane, with a margin.
+void RedrawObject(int index);
+// Tests watch what the model invalidates: called for every range and object
+// before the window is asked (object index -1 for a range).
+typedef void (*InvalidationWatcher)(const CellRange* range, int object);
+extern InvalidationWatcher InvalidationHook;
+
+// ---------------------------------------------------------------------------
+// Conditional-format evaluation
+// ---------------------------------------------------------------------------
+
+// Equality for conditional formats: exact for numbers, A-Z folded for texts.
+int ConditionValuesEqual(const CellValue* a, const CellValue* b);
+// 1 when a > b, ranking empty < numbers < texts < logicals.
+int ConditionValueGreater(const CellValue* a, const CellValue* b);
+// 1 and the value of the formula text (relative to A1) evaluated at the cell
+// of the active sheet; 0 when the moved copy could not be made.
+int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column);
+// 1 when the text evaluated at the cell converts to TRUE, else 0.
+int EvaluateConditionText(const WCHAR* text, int row, int column);
+// The first condition that holds for the cell of the sheet, or NULL.
+const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);
