@@ -1,6 +1,10 @@
-// Logical functions and the routines behind the constant table: TRUE,
-// FALSE and the seven error literals.
+// Logical functions (AND, OR, NOT, IF with its block form on macro sheets)
+// and the routines behind the constant table: TRUE, FALSE and the seven
+// error literals.
 #include "functions.h"
+
+#include <string.h>
+#include <wchar.h>
 
 // Also the routine of END.IF.
 CATALOGUE_ROUTINE(Fn_TRUE)
@@ -36,3 +40,170 @@ ERROR_LITERAL_ROUTINE(Fn_ERR_REF, ERR_REF)
 ERROR_LITERAL_ROUTINE(Fn_ERR_NAME, ERR_NAME)
 ERROR_LITERAL_ROUTINE(Fn_ERR_NUM, ERR_NUM)
 ERROR_LITERAL_ROUTINE(Fn_NA, ERR_NA)
+
+static void SetLogical(CellValue* result, int value)
+{
+    result->type = VAL_LOGICAL;
+    result->logical = value ? 1 : 0;
+}
+
+static void SetError(CellValue* result, int code)
+{
+    result->type = VAL_ERROR;
+    result->error = code;
+}
+
+// Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
+static int CountLogicalArguments(CellValue* args, EvalContext* context, int* counted, int* trues, CellValue* result)
+{
+    *counted = *trues = 0;
+    for (int i = 0; i < 30; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        CellValue array;
+        CoerceValue(&args[i], &array, VAL_ARRAY, context);
+        if (array.type == VAL_ERROR) {
+            *result = array;
+            return 0;
+        }
+        int n = array.array.rows * array.array.columns;
+        for (int e = 0; e < n; e++) {
+            const CellValue* item = &array.array.items[e];
+            if (item->type == VAL_ERROR) {
+                SetError(result, item->error);
+                FreeCellValue(&array);
+                return 0;
+            }
+            if (item->type == VAL_NUMBER) {
+                (*counted)++;
+                *trues += item->number != 0;
+            } else if (item->type == VAL_LOGICAL) {
+                (*counted)++;
+                *trues += item->logical != 0;
+            }
+        }
+        FreeCellValue(&array);
+    }
+    return 1;
+}
+
+CATALOGUE_ROUTINE(Fn_AND)
+{
+    int counted, trues;
+    if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
+    if (counted == 0) SetError(result, ERR_VALUE);
+    else SetLogical(result, trues == counted);
+}
+
+CATALOGUE_ROUTINE(Fn_OR)
+{
+    int counted, trues;
+    if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
+    if (counted == 0) SetError(result, ERR_VALUE);
+    else SetLogical(result, trues > 0);
+}
+
+CATALOGUE_ROUTINE(Fn_NOT)
+{
+    (void)context;
+    SetLogical(result, !args[0].logical);
+}
+
+// Where a FALSE block condition sends the macro: the line after the matching
+// "=ELSE()" or "=END.IF()", or the matching "=ELSE.IF(" line itself (flag 1);
+// row 0xFFFF when the block is never closed, which stops the macro.
+static MacroJump FindBlockTarget()
+{
+    MacroJump jump = {2, 0, 0, 0xFFFF, 0};
+    if (MacroStack.depth == 0) return jump;
+    const MacroFrame* frame = &MacroStack.frames[MacroStack.depth - 1];
+    jump.sheet = (int16_t)frame->sheet;
+    jump.column = frame->column;
+    GridBody* grid = SheetGrid(frame->sheet);
+    if (!grid) return jump;
+    int nesting = 0;
+    int index;
+    FindCell(&grid->cells, frame->row + 1, 0, &index);
+    for (; index < grid->cells.count; index++) {
+        const Cell* cell = (const Cell*)grid->cells.items[index];
+        if (cell->column != frame->column || !cell->inputText) continue;
+        const WCHAR* text = cell->inputText;
+        int end = (int)wcslen(text);
+        if (MatchKeywordAt(text, 0, end, L"=IF(")) {
+            int argument = SkipBlanks(text, 4, end);
+            int after = CheckExpression(frame->sheet, text, argument, end, EXPR_LIST_ENDS, NULL);
+            if (after >= 0 && after < end && text[after] == L')') nesting++;
+        } else if (MatchKeywordAt(text, 0, end, L"=ELSE()")) {
+            if (nesting == 0) {
+                jump.row = (uint16_t)(cell->row + 1);
+                return jump;
+            }
+        } else if (MatchKeywordAt(text, 0, end, L"=ELSE.IF(")) {
+            if (nesting == 0) {
+                jump.row = cell->row;
+                jump.flag = 1;
+                return jump;
+            }
+        } else if (MatchKeywordAt(text, 0, end, L"=END.IF()")) {
+            if (nesting == 0) {
+                jump.row = (uint16_t)(cell->row + 1);
+                if (cell->row == 0xFFFF) jump.row = 0xFFFF;
+                return jump;
+            }
+            nesting--;
+        }
+    }
+    return jump;
+}
+
+// A copy of the chosen value with its own storage (#N/A when the copy fails).
+static void CopyChosenValue(const CellValue* chosen, CellValue* result)
+{
+    *result = *chosen;
+    if (chosen->type == VAL_TEXT) {
+        if (!chosen->text || !DupString(&result->text, chosen->text)) {
+            result->type = VAL_ERROR;
+            result->error = ERR_NA;
+        }
+    } else if (chosen->type == VAL_AREA_LIST) {
+        CellRange* areas = NULL;
+        size_t bytes = (size_t)chosen->areaList.count * sizeof(CellRange);
+        if (!AllocOrComplain(&areas, bytes)) {
+            result->type = VAL_ERROR;
+            result->error = ERR_NA;
+            return;
+        }
+        memcpy(areas, chosen->areaList.areas, bytes);
+        result->areaList.areas = areas;
+    } else if (chosen->type == VAL_ARRAY) {
+        CopyCellValue(chosen, result);
+    }
+}
+
+CATALOGUE_ROUTINE(Fn_IF)
+{
+    Sheet* sheet = CurrentWorkbook() && context->sheet >= 0 && context->sheet < CurrentWorkbook()->sheetCount
+                       ? CurrentWorkbook()->sheets[context->sheet]
+                       : NULL;
+    int blockForm = sheet && sheet->kind == SK_MACRO && args[1].type == VAL_EMPTY && args[2].type == VAL_EMPTY;
+    if (blockForm) {
+        if (args[0].logical) {
+            SetLogical(result, 1);
+            return;
+        }
+        result->jump = FindBlockTarget();
+        result->type = VAL_MACRO_JUMP;
+        return;
+    }
+    if (args[0].logical) {
+        if (args[1].type == VAL_EMPTY) {
+            result->type = VAL_NUMBER;
+            result->number = 0;
+        } else {
+            CopyChosenValue(&args[1], result);
+        }
+    } else if (args[2].type == VAL_EMPTY) {
+        SetLogical(result, 0);
+    } else {
+        CopyChosenValue(&args[2], result);
+    }
+}

@@ -437,34 +437,58 @@ struct ArrayFormula {
 // Charts
 // ---------------------------------------------------------------------------
 
+// Chart types; surface and bubble charts get titles but no legend and no plot.
+enum ChartType : int32_t {
+    CHART_COLUMN = 0, CHART_BAR = 1, CHART_LINE = 2, CHART_PIE = 3, CHART_SCATTER = 4,
+    CHART_AREA = 5, CHART_DOUGHNUT = 6, CHART_RADAR = 7, CHART_SURFACE = 8, CHART_BUBBLE = 9,
+};
+
+enum ChartAxisFlag : uint32_t {
+    AXIS_LINE = 0x01,
+    AXIS_GRIDLINES = 0x02,
+    AXIS_TICK_MARKS = 0x04,
+    AXIS_TICK_LABELS = 0x08,
+    AXIS_LOGARITHMIC = 0x10,
+    AXIS_FIXED_MINIMUM = 0x20,
+    AXIS_FIXED_MAXIMUM = 0x40,
+    AXIS_FIXED_UNIT = 0x80,
+};
+
+// Colour indexes from 64 up are automatic; charts store this one.
+enum { CHART_AUTOMATIC_COLOUR = 77 };
+
 struct ChartAxis {
-    uint32_t flags;
-    double minimum;
+    uint32_t flags;         // ChartAxisFlag bits
+    double minimum;         // the user's value under a fixed bit, else the last automatic one
     double maximum;
-    double majorUnit;
-    uint16_t labelFont;
+    double majorUnit;       // 0 on a logarithmic axis
+    uint16_t labelFont;     // workbook font index of the tick labels
     WCHAR* title;           // owned
     uint16_t titleFont;
 };
 
 struct ChartFontMap {
-    uint16_t scaleBasis;
-    uint16_t font;
+    uint16_t scaleBasis;    // the file's font-basis flag, written back unchanged
+    uint16_t font;          // workbook font index
 };
 
 struct ChartSeries {
     WCHAR* name;            // owned; NULL shows "Series%d"
     WCHAR* categories;      // owned formula text
     WCHAR* values;          // owned formula text
+    uint16_t categoryCount; // as read from a file
+    uint16_t valueCount;    // as read from a file
+    uint16_t dataSource;    // bit 0 categories are constants, bit 1 values are constants
+    uint16_t newSeries;     // the file's new-series flag, kept
     uint16_t lineColour;
     uint16_t fillColour;
-    uint16_t linePattern;
-    uint16_t markerType;
+    uint16_t linePattern;   // 0 solid, 1-4 and 6-8 dashed and dotted, 5 none
+    uint16_t markerType;    // 0 none, 1-9
     int32_t markerBorderColour;     // -1 = no border
     int32_t markerFillColour;       // -1 = no fill
-    uint16_t labelFlags;
+    uint16_t labelFlags;    // 0x01 value, 0x02 percentage, 0x04 label and percentage, 0x10 category, 0x20 bubble
     uint16_t labelFont;
-    uint16_t parentSeries;
+    uint16_t parentSeries;  // 0 ordinary; else the 1-based series a trend line or error bars belong to
     uint8_t trendType;
     uint8_t trendOrder;
     double trendIntercept;
@@ -486,10 +510,14 @@ struct ChartRecord {
     int32_t fontMapCount;
     ChartFontMap* fontMap;  // owned
     int32_t legendShown;
-    int32_t legendPosition;
+    int32_t legendPosition; // 0 bottom, 1 corner (top right), 2 top, 3 right, 4 left
     uint16_t legendFont;
-    uint16_t defaultTextFonts[2];
+    uint16_t defaultTextFonts[4];   // by the file's default-text id; kept for the writer, not drawn
 };
+
+// A deep copy of source into copy (texts, series, font map); 1, or 0 after the
+// out-of-memory box with copy left empty (nothing owned).
+int CopyChartRecord(ChartRecord* copy, const ChartRecord* source);
 
 // ---------------------------------------------------------------------------
 // Drawing objects
@@ -903,6 +931,7 @@ struct MainChildWindowSet {
     HWND main;          // owner of every message box; its default font measures text
     HWND formulaBar;    // the formula-bar edit control
     HWND toolbar;
+    HWND rebar;         // holds the toolbar and formula-bar bands; the sheet area starts below it
 };
 extern MainChildWindowSet MainChildWindows;
 
@@ -921,12 +950,34 @@ struct GridMetricsRecord {
     int32_t cellAreaRight;
     int32_t cellAreaBottom;
     RECT cellArea;              // the same edges as one rectangle
+    int32_t gridAreaBottom;     // pixel bottom of the grid area, kept by LayoutMainWindow
+    int32_t clientAreaBottom;   // pixel bottom of the client area above the status bar
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
 // one) when they were made for another zoom; measures the main window's default
 // font, or the screen's while there is no window.
 void UpdateGridMetrics();
+
+// The pens, brushes and bitmaps the view makes once at start-up and deletes at
+// exit; the drawing code selects them and never deletes them.
+struct SharedDrawingToolSet {
+    HPEN lightGreyPen;  // solid, width 1, RGB(192, 192, 192): chart gridlines
+};
+extern SharedDrawingToolSet SharedDrawingTools;
+// Makes the tools that are missing; 1, or 0 when one could not be made.
+int CreateSharedDrawingTools();
+void DeleteSharedDrawingTools();
+// The workbook font at printer resolution (vertical pixels per inch), made on
+// first use and kept in the font record; NULL without a workbook.
+HFONT GetPrinterFont(int font, int resolution);
+// The main window's client rectangle below the rebar (and 3 pixels more);
+// empty while there is no window.
+void GetSheetAreaRect(RECT* out);
+// Prints the active chart sheet's chart into the page rectangle of a printer
+// device with its resolutions; 1, or 0 when the active sheet is no chart sheet
+// or a chart is being drawn already.
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution);
 
 // Enables or disables a toolbar button when the toolbar exists.
 void EnableToolbarCommand(int command, int enable);
@@ -1477,7 +1528,20 @@ Cell* FindCellAt(const SheetRange* address);
 void GetCellValueAt(const SheetRange* address, CellValue* out);
 void GetCellValue(int sheet, Cell* cell, CellValue* out);
 enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
-void InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// Marks every cell that depends on the cell (directly or through others) dirty
+// and invalidates it on screen; the cell itself only with MARK_SELF. 1, or 0
+// after the out-of-memory box when a stack could not grow.
+int InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// The same for the dependents of every cell of the range (no screen invalidation).
+int InvalidateRangeDependents(const SheetRange* range);
+// Appends the range to the cell's precedents unless an equal one is there;
+// 0 after the out-of-memory box.
+int AddPrecedentRange(Cell* cell, const SheetRange* range);
+// Invalidates on screen the ranges of the active sheet's conditional formats
+// that need recalculation.
+void RepaintConditionalRanges();
+// Marks the active sheet's cells that call a volatile function or INFO dirty (after scrolling).
+void RefreshScrolledVolatileCells();
 // Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
@@ -1527,6 +1591,10 @@ int SheetHasActiveFilter(int sheetIndex);
 int LastUsedRow(int sheetIndex);
 // Lowers the range's last row to LastUsedRow; returns LastUsedRow.
 int ClampRangeToUsedRows(SheetRange* range);
+// The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
+// The same for a sheet body given directly.
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 
 // ---------------------------------------------------------------------------
 // Arithmetic and engineering cores of the function library
@@ -1567,3 +1635,34 @@ extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
 // The category of the first unit named exactly `name`, with its factor and
 // offset; -1 (outputs untouched) when there is none.
 int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
+
+// ---------------------------------------------------------------------------
+// Screen invalidation of cells and objects
+// ---------------------------------------------------------------------------
+
+enum RangeGrowFlag { RANGE_EXACT = 0, RANGE_GROWN = 1 };
+// Invalidates the range's pixel rectangle in every pane of the active sheet;
+// RANGE_GROWN first grows it by 2 pixels left and up and 1 right and down.
+void InvalidateRange(const CellRange* range, RangeGrowFlag grow);
+// Invalidates the object of the active sheet in every pane, with a margin.
+void RedrawObject(int index);
+// Tests watch what the model invalidates: called for every range and object
+// before the window is asked (object index -1 for a range).
+typedef void (*InvalidationWatcher)(const CellRange* range, int object);
+extern InvalidationWatcher InvalidationHook;
+
+// ---------------------------------------------------------------------------
+// Conditional-format evaluation
+// ---------------------------------------------------------------------------
+
+// Equality for conditional formats: exact for numbers, A-Z folded for texts.
+int ConditionValuesEqual(const CellValue* a, const CellValue* b);
+// 1 when a > b, ranking empty < numbers < texts < logicals.
+int ConditionValueGreater(const CellValue* a, const CellValue* b);
+// 1 and the value of the formula text (relative to A1) evaluated at the cell
+// of the active sheet; 0 when the moved copy could not be made.
+int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column);
+// 1 when the text evaluated at the cell converts to TRUE, else 0.
+int EvaluateConditionText(const WCHAR* text, int row, int column);
+// The first condition that holds for the cell of the sheet, or NULL.
+const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);

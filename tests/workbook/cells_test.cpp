@@ -270,10 +270,25 @@ TEST_F(CellsTest, OutOfMemoryInSetCellTextLeavesTheVectorConsistent)
             int ok = SetCellText(0, row, 3, text, 15, CELL_MARK_DEPENDENTS, CELL_AUTOFIT);
             SetAllocationFailure(0);
             ExpectCellsSorted();
-            if (ok) {
-                EXPECT_EQ(0, (int)RecordedMessageBoxes().size());
+            if (ok && RecordedMessageBoxes().empty()) {
                 EXPECT_EQ(1, HasRowRecord(row));
                 break;
+            }
+            if (ok) {
+                // The cell is stored, but computing it or fitting its row ran
+                // out of memory: it is left to be computed again, or holds its
+                // text, or #N/A where building the value failed.
+                EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+                EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
+                Cell* stored = CellAt(row, 3);
+                ASSERT_NE(nullptr, stored);
+                EXPECT_STREQ(L"new", stored->inputText);
+                if (stored->state != CS_DIRTY) {
+                    EXPECT_TRUE((stored->value.type == VAL_TEXT && wcscmp(stored->value.text, L"new") == 0) ||
+                                (stored->value.type == VAL_ERROR && stored->value.error == ERR_NA));
+                }
+                ASSERT_LT(n, 20);
+                continue;
             }
             failures++;
             EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));

@@ -645,3 +645,57 @@ TEST_P(ValueCoercionTest, MacroJumpsHaveNoConversion)
         ExpectValue(IsValueError, result);
     }
 }
+
+TEST_P(ValueCoercionTest, TextsNamingReferences)
+{
+    ASSERT_EQ(1, InsertSheet(1, L"Sheet2", SK_WORKSHEET, SHEET_NO_UNDO));
+    CurrentWorkbook()->activeSheet = 0;
+    static const struct {
+        const wchar_t* text;    // "|" list separator
+        int kind;
+        int16_t sheet;          // of the area or the list; -2 for #VALUE!
+        std::vector<CellRange> areas;
+    } cases[] = {
+        {L"A1", VAL_AREA, -1, {{0, 0, 0, 0}}},
+        {L"$B$2:C3", VAL_AREA, -1, {{1, 1, 2, 2}}},
+        {L"Sheet2!C3", VAL_AREA, 1, {{2, 2, 2, 2}}},
+        {L"A1 B2", VAL_AREA, -2, {}},
+        {L"A1|B2", VAL_AREA, -2, {}},
+        {L"abc", VAL_AREA, -2, {}},
+        {L"A1| B2", VAL_AREA_LIST, -1, {{0, 0, 0, 0}, {1, 1, 1, 1}}},
+        {L"A1", VAL_AREA_LIST, -1, {{0, 0, 0, 0}}},
+        {L"Sheet2!A1|B1:B3", VAL_AREA_LIST, 1, {{0, 0, 0, 0}, {0, 1, 2, 1}}},
+        {L"A1|Sheet2!B1|Sheet2!C1", VAL_AREA_LIST, 1, {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 2, 0, 2}}},
+        {L"Sheet1!A1|Sheet2!B1", VAL_AREA_LIST, -2, {}},
+        {L"A1|", VAL_AREA_LIST, -2, {}},
+        {L"A1 B2", VAL_AREA_LIST, -2, {}},
+        {L"A1|x", VAL_AREA_LIST, -2, {}},
+    };
+    long before = CountLiveBlocks();
+    EvalContext context = At();
+    for (const auto& c : cases) {
+        std::wstring text = Localised(c.text);
+        SCOPED_TRACE(testing::Message() << '"' << text << "\" to kind " << c.kind);
+        CellValue source = Text(text.c_str());
+        CellValue result;
+        CoerceValue(&source, &result, c.kind, &context);
+        FreeCellValue(&source);
+        if (c.sheet == -2) {
+            ExpectValue(IsValueError, result);
+            continue;
+        }
+        ASSERT_EQ(c.kind, result.type);
+        const CellRange* areas = c.kind == VAL_AREA ? &result.area.area.range : result.areaList.areas;
+        int count = c.kind == VAL_AREA ? 1 : result.areaList.count;
+        EXPECT_EQ(c.sheet, c.kind == VAL_AREA ? result.area.area.sheet : result.areaList.sheet);
+        ASSERT_EQ((int)c.areas.size(), count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(c.areas[i].firstRow, areas[i].firstRow) << i;
+            EXPECT_EQ(c.areas[i].firstColumn, areas[i].firstColumn) << i;
+            EXPECT_EQ(c.areas[i].lastRow, areas[i].lastRow) << i;
+            EXPECT_EQ(c.areas[i].lastColumn, areas[i].lastColumn) << i;
+        }
+        FreeCellValue(&result);
+    }
+    EXPECT_EQ(before, CountLiveBlocks());
+}

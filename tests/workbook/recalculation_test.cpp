@@ -1,0 +1,317 @@
+// Precedents, volatility, demand-driven evaluation, circularity and dirty marking.
+#include "tests/workbook/formula_test_support.h"
+
+#include <vector>
+
+class RecalculationTest : public FormulaTest {
+protected:
+    // Enters text into a cell as the formula bar does.
+    void Enter(int sheet, int row, int column, const wchar_t* text, CellDependentsFlag dependents = CELL_MARK_DEPENDENTS)
+    {
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, text));
+        ASSERT_EQ(1, SetCellText(sheet, row, column, copy, 15, dependents, CELL_NO_AUTOFIT));
+    }
+
+    Cell* At(int sheet, int row, int column)
+    {
+        SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+        return FindCellAt(&address);
+    }
+
+    // The value of a cell as a reader gets it (computing it when dirty).
+    std::wstring ValueOf(int sheet, int row, int column)
+    {
+        SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+        CellValue out = {};
+        GetCellValueAt(&address, &out);
+        std::wstring text = DescribeValue(out);
+        FreeCellValue(&out);
+        return text;
+    }
+
+    static std::vector<std::wstring> Precedents(const Cell* cell)
+    {
+        std::vector<std::wstring> list;
+        for (int i = 0; i < cell->precedentCount; i++)
+            list.push_back(std::to_wstring(cell->precedents[i].sheet) + L"!" + DescribeRange(cell->precedents[i].range));
+        return list;
+    }
+};
+
+TEST_F(RecalculationTest, PrecedentsAndVolatility)
+{
+    AddName(L"Twice", L"=A1*2");
+    AddName(L"Total", L"=SUM(A1:A3)");
+    AddName(L"Far", L"=Sheet2!$B$2:$C$3+1");
+    static const struct {
+        const wchar_t* text;
+        std::vector<std::wstring> precedents;
+        int volatility;
+    } cases[] = {
+        {L"=A1+B2:C3", {L"0!A1", L"0!B2:C3"}, VK_NONE},
+        {L"=A1+A1", {L"0!A1"}, VK_NONE},  // exact duplicates are dropped
+        {L"=A1:A2+A2", {L"0!A1:A2", L"0!A2"}, VK_NONE},  // overlapping ranges are kept
+        {L"=Sheet2!A1*2", {L"1!A1"}, VK_NONE},
+        {L"=\"A1\"&B1", {L"0!B1"}, VK_NONE},  // a reference inside a string is no precedent
+        {L"=1.5E+3+C4", {L"0!C4"}, VK_NONE},
+        {L"=Twice+1", {L"0!A1"}, VK_NONE},
+        {L"=Total", {}, VK_VOLATILE},
+        {L"=Far", {L"1!B2:C3"}, VK_NONE},  // only the first reference of the definition
+        {L"=NOW()", {}, VK_VOLATILE},
+        {L"=INFO(\"osversion\")", {}, VK_INFO},
+        {L"=CELL(\"width\",A1)", {L"0!A1"}, VK_CELL},
+        {L"=NOW()+CELL(\"width\",A1)", {L"0!A1"}, VK_CELL},  // the later word wins
+        {L"=CELL(\"width\",A1)+rand()", {L"0!A1"}, VK_VOLATILE},
+        {L"=!A1", {L"-1!A1"}, VK_VOLATILE},  // read on the active sheet, so refreshed always
+        {L"plain text A1", {}, VK_NONE},
+        {L"12", {}, VK_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Enter(SHEET1, 20, 5, c.text);
+        Cell* cell = At(SHEET1, 20, 5);
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(c.precedents, Precedents(cell));
+        EXPECT_EQ(c.volatility, cell->volatility);
+    }
+}
+
+TEST_F(RecalculationTest, TextFormatCellsAreNeverFormulas)
+{
+    Workbook* book = CurrentWorkbook();
+    XfRecord text = book->xfs[15];
+    text.numberFormat = 49;
+    uint16_t xf = 0;
+    ASSERT_EQ(1, FindOrAddXf(&text, &xf));
+    WCHAR* copy = NULL;
+    DupString(&copy, L"=A1+1");
+    ASSERT_EQ(1, SetCellText(SHEET1, 0, 1, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    EXPECT_EQ(0, At(SHEET1, 0, 1)->precedentCount);
+    EXPECT_EQ(L"'=A1+1'", ValueOf(SHEET1, 0, 1));
+}
+
+TEST_F(RecalculationTest, EnteredValuesAndFormulasCompute)
+{
+    static const struct {
+        const wchar_t* text;
+        const wchar_t* value;
+    } cases[] = {
+        {L"12.5", L"12.5"},
+        {L"TRUE", L"TRUE"},
+        {L"#DIV/0!", L"#DIV/0!"},
+        {L"'0042", L"'0042'"},  // one apostrophe keeps a text
+        {L"hello", L"'hello'"},
+        {L"=1+2*3", L"7"},
+        {L"=B9", L"0"},  // an empty result is the number 0
+        {L"=IF(1>2,\"a\",\"b\")", L"'b'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Enter(SHEET1, 0, 0, c.text);
+        EXPECT_EQ(c.value, ValueOf(SHEET1, 0, 0));
+        EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 0, 0)->state);
+    }
+}
+
+TEST_F(RecalculationTest, DependentsFollowAChange)
+{
+    Enter(SHEET1, 0, 0, L"1");
+    Enter(SHEET1, 1, 0, L"=A1*10");
+    Enter(SHEET1, 2, 0, L"=A2+A1");
+    Enter(SHEET2, 0, 0, L"=Sheet1!A3");
+    EXPECT_EQ(L"11", ValueOf(SHEET2, 0, 0));
+    Enter(SHEET1, 0, 0, L"2");
+    EXPECT_EQ(CS_DIRTY, At(SHEET1, 1, 0)->state);
+    EXPECT_EQ(CS_DIRTY, At(SHEET1, 2, 0)->state);
+    EXPECT_EQ(CS_DIRTY, At(SHEET2, 0, 0)->state);
+    EXPECT_EQ(L"22", ValueOf(SHEET2, 0, 0));  // computes its dirty precedents first
+    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 1, 0)->state);
+}
+
+TEST_F(RecalculationTest, CircularReferences)
+{
+    Workbook* book = CurrentWorkbook();
+    Enter(SHEET1, 0, 0, L"5");
+    book->circularMet = 0;
+    Enter(SHEET1, 0, 0, L"=A1+1");
+    EXPECT_EQ(L"6", ValueOf(SHEET1, 0, 0));
+    EXPECT_EQ(1, book->circularMet);
+    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 0, 0)->state);  // not marked again by its own entry
+
+    Enter(SHEET1, 0, 2, L"abc");
+    book->circularMet = 0;
+    Enter(SHEET1, 0, 2, L"=C1");
+    EXPECT_EQ(L"#N/A", ValueOf(SHEET1, 0, 2));  // a previous text reads as #N/A
+    EXPECT_EQ(1, book->circularMet);
+
+    book->circularMet = 0;
+    Enter(SHEET1, 5, 0, L"=B6", CELL_KEEP_DEPENDENTS);
+    Enter(SHEET1, 5, 1, L"=A6");
+    Cell* a6 = At(SHEET1, 5, 0);
+    Cell* b6 = At(SHEET1, 5, 1);
+    a6->state = CS_DIRTY;
+    b6->state = CS_DIRTY;
+    EvaluateCell(SHEET1, a6);
+    EXPECT_EQ(CS_VALUE_VALID, a6->state);
+    EXPECT_EQ(CS_VALUE_VALID, b6->state);
+    EXPECT_EQ(1, book->circularMet);
+}
+
+TEST_F(RecalculationTest, MacroSheetFormulasAreNotMarkedByTheirPrecedents)
+{
+    Enter(SHEET1, 0, 0, L"1");
+    Enter(MACRO1, 0, 0, L"=Sheet1!A1+1");
+    Cell* line = At(MACRO1, 0, 0);
+    EXPECT_EQ(CS_VALUE_VALID, line->state);
+    Enter(SHEET1, 0, 0, L"2");
+    EXPECT_EQ(CS_VALUE_VALID, line->state);
+    EXPECT_EQ(L"2", ValueOf(MACRO1, 0, 0));  // still the value it was computed with
+}
+
+TEST_F(RecalculationTest, VolatileCellsRefreshByKind)
+{
+    Enter(SHEET1, 0, 0, L"=NOW()");
+    Enter(SHEET1, 1, 0, L"=INFO(\"osversion\")");
+    Enter(SHEET1, 2, 0, L"=CELL(\"width\",Z9)");
+    Cell* now = At(SHEET1, 0, 0);
+    Cell* info = At(SHEET1, 1, 0);
+    Cell* cell = At(SHEET1, 2, 0);
+    auto settle = [&] {
+        for (Cell* c : {now, info, cell}) {
+            if (c->state == CS_DIRTY) EvaluateCell(SHEET1, c);
+        }
+    };
+    settle();
+    Enter(SHEET1, 9, 9, L"7");  // any change marks the volatile cell
+    EXPECT_EQ(CS_DIRTY, now->state);
+    EXPECT_EQ(CS_VALUE_VALID, info->state);
+    EXPECT_EQ(CS_VALUE_VALID, cell->state);
+    settle();
+    RefreshScrolledVolatileCells();
+    EXPECT_EQ(CS_DIRTY, now->state);
+    EXPECT_EQ(CS_DIRTY, info->state);
+    EXPECT_EQ(CS_VALUE_VALID, cell->state);
+    settle();
+    RefreshVolatileCells();
+    EXPECT_EQ(CS_DIRTY, now->state);
+    EXPECT_EQ(CS_VALUE_VALID, info->state);
+    EXPECT_EQ(CS_DIRTY, cell->state);
+}
+
+// What the model asked the view to invalidate.
+static std::vector<std::wstring> Invalidated;
+static void RecordInvalidation(const CellRange* range, int object)
+{
+    Invalidated.push_back(range ? DescribeRange(*range) : L"object " + std::to_wstring(object));
+}
+
+TEST_F(RecalculationTest, MarkingInvalidatesTheSpillOfEachDependent)
+{
+    Sheet* sheet = CurrentWorkbook()->sheets[SHEET1];
+    sheet->grid.lastVisible = {40, 10};
+    Enter(SHEET1, 0, 0, L"1");
+    Enter(SHEET1, 3, 1, L"=A1");
+    Enter(SHEET1, 3, 4, L"x");  // its text stops the spill of B4 at D4
+    Enter(SHEET1, 6, 2, L"=A1");  // nothing to its right: up to the last visible column
+    InvalidationHook = RecordInvalidation;
+    Invalidated.clear();
+    Enter(SHEET1, 0, 0, L"2");
+    InvalidationHook = NULL;
+    std::vector<std::wstring> expected = {L"A1:K1", L"B4:D4", L"C7:K7"};
+    EXPECT_EQ(expected, Invalidated);
+}
+
+TEST_F(RecalculationTest, RangeDependentsAndDisplayTexts)
+{
+    Enter(SHEET1, 0, 0, L"1");
+    Enter(SHEET1, 0, 1, L"=A1:A5");
+    Enter(SHEET1, 1, 1, L"=B1+1");
+    Enter(SHEET1, 2, 1, L"=C9");
+    SheetRange changed = {SHEET1, {3, 0, 3, 0}};
+    ASSERT_EQ(1, InvalidateRangeDependents(&changed));
+    EXPECT_EQ(CS_DIRTY, At(SHEET1, 0, 1)->state);
+    EXPECT_EQ(CS_DIRTY, At(SHEET1, 1, 1)->state);
+    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 2, 1)->state);
+
+    Cell* shown = At(SHEET1, 2, 1);
+    shown->state = CS_DISPLAY_VALID;
+    CellRange range = {0, 0, 5, 5};
+    InvalidateDisplayTexts(&range);
+    EXPECT_EQ(CS_VALUE_VALID, shown->state);
+}
+
+TEST_F(RecalculationTest, OutOfMemoryInEvaluationLeavesNoCellBeingEvaluated)
+{
+    Enter(SHEET1, 0, 0, L"1");
+    for (int r = 1; r < 6; r++) {
+        wchar_t text[16];
+        swprintf(text, 16, L"=A%d+1", r);
+        Enter(SHEET1, r, 0, text, CELL_KEEP_DEPENDENTS);
+    }
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        for (int r = 0; r < 6; r++) At(SHEET1, r, 0)->state = CS_DIRTY;
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        EvaluateCell(SHEET1, At(SHEET1, 5, 0));
+        SetAllocationFailure(0);
+        for (int r = 0; r < 6; r++) EXPECT_NE(CS_EVALUATING, At(SHEET1, r, 0)->state);
+        if (RecordedMessageBoxes().empty()) break;
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+        EXPECT_EQ(L"6", ValueOf(SHEET1, 5, 0));  // the next evaluation starts clean
+        ASSERT_LT(n, 40);
+    }
+    EXPECT_EQ(L"6", ValueOf(SHEET1, 5, 0));
+}
+
+// A chain down column A and on through the next columns, entered without marking.
+static void BuildChain(RecalculationTest* test, int length)
+{
+    (void)test;
+    for (int i = 0; i < length; i++) {
+        int row = i % 65536, column = i / 65536;
+        wchar_t text[32];
+        if (i == 0) {
+            swprintf(text, 32, L"1");
+        } else {
+            int previous = i - 1;
+            wchar_t letters[4] = {(wchar_t)(L'A' + previous / 65536), 0};
+            swprintf(text, 32, L"=%ls%d+1", letters, previous % 65536 + 1);
+        }
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, text));
+        ASSERT_EQ(1, SetCellText(SHEET1, row, column, copy, 15, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
+    }
+}
+
+TEST_F(RecalculationTest, LongChainEvaluatesWithoutRecursion)
+{
+    const int length = 100000;
+    BuildChain(this, length);
+    int lastRow = (length - 1) % 65536, lastColumn = (length - 1) / 65536;
+    EXPECT_EQ(L"100000", ValueOf(SHEET1, lastRow, lastColumn));
+    // Mark the whole chain dirty, then read its end: one evaluation walks all of it.
+    SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
+    for (int i = 0; i < cells->count; i++) ((Cell*)cells->items[i])->state = CS_DIRTY;
+    Cell* first = At(SHEET1, 0, 0);
+    FreeAndNull(&first->inputText);
+    DupString(&first->inputText, L"11");
+    EXPECT_EQ(L"100010", ValueOf(SHEET1, lastRow, lastColumn));
+    for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
+}
+
+TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
+{
+    const int length = 1000;
+    BuildChain(this, length);
+    Invalidated.clear();
+    InvalidationHook = RecordInvalidation;
+    CurrentWorkbook()->activeSheet = SHEET1;
+    Enter(SHEET1, 0, 0, L"5");
+    InvalidationHook = NULL;
+    EXPECT_EQ((size_t)length, Invalidated.size());  // each cell once, the changed one included
+    SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
+    for (int i = 1; i < cells->count; i++) ASSERT_EQ(CS_DIRTY, ((Cell*)cells->items[i])->state);
+    EXPECT_EQ(L"1004", ValueOf(SHEET1, length - 1, 0));
+}
