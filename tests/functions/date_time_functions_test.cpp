@@ -2,7 +2,7 @@
 // times of day and the carry at midnight, weekday and week numbering, spans
 // between dates, workdays with holidays, the replaced clock, and the 1904 shift
 // of date arguments and date results.
-#include "tests/functions/routine_call_support.h"
+#include "tests/functions/formula_case_support.h"
 
 #include <math.h>
 
@@ -459,4 +459,121 @@ TEST_F(DateTimeFunctionsTest, Dates1904ShiftArgumentsAndResults)
         {"NETWORKDAYS(0,10), Monday off", Fn_NETWORKDAYS, 0, 10, {Day(3)}, 1, IsNumber(6)},
     };
     RunWorkdayCases(workdays, sizeof workdays / sizeof workdays[0]);
+}
+
+// Through the interpreter: the arguments converted by the catalogue's letters,
+// holidays as array constants and as cells.
+class DateFormulaTest : public DateTimeFunctionsTest {
+protected:
+    void SetUp() override
+    {
+        DateTimeFunctionsTest::SetUp();
+        SetTestClock(2024, 6, 15);
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+    }
+
+    void PutCellText(int row, int column, const wchar_t* text)
+    {
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, text));
+        ASSERT_EQ(1, SetCellText(0, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    }
+};
+
+TEST_F(DateFormulaTest, FormulasGiveTheDateResults)
+{
+    static const FormulaCase cases[] = {
+        {L"DATE(2024,13,1)", IsNumber(45658)},
+        {L"DATEVALUE(\"2024-03-15\")", IsNumber(MAR_15_2024)},
+        {L"DATEVALUE(\"3/15/2024\")", IsNumber(MAR_15_2024)},
+        {L"TIME(12,30,45)", IsNumber(0.5213541666666667, 1e-15)},
+        {L"TIMEVALUE(\"6:45 PM\")", IsNumber(0.78125, 1e-15)},
+        {L"DAY(45366)", IsNumber(15)},
+        {L"WEEKDAY(45366,2)", IsNumber(5)},
+        {L"WEEKDAY(45366,3)", IsNumber(4)},
+        {L"EOMONTH(DATE(2024,1,15),1)", IsNumber(45351)},
+        {L"NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31),{45292,45306})", IsNumber(21)},
+        {L"WEEKNUM(DATE(2024,3,15),2)", IsNumber(11)},
+        {L"DATE(2004,2,29)", IsNumber(FEB_29_2004)},
+        {L"DATE(4,1,1)", IsNumber(1462)},
+        {L"DATE(2004,1,0)", IsNumber(DEC_31_2003)},
+        {L"DAY(60)+MONTH(60)", IsNumber(31)},
+        {L"YEAR(0)", IsNumber(1899)},
+        {L"DAY(-1)", IsNumber(30)},
+        {L"HOUR(0.75)", IsNumber(18)},
+        {L"MINUTE(0.5+1/1440)", IsNumber(1)},
+        {L"HOUR(0.9999999)", IsNumber(0)},
+        {L"TIME(25,0,0)", IsNumber(25.0 / 24, 1e-15)},
+        {L"WEEKDAY(1)", IsNumber(1)},
+        {L"WEEKDAY(61)", IsNumber(5)},
+        {L"WEEKDAY(\"3/15/2024\")", IsNumber(6)},
+        {L"DATEDIF(DATE(2004,1,31),DATE(2004,3,1),\"m\")", IsNumber(1)},
+        {L"DATEDIF(DATE(2004,1,31),DATE(2004,3,1),\"d\")", IsNumber(30)},
+        {L"DATEDIF(DATE(2004,1,31),DATE(2004,3,1),\"md\")", IsNumber(-1)},
+        {L"DATEDIF(DATE(2003,3,15),DATE(2004,3,14),\"y\")", IsNumber(0)},
+        {L"DATEDIF(DATE(2003,3,15),DATE(2004,3,14),\"yd\")", IsNumber(365)},
+        {L"DATEDIF(DATE(2003,3,15),DATE(2004,3,14),\"ym\")", IsNumber(11)},
+        {L"DATEDIF(DATE(2004,3,1),DATE(2004,1,31),\"d\")", IsError(ERR_NUM)},
+        {L"EOMONTH(DATE(2004,1,15),-13)", IsNumber(DEC_31_2002)},
+        {L"NETWORKDAYS(DATE(2004,1,5),DATE(2004,1,9))", IsNumber(5)},
+        {L"NETWORKDAYS(DATE(2004,1,5),DATE(2004,1,9),DATE(2004,1,7))", IsNumber(4)},
+        {L"NETWORKDAYS(DATE(2004,1,5),DATE(2004,1,12))", IsNumber(6)},
+        {L"NETWORKDAYS(DATE(2004,1,5),DATE(2004,1,9),{37992,\"x\"})", IsError(ERR_NAME)},
+        {L"WORKDAY(DATE(2004,1,9),1)", IsNumber(MON_JAN_12_2004)},
+        {L"WORKDAY(DATE(2004,1,9),1,DATE(2004,1,12))", IsNumber(TUE_JAN_13_2004)},
+        {L"WORKDAY(DATE(2004,1,9),1,{37998,37999})", IsNumber(WED_JAN_14_2004)},
+        {L"WEEKNUM(DATE(2005,1,1),1)", IsNumber(1)},
+        {L"WEEKNUM(DATE(2005,1,1),0)", IsNumber(53)},
+        {L"YEARFRAC(DATE(2004,1,1),DATE(2004,7,1),5)", IsError(ERR_NUM)},
+        {L"YEARFRAC(DATE(2004,1,1),DATE(2004,7,1),1)", IsNumber(182.0 / 366, 1e-15)},
+        {L"DAYS360(DATE(2004,2,28),DATE(2004,3,31))", IsNumber(33)},
+        {L"DAYS360(DATE(2004,2,28),DATE(2004,3,31),TRUE)", IsNumber(32)},
+        {L"EDATE(DATE(2004,1,31),1)", IsNumber(FEB_29_2004)},
+        {L"TODAY()", IsNumber(JUN_15_2024)},
+        {L"NOW()", IsNumber(JUN_15_2024 + 0.5)},
+    };
+    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(DateFormulaTest, HolidaysInCells)
+{
+    PutCellText(0, 0, L"1/6/2004");
+    PutCellText(1, 0, L"1/12/2004");
+    PutCellText(2, 0, L"1/6/2004");
+    static const LocalisedFormulaCase cases[] = {
+        {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A3)", IsNumber(8)},
+        // Empty cells of the range are no holidays.
+        {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A10)", IsNumber(8)},
+        {L"WORKDAY(DATE(2004|1|5)|5|A1:A3)", IsNumber(WED_JAN_14_2004)},
+        {L"WORKDAY(DATE(2004|1|5)|5|(A1|A2))", IsNumber(WED_JAN_14_2004)},
+    };
+    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
+
+    PutCellText(3, 0, L"=1/0");
+    static const LocalisedFormulaCase failing[] = {
+        {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A4)", IsError(ERR_DIV0)},
+        {L"WORKDAY(DATE(2004|1|5)|5|A1:A4)", IsError(ERR_DIV0)},
+    };
+    RunLocalisedFormulaCases(failing, sizeof failing / sizeof failing[0]);
+}
+
+// The 1904 shift on the way in (typed dates, date arguments, holidays) and on
+// the way out (date results and date codes).
+TEST_F(DateFormulaTest, Dates1904ThroughFormulas)
+{
+    CurrentWorkbook()->dates1904 = 1;
+    static const LocalisedFormulaCase cases[] = {
+        {L"DATE(1904|1|1)", IsNumber(0)},
+        {L"YEAR(0)", IsNumber(1904)},
+        {L"DATEVALUE(\"1/1/1904\")", IsNumber(0)},
+        {L"YEAR(\"3/15/2024\")", IsNumber(2024)},
+        {L"TEXT(0|\"yyyy-mm-dd\")", IsText(L"1904-01-01")},
+        {L"TEXT(DATE(2024|3|15)|\"yyyy-mm-dd\")", IsText(L"2024-03-15")},
+        {L"WORKDAY(0|1|{3})", IsNumber(4)},
+        {L"NETWORKDAYS(0|10|{3})", IsNumber(6)},
+        {L"EDATE(59|12)", IsNumber(424)},
+        {L"EOMONTH(0|1)", IsNumber(59)},
+        {L"TODAY()", IsNumber(JUN_15_2024 - 1462)},
+    };
+    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
 }

@@ -2,7 +2,7 @@
 // conversions leave them: code-unit counting, case folding, searching with
 // wildcards, substitution, the repeat limit, and numbers rendered through
 // the number formats under the regional separators.
-#include "tests/functions/routine_call_support.h"
+#include "tests/functions/formula_case_support.h"
 
 #include <string>
 
@@ -371,3 +371,75 @@ TEST_F(TextFunctionsTest, TextResultsWithoutMemoryAreNotAvailable)
         ExpectNotAvailableWithoutMemory(c.routine, c.args, 4);
     }
 }
+
+// Through the interpreter: the arguments converted by the catalogue's letters.
+TEST_F(TextFunctionsTest, FormulasGiveTheTextResults)
+{
+    static const FormulaCase cases[] = {
+        {L"LEFT(\"abc\")", IsText(L"a")},
+        {L"MID(\"spreadsheet\",3,4)", IsText(L"read")},
+        {L"LOWER(\"MiXeD\")", IsText(L"mixed")},
+        {L"CLEAN(\"a\"&CHAR(9)&\"b\")", IsText(L"ab")},
+        {L"IF(EXACT(\"w\",\"w\"),1,0)", IsNumber(1)},
+        {L"IF(EXACT(\"w\",\"W\"),1,0)", IsNumber(0)},
+        {L"FIND(\"S\",\"spreadsheet\")", IsError(ERR_VALUE)},
+        {L"SEARCH(\"~*\",\"a*b\")", IsNumber(2)},
+        {L"TEXT(1234.567,\"#,##0.00\")", IsText(L"1,234.57")},
+        {L"TEXT(45366,\"yyyy-mm-dd\")", IsText(L"2024-03-15")},
+        {L"TEXT(12,\"000\")", IsText(L"012")},
+        {L"TEXT(0.5,\"0%\")", IsText(L"50%")},
+        {L"TEXT(0.75,\"hh:mm\")", IsText(L"18:00")},
+        {L"FIXED(1234.567,2,TRUE)", IsText(L"1234.57")},
+        {L"DOLLAR(1234.567,2)", IsText(L"$1,234.57")},
+        {L"FIND(\"b\",\"abcb\",3)", IsNumber(4)},
+        {L"FIND(\"\",\"abc\")", IsNumber(1)},
+        {L"FIND(\"a\",\"abc\",4)", IsError(ERR_VALUE)},
+        {L"SEARCH(\"B\",\"abc\")", IsNumber(2)},
+        {L"SEARCH(\"a?c\",\"xxabc\")", IsNumber(3)},
+        {L"SEARCH(\"\",\"\")", IsNumber(1)},
+        {L"MID(\"abc\",4,1)", IsText(L"")},
+        {L"MID(\"abc\",0,1)", IsError(ERR_VALUE)},
+        {L"RIGHT(\"abc\",5)", IsText(L"abc")},
+        {L"SUBSTITUTE(\"a-b-c\",\"-\",\"+\",2)", IsText(L"a-b+c")},
+        {L"TRIM(\"  a   b  \")", IsText(L"a b")},
+        {L"PROPER(\"hello wORLD\")", IsText(L"Hello World")},
+        {L"CHAR(256)", IsError(ERR_VALUE)},
+        {L"CODE(\"\")", IsError(ERR_VALUE)},
+        {L"T(5)", IsText(L"")},
+        {L"T(1/0)", IsError(ERR_DIV0)},
+        {L"VALUE(\"1,234\")", IsNumber(1234)},
+        {L"VALUE(\"abc\")", IsError(ERR_NAME)},
+        // Numbers and logical values arrive as their texts.
+        {L"LEN(123.5)", IsNumber(5)},
+        {L"CONCATENATE(\"a\",1.5,TRUE)", IsText(L"a1.5TRUE")},
+        {L"REPT(\"ab\",3)", IsText(L"ababab")},
+        {L"REPT(\"a\",32768)", IsError(ERR_VALUE)},
+        {L"LEFT(\"abc\",1/0)", IsError(ERR_DIV0)},
+    };
+    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+class NumberTextFormulaTest : public LocaleTest {
+protected:
+    void SetUp() override
+    {
+        LocaleTest::SetUp();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+    }
+};
+
+TEST_P(NumberTextFormulaTest, DollarAndFixedFollowTheRegionalSeparators)
+{
+    static const LocalisedFormulaCase cases[] = {
+        {L"DOLLAR(1234.567)", IsText(L"$1,234.57")},
+        {L"DOLLAR(-1234.567|0)", IsText(L"($1,235)")},
+        {L"DOLLAR(1250|-2)", IsText(L"$1,300")},
+        {L"FIXED(1234.567|1)", IsText(L"1,234.6")},
+        {L"FIXED(1234.567|1|TRUE)", IsText(L"1234.6")},
+        {L"FIXED(-0.5|0)", IsText(L"-1")},
+        {L"FIXED(\"1234.5\"|1)", IsText(L"1,234.5")},
+    };
+    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+INSTANTIATE_LOCALE_TESTS(NumberTextFormulaTest);
