@@ -59,15 +59,6 @@ double ComputeBinomialCoefficient(int n, int k)
     return (double)value;
 }
 
-double ComputeAtan2(double y, double x)
-{
-    if (x != 0) {
-        if (y != 0) return atan2(y, x);
-        return x > 0 ? 0 : PI_VALUE;
-    }
-    return y > 0 ? PI_VALUE / 2 : -PI_VALUE / 2;
-}
-
 // ---------------------------------------------------------------------------
 // Random numbers
 // ---------------------------------------------------------------------------

@@ -4,14 +4,9 @@
 
 #include <wchar.h>
 
-static WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c;
-}
-
 static int SameChar(WCHAR a, WCHAR b, WildcardCase sensitivity)
 {
-    return sensitivity == WILDCARD_CASE_SENSITIVE ? a == b : FoldAscii(a) == FoldAscii(b);
+    return sensitivity == WILDCARD_CASE_SENSITIVE ? a == b : FoldToLower(a) == FoldToLower(b);
 }
 
 static int HasWildcards(const WCHAR* pattern)
