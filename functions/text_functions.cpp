@@ -543,8 +543,9 @@ static size_t AppendCurrencySymbol(WCHAR* code, size_t n)
     return n;
 }
 
-// Room for two sections of a symbol, "#,##0", the decimals and the parentheses.
-static const int TEXT_CODE_CAPACITY = 2 * (2 * 4 + 6 + 1 + TEXT_DECIMALS_LIMIT) + 8;
+// Room for two sections of an escaped symbol, "#,##0", the decimals and the parentheses.
+static const int TEXT_CODE_CAPACITY =
+    2 * (2 * (int)(sizeof LocaleSettings.currencySymbol / sizeof(WCHAR)) + 6 + 1 + TEXT_DECIMALS_LIMIT) + 8;
 
 CATALOGUE_ROUTINE(Fn_DOLLAR)
 {
