@@ -33,7 +33,7 @@ static void SetListVariance(const NumberList* list, int lost, int squareRoot, Ce
         SetSumError(result, ERR_DIV0);
         return;
     }
-    double variance = SumSquaredDeviations(list->values, list->count, ComputeMean(list)) / (list->count - lost);
+    double variance = SumSquaredDeviations(list->values, list->count) / (list->count - lost);
     SetFiniteNumberResult(result, squareRoot ? sqrt(variance) : variance);
 }
 
