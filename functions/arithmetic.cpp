@@ -59,15 +59,6 @@ double ComputeBinomialCoefficient(int n, int k)
     return (double)value;
 }
 
-double ComputeAtan2(double y, double x)
-{
-    if (x != 0) {
-        if (y != 0) return atan2(y, x);
-        return x > 0 ? 0 : PI_VALUE;
-    }
-    return y > 0 ? PI_VALUE / 2 : -PI_VALUE / 2;
-}
-
 // ---------------------------------------------------------------------------
 // Random numbers
 // ---------------------------------------------------------------------------
@@ -544,6 +535,88 @@ CATALOGUE_ROUTINE(Fn_COMBIN)
         return;
     }
     SetFiniteNumberResult(result, ComputeBinomialCoefficient(n, k));
+}
+
+// ---------------------------------------------------------------------------
+// Greatest common divisor and least common multiple
+// ---------------------------------------------------------------------------
+
+// Collects the numbers of every present argument (cells converted to numbers, the
+// first error stopping); 0, with that error in the result, when one is met.
+static int CollectDivisorNumbers(const CellValue* args, EvalContext* context, NumberList* list, CellValue* result)
+{
+    *list = NumberList{};
+    list->error.type = VAL_EMPTY;
+    list->stopAtError = 1;
+    for (int i = 0; i < 29; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], context->sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetArithmeticError(result, (ErrorCode)list->error.error);
+            FreeAndNull(&list->values);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Euclid's algorithm on whole doubles; fmod is exact, so no remainder goes astray.
+static double GreatestCommonDivisor(double a, double b)
+{
+    while (b > 0) {
+        double rest = fmod(a, b);
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+CATALOGUE_ROUTINE(Fn_GCD)
+{
+    NumberList list;
+    if (!CollectDivisorNumbers(args, context, &list, result)) return;
+    double divisor = 0;
+    for (int i = 0; i < list.count; i++) {
+        double value = floor(list.values[i]);
+        if (value < 0) {
+            FreeAndNull(&list.values);
+            SetArithmeticError(result, ERR_NUM);
+            return;
+        }
+        if (value > 0) divisor = GreatestCommonDivisor(value, divisor);
+    }
+    FreeAndNull(&list.values);
+    SetFiniteNumberResult(result, divisor);
+}
+
+// Multiples are exact in 64-bit integers up to 2^53, the largest a double holds
+// without a gap; a number or a multiple beyond that is #NUM!.
+CATALOGUE_ROUTINE(Fn_LCM)
+{
+    static const uint64_t EXACT_LIMIT = (uint64_t)1 << 53;
+    NumberList list;
+    if (!CollectDivisorNumbers(args, context, &list, result)) return;
+    uint64_t multiple = 1;
+    for (int i = 0; i < list.count; i++) {
+        double value = trunc(list.values[i]);
+        if (!(value >= 1 && value <= (double)EXACT_LIMIT)) {
+            multiple = 0;
+            break;
+        }
+        uint64_t v = (uint64_t)value;
+        uint64_t step = v / (uint64_t)GreatestCommonDivisor((double)v, (double)multiple);
+        if (multiple > EXACT_LIMIT / step) {
+            multiple = 0;
+            break;
+        }
+        multiple *= step;
+    }
+    FreeAndNull(&list.values);
+    if (multiple == 0) {
+        SetArithmeticError(result, ERR_NUM);
+        return;
+    }
+    SetFiniteNumberResult(result, (double)multiple);
 }
 
 // ---------------------------------------------------------------------------

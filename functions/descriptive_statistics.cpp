@@ -237,15 +237,20 @@ double ComputeMean(const NumberList* list)
     return sum / list->count;
 }
 
-double SumSquaredDeviations(const double* values, int count, double mean)
+double SumSquaredDeviations(const double* values, int count)
 {
+    // Deviations are taken from the first value, exactly for data close
+    // together, and then about their own mean, which is small and exact enough
+    // whatever precision the processor carries between the passes.
+    double pivot = values[0], mean = 0;
+    for (int i = 0; i < count; i++) mean += values[i] - pivot;
+    mean /= count;
     double squares = 0, drift = 0;
     for (int i = 0; i < count; i++) {
-        double d = values[i] - mean;
+        double d = (values[i] - pivot) - mean;
         squares += d * d;
         drift += d;
     }
-    // The drift term removes what the rounding of the mean left behind.
     return squares - drift * drift / count;
 }
 
@@ -260,8 +265,7 @@ void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, S
     if (list.count <= (int)kind) {
         SetStatisticError(result, ERR_DIV0);
     } else {
-        double mean = ComputeMean(&list);
-        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count, mean) / (list.count - kind));
+        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count) / (list.count - kind));
     }
     FreeStatisticList(&list);
 }
@@ -337,7 +341,7 @@ CATALOGUE_ROUTINE(Fn_DEVSQ)
     if (list.count == 0)
         SetStatisticError(result, ERR_DIV0);
     else
-        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count, ComputeMean(&list)));
+        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count));
     FreeStatisticList(&list);
 }
 
@@ -469,20 +473,20 @@ CATALOGUE_ROUTINE(Fn_MINA)
 // ---------------------------------------------------------------------------
 
 // The sum of ((x - mean) / s)^power with s the sample deviation; 0 when the list
-// has fewer than `fewest` numbers or no spread. Deviations are taken from the
-// mean and what its rounding missed, so data far from zero keep their digits.
+// has fewer than `fewest` numbers or no spread. Deviations are taken as for
+// SumSquaredDeviations, so data far from zero keep their digits.
 static int SumStandardPowers(const NumberList* list, int fewest, int power, double* sum)
 {
     int n = list->count;
     if (n < fewest) return 0;
-    double mean = ComputeMean(list), drift = 0;
-    for (int i = 0; i < n; i++) drift += list->values[i] - mean;
-    double correction = drift / n;
-    double s = sqrt(SumSquaredDeviations(list->values, n, mean) / (n - 1));
+    double s = sqrt(SumSquaredDeviations(list->values, n) / (n - 1));
     if (!(s > 0)) return 0;
+    double pivot = list->values[0], mean = 0;
+    for (int i = 0; i < n; i++) mean += list->values[i] - pivot;
+    mean /= n;
     *sum = 0;
     for (int i = 0; i < n; i++) {
-        double z = (list->values[i] - mean - correction) / s;
+        double z = ((list->values[i] - pivot) - mean) / s;
         *sum += power == 3 ? z * z * z : z * z * z * z;
     }
     return 1;

@@ -76,7 +76,7 @@ int32_t CountCoupons(int32_t settlement, int32_t maturity, int frequency);
 double FinancialNumber(const CellValue* arg, double fallback);
 // The value rounded to a double. The x87 registers of this build keep extra
 // bits, which changes results that are truncated or tested for exactly 0.
-double RoundToDouble(double value);
+double RoundToStoredDouble(double value);
 // The number truncated toward zero, saturated to the 32-bit range (NaN gives 0).
 int32_t TruncateToInt32(double value);
 // Reads a date argument: truncated toward zero and moved into the 1900 system

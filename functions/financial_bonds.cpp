@@ -544,7 +544,7 @@ CATALOGUE_ROUTINE(Fn_TBILLEQ)
         SetFinancialError(result, ERR_NUM);
         return;
     }
-    double denominator = 360.0 - RoundToDouble(discount * CountTreasuryBillDays(args));
+    double denominator = 360.0 - RoundToStoredDouble(discount * CountTreasuryBillDays(args));
     if (denominator == 0.0) {
         SetFinancialError(result, ERR_DIV0);
         return;

@@ -187,7 +187,7 @@ double FinancialNumber(const CellValue* arg, double fallback)
     return fallback;
 }
 
-double RoundToDouble(double value)
+double RoundToStoredDouble(double value)
 {
     volatile double stored = value;
     return stored;

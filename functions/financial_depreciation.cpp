@@ -290,7 +290,7 @@ CATALOGUE_ROUTINE(Fn_AMORDEGRC)
     AmortisationArguments a;
     if (!ReadAmortisationArguments(args, &a, result)) return;
     // Rounded before it is truncated: 1 / 0.1 must be exactly 10.
-    double life = RoundToDouble(1.0 / a.rate);
+    double life = RoundToStoredDouble(1.0 / a.rate);
     double lastReduced = trunc(life - 1.0);
     double coefficient = life <= 4.0 ? 1.5 : life <= 6.0 ? 2.0 : 2.5;
     if (a.period == 0) {

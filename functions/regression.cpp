@@ -45,20 +45,26 @@ static int GetFitShape(const CellValue* value, int* rows, int* columns, CellValu
 enum FitKind { FIT_LINEAR = 0, FIT_EXPONENTIAL = 1 };
 
 // The fitted coefficients and what the statistics need, freed by FreeLinestFit.
+// With a constant the variables and y are taken about their means, which gives
+// the same fit as a column of ones but keeps the normal equations well
+// conditioned for data far from zero; the constant follows from the means.
 struct LinestFit {
     int n;              // observations
-    int k;              // variables
-    int p;              // columns of the model matrix: k + 1 with a constant, else k
-    double* model;      // n x p
-    double* y;          // n
-    double* gramInverse;    // p x p, (X^T X)^-1
-    double* coefficients;   // p, the constant first when there is one
+    int k;              // variables, the columns of the model matrix
+    int constant;       // nonzero when a constant is fitted
+    double* model;      // n x k, centred with a constant
+    double* y;          // n, centred with a constant
+    double* means;      // k means of the variables (0 without a constant)
+    double meanY;
+    double* gramInverse;    // k x k, (X^T X)^-1
+    double* coefficients;   // k, one per variable in the order of the columns
 };
 
 static void FreeLinestFit(LinestFit* fit)
 {
     FreeAndNull(&fit->model);
     FreeAndNull(&fit->y);
+    FreeAndNull(&fit->means);
     FreeAndNull(&fit->gramInverse);
     FreeAndNull(&fit->coefficients);
 }
@@ -67,12 +73,13 @@ static void FreeLinestFit(LinestFit* fit)
 // the system is singular or memory ran out.
 static int SolveLinestFit(LinestFit* fit, CellValue* result)
 {
-    double* transposed = TransposeMatrix(fit->model, fit->n, fit->p);
-    double* gram = transposed ? MultiplyMatrices(transposed, fit->model, fit->p, fit->n, fit->p) : NULL;
-    double* moments = transposed ? MultiplyMatrices(transposed, fit->y, fit->p, fit->n, 1) : NULL;
-    int ok = gram && moments && InvertMatrix(gram, fit->p, &fit->gramInverse) == MATRIX_OK;
+    int k = fit->k;
+    double* transposed = TransposeMatrix(fit->model, fit->n, k);
+    double* gram = transposed ? MultiplyMatrices(transposed, fit->model, k, fit->n, k) : NULL;
+    double* moments = transposed ? MultiplyMatrices(transposed, fit->y, k, fit->n, 1) : NULL;
+    int ok = gram && moments && InvertMatrix(gram, k, &fit->gramInverse) == MATRIX_OK;
     if (ok) {
-        fit->coefficients = MultiplyMatrices(fit->gramInverse, moments, fit->p, fit->p, 1);
+        fit->coefficients = MultiplyMatrices(fit->gramInverse, moments, k, k, 1);
         ok = fit->coefficients != NULL;
     }
     FreeAndNull(&transposed);
@@ -82,36 +89,68 @@ static int SolveLinestFit(LinestFit* fit, CellValue* result)
     return ok;
 }
 
-// Fills the five rows of statistics below the coefficients.
-static void FillLinestStatistics(const LinestFit* fit, int constant, CellValue* items)
+// Takes the variables and y about their means when a constant is fitted.
+static void CentreLinestFit(LinestFit* fit)
 {
-    int columns = fit->k + 1;
+    if (!fit->constant) {
+        fit->meanY = 0;
+        return;
+    }
+    for (int j = 0; j < fit->k; j++) {
+        double mean = 0;
+        for (int i = 0; i < fit->n; i++) mean += fit->model[i * fit->k + j];
+        fit->means[j] = mean / fit->n;
+        for (int i = 0; i < fit->n; i++) fit->model[i * fit->k + j] -= fit->means[j];
+    }
+    double mean = 0;
+    for (int i = 0; i < fit->n; i++) mean += fit->y[i];
+    fit->meanY = mean / fit->n;
+    for (int i = 0; i < fit->n; i++) fit->y[i] -= fit->meanY;
+}
+
+// The constant of the fit: 0 without one.
+static double LinestConstant(const LinestFit* fit)
+{
+    double b0 = fit->meanY;
+    for (int j = 0; j < fit->k; j++) b0 -= fit->coefficients[j] * fit->means[j];
+    return b0;
+}
+
+// Fills the four rows of statistics below the coefficients.
+static void FillLinestStatistics(const LinestFit* fit, CellValue* items)
+{
+    int k = fit->k, columns = k + 1;
     double mean = 0;
     for (int i = 0; i < fit->n; i++) mean += fit->y[i];
     mean /= fit->n;
     double residual = 0, total = 0;
     for (int i = 0; i < fit->n; i++) {
         double fitted = 0;
-        for (int j = 0; j < fit->p; j++) fitted += fit->model[i * fit->p + j] * fit->coefficients[j];
+        for (int j = 0; j < k; j++) fitted += fit->model[i * k + j] * fit->coefficients[j];
         residual += (fitted - fit->y[i]) * (fitted - fit->y[i]);
         total += (fit->y[i] - mean) * (fit->y[i] - mean);
     }
-    double df = fit->n - fit->p;
+    double df = fit->n - k - (fit->constant ? 1 : 0);
     double variance = residual / df;
     double s = sqrt(variance);
     CellValue* errors = items + columns;
-    for (int t = 0; t < fit->k; t++) {
-        int j = constant ? fit->k - t : fit->k - 1 - t;
-        SetStatisticElement(&errors[t], s * sqrt(fit->gramInverse[j * fit->p + j]));
+    for (int t = 0; t < k; t++) {
+        int j = k - 1 - t;
+        SetStatisticElement(&errors[t], s * sqrt(fit->gramInverse[j * k + j]));
     }
-    if (constant)
-        SetStatisticElement(&errors[fit->k], s * sqrt(fit->gramInverse[0]));
-    else
-        SetStatisticError(&errors[fit->k], ERR_NA);
+    if (fit->constant) {
+        // The variance of the constant: s^2 (1/n + m^T (X^T X)^-1 m) with m the means.
+        double spread = 1.0 / fit->n;
+        for (int i = 0; i < k; i++)
+            for (int j = 0; j < k; j++) spread += fit->means[i] * fit->gramInverse[i * k + j] * fit->means[j];
+        SetStatisticElement(&errors[k], s * sqrt(spread));
+    } else {
+        SetStatisticError(&errors[k], ERR_NA);
+    }
     CellValue* rows[3] = {items + 2 * columns, items + 3 * columns, items + 4 * columns};
     SetStatisticElement(&rows[0][0], 1 - residual / total);
     SetStatisticElement(&rows[0][1], s);
-    SetStatisticElement(&rows[1][0], ((total - residual) / fit->k) / variance);
+    SetStatisticElement(&rows[1][0], ((total - residual) / k) / variance);
     SetStatisticElement(&rows[1][1], df);
     SetStatisticElement(&rows[2][0], total - residual);
     SetStatisticElement(&rows[2][1], residual);
@@ -155,7 +194,7 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
     LinestFit fit = {};
     fit.n = r * c;
     fit.k = k;
-    fit.p = constant ? k + 1 : k;
+    fit.constant = constant;
     double* x = NULL;
     if (!CollectMatrixNumbers(ys, fit.n, MATRIX_ANY_CELLS, &fit.y, result, context)) return;
     if (given && !CollectMatrixNumbers(xs, fit.n * k, MATRIX_ANY_CELLS, &x, result, context)) {
@@ -168,40 +207,39 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
         FreeLinestFit(&fit);
         return;
     }
-    if (!AllocOrComplain(&fit.model, (size_t)fit.n * fit.p * sizeof(double) + 1)) {
+    if (!AllocOrComplain(&fit.model, (size_t)fit.n * k * sizeof(double)) ||
+        !AllocZeroed(&fit.means, (size_t)k * sizeof(double))) {
         SetStatisticError(result, ERR_NA);
         FreeAndNull(&x);
         FreeLinestFit(&fit);
         return;
     }
     for (int i = 0; i < fit.n; i++) {
-        double* row = fit.model + i * fit.p;
-        if (constant) *row++ = 1;
         for (int j = 0; j < k; j++) {
             if (!given)
-                row[j] = i + 1;
+                fit.model[i * k + j] = i + 1;
             else if (r == 1)
-                row[j] = x[j * c + i];  // each row of xs is one variable
+                fit.model[i * k + j] = x[j * c + i];  // each row of xs is one variable
             else
-                row[j] = x[i * k + j];
+                fit.model[i * k + j] = x[i * k + j];
         }
     }
     FreeAndNull(&x);
+    CentreLinestFit(&fit);
     if (!SolveLinestFit(&fit, result)) {
         FreeLinestFit(&fit);
         return;
     }
-    int columns = k + 1;
-    CellValue* items = AllocStatisticArray(result, statistics ? 5 : 1, columns);
+    CellValue* items = AllocStatisticArray(result, statistics ? 5 : 1, k + 1);
     if (items) {
         // The last variable's coefficient first, the constant last.
         for (int t = 0; t < k; t++) {
-            double b = fit.coefficients[constant ? k - t : k - 1 - t];
+            double b = fit.coefficients[k - 1 - t];
             SetStatisticElement(&items[t], kind == FIT_EXPONENTIAL ? exp(b) : b);
         }
-        double b0 = constant ? fit.coefficients[0] : 0;
+        double b0 = LinestConstant(&fit);
         SetStatisticElement(&items[k], kind == FIT_EXPONENTIAL ? exp(b0) : b0);
-        if (statistics) FillLinestStatistics(&fit, constant, items);
+        if (statistics) FillLinestStatistics(&fit, items);
     }
     FreeLinestFit(&fit);
 }

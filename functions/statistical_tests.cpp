@@ -45,10 +45,13 @@ static int CountArrayElements(const CellValue* array)
     return array->array.rows * array->array.columns;
 }
 
-// Count, mean and sum of squared deviations of the numbers of an array.
+// Count, mean and sum of squared deviations of the numbers of an array. The
+// mean is kept as a value of the data plus the mean of the differences from
+// it, so that two means far from zero can be subtracted without losing digits.
 struct SampleSums {
     int n;
-    double mean;
+    double pivot;
+    double shiftedMean;
     double squares;
 };
 
@@ -56,29 +59,29 @@ struct SampleSums {
 static int SumSampleArray(const CellValue* array, SampleSums* sums, int* error)
 {
     int count = CountArrayElements(array);
-    double sum = 0;
     sums->n = 0;
+    sums->pivot = sums->shiftedMean = sums->squares = 0;
     for (int i = 0; i < count; i++) {
         const CellValue* e = &array->array.items[i];
         if (e->type == VAL_ERROR) {
             *error = e->error;
             return 0;
         }
-        if (e->type == VAL_NUMBER) {
-            sums->n++;
-            sum += e->number;
-        }
+        if (e->type != VAL_NUMBER) continue;
+        if (sums->n++ == 0) sums->pivot = e->number;
+        sums->shiftedMean += e->number - sums->pivot;
     }
-    sums->mean = sums->n ? sum / sums->n : 0;
-    double squares = 0, drift = 0;
+    if (sums->n == 0) return 1;
+    sums->shiftedMean /= sums->n;
+    double drift = 0;
     for (int i = 0; i < count; i++) {
         const CellValue* e = &array->array.items[i];
         if (e->type != VAL_NUMBER) continue;
-        double d = e->number - sums->mean;
-        squares += d * d;
+        double d = (e->number - sums->pivot) - sums->shiftedMean;
+        sums->squares += d * d;
         drift += d;
     }
-    sums->squares = sums->n ? squares - drift * drift / sums->n : 0;
+    sums->squares -= drift * drift / sums->n;
     return 1;
 }
 
@@ -176,7 +179,7 @@ static int ComputePairedT(const CellValue* first, const CellValue* second, doubl
 static int ComputeTwoSampleT(const SampleSums* a, const SampleSums* b, int pooled, double* t, double* df,
                              CellValue* result)
 {
-    double difference = fabs(a->mean - b->mean), spread;
+    double difference = fabs((a->pivot - b->pivot) + (a->shiftedMean - b->shiftedMean)), spread;
     if (a->n >= 2 && b->n >= 2) {
         if (pooled) {
             *df = a->n + b->n - 2;
@@ -223,7 +226,10 @@ CATALOGUE_ROUTINE(Fn_ZTEST)
     NumberList list;
     if (!CollectStatisticValues(args, 0, 0, context, TEXT_CELLS_SKIPPED, &list, result)) return;
     int n = list.count;
-    double mean = n ? ComputeMean(&list) : 0, s = 0;
+    double s = 0, shift = 0;
+    // The distance of the mean from x, summed from the differences so that data
+    // far from zero keep their digits.
+    for (int i = 0; i < n; i++) shift += list.values[i] - args[1].number;
     int error = -1;
     if (n == 0) {
         error = ERR_NA;
@@ -232,13 +238,13 @@ CATALOGUE_ROUTINE(Fn_ZTEST)
     } else if (n < 2) {
         error = ERR_DIV0;
     } else {
-        s = sqrt(SumSquaredDeviations(list.values, n, mean) / (n - 1));
+        s = sqrt(SumSquaredDeviations(list.values, n) / (n - 1));
     }
     if (error < 0 && !(s > 0)) error = ERR_NUM;
     if (error >= 0)
         SetStatisticError(result, error);
     else
-        SetStatisticResult(result, ComputeNormalCdf((args[1].number - mean) * sqrt((double)n) / s));
+        SetStatisticResult(result, ComputeNormalCdf(-shift / n * sqrt((double)n) / s));
     FreeStatisticList(&list);
 }
 

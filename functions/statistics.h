@@ -52,9 +52,9 @@ void ConvertRangeToArray(const CellValue* value, int dropRows, CellValue* out, E
 
 // The sum of the list's numbers divided by their count; the list is not empty.
 double ComputeMean(const NumberList* list);
-// Sum of (x - mean)^2 over the numbers: the two-pass form that keeps its
-// precision for data far from zero.
-double SumSquaredDeviations(const double* values, int count, double mean);
+// Sum of (x - mean)^2 over count > 0 numbers, summed about the mean in a second
+// pass so that data far from zero keep their precision.
+double SumSquaredDeviations(const double* values, int count);
 // The variance of the 30 argument slots (an error met while collecting is the result).
 void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
                      VarianceKind kind);

@@ -2,11 +2,74 @@
 // zoom-dependent grid metrics and the refreshes after a change. Each acts on
 // the window only once it exists.
 #include "../workbook/workbook.h"
+#include "../objects/charts.h"
 
 #include <commctrl.h>
+#include <string.h>
 
 MainChildWindowSet MainChildWindows;
 GridMetricsRecord GridMetrics;
+SharedDrawingToolSet SharedDrawingTools;
+
+int CreateSharedDrawingTools()
+{
+    if (!SharedDrawingTools.lightGreyPen) SharedDrawingTools.lightGreyPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    return SharedDrawingTools.lightGreyPen != NULL;
+}
+
+void DeleteSharedDrawingTools()
+{
+    DeleteGdiObject((HGDIOBJ*)&SharedDrawingTools.lightGreyPen);
+}
+
+HFONT GetPrinterFont(int index, int resolution)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || book->fontCount <= 0) return NULL;
+    if (index < 0 || index >= book->fontCount) index = 0;
+    FontRecord* font = &book->fonts[index];
+    if (font->printerFont) return font->printerFont;
+    LOGFONTW lf;
+    memset(&lf, 0, sizeof lf);
+    lf.lfHeight = -(int)((int64_t)font->height * resolution / 1440);
+    lf.lfWeight = font->weight;
+    lf.lfItalic = (font->style & 0x02) ? 1 : 0;
+    lf.lfStrikeOut = (font->style & 0x08) ? 1 : 0;
+    lf.lfUnderline = font->underline & 1;
+    lf.lfCharSet = font->charSet;
+    lf.lfPitchAndFamily = font->pitchAndFamily;
+    lstrcpynW(lf.lfFaceName, font->face, LF_FACESIZE);
+    font->printerFont = CreateFontIndirectW(&lf);
+    return font->printerFont;
+}
+
+void GetSheetAreaRect(RECT* out)
+{
+    SetRectEmpty(out);
+    if (!MainChildWindows.main) return;
+    GetClientRect(MainChildWindows.main, out);
+    RECT bar = {0, 0, 0, 0};
+    if (MainChildWindows.rebar) GetWindowRect(MainChildWindows.rebar, &bar);
+    out->top += bar.bottom - bar.top + 3;
+}
+
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || sheet->kind != SK_CHART || ChartLayout.busy) return 0;
+    HDC screen = GetDC(NULL);
+    int screenX = GetDeviceCaps(screen, LOGPIXELSX), screenY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(NULL, screen);
+    SetChartSpacing(xResolution, screenX, yResolution, screenY);
+    ChartLayout.plot = *page;
+    ChartLayout.printing = 1;
+    ChartLayout.printerResolution = yResolution;
+    ChartLayout.dc = printer;
+    SetBkMode(printer, TRANSPARENT);
+    RenderChart(&sheet->chart);
+    ChartLayout.printing = 0;
+    return 1;
+}
 
 void UpdateGridMetrics()
 {

@@ -5,21 +5,16 @@
 
 #include <wchar.h>
 
-static WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c;
-}
-
 // <0, 0, >0 comparing two texts with A-Z folded.
 static int CompareFolded(const WCHAR* a, const WCHAR* b)
 {
     if (!a) a = L"";
     if (!b) b = L"";
-    while (*a && FoldAscii(*a) == FoldAscii(*b)) {
+    while (*a && FoldToLower(*a) == FoldToLower(*b)) {
         a++;
         b++;
     }
-    return (int)FoldAscii(*a) - (int)FoldAscii(*b);
+    return (int)FoldToLower(*a) - (int)FoldToLower(*b);
 }
 
 int ConditionValuesEqual(const CellValue* a, const CellValue* b)

@@ -11,16 +11,11 @@
 static const uint16_t FontItalicBit = 0x02;
 static const uint16_t FontStrikeOutBit = 0x08;
 
-static WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c;
-}
-
 // Faces compare with A-Z folded, within the 32 units of the record.
 static int FacesEqual(const WCHAR* a, const WCHAR* b)
 {
     for (int i = 0; i < 32; i++) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return 0;
+        if (FoldToLower(a[i]) != FoldToLower(b[i])) return 0;
         if (!a[i]) return 1;
     }
     return 1;

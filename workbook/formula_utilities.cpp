@@ -5,14 +5,9 @@
 
 #include <wchar.h>
 
-static WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c;
-}
-
 static int SameChar(WCHAR a, WCHAR b, WildcardCase sensitivity)
 {
-    return sensitivity == WILDCARD_CASE_SENSITIVE ? a == b : FoldAscii(a) == FoldAscii(b);
+    return sensitivity == WILDCARD_CASE_SENSITIVE ? a == b : FoldToLower(a) == FoldToLower(b);
 }
 
 static int HasWildcards(const WCHAR* pattern)
@@ -142,6 +137,18 @@ int ClampRangeToUsedRows(SheetRange* range)
     int last = LastUsedRow(range->sheet);
     if (range->range.lastRow > last) range->range.lastRow = (uint16_t)last;
     return last;
+}
+
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
+{
+    int index;
+    if (!grid || !FindCell(&grid->cells, row, column, &index)) return NULL;
+    return ((const Cell*)grid->cells.items[index])->inputText;
+}
+
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column)
+{
+    return GetSheetCellText(SheetGrid(sheetIndex), row, column);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,13 +18,6 @@ void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
     (void)value;
 }
 
-// Placeholder until drawing objects follow their anchors: the rectangles stay as they are.
-int UpdateObjectRects(int sheet)
-{
-    GridBody* grid = SheetGrid(sheet);
-    return grid ? grid->objectCount : 0;
-}
-
 // Placeholder until object text is laid out: lines end only at a carriage
 // return or line feed (no word wrapping) and nothing is drawn.
 int DrawWrappedText(HDC dc, const WCHAR* text, int length, int width, WrapDrawFlag draw, int y, int align, int x,

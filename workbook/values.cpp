@@ -128,6 +128,8 @@ int EqualTextNoCase(const WCHAR* a, const WCHAR* b, int length)
 {
     for (int i = 0; i < length; i++) {
         if (FoldToUpper(a[i]) != FoldToUpper(b[i])) return 0;
+        // Both texts ended together before length: nothing lies beyond to compare.
+        if (!a[i]) return 1;
     }
     return 1;
 }

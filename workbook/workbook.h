@@ -437,34 +437,58 @@ struct ArrayFormula {
 // Charts
 // ---------------------------------------------------------------------------
 
+// Chart types; surface and bubble charts get titles but no legend and no plot.
+enum ChartType : int32_t {
+    CHART_COLUMN = 0, CHART_BAR = 1, CHART_LINE = 2, CHART_PIE = 3, CHART_SCATTER = 4,
+    CHART_AREA = 5, CHART_DOUGHNUT = 6, CHART_RADAR = 7, CHART_SURFACE = 8, CHART_BUBBLE = 9,
+};
+
+enum ChartAxisFlag : uint32_t {
+    AXIS_LINE = 0x01,
+    AXIS_GRIDLINES = 0x02,
+    AXIS_TICK_MARKS = 0x04,
+    AXIS_TICK_LABELS = 0x08,
+    AXIS_LOGARITHMIC = 0x10,
+    AXIS_FIXED_MINIMUM = 0x20,
+    AXIS_FIXED_MAXIMUM = 0x40,
+    AXIS_FIXED_UNIT = 0x80,
+};
+
+// Colour indexes from 64 up are automatic; charts store this one.
+enum { CHART_AUTOMATIC_COLOUR = 77 };
+
 struct ChartAxis {
-    uint32_t flags;
-    double minimum;
+    uint32_t flags;         // ChartAxisFlag bits
+    double minimum;         // the user's value under a fixed bit, else the last automatic one
     double maximum;
-    double majorUnit;
-    uint16_t labelFont;
+    double majorUnit;       // 0 on a logarithmic axis
+    uint16_t labelFont;     // workbook font index of the tick labels
     WCHAR* title;           // owned
     uint16_t titleFont;
 };
 
 struct ChartFontMap {
-    uint16_t scaleBasis;
-    uint16_t font;
+    uint16_t scaleBasis;    // the file's font-basis flag, written back unchanged
+    uint16_t font;          // workbook font index
 };
 
 struct ChartSeries {
     WCHAR* name;            // owned; NULL shows "Series%d"
     WCHAR* categories;      // owned formula text
     WCHAR* values;          // owned formula text
+    uint16_t categoryCount; // as read from a file
+    uint16_t valueCount;    // as read from a file
+    uint16_t dataSource;    // bit 0 categories are constants, bit 1 values are constants
+    uint16_t newSeries;     // the file's new-series flag, kept
     uint16_t lineColour;
     uint16_t fillColour;
-    uint16_t linePattern;
-    uint16_t markerType;
+    uint16_t linePattern;   // 0 solid, 1-4 and 6-8 dashed and dotted, 5 none
+    uint16_t markerType;    // 0 none, 1-9
     int32_t markerBorderColour;     // -1 = no border
     int32_t markerFillColour;       // -1 = no fill
-    uint16_t labelFlags;
+    uint16_t labelFlags;    // 0x01 value, 0x02 percentage, 0x04 label and percentage, 0x10 category, 0x20 bubble
     uint16_t labelFont;
-    uint16_t parentSeries;
+    uint16_t parentSeries;  // 0 ordinary; else the 1-based series a trend line or error bars belong to
     uint8_t trendType;
     uint8_t trendOrder;
     double trendIntercept;
@@ -486,10 +510,14 @@ struct ChartRecord {
     int32_t fontMapCount;
     ChartFontMap* fontMap;  // owned
     int32_t legendShown;
-    int32_t legendPosition;
+    int32_t legendPosition; // 0 bottom, 1 corner (top right), 2 top, 3 right, 4 left
     uint16_t legendFont;
-    uint16_t defaultTextFonts[2];
+    uint16_t defaultTextFonts[4];   // by the file's default-text id; kept for the writer, not drawn
 };
+
+// A deep copy of source into copy (texts, series, font map); 1, or 0 after the
+// out-of-memory box with copy left empty (nothing owned).
+int CopyChartRecord(ChartRecord* copy, const ChartRecord* source);
 
 // ---------------------------------------------------------------------------
 // Drawing objects
@@ -554,6 +582,81 @@ enum ObjectType : int32_t {
     OT_SCROLL_BAR = 17, OT_LIST_BOX = 18, OT_GROUP_BOX = 19, OT_DROP_DOWN = 20,
     OT_COMMENT = 25, OT_AUTOSHAPE = 30,
 };
+
+// OfficeArt property numbers (the low 12 bits of an ObjectProperty id) that the
+// model and the shape renderers read.
+enum ObjectPropertyNumber : uint32_t {
+    OP_ROTATION = 4,            // 16.16 fixed degrees
+    OP_TEXT_ID = 128,
+    OP_TEXT_FLAGS = 191,
+    OP_VERTICES = 325,          // owned block: u16 count, u16 allocated, u16 element size, elements
+    OP_SEGMENT_INFO = 326,      // owned block, same layout
+    OP_ADJUST_FIRST = 327,      // adjust values 327 to 336, in 21600ths of the width or height
+    OP_ADJUST_LAST = 336,
+    OP_GEOMETRY_158 = 344,
+    OP_FILL_COLOUR = 385,       // low byte: colour index
+    OP_FILL_BACK_COLOUR = 387,
+    OP_FILL_FLAGS = 447,
+    OP_LINE_COLOUR = 448,       // low byte: colour index
+    OP_LINE_START_ARROWHEAD = 464,
+    OP_LINE_END_ARROWHEAD = 465,
+    OP_LINE_FLAGS = 511,
+    OP_SHADOW_COLOUR = 513,
+    OP_SHADOW_FLAGS = 575,
+    OP_GROUP_FLAGS = 959,
+};
+
+// Shape types the model names (the OfficeArt preset numbering 0 to 202).
+enum ShapeType : uint16_t {
+    ST_FREEFORM = 0, ST_RECTANGLE = 1, ST_ELLIPSE = 3, ST_LINE = 20,
+    ST_STRAIGHT_CONNECTOR = 32, ST_BENT_CONNECTOR3 = 34, ST_CURVED_CONNECTOR3 = 38,
+    ST_TEXT_BOX = 202,
+};
+
+// Property list: 1 and the value of the first entry whose low 12 bits equal
+// the number; 0 and value 0 when there is none.
+int GetShapeProperty(const DrawingObject* object, uint32_t number, uint32_t* value);
+// Replaces the value of the entry with the same number (its stored id kept; a
+// replaced vertex or segment block is freed) or inserts (id, value) in order;
+// 1, or 0 after the out-of-memory box with the list unchanged.
+int SetObjectProperty(DrawingObject* object, uint32_t id, uint32_t value);
+// Clamps the element count of a vertex or segment block read from a file so
+// that 6 header bytes plus count x element size fit in `length` bytes; 1 when
+// the block is usable (element size 4, or 0xFFF0 standing for 4), else 0.
+int ClampObjectArrayBlock(uint8_t* block, uint32_t length);
+// Line and fill: shown-flags and colour indexes (64 and 65 when absent).
+int IsObjectLineOn(const DrawingObject* object);
+int GetObjectLineColor(const DrawingObject* object);
+int IsObjectFillOn(const DrawingObject* object);
+int GetObjectFillColor(const DrawingObject* object);
+// The angle of the point (x, y) in radians, in (-pi, pi]; (0, 0) gives -pi/2.
+double ComputeAtan2(double y, double x);
+
+// Object rectangles and anchors. Pixels are those of the sheet geometry.
+enum ObjectRectFlag { OBJECT_KEEP_RECT = 0, OBJECT_COMPUTE_RECT = 1 };
+// Appends a copy of the record to the sheet's objects (the copy takes over its
+// texts and blocks) and computes its rectangle when asked; the new index, or -1
+// after the out-of-memory box with nothing appended and the record still the caller's.
+int AppendDrawingObject(int sheet, const DrawingObject* object, ObjectRectFlag rect);
+// Sets the object's pixel rectangle from its anchors (right and bottom exclusive).
+void ComputeObjectRect(int sheet, int index);
+// Re-derives each object's rectangle, or for placement 3 its anchors, after a
+// change of sizes or zoom; returns the object count.
+int UpdateObjectRects(int sheet);
+// ComputeObjectRect for every object of the active sheet; returns the count.
+int RecomputeActiveSheetObjectRects();
+// Moves the anchor's column and x offset (or row and y offset) by a signed
+// pixel distance across the column widths (row heights); clamped to the sheet.
+void MoveAnchorByColumns(int sheet, ObjectAnchor* anchor, int distance);
+void MoveAnchorByRows(int sheet, ObjectAnchor* anchor, int distance);
+// Completes a record whose text, author and comment cell are set as a comment
+// beside its cell and appends it; the new index, or -1 after the out-of-memory
+// box with the record still the caller's.
+int CreateCommentObject(int sheet, DrawingObject* object);
+// Anchors a comment w x h pixels large at the top-left of the cell right of its own.
+void PlaceCommentObject(int sheet, DrawingObject* object, int width, int height);
+// The active cell, or the first cell of the merged range that holds it.
+void GetActiveCellOrMergeStart(const GridBody* grid, CellAddress* out);
 
 // ---------------------------------------------------------------------------
 // Sheets and workbooks
@@ -828,6 +931,7 @@ struct MainChildWindowSet {
     HWND main;          // owner of every message box; its default font measures text
     HWND formulaBar;    // the formula-bar edit control
     HWND toolbar;
+    HWND rebar;         // holds the toolbar and formula-bar bands; the sheet area starts below it
 };
 extern MainChildWindowSet MainChildWindows;
 
@@ -846,12 +950,34 @@ struct GridMetricsRecord {
     int32_t cellAreaRight;
     int32_t cellAreaBottom;
     RECT cellArea;              // the same edges as one rectangle
+    int32_t gridAreaBottom;     // pixel bottom of the grid area, kept by LayoutMainWindow
+    int32_t clientAreaBottom;   // pixel bottom of the client area above the status bar
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
 // one) when they were made for another zoom; measures the main window's default
 // font, or the screen's while there is no window.
 void UpdateGridMetrics();
+
+// The pens, brushes and bitmaps the view makes once at start-up and deletes at
+// exit; the drawing code selects them and never deletes them.
+struct SharedDrawingToolSet {
+    HPEN lightGreyPen;  // solid, width 1, RGB(192, 192, 192): chart gridlines
+};
+extern SharedDrawingToolSet SharedDrawingTools;
+// Makes the tools that are missing; 1, or 0 when one could not be made.
+int CreateSharedDrawingTools();
+void DeleteSharedDrawingTools();
+// The workbook font at printer resolution (vertical pixels per inch), made on
+// first use and kept in the font record; NULL without a workbook.
+HFONT GetPrinterFont(int font, int resolution);
+// The main window's client rectangle below the rebar (and 3 pixels more);
+// empty while there is no window.
+void GetSheetAreaRect(RECT* out);
+// Prints the active chart sheet's chart into the page rectangle of a printer
+// device with its resolutions; 1, or 0 when the active sheet is no chart sheet
+// or a chart is being drawn already.
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution);
 
 // Enables or disables a toolbar button when the toolbar exists.
 void EnableToolbarCommand(int command, int enable);
@@ -1451,6 +1577,16 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+// The aggregates of collected numbers that SUBTOTAL's function numbers 1 to 11
+// and the database functions share, numbered as SUBTOTAL numbers them.
+enum ListAggregate { AGGREGATE_AVERAGE = 1, AGGREGATE_COUNT = 2, AGGREGATE_COUNT_FILLED = 3, AGGREGATE_MAX = 4,
+                     AGGREGATE_MIN = 5, AGGREGATE_PRODUCT = 6, AGGREGATE_STDEV = 7, AGGREGATE_STDEVP = 8,
+                     AGGREGATE_SUM = 9, AGGREGATE_VAR = 10, AGGREGATE_VARP = 11 };
+// Stores the aggregate of the list's numbers in result: 0 for the sum, product,
+// largest and smallest of no numbers; #DIV/0! for a mean or a variance without
+// enough numbers; #NUM! for an infinite result. AGGREGATE_COUNT_FILLED counts
+// cells rather than numbers, so its callers count themselves (here it gives #VALUE!).
+void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result);
 
 // ---------------------------------------------------------------------------
 // Formula utilities
@@ -1469,6 +1605,10 @@ int SheetHasActiveFilter(int sheetIndex);
 int LastUsedRow(int sheetIndex);
 // Lowers the range's last row to LastUsedRow; returns LastUsedRow.
 int ClampRangeToUsedRows(SheetRange* range);
+// The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
+// The same for a sheet body given directly.
+const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 // Number-format categories as the Number page and CELL("format") see them.
 enum NumberFormatCategory : int32_t {
     NFC_GENERAL = 0, NFC_NUMBER = 1, NFC_CURRENCY = 2, NFC_ACCOUNTING = 3, NFC_DATE = 4, NFC_TIME = 5,
@@ -1485,8 +1625,6 @@ void ClassifyNumberFormat(int book, int xf, int* category, int* detail, WCHAR* d
 // Arithmetic and engineering cores of the function library
 // ---------------------------------------------------------------------------
 
-// The angle of the point (x, y) in radians, in (-pi, pi]; -pi/2 for the origin.
-double ComputeAtan2(double y, double x);
 // Writes the number into the result; #NUM! instead for an infinite or NaN value,
 // which no cell can hold.
 void SetFiniteNumberResult(CellValue* result, double value);

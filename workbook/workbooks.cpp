@@ -65,19 +65,13 @@ Sheet* ActiveSheet()
     return book->sheets[book->activeSheet];
 }
 
-// ASCII-only folding: A-Z become a-z, every other unit stays.
-static WCHAR FoldAscii(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? (WCHAR)(c + 32) : c;
-}
-
 static int EqualNoCase(const WCHAR* a, const WCHAR* b)
 {
-    while (*a && FoldAscii(*a) == FoldAscii(*b)) {
+    while (*a && FoldToLower(*a) == FoldToLower(*b)) {
         a++;
         b++;
     }
-    return FoldAscii(*a) == FoldAscii(*b);
+    return FoldToLower(*a) == FoldToLower(*b);
 }
 
 int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern)
@@ -87,7 +81,7 @@ int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern)
     for (; *text; text++) {
         const WCHAR* t = text;
         const WCHAR* p = pattern;
-        while (*t && *p && FoldAscii(*t) == FoldAscii(*p)) {
+        while (*t && *p && FoldToLower(*t) == FoldToLower(*p)) {
             t++;
             p++;
         }

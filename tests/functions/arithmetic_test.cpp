@@ -266,6 +266,45 @@ TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
     RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
 }
 
+TEST_F(ArithmeticTest, DivisorsAndMultiples)
+{
+    static const RoutineCase cases[] = {
+        {"GCD(12,18,0)", Fn_GCD, {NumArg(12), NumArg(18), NumArg(0)}, IsNumber(6)},
+        {"GCD(12.9,18)", Fn_GCD, {NumArg(12.9), NumArg(18)}, IsNumber(6)},
+        {"GCD(0)", Fn_GCD, {NumArg(0)}, IsNumber(0)},
+        {"GCD(7)", Fn_GCD, {NumArg(7)}, IsNumber(7)},
+        {"GCD(-4,2)", Fn_GCD, {NumArg(-4), NumArg(2)}, IsError(ERR_NUM)},
+        {"GCD(1e17,3e16)", Fn_GCD, {NumArg(1e17), NumArg(3e16)}, IsNumber(1e16)},
+        {"GCD(4,#N/A)", Fn_GCD, {NumArg(4), ErrorArg(ERR_NA)}, IsError(ERR_NA)},
+        {"LCM(4,6,8)", Fn_LCM, {NumArg(4), NumArg(6), NumArg(8)}, IsNumber(24)},
+        {"LCM(25,40)", Fn_LCM, {NumArg(25), NumArg(40)}, IsNumber(200)},
+        {"LCM(4,0)", Fn_LCM, {NumArg(4), NumArg(0)}, IsError(ERR_NUM)},
+        {"LCM(4.9,6)", Fn_LCM, {NumArg(4.9), NumArg(6)}, IsNumber(12)},
+        // 32-bit products overflow here.
+        {"LCM(100000,99999)", Fn_LCM, {NumArg(100000), NumArg(99999)}, IsNumber(9999900000.0)},
+        {"LCM(2^52,3)", Fn_LCM, {NumArg(4503599627370496.0), NumArg(3)}, IsError(ERR_NUM)},
+        {"LCM(1e20)", Fn_LCM, {NumArg(1e20)}, IsError(ERR_NUM)},
+        {"LCM(3,#DIV/0!)", Fn_LCM, {NumArg(3), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
+    };
+    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+
+    // Numbers inside arrays count as given one by one.
+    CellValue items[3] = {};
+    for (int i = 0; i < 3; i++) items[i].type = VAL_NUMBER;
+    items[0].number = 8;
+    items[1].number = 12;
+    items[2].number = 20;
+    CellValue slots[30] = {};
+    slots[0].type = VAL_ARRAY;
+    slots[0].array = {items, 1, 3};
+    CellValue result{};
+    EvalContext context{};
+    Fn_GCD(slots, &result, &context);
+    EXPECT_TRUE(ValueMatches(result, IsNumber(4)));
+    Fn_LCM(slots, &result, &context);
+    EXPECT_TRUE(ValueMatches(result, IsNumber(120)));
+}
+
 TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
 {
     static const RoutineCase cases[] = {
@@ -298,4 +337,36 @@ TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
 
     static const RoutineArg args[] = {NumArg(12)};
     ExpectNotAvailableWithoutMemory(Fn_ROMAN, args, 1);
+}
+
+// Values that two other spreadsheet programs computed; FACT(170) is compared
+// loosely, as their product in double precision ends a few units lower in the
+// last place than the correctly rounded one computed here.
+TEST_F(ArithmeticTest, SampleFormulasThroughTheCatalogue)
+{
+    static const FormulaCase cases[] = {
+        {L"INT(-2.5)", IsNumber(-3)},
+        {L"INT(2.5)", IsNumber(2)},
+        {L"TRUNC(-2.567,1)", IsNumber(-2.5)},
+        {L"EVEN(1.5)", IsNumber(2)},
+        {L"MOD(-10,3)", IsNumber(2)},
+        {L"MOD(5.5,2)", IsNumber(1.5)},
+        {L"MOD(1,0)", IsError(ERR_DIV0)},
+        {L"SQRT(2)", IsNumber(1.4142135623730951)},
+        {L"EXP(-745)", IsNumber(5e-324)},
+        {L"FACT(10)", IsNumber(3628800)},
+        {L"FACT(170)", IsNumber(7.257415615308004e+306, 1e-15)},
+        {L"FACTDOUBLE(9)", IsNumber(945)},
+        {L"LCM(4,6,8)", IsNumber(24)},
+        {L"LCM(25,40)", IsNumber(200)},
+        {L"ASIN(0.5)", IsNumber(0.5235987755982989, 1e-15)},
+        {L"ACOS(-1)", IsNumber(3.141592653589793)},
+        {L"ATAN(1)", IsNumber(0.7853981633974483)},
+        {L"ATAN2(1,1)", IsNumber(0.7853981633974483)},
+        {L"COSH(1)", IsNumber(1.5430806348152437, 1e-15)},
+        {L"ROMAN(499,4)", IsText(L"ID")},
+        {L"ROUND(1.005,2)", IsNumber(1.01)},
+        {L"GCD(12,18,0)", IsNumber(6)},
+    };
+    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
 }

@@ -146,3 +146,28 @@ TEST_F(BaseConversionTest, StepTestsAndDoubleFactorial)
     };
     RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
 }
+
+// Values that two other spreadsheet programs computed, among them conversions of
+// text arguments to numbers by the catalogue's letters. Their BESSELJ values
+// differ from the exact ones in the last digits, as the runtime's do.
+TEST_F(BaseConversionTest, SampleFormulasThroughTheCatalogue)
+{
+    static const FormulaCase cases[] = {
+        {L"BIN2DEC(\"1111111111\")", IsNumber(-1)},
+        {L"DEC2HEX(100)", IsText(L"64")},
+        {L"HEX2DEC(\"A5\")", IsNumber(165)},
+        {L"OCT2BIN(\"3\",3)", IsText(L"011")},
+        {L"OCT2HEX(\"100\",4)", IsText(L"0040")},
+        {L"DELTA(5,4)", IsNumber(0)},
+        {L"GESTEP(-1)", IsNumber(0)},
+        {L"BESSELJ(1.9,2)", IsNumber(0.3299257276923874, 1e-14)},
+        {L"BESSELJ(10,0)", IsNumber(-0.24593576445134843, 1e-14)},
+        {L"IMCONJUGATE(\"3+4i\")", IsText(L"3-4i")},
+        {L"IMDIV(\"-238+240i\",\"10+24i\")", IsText(L"5+12i")},
+        {L"IMSUM(\"3+4i\",5,TRUE)", IsText(L"9+4i")},
+        {L"CONVERT(1,\"mi\",\"km\")", IsNumber(1.609344, 1e-15)},
+        {L"BESSELK(2,2)", IsNumber(0.25375975456605586, 1e-9)},
+        {L"DEC2BIN(-1)", IsText(L"1111111111")},
+    };
+    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+}

@@ -157,3 +157,27 @@ inline void ExpectNotAvailableWithoutMemory(FunctionRoutine routine, const Routi
     FreeCellValue(&result);
     FreeRoutineSlots(slots);
 }
+
+// One formula (without its "=") and what it should give.
+struct FormulaCase {
+    const wchar_t* formula;
+    RoutineExpect expect;
+};
+
+// Evaluates each formula through the interpreter on the first sheet of a new
+// workbook, with "." and "," as decimal and list separators; the regional
+// settings are put back afterwards.
+inline void RunFormulaCases(const FormulaCase* cases, size_t count)
+{
+    LocaleSettingsRecord saved = LocaleSettings;
+    SetTestLocale(TEST_LOCALE_POINT);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    for (size_t i = 0; i < count; i++) {
+        SCOPED_TRACE(DescribeText(cases[i].formula));
+        RoutineResult result;
+        EvalContext context{};
+        EvaluateFormula(cases[i].formula, 0, (int)wcslen(cases[i].formula), &result.value, &context);
+        EXPECT_TRUE(ValueMatches(result.value, cases[i].expect));
+    }
+    LocaleSettings = saved;
+}

@@ -251,7 +251,7 @@ TEST_F(DisplayTextTest, DirtyFormulaCellIsComputedFirst)
     ASSERT_EQ(1, SetCellText(0, 0, 0, formula, XfWith(L"0.00"), CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
     SortedVector* cells = &ActiveSheet()->grid.cells;
     Cell* cell = (Cell*)cells->items[0];
-    if (cell->value.type != VAL_NUMBER) GTEST_SKIP() << "formulas do not compute yet";
+    ASSERT_EQ(VAL_NUMBER, cell->value.type);
     FreeCellValue(&cell->value);
     cell->value.type = VAL_EMPTY;
     cell->state = CS_DIRTY;

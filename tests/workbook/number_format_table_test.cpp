@@ -333,12 +333,10 @@ TEST_F(NumberFormatTableTest, WrappingForTextWithLineFeeds)
     EXPECT_EQ(0u, book->xfs[ChooseXfForInput(L"one line", -1, 0, 0)].flags & XF_WRAP);
 }
 
-// Formulas take the format hint of their first function and HYPERLINK its font;
-// both need the formula language to classify the text as a formula.
+// Formulas take the format hint of their first function and HYPERLINK its font.
 TEST_F(NumberFormatTableTest, FormulaHintsAndTheHyperlinkFont)
 {
-    if (ClassifyInput(-1, L"=1", NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA)
-        GTEST_SKIP() << "formulas are not classified yet";
+    ASSERT_EQ(INPUT_FORMULA, ClassifyInput(-1, L"=1", NULL, NULL, NULL, NULL, NULL, NULL));
     Workbook* book = CurrentWorkbook();
     uint16_t text = PutFormattedColumn();
     static const struct {
