@@ -401,7 +401,8 @@ protected:
         GridBody* grid = SheetGrid(sheet);
         for (int i = 0; i < grid->hyperlinkCount; i++) {
             const Hyperlink& link = grid->hyperlinks[i];
-            list.push_back(DescribeCellPosition(link.row, link.column) + L"=" + (link.target ? link.target : L"(null)"));
+            std::wstring target = link.target ? link.target : L"(null)";
+            list.push_back(DescribeCellPosition(link.row, link.column) + L"=" + target);
         }
         return list;
     }
