@@ -690,6 +690,20 @@ TEST_F(PngPicturesTest, KeptFormIsLeftAlone)
     FreeAndNull(&entry.data);
 }
 
+TEST_F(PngPicturesTest, ConversionOutOfMemoryLeavesNoData)
+{
+    HandDib dib = {40, 6, 3, 8, BI_RGB, 3, QuadTable(3), [](int x, int y) { return Indexed(x, y, 3); }, nullptr};
+    long blocks = CountLiveBlocks();
+    PictureEntry entry = MakePictureEntry(PICTURE_DIB, BuildHandDib(dib));
+    SetAllocationFailure(1);
+    EXPECT_EQ(0, ConvertDibPicture(&entry));
+    SetAllocationFailure(0);
+    EXPECT_EQ(1, CountOutOfMemoryBoxes());
+    EXPECT_TRUE(entry.data == NULL);
+    EXPECT_EQ(0u, entry.size);
+    EXPECT_EQ(blocks, CountLiveBlocks());
+}
+
 TEST_F(PngPicturesTest, DamagedDibsLeaveNoData)
 {
     typedef std::function<void(std::vector<uint8_t>&)> DibMutation;
