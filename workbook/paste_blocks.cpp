@@ -716,6 +716,12 @@ int AddMergedRange(int sheet, const CellRange* range)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return 0;
+    // A cell belongs to one merged range at most: a range that meets one
+    // already there (the rest of a range cut by a block) is not added.
+    for (int i = 0; i < grid->mergedCount; i++) {
+        CellRange overlap;
+        if (IntersectRanges(&grid->merged[i], range, &overlap)) return 1;
+    }
     CellRange* grown = grid->merged;
     if (!ReallocOrComplain(&grown, (size_t)(grid->mergedCount + 1) * sizeof(CellRange))) return 0;
     grid->merged = grown;

@@ -154,6 +154,14 @@ static void PasteBlockCellsBack(CellBlock* block)
                        PASTE_BLANKS);
     }
     grid->viewFlags = flags;
+    // A merged range whose top-left cell held nothing has no block cell to bring it back.
+    for (int i = 0; i < block->mergedCount; i++) {
+        const CellRange* merged = &block->merged[i];
+        int hasCell = 0;
+        for (int c = 0; c < block->cellCount && !hasCell; c++)
+            hasCell = block->cells[c].row == merged->firstRow && block->cells[c].column == merged->firstColumn;
+        if (!hasCell) AddMergedRange(sheet, merged);
+    }
     PasteBlockRules(PASTE_ALL, sheet, block, 0, 0);
     RefitRowHeights(&block->range);
     for (int i = 0; i < block->commentCount; i++) {
@@ -352,6 +360,11 @@ static void RestoreDeletedGridSheet(UndoRecord* record)
     RestoreUndoCells(record->type);
     PutBackSavedRows(record);
     PutBackSavedColumns(record);
+    // Formulas that reach the sheet through a name lost it with the sheet; they take it up again.
+    Workbook* book = CurrentWorkbook();
+    for (int i = 0; i < book->nameCount; i++) {
+        if (ContainsTextNoCase(book->names[i].definition, record->sheetName)) RefreshNameUsers(book->names[i].name);
+    }
 }
 
 static void RestoreDeletedChartSheet(UndoRecord* record)

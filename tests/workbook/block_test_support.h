@@ -7,6 +7,7 @@
 
 #include "tests/workbook/formula_test_support.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ inline std::wstring DescribeRanges(int count, const CellRange* ranges)
     std::wstring text;
     for (int i = 0; i < count; i++) text += (i ? L"," : L"") + DescribeRange(ranges[i]);
     return text;
+}
+
+// A range list described by the cells it covers: touching ranges joined and
+// the result in row order, so that lists covering the same cells compare equal.
+inline std::wstring DescribeCoverage(int count, const CellRange* ranges)
+{
+    std::vector<CellRange> joined(ranges, ranges + count);
+    int32_t n = count;
+    if (n > 0) MergeAdjacentRanges(&n, joined.data());
+    joined.resize((size_t)n);
+    std::sort(joined.begin(), joined.end(), [](const CellRange& a, const CellRange& b) {
+        return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
+    });
+    return DescribeRanges(n, joined.data());
 }
 
 class BlockTest : public FormulaTest {
@@ -200,8 +215,11 @@ protected:
                             std::to_wstring(g->viewFlags) + L"\n";
         for (int i = 0; i < g->cells.count; i++) {
             const Cell* c = (const Cell*)g->cells.items[i];
+            CellValue value = {};
+            GetCellValue(sheet, (Cell*)c, &value);
             text += L"cell " + DescribeCellPosition(c->row, c->column) + L" [" + (c->inputText ? c->inputText : L"(null)") +
-                    L"] xf " + std::to_wstring(c->format) + L"\n";
+                    L"] " + DescribeValue(value) + L" xf " + std::to_wstring(c->format) + L"\n";
+            FreeCellValue(&value);
         }
         for (int i = 0; i < g->rows.count; i++) {
             const RowInfo* r = (const RowInfo*)g->rows.items[i];
@@ -213,19 +231,29 @@ protected:
             text += L"column " + std::to_wstring(c->column) + L" " + std::to_wstring(c->flags) + L" " +
                     std::to_wstring(c->width) + L" " + std::to_wstring(c->xf) + L"\n";
         }
-        text += L"merged " + DescribeRanges(g->mergedCount, g->merged) + L"\n";
-        for (int i = 0; i < g->arrayFormulaCount; i++) text += L"array " + DescribeRange(g->arrayFormulas[i].range) + L"\n";
-        text += L"comments " + CommentCells(sheet) + L"\n";
+        std::vector<std::wstring> records;
+        for (int i = 0; i < g->mergedCount; i++) records.push_back(L"merged " + DescribeRange(g->merged[i]));
+        for (int i = 0; i < g->arrayFormulaCount; i++) records.push_back(L"array " + DescribeRange(g->arrayFormulas[i].range));
+        for (int i = 0; i < g->objectCount; i++) {
+            const DrawingObject* o = &g->objects[i];
+            if (o->type == OT_COMMENT)
+                records.push_back(L"comment " + DescribeCellPosition(o->commentRow, o->commentColumn) + L" " +
+                                  (o->text ? o->text : L""));
+        }
         for (int i = 0; i < g->validationCount; i++) {
             const ValidationEntry* e = &g->validations[i];
-            text += L"validation [" + std::wstring(e->rule.formula1 ? e->rule.formula1 : L"") + L"] " +
-                    DescribeRanges(e->rangeCount, e->ranges) + L"\n";
+            records.push_back(L"validation [" + std::wstring(e->rule.formula1 ? e->rule.formula1 : L"") + L"] " +
+                              DescribeCoverage(e->rangeCount, e->ranges));
         }
         for (int i = 0; i < g->conditionalFormatCount; i++) {
             const ConditionalFormat* f = &g->conditionalFormats[i];
-            text += L"format [" + std::wstring(f->conditions[0].formula1 ? f->conditions[0].formula1 : L"") + L"] " +
-                    DescribeRanges(f->rangeCount, f->ranges) + L"\n";
+            records.push_back(L"format [" + std::wstring(f->conditions[0].formula1 ? f->conditions[0].formula1 : L"") +
+                              L"] " + DescribeCoverage(f->rangeCount, f->ranges));
         }
+        for (int i = 0; i < g->hyperlinkCount; i++)
+            records.push_back(L"link " + DescribeCellPosition(g->hyperlinks[i].row, g->hyperlinks[i].column));
+        std::sort(records.begin(), records.end());
+        for (const auto& line : records) text += line + L"\n";
         text += L"split " + DescribeCellPosition(g->split.row, g->split.column) + L" active " +
                 DescribeCellPosition(g->activeCell.row, g->activeCell.column) + L" selection " +
                 DescribeRange(g->selection) + L"\n";
