@@ -1007,6 +1007,10 @@ extern MacroStackRecord MacroStack;
 // names a range on a macro sheet, written to out; 0 otherwise. The default
 // sheet (-1 for none) is given to a reference written without one.
 int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
+// Fills out (capacity characters; INFO gives 260) with the process's current
+// directory, read as narrow text and converted through the system code page;
+// its length, or 0 with out empty when it cannot be read or does not fit.
+int ReadCurrentDirectory(int capacity, WCHAR* out);
 // Runs the custom function of defined name nameIndex with the argument slots
 // (owned by the caller) and the caller reference; the result is #N/A unless
 // the macro returns a value. 0 when the name is no macro.
@@ -1840,6 +1844,16 @@ void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
 double ComputeBinomialCoefficient(int n, int k);
+// The aggregates of collected numbers that SUBTOTAL's function numbers 1 to 11
+// and the database functions share, numbered as SUBTOTAL numbers them.
+enum ListAggregate { AGGREGATE_AVERAGE = 1, AGGREGATE_COUNT = 2, AGGREGATE_COUNT_FILLED = 3, AGGREGATE_MAX = 4,
+                     AGGREGATE_MIN = 5, AGGREGATE_PRODUCT = 6, AGGREGATE_STDEV = 7, AGGREGATE_STDEVP = 8,
+                     AGGREGATE_SUM = 9, AGGREGATE_VAR = 10, AGGREGATE_VARP = 11 };
+// Stores the aggregate of the list's numbers in result: 0 for the sum, product,
+// largest and smallest of no numbers; #DIV/0! for a mean or a variance without
+// enough numbers; #NUM! for an infinite result. AGGREGATE_COUNT_FILLED counts
+// cells rather than numbers, so its callers count themselves (here it gives #VALUE!).
+void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result);
 
 // ---------------------------------------------------------------------------
 // Formula utilities
@@ -1862,6 +1876,17 @@ int ClampRangeToUsedRows(SheetRange* range);
 const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
 // The same for a sheet body given directly.
 const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
+// Number-format categories as the Number page and CELL("format") see them.
+enum NumberFormatCategory : int32_t {
+    NFC_GENERAL = 0, NFC_NUMBER = 1, NFC_CURRENCY = 2, NFC_ACCOUNTING = 3, NFC_DATE = 4, NFC_TIME = 5,
+    NFC_PERCENT = 6, NFC_FRACTION = 7, NFC_SCIENTIFIC = 8, NFC_TEXT = 9, NFC_CUSTOM = 10,
+};
+// The category of the number format of XF `xf` of open workbook `book` (an XF
+// outside the table reads as General) and its detail: the decimals, the digits
+// of a fraction's denominator, or the format id of a built-in time (0 for a
+// time code). displayCode (FORMAT_CODE_CAPACITY characters, may be NULL) is
+// emptied, then receives the display form of a custom code.
+void ClassifyNumberFormat(int book, int xf, int* category, int* detail, WCHAR* displayCode);
 
 // ---------------------------------------------------------------------------
 // Arithmetic and engineering cores of the function library
@@ -1933,3 +1958,35 @@ int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column);
 int EvaluateConditionText(const WCHAR* text, int row, int column);
 // The first condition that holds for the cell of the sheet, or NULL.
 const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);
+
+// ---------------------------------------------------------------------------
+// Lookup, reference and information functions
+// ---------------------------------------------------------------------------
+
+// A new address text as ADDRESS writes it (the caller frees it): the sheet text
+// first when given (in apostrophes, inner ones doubled, when it needs them)
+// and "!", then the cell of 0-based row and column in the notation, absNum
+// choosing the absolute parts (1 both, 2 row, 3 column, 4 neither; in A1 any
+// other value makes both relative, in R1C1 both absolute). NULL after the
+// out-of-memory box.
+WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText);
+// Sets result (overwritten) to the area the text names in the notation (a
+// reference, or a defined name whose definition is one; without a sheet it lies
+// on defaultSheet), or to #REF!.
+void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet);
+
+// The one area of a reference (an area, or a list holding a single area) with
+// a sheet of -1 resolved to the evaluating cell's; 0 for a list of several
+// areas or any other value.
+int ResolveSingleArea(const CellValue* reference, const EvalContext* context, SheetRange* out);
+// The next existing cell of the range in its sheet's cell vector after *index
+// (-1 to start), in vector order; NULL when none is left.
+Cell* NextCellInRange(int sheet, const CellRange* range, int* index);
+
+// The platform as INFO reads it, through routines that tests replace.
+struct PlatformQueryRecord {
+    int (*readCurrentDirectory)(int capacity, WCHAR* out);      // ReadCurrentDirectory
+    int (*readPhysicalMemory)(double* total, double* available); // bytes; 1, or 0 when unknown
+    int (*readSystemVersion)();                                  // the operating system's major version
+};
+extern PlatformQueryRecord PlatformQueries;
