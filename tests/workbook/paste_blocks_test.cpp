@@ -337,3 +337,29 @@ TEST_F(PasteBlocksTest, RowsThatFollowTheirContentsAreRefitted)
     GetRowInfo(&Grid()->rows, 3, &info);
     EXPECT_NE(0u, info.flags & ROW_DEFAULT_HEIGHT);                     // the default height was set apart
 }
+
+TEST_F(PasteBlocksTest, VisibleCellsPasteTheirShownTextsWithTheirFormats)
+{
+    uint16_t decimals = MakeXf([](XfRecord* xf) { xf->numberFormat = 2; });
+    Enter(SHEET2, L"A1", L"=1+1", decimals);
+    Enter(SHEET2, L"A2", L"hidden");
+    Enter(SHEET2, L"A3", L"x");
+    Enter(SHEET2, L"B3", L"=A1");
+    HideRow(SHEET2, 2);
+    AddMerged(SHEET2, L"A4:B4");
+    AddComment(SHEET2, L"A3", L"note");
+    AddValidation(SHEET2, L"=v", {L"A3:A4"});
+    CellBlock block;
+    SheetRange source = On(SHEET2, L"A1:B4");
+    ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_SKIP_HIDDEN));
+    Paste(block, L"C1:D3", PASTE_VISIBLE_CELLS);
+    EXPECT_EQ(L"2.00", TextAt(SHEET1, L"C1"));       // the text shown, with the source's format
+    EXPECT_EQ(decimals, XfAt(SHEET1, L"C1"));
+    EXPECT_EQ(L"x", TextAt(SHEET1, L"C2"));
+    EXPECT_EQ(L"2", TextAt(SHEET1, L"D2"));          // a formula pastes as its shown value
+    EXPECT_EQ(L"(none)", TextAt(SHEET1, L"C4"));
+    EXPECT_EQ(L"C3:D3", DescribeRanges(Grid()->mergedCount, Grid()->merged));
+    EXPECT_EQ(L"C2=note", CommentCells(SHEET1));
+    EXPECT_EQ(L"C2:C3", ValidationRanges(SHEET1, L"=v"));
+    FreeCellBlock(&block);
+}
