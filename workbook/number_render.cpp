@@ -331,9 +331,15 @@ static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
             i + 1 < length && (code[i + 1] == L'+' || code[i + 1] == L'-'))
             e = i;
         if (c == L',') {
+            // Every comma of a run has the run's role; the run is taken at once
+            // so that a long one costs no more than its length.
             int role = CommaRole(code, i, length);
+            int runEnd = i;
+            while (runEnd < length && code[runEnd] == L',') runEnd++;
             if (role == 2) layout->grouping = 1;
-            if (role == 1) layout->scalingCount++;
+            if (role == 1) layout->scalingCount += runEnd - i;
+            i = runEnd;
+            continue;
         }
         i++;
     }
@@ -979,10 +985,12 @@ static void WalkSection(SectionWalk* w)
             }
             i = SkipFormatCodeUnit(code, i, length);
         } else if (c == L',') {
+            // One role for the whole run of commas (see AnalyseSection).
             int role = CommaRole(code, i, length);
-            if (role == 0) AppendChar(&w->out, L',');
-            else if (role == 2 && LastIsDigit(&w->out)) AppendText(&w->out, LocaleSettings.thousandsSeparator, 1);
-            i++;
+            for (; i < length && code[i] == L','; i++) {
+                if (role == 0) AppendChar(&w->out, L',');
+                else if (role == 2 && LastIsDigit(&w->out)) AppendText(&w->out, LocaleSettings.thousandsSeparator, 1);
+            }
         } else if (c == L'.') {
             AppendText(&w->out, LocaleSettings.decimalSeparator, 1);
             i++;
