@@ -1497,7 +1497,8 @@ const WCHAR* FormatNumber(double value, const WCHAR* code, HDC dc, int width, ui
 // its run of centred-across cells) at the current zoom, less 3.
 int GetNumberCellPixelWidth(int sheet, const Cell* cell);
 // Writes text (NULL = none) as the text section of code renders it into out;
-// out needs TextSectionCapacity(text, code) characters.
+// out needs TextSectionCapacity(text, code) characters (a need whose bytes no
+// size holds gives SIZE_MAX / sizeof(WCHAR), which no allocation grants).
 void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out);
 size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
 
