@@ -42,7 +42,10 @@ void ShowValidationPrompt()
 
 void InvalidateGridArea()
 {
-    if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, &GridMetrics.cellArea, FALSE);
+    if (!MainChildWindows.main) return;
+    // Before the panes are laid out the cell area is not known: all of the window is.
+    const RECT* area = IsRectEmpty(&GridMetrics.cellArea) ? NULL : &GridMetrics.cellArea;
+    InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
 void EndFormulaBarEdit()

@@ -231,85 +231,93 @@ static CellRange RangeAt(const CellRange* range, CellAddress destination)
     return moved;
 }
 
+// Adds, for each of the block's ranges whose top-left cell is the source, a
+// range of its size at the destination (array formulas, merged ranges).
+static void AddRangesStartingAt(const CellRange* ranges, int count, CellAddress source, CellAddress destination,
+                                int sheet, int (*add)(int, const CellRange*))
+{
+    for (int i = 0; i < count; i++) {
+        if (ranges[i].firstRow != source.row || ranges[i].firstColumn != source.column) continue;
+        CellRange placed = RangeAt(&ranges[i], destination);
+        add(sheet, &placed);
+    }
+}
+
+// The text a paste puts into the destination before any operation: the
+// block cell's text (a formula copied to its new place), its display text,
+// or the destination's own text; NULL when there is none.
+static WCHAR* PastedText(const CellBlock* block, const BlockCell* cell, PasteType type, int sourceBook,
+                         CellAddress source, int sheet, CellAddress destination, const WCHAR* current)
+{
+    WCHAR* text = NULL;
+    if (type == PASTE_VALUES || type == PASTE_VISIBLE_CELLS) {
+        if (cell) DupString(&text, cell->displayText);
+        return text;
+    }
+    if (type == PASTE_FORMATS) {
+        DupString(&text, current);
+        return text;
+    }
+    if (!cell || !cell->text || !DupString(&text, cell->text)) return NULL;
+    int rows = destination.row - source.row, columns = destination.column - source.column;
+    if ((rows || columns) && !IsTextFormat(BookAt(sourceBook), cell->format) &&
+        ClassifyInput(sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_FORMULA) {
+        WCHAR* rewritten = AdjustFormulaRefs(REWRITE_COPY, sheet, text, NULL, rows, columns, REWRITE_KEEP_SHEETS);
+        if (rewritten) text = rewritten;
+    }
+    for (int i = 0; i < block->arrayFormulaCount; i++)
+        AddRangesStartingAt(&block->arrayFormulas[i].range, 1, source, destination, sheet, AddArrayFormulaRange);
+    return text;
+}
+
+// Stores the text (ownership passes) and format; an empty cell with its
+// column's default format is deleted instead.
+static void StorePastedCell(int sheet, GridBody* grid, CellAddress at, WCHAR* text, uint16_t format,
+                            PasteDependentsFlag dependents)
+{
+    ColumnInfo column;
+    GetColumnInfo(&grid->columns, at.column, &column);
+    if ((!text || !text[0]) && format == column.xf) {
+        FreeAndNull(&text);
+        int index;
+        if (FindCell(&grid->cells, at.row, at.column, &index)) DeleteCellRecord(sheet, &grid->cells, index);
+        return;
+    }
+    SetCellText(sheet, at.row, at.column, text, format,
+                dependents == PASTE_MARK_DEPENDENTS ? CELL_MARK_DEPENDENTS : CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT);
+}
+
 void PasteBlockCell(const CellBlock* block, PasteType type, int sourceBook, CellAddress source, int destinationSheet,
                     CellAddress destination, PasteDependentsFlag dependents, PasteOperation operation,
                     PasteBlanksFlag blanks)
 {
     GridBody* grid = SheetGrid(destinationSheet);
     if (!grid) return;
-    int dRow = destination.row, dColumn = destination.column;
     if (type != PASTE_COMMENTS && type != PASTE_VALIDATION) {
-        uint16_t defaultFormat = BlockColumnFormat(block, source.column);
         const BlockCell* cell = FindBlockCell(block, source.row, source.column);
         int index;
-        Cell* target = DestinationCell(grid, dRow, dColumn, &index);
+        Cell* target = DestinationCell(grid, destination.row, destination.column, &index);
         const WCHAR* current = target ? target->inputText : NULL;
-        WCHAR* text = NULL;
-        int moved = dRow != source.row || dColumn != source.column;
-        if (type == PASTE_ALL || type == PASTE_FORMULAS || type == PASTE_ALL_EXCEPT_BORDERS) {
-            if (cell && cell->text && DupString(&text, cell->text)) {
-                if (moved && !IsTextFormat(BookAt(sourceBook), cell->format) &&
-                    ClassifyInput(destinationSheet, text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_FORMULA) {
-                    WCHAR* rewritten = AdjustFormulaRefs(REWRITE_COPY, destinationSheet, text, NULL,
-                                                         dRow - source.row, dColumn - source.column,
-                                                         REWRITE_KEEP_SHEETS);
-                    if (rewritten) text = rewritten;
-                }
-                for (int i = 0; i < block->arrayFormulaCount; i++) {
-                    const CellRange* array = &block->arrayFormulas[i].range;
-                    if (array->firstRow == source.row && array->firstColumn == source.column) {
-                        CellRange placed = RangeAt(array, destination);
-                        AddArrayFormulaRange(destinationSheet, &placed);
-                    }
-                }
-            }
-        } else if (type == PASTE_VALUES || type == PASTE_VISIBLE_CELLS) {
-            if (cell) DupString(&text, cell->displayText);
-        } else if (type == PASTE_FORMATS) {
-            DupString(&text, current);
-        }
-        uint16_t destinationFormat = GetCellXfIndex(destinationSheet, dRow, dColumn);
-        uint16_t format = defaultFormat;
-        if (type == PASTE_FORMULAS || type == PASTE_VALUES) {
-            format = destinationFormat;
-        } else if (cell) {
-            format = PastedFormat(type, sourceBook, cell->format, grid, destinationFormat);
-        }
+        WCHAR* text = PastedText(block, cell, type, sourceBook, source, destinationSheet, destination, current);
+        uint16_t destinationFormat = GetCellXfIndex(destinationSheet, destination.row, destination.column);
+        uint16_t format = BlockColumnFormat(block, source.column);
+        if (type == PASTE_FORMULAS || type == PASTE_VALUES) format = destinationFormat;
+        else if (cell) format = PastedFormat(type, sourceBook, cell->format, grid, destinationFormat);
         if (blanks == PASTE_SKIP_BLANKS && (!text || !text[0])) {
             FreeAndNull(&text);
         } else {
-            int skipCell = 0;
-            if (operation != PASTE_OP_NONE && operation >= PASTE_OP_ADD && operation <= PASTE_OP_DIVIDE &&
-                type != PASTE_FORMATS) {
+            int store = 1;
+            if (operation >= PASTE_OP_ADD && operation <= PASTE_OP_DIVIDE && type != PASTE_FORMATS) {
                 WCHAR* combined;
-                if (CombineForOperation(destinationSheet, type, operation, text, current, &combined)) {
-                    FreeAndNull(&text);
-                    text = combined;
-                } else {
-                    skipCell = 1;   // the destination stays as it was
-                }
-            }
-            ColumnInfo column;
-            GetColumnInfo(&grid->columns, dColumn, &column);
-            if (skipCell) {
+                store = CombineForOperation(destinationSheet, type, operation, text, current, &combined);
                 FreeAndNull(&text);
-            } else if ((!text || !text[0]) && format == column.xf) {
-                FreeAndNull(&text);
-                if (DestinationCell(grid, dRow, dColumn, &index)) DeleteCellRecord(destinationSheet, &grid->cells, index);
-            } else {
-                SetCellText(destinationSheet, dRow, dColumn, text, format,
-                            dependents == PASTE_MARK_DEPENDENTS ? CELL_MARK_DEPENDENTS : CELL_KEEP_DEPENDENTS,
-                            CELL_NO_AUTOFIT);
+                text = combined;
             }
-            if (type == PASTE_ALL || type == PASTE_FORMATS || type == PASTE_VISIBLE_CELLS) {
-                for (int i = 0; i < block->mergedCount; i++) {
-                    const CellRange* merged = &block->merged[i];
-                    if (merged->firstRow == source.row && merged->firstColumn == source.column) {
-                        CellRange placed = RangeAt(merged, destination);
-                        AddMergedRange(destinationSheet, &placed);
-                    }
-                }
-            }
+            // Without memory for the combined text the destination stays as it was.
+            if (store) StorePastedCell(destinationSheet, grid, destination, text, format, dependents);
+            if (type == PASTE_ALL || type == PASTE_FORMATS || type == PASTE_VISIBLE_CELLS)
+                AddRangesStartingAt(block->merged, block->mergedCount, source, destination, destinationSheet,
+                                    AddMergedRange);
         }
     }
     if (type == PASTE_ALL || type == PASTE_COMMENTS || type == PASTE_VISIBLE_CELLS) {

@@ -53,10 +53,20 @@ static ShiftPlan MakeShiftPlan(const SheetRange* range, int rows, int columns)
     plan.moved = {r->firstRow, r->firstColumn, r->lastRow, r->lastColumn};
     plan.target = {r->firstRow + rows, r->firstColumn + columns, r->lastRow + rows, r->lastColumn + columns};
     plan.vacated = plan.moved;
-    if (rows > 0) plan.vacated.firstRow = r->lastRow + 1, plan.vacated.lastRow = r->lastRow + rows;
-    if (rows < 0) plan.vacated.firstRow = r->firstRow + rows, plan.vacated.lastRow = r->firstRow - 1;
-    if (columns > 0) plan.vacated.firstColumn = r->lastColumn + 1, plan.vacated.lastColumn = r->lastColumn + columns;
-    if (columns < 0) plan.vacated.firstColumn = r->firstColumn + columns, plan.vacated.lastColumn = r->firstColumn - 1;
+    if (rows > 0) {
+        plan.vacated.firstRow = r->lastRow + 1;
+        plan.vacated.lastRow = r->lastRow + rows;
+    } else if (rows < 0) {
+        plan.vacated.firstRow = r->firstRow + rows;
+        plan.vacated.lastRow = r->firstRow - 1;
+    }
+    if (columns > 0) {
+        plan.vacated.firstColumn = r->lastColumn + 1;
+        plan.vacated.lastColumn = r->lastColumn + columns;
+    } else if (columns < 0) {
+        plan.vacated.firstColumn = r->firstColumn + columns;
+        plan.vacated.lastColumn = r->firstColumn - 1;
+    }
     plan.rows = rows;
     plan.columns = columns;
     plan.allColumns = r->firstColumn == 0 && r->lastColumn == LAST_COLUMN;
@@ -422,6 +432,10 @@ int ShiftCells(const SheetRange* range, int rows, int columns)
     ShiftPlan plan = MakeShiftPlan(range, rows, columns);
     GridBody* grid = SheetGrid(plan.sheet);
     if (!grid) return 1;
+    // Positions are 16- and 8-bit: a move past the sheet's edge would wrap them.
+    if (plan.target.firstRow < 0 || plan.target.lastRow > LAST_ROW || plan.target.firstColumn < 0 ||
+        plan.target.lastColumn > LAST_COLUMN)
+        return 0;
     SheetRange moved = {(int16_t)plan.sheet, range->range};
     int ok = 1;
 

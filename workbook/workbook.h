@@ -1165,7 +1165,8 @@ uint16_t MapClipboardXf(uint16_t format);
 
 // Moves what lies in the range of the active sheet by the distance (one of
 // rows and columns is 0) and rewrites every reference to the moved cells; 1,
-// or 0 when a formula or record could not follow for lack of memory (after the box).
+// or 0 when a formula or record could not follow for lack of memory (after the
+// box) or, with nothing changed, when the move would leave the sheet.
 int ShiftCells(const SheetRange* range, int rows, int columns);
 // Splits each range of the list that meets the moved range and moves the
 // part inside by the distance; 1, or 0 after the box (that range left as it was).

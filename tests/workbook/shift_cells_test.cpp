@@ -98,6 +98,12 @@ TEST_F(ShiftCellsTest, CellsShiftedDownInOneColumnTakeTheirRecordsAlong)
     EXPECT_EQ(L"B7", DescribeCellPosition(Grid()->hyperlinks[0].row, Grid()->hyperlinks[0].column));
     EXPECT_EQ(L"B8:B9,A5:C5", DescribeRanges(Grid()->mergedCount, Grid()->merged));
     ExpectConsistentSheet(SHEET1);      // the cell vector is sorted again
+    // A move past the sheet's edge would wrap positions round: it is refused.
+    Enter(SHEET1, L"B65536", L"last");
+    SheetRange tooFar = On(SHEET1, L"B5:B65536");
+    EXPECT_EQ(0, ShiftCells(&tooFar, 1, 0));
+    EXPECT_EQ(L"last", TextAt(SHEET1, L"B65536"));
+    EXPECT_EQ(L"five", TextAt(SHEET1, L"B7"));
 }
 
 TEST_F(ShiftCellsTest, RowRecordsMoveWithWholeRows)
@@ -153,8 +159,8 @@ TEST_F(ShiftCellsTest, FormulasFollowTheMovedCells)
     Enter(SHEET1, L"C20", L"=ROW()+COLUMN()");
     Enter(SHEET2, L"A1", L"=Sheet1!A10+1");
     Enter(SHEET2, L"A2", L"=A10");           // Sheet2's own A10
-    ValueAt(SHEET1, L"C12");
-    ValueAt(SHEET1, L"C20");
+    EXPECT_EQ(L"12", ValueAt(SHEET1, L"C12"));
+    EXPECT_EQ(L"23", ValueAt(SHEET1, L"C20"));
     InsertRows(5, 2);
     EXPECT_EQ(L"=SUM(A3:A12)", TextAt(SHEET1, L"B1"));
     EXPECT_EQ(L"=A12*2", TextAt(SHEET1, L"B2"));
@@ -162,13 +168,18 @@ TEST_F(ShiftCellsTest, FormulasFollowTheMovedCells)
     // Recalculated though their texts are the same.
     EXPECT_EQ(CS_DIRTY, At(SHEET1, L"C14")->state);
     EXPECT_EQ(CS_DIRTY, At(SHEET1, L"C22")->state);
+    EXPECT_EQ(L"14", ValueAt(SHEET1, L"C14"));
+    EXPECT_EQ(L"25", ValueAt(SHEET1, L"C22"));
     EXPECT_EQ(L"=Sheet1!A12+1", TextAt(SHEET2, L"A1"));
     EXPECT_EQ(L"4", ValueAt(SHEET2, L"A1"));
     EXPECT_EQ(L"=A10", TextAt(SHEET2, L"A2"));
-    ValueAt(SHEET1, L"C14");
+    Enter(SHEET1, L"C9", L"=ROW()");
+    EXPECT_EQ(L"9", ValueAt(SHEET1, L"C9"));
     DeleteRows(5, 8);
     EXPECT_EQ(L"=SUM(A3:A8)", TextAt(SHEET1, L"B1"));
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, L"C10")->state);            // moved up into the place of deleted rows
+    EXPECT_EQ(L"7", ValueAt(SHEET1, L"B1"));
+    EXPECT_EQ(L"10", ValueAt(SHEET1, L"C10"));
+    EXPECT_EQ(L"5", ValueAt(SHEET1, L"C5"));                    // moved up into the place of deleted rows
     DeleteRows(8, 8);
     EXPECT_EQ(L"=#REF!*2", TextAt(SHEET1, L"B2"));
     EXPECT_EQ(L"#REF!", ValueAt(SHEET1, L"B2"));
