@@ -246,9 +246,14 @@ TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
     AddName(L"Name1", L"=Name2+1");
     AddName(L"Name2", L"=Name1");
     AddName(L"Self", L"=Self");
+    AddName(L"Twice", L"=Twice+Twice");     // each level doubles the work below it
+    AddName(L"Thrice", L"=Thrice&Thrice&Thrice");
     long blocks = CountLiveBlocks();
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Name1", Context()));
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Self*2", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Twice", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=1+Thrice", Context()));
+    EXPECT_EQ(L"3", Evaluated(L"=1+2", Context()));    // the next evaluation starts afresh
     std::wstring nested = L"=" + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')');
     EXPECT_EQ(L"#VALUE!", Evaluated(nested, Context()));
     std::wstring signs = L"=" + std::wstring(10000, L'-') + L"1";
@@ -316,10 +321,11 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
 {
     AddName(L"Rate", L"=0.05");
     AddName(L"Loop", L"=Loop+1");
+    AddName(L"Twice", L"=Twice*Twice");
     static const wchar_t* const pieces[] = {
         L"1", L"2.5", L"E", L"+", L"-", L"*", L"/", L"^", L"%", L"&", L"=", L"<", L">", L"<>", L">=", L":", L",",
         L";", L" ", L"(", L")", L"{", L"}", L"\"", L"'", L"!", L"$", L"A1", L"B1:B2", L"Sheet2!", L"'My Sheet'!",
-        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
+        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"Twice", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
         L"R[2]C[3]", L"'", L"''", L"$B$", L"A1..", L"!", L"TEXT(", L"DATEVALUE(\"", L"MID(\"abc\",",
     };
     static const wchar_t* const seeds[] = {

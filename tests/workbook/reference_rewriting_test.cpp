@@ -33,6 +33,8 @@ TEST_F(ReferenceRewritingTest, CopiesRelativePartsAndKeepsAbsoluteOnes)
         {L"=IV1", 0, 1, L"=#REF!"},
         {L"=A1 B1", -1, 0, L"=#REF! #REF!"},
         {L"=SUM(A1 $B$1:$B$5)", -1, 0, L"=SUM(#REF! $B$1:$B$5)"},
+        {L"=Sheet2!A1+1", -1, 0, L"=#REF!+1"},              // the error alone, without its sheet
+        {L"=!IV1 \"a", 0, 1, L"=#REF! \"a"},
         {L"=Sheet2!A1", 1, 0, L"=Sheet2!A2"},
         {L"='My Sheet'!A1", 0, 1, L"='My Sheet'!B1"},
         {L"='It''s'!A1", 1, 0, L"='It''s'!A2"},             // the apostrophe stays doubled
