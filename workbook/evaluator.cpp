@@ -11,6 +11,11 @@
 
 // Recursions of EvaluateExpression now running (see EVALUATION_DEPTH_LIMIT).
 static int EvaluationDepth;
+// Set when the running evaluation reached the depth limit: everything still to
+// evaluate in it gives #VALUE! at once, so that a name used twice in its own
+// definition (=Twice+Twice) ends after a walk down, not after 2^limit steps.
+// Cleared when the outermost evaluation returns.
+static int EvaluationLimitReached;
 
 static int IsDigit(WCHAR c)
 {
@@ -892,13 +897,16 @@ static void EvaluateSpan(const WCHAR* text, int start, int end, CellValue* out, 
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
     out->type = VAL_EMPTY;
-    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) {
+    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) EvaluationLimitReached = 1;
+    if (EvaluationLimitReached) {
         SetErrorValue(out, ERR_VALUE);
+        if (EvaluationDepth == 0) EvaluationLimitReached = 0;
         return;
     }
     EvaluationDepth++;
     EvaluateSpan(text, start, end, out, context);
     EvaluationDepth--;
+    if (EvaluationDepth == 0) EvaluationLimitReached = 0;
 }
 
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)

@@ -298,8 +298,10 @@ static int ShiftTouches(const MovedReference* ref, int formulaSheet)
 
 static int AppendMovedReference(RewriteBuffer* buffer, const MovedReference* ref)
 {
-    if (ref->sheet >= 0 && !AppendSheetPrefix(buffer, ref->sheet, ref->bare)) return 0;
+    // A reference that fell off the sheet is the error alone: Sheet2!#REF! would
+    // read as a bare word, the text of everything up to the next separator.
     if (ref->offSheet) return AppendRewrite(buffer, L"#REF!", 5);
+    if (ref->sheet >= 0 && !AppendSheetPrefix(buffer, ref->sheet, ref->bare)) return 0;
     WCHAR address[16];
     uint32_t f = ref->flags;
     FormatCellAddress(ref->firstRow, ref->firstColumn, (f & REF_FIRST_ROW_ABSOLUTE) ? ROW_ABSOLUTE : ROW_RELATIVE,

@@ -206,6 +206,7 @@ TEST_F(EvaluatorTest, AppliesTheReferenceOperators)
         {L"=((A1):B2,1)", L"#REF!"},
         {L"=1:2", L"#REF!"},
         {L"=A1 1", L"#REF!"},
+        {L"=#REF! B1", L"#REF!"},                          // a copy moved the left operand off the sheet
         {L"=!A1", L"0!A1"},
         {L"=+A1", L"0!A1"},
     };
@@ -245,9 +246,14 @@ TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
     AddName(L"Name1", L"=Name2+1");
     AddName(L"Name2", L"=Name1");
     AddName(L"Self", L"=Self");
+    AddName(L"Twice", L"=Twice+Twice");     // each level doubles the work below it
+    AddName(L"Thrice", L"=Thrice&Thrice&Thrice");
     long blocks = CountLiveBlocks();
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Name1", Context()));
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Self*2", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Twice", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=1+Thrice", Context()));
+    EXPECT_EQ(L"3", Evaluated(L"=1+2", Context()));    // the next evaluation starts afresh
     std::wstring nested = L"=" + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')');
     EXPECT_EQ(L"#VALUE!", Evaluated(nested, Context()));
     std::wstring signs = L"=" + std::wstring(10000, L'-') + L"1";
@@ -315,18 +321,19 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
 {
     AddName(L"Rate", L"=0.05");
     AddName(L"Loop", L"=Loop+1");
+    AddName(L"Twice", L"=Twice*Twice");
     static const wchar_t* const pieces[] = {
         L"1", L"2.5", L"E", L"+", L"-", L"*", L"/", L"^", L"%", L"&", L"=", L"<", L">", L"<>", L">=", L":", L",",
         L";", L" ", L"(", L")", L"{", L"}", L"\"", L"'", L"!", L"$", L"A1", L"B1:B2", L"Sheet2!", L"'My Sheet'!",
-        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
+        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"Twice", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
         L"R[2]C[3]", L"'", L"''", L"$B$", L"A1..", L"!", L"TEXT(", L"DATEVALUE(\"", L"MID(\"abc\",",
     };
     static const wchar_t* const seeds[] = {
         L"=SUM(A1:B2,3)*2", L"={1,2;3,4}+B1", L"=IF(A1<>\"x\",1%,\"a\"&B1)", L"=(A1,B1:B2) B1", L"=-2^-3%%",
         L"='My Sheet'!A1..$B$2", L"=R1C1:R[2]C[3]", L"=TEXT(B1,\"0.00E+00\")&Rate",
     };
-    GuardedText guard;
-    ASSERT_TRUE(guard.ready());
+    GuardedText guard, rangeGuard;
+    ASSERT_TRUE(guard.ready() && rangeGuard.ready());
     std::mt19937 random(20240615);
     long blocks = CountLiveBlocks();
     for (int round = 0; round < 3000; round++) {
@@ -365,7 +372,7 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
         int stop = start + (length > start ? (int)(random() % (length - start + 1)) : 0);
         std::wstring alone = L" " + text.substr(start, stop - start);
         int shift = start - 1;
-        const WCHAR* inside = guard.Place(text.substr(0, stop) + L"(\"'!:..1");
+        const WCHAR* inside = rangeGuard.Place(text.substr(0, stop) + L"(\"'!:..1");
         int hintInside = -1, hintAlone = -1;
         EXPECT_EQ(CheckExpression(SHEET1, alone.c_str(), 1, (int)alone.size(), EXPR_LIST_UNITES, &hintAlone),
                   Shifted(CheckExpression(SHEET1, inside, start, stop, EXPR_LIST_UNITES, &hintInside), shift));
@@ -408,6 +415,26 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
         SheetRange resolved;
         ResolveRangeText(placed, &resolved, REF_A1, SHEET1);
         ResolveRangeText(placed, &resolved, REF_R1C1, SHEET1);
+
+        // A formula copied to another cell, or re-anchored, is still a formula.
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, placed));
+        int rows = (int)(random() % 7) - 3, columns = (int)(random() % 7) - 3;
+        WCHAR* moved = AdjustFormulaRefs(REWRITE_COPY, SHEET1, copy, NULL, rows, columns, REWRITE_KEEP_SHEETS);
+        ASSERT_TRUE(moved != NULL);
+        if (end == length) {
+            EXPECT_EQ((int)wcslen(moved), CheckExpression(SHEET1, moved, 0, (int)wcslen(moved), EXPR_LIST_ENDS, NULL))
+                << std::wstring(moved).substr(0, 200);
+        }
+        FreeAndNull(&moved);
+        WCHAR* anchored = ReanchorFormula(placed, (uint16_t)(random() % 65536), (uint8_t)(random() % 256));
+        ASSERT_TRUE(anchored != NULL);
+        if (end == length) {
+            EXPECT_EQ((int)wcslen(anchored),
+                      CheckExpression(SHEET1, anchored, 0, (int)wcslen(anchored), EXPR_LIST_ENDS, NULL))
+                << std::wstring(anchored).substr(0, 200);
+        }
+        FreeAndNull(&anchored);
     }
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());

@@ -511,7 +511,7 @@ TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
     static const wchar_t pieces[] = L"0#?.,;%Ee+-/\\\"_*[]<>=hHmMsSdDyYAMP/@ General";
     const double special[] = {0.0,  -0.0,      4.9406564584124654e-324, -2.2250738585072014e-308,
                               1e308, -1e308,   -1.0,  -36526.75, 0.9999999, 1e15, 2147483648.0,
-                              9.2e18, 1e-5,    0.5};
+                              9.2e18, 1e-5,    0.5, 1.7976931348623157e308, 1.5e25};
     std::uniform_int_distribution<int> pick(0, 1 << 30);
     for (int round = 0; round < 4000; round++) {
         std::wstring code = BuiltinNumberFormats[pick(random) % BUILTIN_FORMAT_COUNT].code;
@@ -531,6 +531,23 @@ TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
         const WCHAR* placed = guard.Place(code);
         const WCHAR* text = FormatNumber(value, placed, (round & 1) ? dc : NULL, 120, NULL);
         ASSERT_LT(wcslen(text), (size_t)RENDERED_NUMBER_CAPACITY);
+        // A code without letters of its own (but the exponent's) shows none
+        // either, such as the inf or nan of a conversion gone wrong.
+        int codeLetters = 0;
+        for (WCHAR c : code) codeLetters |= iswalpha(c) && c != L'E' && c != L'e';
+        if (!codeLetters && wcscmp(text, L"#NUM!") != 0) {
+            for (const WCHAR* c = text; *c; c++) ASSERT_FALSE(iswalpha(*c) && *c != L'E' && *c != L'e') << text;
+        }
+        FormatSection sections[4];
+        ParseFormatSections(placed, sections);
+        FreeFormatSections(sections);
+        for (int index = 0; index < 4; index++) {
+            int start = 0, end = 0;
+            uint8_t colour = 0;
+            if (LocateFormatSection(placed, index, &start, &end, &colour)) {
+                ASSERT_TRUE(start >= 0 && start <= end && end <= (int)code.size());
+            }
+        }
 
         std::vector<WCHAR> out(TextSectionCapacity(L"abc", placed));
         ApplyTextSection(L"abc", placed, out.data());

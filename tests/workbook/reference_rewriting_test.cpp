@@ -31,6 +31,10 @@ TEST_F(ReferenceRewritingTest, CopiesRelativePartsAndKeepsAbsoluteOnes)
         {L"=A1 + B1", 1, 0, L"=A2 + B2"},
         {L"=A1", -1, 0, L"=#REF!"},                         // off the sheet
         {L"=IV1", 0, 1, L"=#REF!"},
+        {L"=A1 B1", -1, 0, L"=#REF! #REF!"},
+        {L"=SUM(A1 $B$1:$B$5)", -1, 0, L"=SUM(#REF! $B$1:$B$5)"},
+        {L"=Sheet2!A1+1", -1, 0, L"=#REF!+1"},              // the error alone, without its sheet
+        {L"=!IV1 \"a", 0, 1, L"=#REF! \"a"},
         {L"=Sheet2!A1", 1, 0, L"=Sheet2!A2"},
         {L"='My Sheet'!A1", 0, 1, L"='My Sheet'!B1"},
         {L"='It''s'!A1", 1, 0, L"='It''s'!A2"},             // the apostrophe stays doubled
@@ -50,7 +54,14 @@ TEST_F(ReferenceRewritingTest, CopiesRelativePartsAndKeepsAbsoluteOnes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.copied, Rewritten(REWRITE_COPY, c.text, c.rows, c.columns));
+        std::wstring copied = Rewritten(REWRITE_COPY, c.text, c.rows, c.columns);
+        EXPECT_EQ(c.copied, copied);
+        // A formula stays a formula wherever it is copied to.
+        int length = (int)wcslen(c.text);
+        if (length > 0 && CheckExpression(SHEET1, c.text, 0, length, EXPR_LIST_ENDS, NULL) == length) {
+            EXPECT_EQ((int)copied.size(), CheckExpression(SHEET1, copied.c_str(), 0, (int)copied.size(),
+                                                          EXPR_LIST_ENDS, NULL));
+        }
     }
 }
 
