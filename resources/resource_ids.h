@@ -11,3 +11,7 @@
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
 #define IDS_UNDO_LAST               1149
+
+// Bitmaps (numbers fixed by the view).
+#define IDB_CONTROL_GLYPHS          21
+#define IDB_SCROLL_TRACK            22
