@@ -5,3 +5,6 @@
 #define IDS_OUT_OF_MEMORY           1000
 #define IDS_NO_ROOM_TO_INSERT       1001
 #define IDS_APP_CAPTION             1002
+
+// String table: compound files (4100-4109).
+#define IDS_OUTPUT_WRITE_FAILED     4100
