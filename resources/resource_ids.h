@@ -11,3 +11,6 @@
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
 #define IDS_UNDO_LAST               1149
+
+// String table: compound files (4100-4109).
+#define IDS_OUTPUT_WRITE_FAILED     4100
