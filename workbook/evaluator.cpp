@@ -17,8 +17,14 @@ static int IsDigit(WCHAR c)
     return c >= L'0' && c <= L'9';
 }
 
+// A number that is not finite (an overflow, or the not-a-number value of a
+// power) never becomes a value: it is the error #NUM!.
 static void SetNumber(CellValue* value, double number)
 {
+    if (!isfinite(number)) {
+        SetErrorValue(value, ERR_NUM);
+        return;
+    }
     value->number = number;
     value->type = VAL_NUMBER;
 }
@@ -583,7 +589,8 @@ static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* o
         }
     }
     if (negative) mantissa = -mantissa;
-    SetNumber(out, pow(10, exponent) * mantissa);
+    // Zero stays zero whatever its exponent (0 x 10^400 would be not-a-number).
+    SetNumber(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
     return p;
 }
 

@@ -2,6 +2,7 @@
 // scientific notation, fractions, dates and times, fitting and fill, and a fuzz
 // run over mutated codes.
 #include "tests/common/test_support.h"
+#include "tests/common/guarded_text.h"
 
 #include <math.h>
 #include <string.h>
@@ -261,6 +262,10 @@ TEST_F(NumberRenderTest, ScientificNotation)
         {L"##0.0E+0", 0.5, L"500.0E-3"},
         {L"##0.0E+0", 999999, L"1.0E+6"},
         {L"0E+0", 5, L"5E+0"},
+        // Scaled below the smallest double: zero, whatever range a register kept.
+        {L"0.00E+00,", 4.9406564584124654e-324, L"0.00E+00"},
+        {L"##0.0E+0,,", 4.9406564584124654e-324, L"0.0E+0"},
+        {L"0.00E+00%%", 1.7e308, L"#NUM!"},
     };
     ExpectRendered(cases, sizeof cases / sizeof cases[0]);
 }
@@ -282,6 +287,8 @@ TEST_F(NumberRenderTest, Fractions)
         {L"0/0", 0.25, L"1/4"},
         {L"# 0/0", 2, L"2 0/1"},
         {L"00/00", 0.5, L"01/02"},
+        {L"?/?", 1.5e25, L"15000000000000000285212672/1"},
+        {L"?/?%", 1.7e308, L"#NUM!"},
         // Long denominators are searched up to five digits, so this stays quick.
         {L"# ?????????" L"/?????????", 3.14159265358979, L"3     14093/    99532"},
     };
@@ -495,41 +502,10 @@ TEST_F(NumberFittingTest, FillCharacterOfNoWidthFillsNothing)
     DeleteObject(found);
 }
 
-// Codes whose terminator is the last character before an inaccessible page,
-// so that any read past a code's end faults.
-class GuardedCode {
-public:
-    GuardedCode()
-    {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page = info.dwPageSize;
-        base = (char*)VirtualAlloc(NULL, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        DWORD old;
-        if (base) VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
-    }
-    ~GuardedCode()
-    {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
-    }
-    const WCHAR* Place(const std::wstring& code)
-    {
-        size_t n = code.size() + 1;
-        WCHAR* at = (WCHAR*)(base + page) - n;
-        memcpy(at, code.c_str(), n * sizeof(WCHAR));
-        return at;
-    }
-    bool ready() const { return base != NULL; }
-
-private:
-    char* base = NULL;
-    DWORD page = 0;
-};
-
 TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
 {
     ASSERT_EQ(1, CreateWorkbook(NULL));
-    GuardedCode guard;
+    GuardedText guard;
     ASSERT_TRUE(guard.ready());
     std::mt19937 random(20240601);
     static const wchar_t pieces[] = L"0#?.,;%Ee+-/\\\"_*[]<>=hHmMsSdDyYAMP/@ General";
