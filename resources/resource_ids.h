@@ -12,6 +12,9 @@
 #define IDS_UNDO_FIRST              1101
 #define IDS_UNDO_LAST               1149
 
+// String table: compound files (4100-4109).
+#define IDS_OUTPUT_WRITE_FAILED     4100
+
 // Bitmaps (numbers fixed by the view).
 #define IDB_CONTROL_GLYPHS          21
 #define IDB_SCROLL_TRACK            22
