@@ -167,6 +167,7 @@ LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (LOWORD(wParam) == COMMENT_CHILD && HIWORD(wParam) == EN_KILLFOCUS) CloseEditedComment(window);
         return 0;
     case WM_CTLCOLORSTATIC:
+        SetBkColor((HDC)wParam, RGB(255, 255, 255));
         return (LRESULT)GetStockObject(WHITE_BRUSH);
     case WM_DESTROY:
         if (CommentWindow.child && GetParent(CommentWindow.child) == window) CommentWindow.child = NULL;
