@@ -457,8 +457,10 @@ void ClickListBox(int index, POINT point)
         return;
     }
     if (object->page >= object->itemCount) return;
+    // The parts of the bar as PaintListBox draws it.
+    RECT strip = {rect.right - bar - 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     int parts[SCROLL_PART_EDGES];
-    ComputeScrollBarParts(&rect, parts, object->minimum, object->maximum, 0, object->value, SCROLL_VERTICAL);
+    ComputeScrollBarParts(&strip, parts, object->minimum, object->maximum, 0, object->value, SCROLL_VERTICAL);
     int part = FindScrollBarPart(parts, point.y);
     if (part == 0) return;
     PressControl(index, &rect, part == 3 ? 0 : LIST_BOX_TIMER, 500);
