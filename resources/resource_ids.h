@@ -11,3 +11,6 @@
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
 #define IDS_UNDO_LAST               1149
+
+// String table: delimited text files (4150-4159).
+#define IDS_INVALID_INPUT_DATA      4150
