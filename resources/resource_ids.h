@@ -14,3 +14,6 @@
 
 // String table: compound files (4100-4109).
 #define IDS_OUTPUT_WRITE_FAILED     4100
+
+// String table: delimited text files (4150-4159).
+#define IDS_INVALID_INPUT_DATA      4150
