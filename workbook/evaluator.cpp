@@ -400,7 +400,10 @@ static void ApplyElementwise(CellValue* left, CellValue* right, EvalContext* con
             columns = only->columns;
         }
         CellValue* items = NULL;
-        if (!AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
+        // Two broadcast sides can ask for more bytes than a size holds.
+        uint64_t bytes = (uint64_t)rows * (uint64_t)columns * sizeof(CellValue);
+        if (bytes > SIZE_MAX) ShowOutOfMemory();
+        if (bytes > SIZE_MAX || !AllocZeroed(&items, (size_t)bytes)) {
             SetErrorValue(&result, ERR_NA);
         } else {
             for (int i = 0; i < rows; i++) {

@@ -188,6 +188,22 @@ TEST_F(EvaluatorTest, BuildsArraysInArrayFormulas)
     EXPECT_EQ(L"1", Evaluated(L"=ABS({-1,2,-3})", Context()));     // elsewhere: the first element
 }
 
+// A row of 2,775 and a column of 64,489 broadcast to more bytes than an
+// address holds (their count in 32 bits wraps to 104): the result is refused,
+// never sized by a product that wrapped.
+TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
+{
+    std::wstring text = L"={1";
+    for (int i = 1; i < 2775; i++) text += L",1";
+    text += L"}+{1";
+    for (int i = 1; i < 64489; i++) text += L";1";
+    text += L"}";
+    long blocks = CountLiveBlocks();
+    EXPECT_EQ(L"#N/A", Evaluated(text, Context(SHEET1, 9, 9, 1), 0));
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(blocks, CountLiveBlocks());
+}
+
 TEST_F(EvaluatorTest, AppliesTheReferenceOperators)
 {
     static const EvaluationCase cases[] = {
