@@ -1,5 +1,6 @@
 // The macro runner's services to the formula engine: resolving a macro
-// reference and running the custom function of a defined name.
+// reference, running the custom function of a defined name, and reading the
+// current directory.
 #include "../workbook/workbook.h"
 
 int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
@@ -13,6 +14,23 @@ int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
     }
     *out = range;
     return 1;
+}
+
+int ReadCurrentDirectory(int capacity, WCHAR* out)
+{
+    if (capacity <= 0) return 0;
+    out[0] = 0;
+    char narrow[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, narrow);
+    // A longer directory is reported by its size alone, with nothing written.
+    if (length == 0 || length >= MAX_PATH) return 0;
+    int wide = MultiByteToWideChar(CP_ACP, 0, narrow, (int)length, out, capacity - 1);
+    if (wide <= 0) {
+        out[0] = 0;
+        return 0;
+    }
+    out[wide] = 0;
+    return wide;
 }
 
 // Placeholder until the macro runner exists: a custom function gives #N/A

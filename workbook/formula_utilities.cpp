@@ -1,5 +1,6 @@
 // Small routines the formula functions and commands share: wildcard matching,
-// weekday arithmetic, filter state, sheet extents and cell texts.
+// weekday arithmetic, filter state, sheet extents, cell texts and the category
+// of a cell's number format.
 #include "workbook.h"
 
 #include <wchar.h>
@@ -148,4 +149,200 @@ const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
 const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column)
 {
     return GetSheetCellText(SheetGrid(sheetIndex), row, column);
+}
+
+// ---------------------------------------------------------------------------
+// Number-format categories
+// ---------------------------------------------------------------------------
+
+enum { DETAIL_IS_FORMAT_ID = -1 };
+
+// The categories of the built-in ids; ids absent here are classified by their code.
+static const struct {
+    uint8_t firstId;
+    uint8_t lastId;
+    uint8_t category;   // a NumberFormatCategory
+    int8_t detail;      // DETAIL_IS_FORMAT_ID: the id itself
+} BuiltinFormatCategories[] = {
+    // ids    category         detail
+    {0, 0, NFC_GENERAL, 0},
+    {1, 1, NFC_NUMBER, 0},
+    {2, 2, NFC_NUMBER, 2},
+    {3, 3, NFC_NUMBER, 0},
+    {4, 4, NFC_NUMBER, 2},
+    {5, 6, NFC_CURRENCY, 0},
+    {7, 8, NFC_CURRENCY, 2},
+    {9, 9, NFC_PERCENT, 0},
+    {10, 10, NFC_PERCENT, 2},
+    {11, 11, NFC_SCIENTIFIC, 2},
+    {12, 12, NFC_FRACTION, 1},
+    {13, 13, NFC_FRACTION, 2},
+    {14, 17, NFC_DATE, 0},
+    {18, 21, NFC_TIME, DETAIL_IS_FORMAT_ID},
+    {22, 22, NFC_DATE, 0},
+    {37, 38, NFC_NUMBER, 0},
+    {39, 40, NFC_NUMBER, 2},
+    {41, 42, NFC_ACCOUNTING, 0},
+    {43, 44, NFC_ACCOUNTING, 2},
+    {45, 47, NFC_TIME, DETAIL_IS_FORMAT_ID},
+    {48, 48, NFC_SCIENTIFIC, 1},
+    {49, 49, NFC_TEXT, 0},
+};
+
+// Steps *p over `word` when the code continues with it; 1 when it did.
+static int SkipCodeWord(const WCHAR* code, int* p, const WCHAR* word)
+{
+    int n = (int)wcslen(word);
+    if (wcsncmp(code + *p, word, n) != 0) return 0;
+    *p += n;
+    return 1;
+}
+
+// "." and one or more "0" at *p: steps over them and gives their count; 0
+// (p unchanged) when the code does not continue so.
+static int SkipDotZeros(const WCHAR* code, int* p)
+{
+    if (code[*p] != L'.') return 0;
+    int q = *p + 1;
+    while (code[q] == L'0') q++;
+    int zeros = q - *p - 1;
+    if (zeros > 0) *p = q;
+    return zeros;
+}
+
+// "0" or "0." and one or more "0" at *p: steps over it and gives the count of
+// decimals; -1 (p unchanged) when the code does not continue so.
+static int SkipZeroDecimals(const WCHAR* code, int* p)
+{
+    if (code[*p] != L'0') return -1;
+    int q = *p + 1;
+    int decimals = SkipDotZeros(code, &q);
+    if (decimals == 0 && code[q] == L'.') return -1;
+    *p = q;
+    return decimals;
+}
+
+// "#,##0" and optional decimals to the end of the code: the decimals, or -1.
+static int MatchGroupedNumberToEnd(const WCHAR* code, int p)
+{
+    if (!SkipCodeWord(code, &p, L"#,##0")) return -1;
+    int decimals = SkipDotZeros(code, &p);
+    return code[p] == 0 ? decimals : -1;
+}
+
+// The regional currency symbol as written or, as the automatic currency formats
+// write every symbol but "$", in double quotes.
+static int SkipCurrencySymbol(const WCHAR* code, int* p)
+{
+    const WCHAR* symbol = LocaleSettings.currencySymbol;
+    if (!symbol[0]) return 0;
+    if (SkipCodeWord(code, p, symbol)) return 1;
+    int q = *p;
+    if (code[q] != L'"') return 0;
+    q++;
+    if (!SkipCodeWord(code, &q, symbol) || code[q] != L'"') return 0;
+    *p = q + 1;
+    return 1;
+}
+
+// hh T mm T ss, letters in either case, T the regional time separator.
+static int IsPlainTimeCode(const WCHAR* code)
+{
+    static const WCHAR Letters[] = L"hms";
+    const WCHAR* separator = LocaleSettings.timeSeparator;
+    int p = 0;
+    for (int part = 0; part < 3; part++) {
+        if (part > 0 && !SkipCodeWord(code, &p, separator)) return 0;
+        if (FoldToLower(code[p]) != Letters[part] || FoldToLower(code[p + 1]) != Letters[part]) return 0;
+        p += 2;
+    }
+    return code[p] == 0;
+}
+
+// "# ", k "?", "/", k "?": k, or -1.
+static int MatchFractionCode(const WCHAR* code)
+{
+    int p = 0;
+    if (!SkipCodeWord(code, &p, L"# ")) return -1;
+    int numerator = 0;
+    while (code[p] == L'?') {
+        p++;
+        numerator++;
+    }
+    if (numerator == 0 || code[p] != L'/') return -1;
+    p++;
+    int denominator = 0;
+    while (code[p] == L'?') {
+        p++;
+        denominator++;
+    }
+    return denominator == numerator && code[p] == 0 ? numerator : -1;
+}
+
+// The category of an internal code that no built-in id classifies.
+static int ClassifyFormatCode(const WCHAR* code, int* detail)
+{
+    int p = 0;
+    int decimals = SkipZeroDecimals(code, &p);
+    if (decimals >= 0) {
+        *detail = decimals;
+        if (code[p] == 0) return NFC_NUMBER;
+        if (code[p] == L'%' && code[p + 1] == 0) return NFC_PERCENT;
+        if (wcscmp(code + p, L"E+00") == 0) return NFC_SCIENTIFIC;
+        *detail = 0;
+        return NFC_CUSTOM;
+    }
+    p = 0;
+    if (SkipCurrencySymbol(code, &p)) {
+        decimals = MatchGroupedNumberToEnd(code, p);
+        if (decimals >= 0) {
+            *detail = decimals;
+            return NFC_CURRENCY;
+        }
+        decimals = SkipCodeWord(code, &p, L"* ") ? MatchGroupedNumberToEnd(code, p) : -1;
+        if (decimals >= 0) {
+            *detail = decimals;
+            return NFC_ACCOUNTING;
+        }
+    }
+    if (LocaleSettings.shortDateCode[0] && wcscmp(code, LocaleSettings.shortDateCode) == 0) return NFC_DATE;
+    if (IsPlainTimeCode(code)) return NFC_TIME;
+    int digits = MatchFractionCode(code);
+    if (digits > 0) {
+        *detail = digits;
+        return NFC_FRACTION;
+    }
+    return NFC_CUSTOM;
+}
+
+// Copies text into a buffer of FORMAT_CODE_CAPACITY characters, cut to fit.
+static void CopyFormatCode(WCHAR* buffer, const WCHAR* text)
+{
+    int n = 0;
+    for (; text && text[n] && n < FORMAT_CODE_CAPACITY - 1; n++) buffer[n] = text[n];
+    buffer[n] = 0;
+}
+
+void ClassifyNumberFormat(int bookIndex, int xf, int* category, int* detail, WCHAR* displayCode)
+{
+    *category = NFC_GENERAL;
+    *detail = 0;
+    if (displayCode) displayCode[0] = 0;
+    if (bookIndex < 0 || bookIndex >= OpenWorkbooks.count) return;
+    const Workbook* book = &OpenWorkbooks.books[bookIndex];
+    if (xf < 0 || xf >= book->xfCount) return;
+    int id = book->xfs[xf].numberFormat;
+    for (const auto& row : BuiltinFormatCategories) {
+        if (id >= row.firstId && id <= row.lastId) {
+            *category = row.category;
+            *detail = row.detail == DETAIL_IS_FORMAT_ID ? id : row.detail;
+            return;
+        }
+    }
+    int index = FindNumberFormat(book, id);
+    const NumberFormat* entry = index < book->formatCount ? &book->formats[index] : NULL;
+    const WCHAR* code = entry && entry->code ? entry->code : BuiltinNumberFormats[0].code;
+    *category = ClassifyFormatCode(code, detail);
+    if (*category == NFC_CUSTOM && displayCode)
+        CopyFormatCode(displayCode, entry && entry->displayCode ? entry->displayCode : code);
 }

@@ -42,7 +42,7 @@ TEST_F(ArithmeticTest, RoundsTheDecimalNumberTheUserSees)
         {"ODD(-2)", Fn_ODD, {NumArg(-2)}, IsNumber(-3)},
         {"ODD(1)", Fn_ODD, {NumArg(1)}, IsNumber(1)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, MultiplesRemaindersAndQuotients)
@@ -76,7 +76,7 @@ TEST_F(ArithmeticTest, MultiplesRemaindersAndQuotients)
         {"QUOTIENT(0.7,0.1)", Fn_QUOTIENT, {NumArg(0.7), NumArg(0.1)}, IsNumber(7)},
         {"QUOTIENT(1e10,3)", Fn_QUOTIENT, {NumArg(1e10), NumArg(3)}, IsNumber(3333333333.0)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, PowersRootsAndLogarithms)
@@ -115,18 +115,18 @@ TEST_F(ArithmeticTest, PowersRootsAndLogarithms)
         {"LOG(0,2)", Fn_LOG, {NumArg(0), NumArg(2)}, IsError(ERR_NUM)},
         {"LOG(8,-2)", Fn_LOG, {NumArg(8), NumArg(-2)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, AnglesAndCircularAndHyperbolicFunctions)
 {
     static const RoutineCase cases[] = {
         {"PI()", Fn_PI, {}, IsNumber(PI_DOUBLE)},
-        {"DEGREES(PI)", Fn_DEGREES, {NumArg(PI_DOUBLE)}, IsNumber(180, 1e-15)},
+        {"DEGREES(PI())", Fn_DEGREES, {NumArg(PI_DOUBLE)}, IsNumber(180, 1e-15)},
         {"RADIANS(180)", Fn_RADIANS, {NumArg(180)}, IsNumber(PI_DOUBLE, 1e-15)},
-        {"SIN(PI/2)", Fn_SIN, {NumArg(PI_DOUBLE / 2)}, IsNumber(1)},
+        {"SIN(PI()/2)", Fn_SIN, {NumArg(PI_DOUBLE / 2)}, IsNumber(1)},
         {"COS(0)", Fn_COS, {NumArg(0)}, IsNumber(1)},
-        {"TAN(PI/4)", Fn_TAN, {NumArg(PI_DOUBLE / 4)}, IsNumber(1, 1e-15)},
+        {"TAN(PI()/4)", Fn_TAN, {NumArg(PI_DOUBLE / 4)}, IsNumber(1, 1e-15)},
         {"ASIN(0.5)", Fn_ASIN, {NumArg(0.5)}, IsNumber(0.5235987755982989, 1e-15)},
         {"ASIN(1.5)", Fn_ASIN, {NumArg(1.5)}, IsError(ERR_NUM)},
         {"ACOS(-1)", Fn_ACOS, {NumArg(-1)}, IsNumber(PI_DOUBLE)},
@@ -157,7 +157,7 @@ TEST_F(ArithmeticTest, AnglesAndCircularAndHyperbolicFunctions)
         {"FISHER(0.5)", Fn_FISHER, {NumArg(0.5)}, IsNumber(0.5493061443340548, 1e-15)},
         {"FISHER(1)", Fn_FISHER, {NumArg(1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, FactorialsAndCombinations)
@@ -181,7 +181,7 @@ TEST_F(ArithmeticTest, FactorialsAndCombinations)
         {"COMBIN(2e9,1e9) overflows", Fn_COMBIN, {NumArg(2e9), NumArg(1e9)}, IsError(ERR_NUM)},
         {"COMBIN(1e10,1) beyond 32 bits", Fn_COMBIN, {NumArg(1e10), NumArg(1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 
     EXPECT_EQ(120, ComputeFactorial(5));
     EXPECT_EQ(1, ComputeFactorial(0));
@@ -240,7 +240,7 @@ TEST_F(ArithmeticTest, RandomNumbersStayBelowOne)
         {"RANDBETWEEN(6,1)", Fn_RANDBETWEEN, {NumArg(6), NumArg(1)}, IsError(ERR_NUM)},
         {"RANDBETWEEN(2.9,2.1)", Fn_RANDBETWEEN, {NumArg(2.9), NumArg(2.1)}, IsNumber(2)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
@@ -263,7 +263,7 @@ TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
         // 0.15 / 0.1 is 1.4999999999999998 in binary.
         {"MROUND(0.15,0.1)", Fn_MROUND, {NumArg(0.15), NumArg(0.1)}, IsNumber(0.2, 1e-15)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ArithmeticTest, DivisorsAndMultiples)
@@ -286,7 +286,7 @@ TEST_F(ArithmeticTest, DivisorsAndMultiples)
         {"LCM(1e20)", Fn_LCM, {NumArg(1e20)}, IsError(ERR_NUM)},
         {"LCM(3,#DIV/0!)", Fn_LCM, {NumArg(3), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 
     // Numbers inside arrays count as given one by one.
     CellValue items[3] = {};
@@ -333,7 +333,7 @@ TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
         {"ROMAN(499,\"x\")", Fn_ROMAN, {NumArg(499), TextArg(L"x")}, IsError(ERR_VALUE)},
         {"ROMAN(499,#DIV/0!)", Fn_ROMAN, {NumArg(499), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
 
     static const RoutineArg args[] = {NumArg(12)};
     ExpectNotAvailableWithoutMemory(Fn_ROMAN, args, 1);

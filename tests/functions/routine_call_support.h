@@ -181,3 +181,31 @@ inline void RunFormulaCases(const FormulaCase* cases, size_t count)
     }
     LocaleSettings = saved;
 }
+
+// Runs the routine table as RunRoutineCases does, then evaluates every label
+// that is a whole formula without blanks through the interpreter on a new workbook with "."
+// and "," as separators, expecting the same result: the table then also checks
+// the catalogue letters and the conversions in front of the routine.
+inline void RunRoutineCasesAsFormulas(const RoutineCase* cases, size_t count)
+{
+    RunRoutineCases(cases, count);
+    LocaleSettingsRecord saved = LocaleSettings;
+    SetTestLocale(TEST_LOCALE_POINT);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    for (size_t i = 0; i < count; i++) {
+        const RoutineCase& c = cases[i];
+        std::wstring formula;
+        for (const char* p = c.label; *p; p++) formula += (wchar_t)(unsigned char)*p;
+        int end = (int)formula.size();
+        // A label with a note after the call ("FACT(171) overflows") is no formula.
+        if (formula.find(L' ') != std::wstring::npos) continue;
+        if (CheckExpression(0, formula.c_str(), 0, end, EXPR_LIST_ENDS, NULL) != end) continue;
+        SCOPED_TRACE(testing::Message() << "as a formula: " << c.label);
+        RoutineResult result;
+        EvalContext context{};
+        EvaluateFormula(formula.c_str(), 0, end, &result.value, &context);
+        EXPECT_TRUE(ValueMatches(result.value, c.expect));
+    }
+    LocaleSettings = saved;
+}
+

@@ -115,3 +115,78 @@ TEST_F(FormulaUtilitiesTest, FilterStateAndExtents)
     grid->merged = NULL;
     grid->mergedCount = 0;
 }
+
+TEST_F(FormulaUtilitiesTest, ClassifyNumberFormat)
+{
+    SetTestLocale(TEST_LOCALE_POINT);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    Workbook* book = CurrentWorkbook();
+    // A code given here is added to the table (or found there) and its id used;
+    // otherwise the id is used as it stands.
+    static const struct {
+        int id;
+        const wchar_t* code;
+        int category;
+        int detail;
+        const wchar_t* display;  // what a custom code shows
+    } cases[] = {
+        {0, NULL, NFC_GENERAL, 0, L""},
+        {2, NULL, NFC_NUMBER, 2, L""},
+        {38, NULL, NFC_NUMBER, 0, L""},
+        {7, NULL, NFC_CURRENCY, 2, L""},  // by its id, whatever regional code it holds
+        {10, NULL, NFC_PERCENT, 2, L""},
+        {11, NULL, NFC_SCIENTIFIC, 2, L""},
+        {48, NULL, NFC_SCIENTIFIC, 1, L""},
+        {13, NULL, NFC_FRACTION, 2, L""},
+        {14, NULL, NFC_DATE, 0, L""},
+        {22, NULL, NFC_DATE, 0, L""},
+        {19, NULL, NFC_TIME, 19, L""},
+        {46, NULL, NFC_TIME, 46, L""},
+        {43, NULL, NFC_ACCOUNTING, 2, L""},
+        {49, NULL, NFC_TEXT, 0, L""},
+        {0, L"0.000", NFC_NUMBER, 3, L""},
+        {0, L"0.0%", NFC_PERCENT, 1, L""},
+        {0, L"# ?\?\?/?\?\?", NFC_FRACTION, 3, L""},
+        {0, L"# ?\?/?", NFC_CUSTOM, 0, L"# ?\?/?"},
+        {0, L"0.0E+00", NFC_SCIENTIFIC, 1, L""},
+        {0, L"0.0E+0", NFC_CUSTOM, 0, L"0.0E+0"},
+        {0, L"0.0#", NFC_CUSTOM, 0, L"0.0#"},
+        {0, L"0.", NFC_CUSTOM, 0, L"0."},
+        {0, L"$#,##0.000", NFC_CURRENCY, 3, L""},
+        {0, L"\"$\"#,##0.0", NFC_CURRENCY, 1, L""},  // the quoted symbol the automatic formats write
+        {0, L"$* #,##0.00", NFC_ACCOUNTING, 2, L""},
+        {0, L"$#,##0.", NFC_CUSTOM, 0, L"$#,##0."},
+        {0, L"#,##0.0", NFC_CUSTOM, 0, L"#,##0.0"},
+        {0, L"hh:mm:ss", NFC_TIME, 0, L""},
+        {0, L"HH:MM:SS", NFC_TIME, 0, L""},
+        {0, L"hh:mm", NFC_CUSTOM, 0, L"hh:mm"},
+        {0, L"hh:mm:ss.0", NFC_CUSTOM, 0, L"hh:mm:ss.0"},
+        {0, L"yyyy-mm-dd", NFC_CUSTOM, 0, L"yyyy-mm-dd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << (c.code ? c.code : L""));
+        XfRecord record = book->xfs[15];
+        record.numberFormat = (uint16_t)(c.code ? FindOrAddNumberFormat(c.code) : c.id);
+        uint16_t xf;
+        ASSERT_EQ(1, FindOrAddXf(&record, &xf));
+        int category = -1, detail = -1;
+        WCHAR display[FORMAT_CODE_CAPACITY] = L"left over";
+        ClassifyNumberFormat(OpenWorkbooks.current, xf, &category, &detail, display);
+        EXPECT_EQ(c.category, category);
+        EXPECT_EQ(c.detail, detail);
+        EXPECT_STREQ(c.display, display);
+    }
+
+    // The regional short date, and formats that do not exist.
+    XfRecord record = book->xfs[15];
+    record.numberFormat = (uint16_t)FindOrAddNumberFormat(LocaleSettings.shortDateCode);
+    uint16_t xf;
+    ASSERT_EQ(1, FindOrAddXf(&record, &xf));
+    int category = -1, detail = -1;
+    ClassifyNumberFormat(OpenWorkbooks.current, xf, &category, &detail, NULL);
+    EXPECT_EQ(NFC_DATE, category);
+    ClassifyNumberFormat(OpenWorkbooks.current, book->xfCount, &category, &detail, NULL);
+    EXPECT_EQ(NFC_GENERAL, category);
+    ClassifyNumberFormat(OpenWorkbooks.count, 15, &category, &detail, NULL);
+    EXPECT_EQ(NFC_GENERAL, category);
+}

@@ -291,12 +291,15 @@ TEST_F(RecalculationTest, LongChainEvaluatesWithoutRecursion)
     BuildChain(this, length);
     int lastRow = (length - 1) % 65536, lastColumn = (length - 1) / 65536;
     EXPECT_EQ(L"100000", ValueOf(SHEET1, lastRow, lastColumn));
-    // Mark the whole chain dirty, then read its end: one evaluation walks all of it.
+    // Changing the first cell marks every cell of the chain once; reading the
+    // end then computes the whole chain in one evaluation.
+    Invalidated.clear();
+    InvalidationHook = RecordInvalidation;
+    Enter(SHEET1, 0, 0, L"11");
+    InvalidationHook = NULL;
+    EXPECT_EQ((size_t)length, Invalidated.size());
     SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
-    for (int i = 0; i < cells->count; i++) ((Cell*)cells->items[i])->state = CS_DIRTY;
-    Cell* first = At(SHEET1, 0, 0);
-    FreeAndNull(&first->inputText);
-    DupString(&first->inputText, L"11");
+    for (int i = 1; i < cells->count; i++) ASSERT_EQ(CS_DIRTY, ((Cell*)cells->items[i])->state);
     EXPECT_EQ(L"100010", ValueOf(SHEET1, lastRow, lastColumn));
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }

@@ -1,0 +1,454 @@
+// The information functions: the value tests (the IS family, TYPE,
+// ERROR.TYPE, N), CELL and COUNTBLANK on cells, and INFO on the environment,
+// which reads the platform through PlatformQueries so that tests can replace it.
+// NA and GETPIVOTDATA share the routine of the constant #N/A.
+#include "functions.h"
+
+#include <math.h>
+#include <string.h>
+#include <wchar.h>
+
+static void SetLogicalResult(CellValue* result, int value)
+{
+    result->logical = value ? 1 : 0;
+    result->type = VAL_LOGICAL;
+}
+
+static void SetNumberResult(CellValue* result, double number)
+{
+    result->number = number;
+    result->type = VAL_NUMBER;
+}
+
+static void SetErrorResult(CellValue* result, int code)
+{
+    result->error = code;
+    result->type = VAL_ERROR;
+}
+
+// A new copy of the text as the result; #N/A after the out-of-memory box.
+static void SetTextResult(CellValue* result, const WCHAR* text)
+{
+    WCHAR* copy = NULL;
+    if (!DupString(&copy, text)) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    result->text = copy;
+    result->type = VAL_TEXT;
+}
+
+// 1 when text equals the word (upper case), A-Z folded.
+static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
+{
+    int length = (int)wcslen(word);
+    return text && (int)wcslen(text) == length && EqualTextNoCase(text, word, length);
+}
+
+// ---------------------------------------------------------------------------
+// Value tests
+// ---------------------------------------------------------------------------
+
+CATALOGUE_ROUTINE(Fn_ISBLANK)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_EMPTY);
+}
+
+CATALOGUE_ROUTINE(Fn_ISERR)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
+}
+
+CATALOGUE_ROUTINE(Fn_ISERROR)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_ERROR);
+}
+
+CATALOGUE_ROUTINE(Fn_ISNA)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
+}
+
+CATALOGUE_ROUTINE(Fn_ISLOGICAL)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_LOGICAL);
+}
+
+CATALOGUE_ROUTINE(Fn_ISNUMBER)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_NUMBER);
+}
+
+CATALOGUE_ROUTINE(Fn_ISTEXT)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_TEXT);
+}
+
+CATALOGUE_ROUTINE(Fn_ISNONTEXT)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type != VAL_TEXT);
+}
+
+CATALOGUE_ROUTINE(Fn_ISREF)
+{
+    (void)context;
+    SetLogicalResult(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
+}
+
+// 1 when the number truncated toward zero is odd.
+static int IsTruncatedOdd(double number)
+{
+    return fmod(trunc(number), 2.0) != 0;
+}
+
+CATALOGUE_ROUTINE(Fn_ISEVEN)
+{
+    (void)context;
+    SetLogicalResult(result, !IsTruncatedOdd(args[0].number));
+}
+
+CATALOGUE_ROUTINE(Fn_ISODD)
+{
+    (void)context;
+    SetLogicalResult(result, IsTruncatedOdd(args[0].number));
+}
+
+CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
+{
+    (void)context;
+    if (args[0].type == VAL_ERROR) {
+        SetNumberResult(result, args[0].error + 1);
+    } else {
+        SetErrorResult(result, ERR_NA);
+    }
+}
+
+CATALOGUE_ROUTINE(Fn_TYPE)
+{
+    (void)context;
+    SetNumberResult(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
+}
+
+CATALOGUE_ROUTINE(Fn_N)
+{
+    NumberList list = {};
+    list.numbersOnly = 1;
+    list.stopAtError = 1;
+    CollectNumbers(&args[0], context->sheet, &list);
+    if (list.error.type == VAL_ERROR) {
+        SetErrorResult(result, list.error.error);
+    } else {
+        SetNumberResult(result, list.count > 0 ? list.values[0] : 0);
+    }
+    FreeAndNull(&list.values);
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+// ---------------------------------------------------------------------------
+
+// Every position of the area counts when it is blank; positions without a
+// cell are blank, so only the cells that exist are read.
+// A list of several areas is refused, as by CELL.
+CATALOGUE_ROUTINE(Fn_COUNTBLANK)
+{
+    SheetRange area;
+    if (!ResolveSingleArea(&args[0], context, &area)) {
+        SetErrorResult(result, ERR_VALUE);
+        return;
+    }
+    const CellRange* range = &area.range;
+    int blanks = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
+    int index = -1;
+    for (Cell* cell; (cell = NextCellInRange(area.sheet, range, &index));) {
+        CellValue value = {};
+        GetCellValue(area.sheet, cell, &value);
+        int blank = value.type == VAL_EMPTY || (value.type == VAL_TEXT && (!value.text || !value.text[0]));
+        FreeCellValue(&value);
+        blanks -= !blank;
+    }
+    SetNumberResult(result, blanks);
+}
+
+// One info type of CELL: reports on the cell at the first corner of the address.
+typedef void (*CellReport)(const SheetRange* cell, CellValue* result);
+
+static void ReportCellAddress(const SheetRange* cell, CellValue* result)
+{
+    WCHAR address[16];
+    SetTextResult(result, FormatCellAddress(cell->range.firstRow, cell->range.firstColumn, ROW_ABSOLUTE,
+                                            COLUMN_ABSOLUTE, address));
+}
+
+static void ReportCellColumn(const SheetRange* cell, CellValue* result)
+{
+    SetNumberResult(result, cell->range.firstColumn + 1);
+}
+
+static void ReportCellRow(const SheetRange* cell, CellValue* result)
+{
+    SetNumberResult(result, cell->range.firstRow + 1);
+}
+
+static void ReportZero(const SheetRange* cell, CellValue* result)
+{
+    (void)cell;
+    SetNumberResult(result, 0);
+}
+
+static void ReportEmptyPrefix(const SheetRange* cell, CellValue* result)
+{
+    (void)cell;
+    SetTextResult(result, L"");
+}
+
+static void ReportCellContents(const SheetRange* cell, CellValue* result)
+{
+    GetCellValueAt(cell, result);
+    if (result->type == VAL_EMPTY) SetNumberResult(result, 0);
+}
+
+static void ReportCellType(const SheetRange* cell, CellValue* result)
+{
+    CellValue value = {};
+    GetCellValueAt(cell, &value);
+    SetTextResult(result, value.type == VAL_EMPTY ? L"b" : value.type == VAL_TEXT ? L"l" : L"v");
+    FreeCellValue(&value);
+}
+
+static void ReportCellWidth(const SheetRange* cell, CellValue* result)
+{
+    SetNumberResult(result, GetColumnWidth(cell->sheet, cell->range.firstColumn) / 256.0);
+}
+
+static void ReportCellProtection(const SheetRange* cell, CellValue* result)
+{
+    Workbook* book = CurrentWorkbook();
+    int xf = GetCellXfIndex(cell->sheet, cell->range.firstRow, cell->range.firstColumn);
+    SetNumberResult(result, book && xf < book->xfCount && (book->xfs[xf].flags & XF_LOCKED) ? 1 : 0);
+}
+
+// The workbook's path with the file name in brackets, then the sheet's name
+// (in apostrophes when a formula would need them).
+static void ReportCellFileName(const SheetRange* cell, CellValue* result)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || cell->sheet < 0 || cell->sheet >= book->sheetCount || !book->sheets[cell->sheet]) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    const WCHAR* path = book->path ? book->path : L"";
+    const WCHAR* name = GetFileNamePart(path);
+    const WCHAR* sheetName = book->sheets[cell->sheet]->name;
+    int quoted = NameNeedsQuotes(sheetName);
+    size_t folder = (size_t)(name - path);
+    size_t length = wcslen(path) + 2 + wcslen(sheetName) + (quoted ? 2 : 0);
+    WCHAR* text = NULL;
+    if (!AllocOrComplain(&text, (length + 1) * sizeof(WCHAR))) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    wmemcpy(text, path, folder);
+    text[folder] = 0;
+    wcscat(text, L"[");
+    wcscat(text, name);
+    wcscat(text, quoted ? L"]'" : L"]");
+    wcscat(text, sheetName);
+    if (quoted) wcscat(text, L"'");
+    result->text = text;
+    result->type = VAL_TEXT;
+}
+
+// "G" general or text, "F", "C", "P" and "S" with the decimals for number,
+// currency (and accounting), percent and scientific formats, "D4" for dates,
+// "D6" to "D9" for times; fractions and custom codes read as "G".
+static void ReportCellFormat(const SheetRange* cell, CellValue* result)
+{
+    int category, detail;
+    ClassifyNumberFormat(OpenWorkbooks.current, GetCellXfIndex(cell->sheet, cell->range.firstRow,
+                                                               cell->range.firstColumn),
+                         &category, &detail, NULL);
+    WCHAR code[16];
+    switch (category) {
+    case NFC_NUMBER: swprintf(code, 16, L"F%d", detail); break;
+    case NFC_CURRENCY:
+    case NFC_ACCOUNTING: swprintf(code, 16, L"C%d", detail); break;
+    case NFC_PERCENT: swprintf(code, 16, L"P%d", detail); break;
+    case NFC_SCIENTIFIC: swprintf(code, 16, L"S%d", detail); break;
+    case NFC_DATE: wcscpy(code, L"D4"); break;
+    case NFC_TIME: wcscpy(code, detail == 18 ? L"D7" : detail == 19 ? L"D6" : detail == 20 ? L"D9" : L"D8"); break;
+    default: wcscpy(code, L"G"); break;
+    }
+    SetTextResult(result, code);
+}
+
+static const struct {
+    const WCHAR* name;      // compared with A-Z folded
+    CellReport report;
+} CellInfoTypes[] = {
+    // info type        report
+    {L"ADDRESS", ReportCellAddress},
+    {L"COL", ReportCellColumn},
+    {L"COLOR", ReportZero},
+    {L"CONTENTS", ReportCellContents},
+    {L"FILENAME", ReportCellFileName},
+    {L"FORMAT", ReportCellFormat},
+    {L"PARENTHESES", ReportZero},
+    {L"PREFIX", ReportEmptyPrefix},
+    {L"PROTECT", ReportCellProtection},
+    {L"ROW", ReportCellRow},
+    {L"TYPE", ReportCellType},
+    {L"WIDTH", ReportCellWidth},
+};
+
+CATALOGUE_ROUTINE(Fn_CELL)
+{
+    SheetRange cell = {(int16_t)context->sheet, {context->row, context->column, context->row, context->column}};
+    if (args[1].type != VAL_EMPTY && !ResolveSingleArea(&args[1], context, &cell)) {
+        SetErrorResult(result, ERR_VALUE);
+        return;
+    }
+    cell.range.lastRow = cell.range.firstRow;
+    cell.range.lastColumn = cell.range.firstColumn;
+    for (const auto& type : CellInfoTypes) {
+        if (IsWordNoCase(args[0].text, type.name)) {
+            type.report(&cell, result);
+            return;
+        }
+    }
+    SetErrorResult(result, ERR_VALUE);
+}
+
+// ---------------------------------------------------------------------------
+// INFO and the platform
+// ---------------------------------------------------------------------------
+
+static int ReadPhysicalMemory(double* total, double* available)
+{
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    *total = (double)status.ullTotalPhys;
+    *available = (double)status.ullAvailPhys;
+    return 1;
+}
+
+static int ReadSystemVersion()
+{
+    return LOBYTE(LOWORD(GetVersion()));
+}
+
+PlatformQueryRecord PlatformQueries = {ReadCurrentDirectory, ReadPhysicalMemory, ReadSystemVersion};
+
+enum MemoryFigure { MEMORY_AVAILABLE, MEMORY_USED, MEMORY_TOTAL };
+
+static void ReportMemory(MemoryFigure figure, CellValue* result)
+{
+    double total, available;
+    if (!PlatformQueries.readPhysicalMemory(&total, &available)) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    SetNumberResult(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
+}
+
+static void ReportDirectory(CellValue* result)
+{
+    WCHAR directory[MAX_PATH];
+    if (PlatformQueries.readCurrentDirectory(MAX_PATH, directory) <= 0) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    SetTextResult(result, directory);
+}
+
+static void ReportAvailableMemory(CellValue* result)
+{
+    ReportMemory(MEMORY_AVAILABLE, result);
+}
+
+static void ReportUsedMemory(CellValue* result)
+{
+    ReportMemory(MEMORY_USED, result);
+}
+
+static void ReportTotalMemory(CellValue* result)
+{
+    ReportMemory(MEMORY_TOTAL, result);
+}
+
+static void ReportOpenWorkbooks(CellValue* result)
+{
+    SetNumberResult(result, OpenWorkbooks.count);
+}
+
+// "$A:" and the top-left cell of the active sheet's scrolling pane.
+static void ReportOrigin(CellValue* result)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) {
+        SetErrorResult(result, ERR_NA);
+        return;
+    }
+    WCHAR text[24] = L"$A:";
+    const CellAddress* origin = &sheet->grid.scrollOrigin;
+    FormatCellAddress(origin->row, origin->column, ROW_ABSOLUTE, COLUMN_ABSOLUTE, text + 3);
+    SetTextResult(result, text);
+}
+
+static void ReportSystemVersion(CellValue* result)
+{
+    SetNumberResult(result, PlatformQueries.readSystemVersion());
+}
+
+static void ReportRecalculation(CellValue* result)
+{
+    SetTextResult(result, L"자동");
+}
+
+static void ReportRelease(CellValue* result)
+{
+    SetTextResult(result, L"8.0e");
+}
+
+static void ReportSystem(CellValue* result)
+{
+    SetTextResult(result, L"pcdos");
+}
+
+static const struct {
+    const WCHAR* name;      // compared with A-Z folded
+    void (*report)(CellValue* result);
+} InfoTypes[] = {
+    // type text        report
+    {L"DIRECTORY", ReportDirectory},
+    {L"MEMAVAIL", ReportAvailableMemory},
+    {L"MEMUSED", ReportUsedMemory},
+    {L"NUMFILE", ReportOpenWorkbooks},
+    {L"ORIGIN", ReportOrigin},
+    {L"OSVERSION", ReportSystemVersion},
+    {L"RECALC", ReportRecalculation},
+    {L"RELEASE", ReportRelease},
+    {L"SYSTEM", ReportSystem},
+    {L"TOTMEM", ReportTotalMemory},
+};
+
+CATALOGUE_ROUTINE(Fn_INFO)
+{
+    (void)context;
+    for (const auto& type : InfoTypes) {
+        if (IsWordNoCase(args[0].text, type.name)) {
+            type.report(result);
+            return;
+        }
+    }
+    SetErrorResult(result, ERR_VALUE);
+}

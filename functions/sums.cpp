@@ -1,0 +1,454 @@
+// Sums, products and subtotals: SUM, PRODUCT, SUMSQ, MULTINOMIAL, SERIESSUM,
+// the conditional SUMIF and COUNTIF, SUMPRODUCT, the pairwise sums over two
+// arrays and SUBTOTAL; and AggregateNumberList, the aggregates that SUBTOTAL
+// and the database functions share.
+#include "criteria.h"
+#include "functions.h"
+#include "statistics.h"
+
+#include <math.h>
+
+static void SetSumError(CellValue* result, int error)
+{
+    result->error = error;
+    result->type = VAL_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// Aggregates of collected numbers
+// ---------------------------------------------------------------------------
+
+static double SumOfList(const NumberList* list)
+{
+    double sum = 0;
+    for (int i = 0; i < list->count; i++) sum += list->values[i];
+    return sum;
+}
+
+// The variance over the numbers with `lost` degrees of freedom taken off, or
+// its square root; #DIV/0! when there are no more numbers than that.
+static void SetListVariance(const NumberList* list, int lost, int squareRoot, CellValue* result)
+{
+    if (list->count <= lost) {
+        SetSumError(result, ERR_DIV0);
+        return;
+    }
+    double variance = SumSquaredDeviations(list->values, list->count) / (list->count - lost);
+    SetFiniteNumberResult(result, squareRoot ? sqrt(variance) : variance);
+}
+
+void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result)
+{
+    int n = list->count;
+    double value = 0;
+    switch (which) {
+    case AGGREGATE_AVERAGE:
+        if (n == 0) {
+            SetSumError(result, ERR_DIV0);
+            return;
+        }
+        value = ComputeMean(list);
+        break;
+    case AGGREGATE_COUNT: value = n; break;
+    case AGGREGATE_MAX:
+    case AGGREGATE_MIN:
+        value = n ? list->values[0] : 0;
+        for (int i = 1; i < n; i++) {
+            double v = list->values[i];
+            if (which == AGGREGATE_MAX ? v > value : v < value) value = v;
+        }
+        break;
+    case AGGREGATE_PRODUCT:
+        value = n ? 1 : 0;
+        for (int i = 0; i < n; i++) value *= list->values[i];
+        break;
+    case AGGREGATE_SUM: value = SumOfList(list); break;
+    case AGGREGATE_STDEV: SetListVariance(list, 1, 1, result); return;
+    case AGGREGATE_STDEVP: SetListVariance(list, 0, 1, result); return;
+    case AGGREGATE_VAR: SetListVariance(list, 1, 0, result); return;
+    case AGGREGATE_VARP: SetListVariance(list, 0, 0, result); return;
+    default: SetSumError(result, ERR_VALUE); return;
+    }
+    SetFiniteNumberResult(result, value);
+}
+
+// ---------------------------------------------------------------------------
+// Collecting sums and products
+// ---------------------------------------------------------------------------
+
+// How cell values are taken: only numbers, or every value converted first.
+enum SumCellValues { SUM_CELLS_CONVERTED = 0, SUM_NUMBER_CELLS = 1 };
+// Whether SUBTOTAL cells and the rows a filter hides take part.
+enum SumSubtotalRule { SUM_EVERY_CELL = 0, SUM_SKIPS_SUBTOTALS = 1 };
+
+// A list with the collector's options; the first error always ends it.
+static void StartSumList(NumberList* list, SumCellValues values, SumSubtotalRule subtotals)
+{
+    *list = NumberList{};
+    list->numbersOnly = values;
+    list->stopAtError = 1;
+    list->skipSubtotals = subtotals;
+    list->hiddenRows = subtotals == SUM_SKIPS_SUBTOTALS ? 2 : 0;
+    list->error.type = VAL_EMPTY;
+}
+
+// Appends the numbers of the present slots from `first` on; 1, or 0 with the
+// error that ended the collection in result and the list freed.
+static int CollectSumSlots(CellValue* args, int first, EvalContext* context, NumberList* list, CellValue* result)
+{
+    for (int i = first; i < 30; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], context->sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetSumError(result, list->error.error);
+            FreeAndNull(&list->values);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+static void RunListAggregate(CellValue* args, CellValue* result, EvalContext* context, SumCellValues values,
+                             ListAggregate which)
+{
+    NumberList list;
+    StartSumList(&list, values, SUM_EVERY_CELL);
+    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    AggregateNumberList(which, &list, result);
+    FreeAndNull(&list.values);
+}
+
+CATALOGUE_ROUTINE(Fn_SUM) { RunListAggregate(args, result, context, SUM_NUMBER_CELLS, AGGREGATE_SUM); }
+CATALOGUE_ROUTINE(Fn_PRODUCT) { RunListAggregate(args, result, context, SUM_NUMBER_CELLS, AGGREGATE_PRODUCT); }
+
+CATALOGUE_ROUTINE(Fn_SUMSQ)
+{
+    NumberList list;
+    StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
+    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    double sum = 0;
+    for (int i = 0; i < list.count; i++) sum += list.values[i] * list.values[i];
+    FreeAndNull(&list.values);
+    SetFiniteNumberResult(result, sum);
+}
+
+// (n1 + n2 + ...)! / (n1! n2! ...) as the product of the binomial coefficients
+// C(n1 + ... + nk, nk), which stays finite wherever the result is, although
+// the factorial of the sum alone may not (MULTINOMIAL(170,1) is 171).
+CATALOGUE_ROUTINE(Fn_MULTINOMIAL)
+{
+    NumberList list;
+    StartSumList(&list, SUM_NUMBER_CELLS, SUM_EVERY_CELL);
+    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    double value = 1;
+    int64_t total = 0;
+    int error = -1;
+    for (int i = 0; i < list.count && error < 0; i++) {
+        int32_t part;
+        if (!TruncateToInt32(list.values[i], &part) || part < 0) {
+            error = ERR_NUM;
+        } else if (part > 0) {
+            total += part;
+            // A total beyond 32 bits with more than one part is far beyond any double.
+            if (total > INT32_MAX) error = ERR_NUM;
+            else value *= ComputeBinomialCoefficient((int)total, part);
+        }
+    }
+    FreeAndNull(&list.values);
+    if (error >= 0) SetSumError(result, error);
+    else SetFiniteNumberResult(result, value);
+}
+
+CATALOGUE_ROUTINE(Fn_SERIESSUM)
+{
+    double x = args[0].number, power = args[1].number, step = args[2].number;
+    NumberList list;
+    StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
+    if (!CollectSumSlots(args, 3, context, &list, result)) return;
+    double sum = 0;
+    for (int i = 0; i < list.count; i++) {
+        sum += list.values[i] * pow(x, power);
+        power += step;
+    }
+    FreeAndNull(&list.values);
+    SetFiniteNumberResult(result, sum);
+}
+
+// ---------------------------------------------------------------------------
+// Conditional sums and counts
+// ---------------------------------------------------------------------------
+
+static void ReadSheetCell(int sheet, int row, int column, CellValue* out)
+{
+    SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+    out->type = VAL_EMPTY;
+    GetCellValueAt(&address, out);
+}
+
+// The rows at and below the sheet's last used row hold no cells: COUNTIF
+// walks the used rows and counts every position below them as one empty value.
+CATALOGUE_ROUTINE(Fn_COUNTIF)
+{
+    SheetRange range;
+    if (!ReadCriteriaArea(&args[0], context, &range)) {
+        SetSumError(result, ERR_VALUE);
+        return;
+    }
+    SheetRange used = range;
+    ClampRangeToUsedRows(&used);
+    const CellRange& r = used.range;
+    double count = 0;
+    for (int row = r.firstRow; row <= r.lastRow; row++) {
+        for (int column = r.firstColumn; column <= r.lastColumn; column++) {
+            CellValue value;
+            ReadSheetCell(used.sheet, row, column, &value);
+            count += MatchCriterion(&args[1], &value);
+            FreeCellValue(&value);
+        }
+    }
+    int walkedRows = r.lastRow >= r.firstRow ? r.lastRow - r.firstRow + 1 : 0;
+    int emptyRows = range.range.lastRow - range.range.firstRow + 1 - walkedRows;
+    CellValue empty = {};
+    empty.type = VAL_EMPTY;
+    if (emptyRows > 0 && MatchCriterion(&args[1], &empty)) {
+        count += (double)emptyRows * (range.range.lastColumn - range.range.firstColumn + 1);
+    }
+    result->number = count;
+    result->type = VAL_NUMBER;
+}
+
+// The last row of the range that SUMIF must walk. Below it neither the range
+// cell nor the sum cell it pairs with can hold a value: past the used rows of
+// the range's sheet, and past those of the sum range's sheet once the sum
+// range's offset is applied (a sum range that starts higher, or stands on a
+// longer sheet, still pairs empty range cells with cells that hold numbers).
+static int LastSumIfRow(const SheetRange* range, const SheetRange* sums)
+{
+    int last = LastUsedRow(range->sheet);
+    int offset = sums->range.firstRow - range->range.firstRow;
+    int sumLast = LastUsedRow(sums->sheet) - offset;
+    if (sumLast > last) last = sumLast;
+    return last < range->range.lastRow ? last : range->range.lastRow;
+}
+
+// With a sum range the cell added stands at the matching cell's distance from
+// the range's top-left corner, counted from the sum range's top-left corner;
+// the sum range's own size is not used.
+CATALOGUE_ROUTINE(Fn_SUMIF)
+{
+    SheetRange range, sums;
+    int summed = args[2].type != VAL_EMPTY;
+    if (!ReadCriteriaArea(&args[0], context, &range) || (summed && !ReadCriteriaArea(&args[2], context, &sums))) {
+        SetSumError(result, ERR_VALUE);
+        return;
+    }
+    if (!summed) sums = range;
+    const CellRange& r = range.range;
+    int lastRow = LastSumIfRow(&range, &sums);
+    double sum = 0;
+    for (int row = r.firstRow; row <= lastRow; row++) {
+        for (int column = r.firstColumn; column <= r.lastColumn; column++) {
+            CellValue value;
+            ReadSheetCell(range.sheet, row, column, &value);
+            // The matcher may turn a text into a number; the cell itself is added only when it held one.
+            int wasNumber = value.type == VAL_NUMBER;
+            double number = wasNumber ? value.number : 0;
+            int matches = MatchCriterion(&args[1], &value);
+            FreeCellValue(&value);
+            if (!matches) continue;
+            if (!summed) {
+                sum += number;
+                continue;
+            }
+            int sumRow = sums.range.firstRow + (row - r.firstRow);
+            int sumColumn = sums.range.firstColumn + (column - r.firstColumn);
+            if (sumRow > 0xFFFF || sumColumn > 0xFF) continue;  // beyond the sheet: no cell
+            ReadSheetCell(sums.sheet, sumRow, sumColumn, &value);
+            if (value.type == VAL_NUMBER) sum += value.number;
+            FreeCellValue(&value);
+        }
+    }
+    SetFiniteNumberResult(result, sum);
+}
+
+// ---------------------------------------------------------------------------
+// Sums over arrays
+// ---------------------------------------------------------------------------
+
+// The argument as an array of values; 0 with the error in result when it has none.
+static int ConvertSumArray(const CellValue* value, CellValue* array, CellValue* result, EvalContext* context)
+{
+    CoerceValue(value, array, VAL_ARRAY, context);
+    if (array->type == VAL_ARRAY) return 1;
+    SetSumError(result, array->type == VAL_ERROR ? array->error : ERR_VALUE);
+    FreeCellValue(array);
+    return 0;
+}
+
+// Multiplies each product by the matching element: a number scales it, any
+// other value but an error makes it 0. 0 with the first error element in result.
+static int MultiplyProducts(double* products, const ArrayValue* array, CellValue* result)
+{
+    int count = array->rows * array->columns;
+    for (int i = 0; i < count; i++) {
+        const CellValue* element = &array->items[i];
+        if (element->type == VAL_NUMBER) {
+            products[i] *= element->number;
+        } else if (element->type == VAL_ERROR) {
+            SetSumError(result, element->error);
+            return 0;
+        } else {
+            products[i] = 0;
+        }
+    }
+    return 1;
+}
+
+CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
+{
+    double* products = NULL;
+    int rows = 0, columns = 0, ok = 1;
+    for (int i = 0; i < 30 && ok; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        if (args[i].type == VAL_AREA_LIST) {
+            SetSumError(result, ERR_VALUE);
+            ok = 0;
+            break;
+        }
+        CellValue array;
+        if (!ConvertSumArray(&args[i], &array, result, context)) {
+            ok = 0;
+            break;
+        }
+        if (!products) {
+            rows = array.array.rows;
+            columns = array.array.columns;
+            if (AllocOrComplain(&products, (size_t)rows * columns * sizeof(double))) {
+                for (int e = 0; e < rows * columns; e++) products[e] = 1;
+            } else {
+                SetSumError(result, ERR_NA);
+                ok = 0;
+            }
+        } else if (array.array.rows != rows || array.array.columns != columns) {
+            SetSumError(result, ERR_VALUE);
+            ok = 0;
+        }
+        if (ok) ok = MultiplyProducts(products, &array.array, result);
+        FreeCellValue(&array);
+    }
+    if (ok) {
+        double sum = 0;
+        for (int e = 0; e < rows * columns; e++) sum += products[e];
+        SetFiniteNumberResult(result, sum);
+    }
+    FreeAndNull(&products);
+}
+
+// The term each pair of numbers adds.
+enum PairSumKind { PAIRS_X2_MINUS_Y2, PAIRS_X2_PLUS_Y2, PAIRS_DIFFERENCE_SQUARED };
+
+// Pairs the elements of the two arrays in row-major order; the shapes may
+// differ as long as the element counts agree (#N/A otherwise).
+static void SumPairs(CellValue* args, CellValue* result, EvalContext* context, PairSumKind kind)
+{
+    CellValue x, y;
+    if (!ConvertSumArray(&args[0], &x, result, context)) return;
+    if (!ConvertSumArray(&args[1], &y, result, context)) {
+        FreeCellValue(&x);
+        return;
+    }
+    int count = x.array.rows * x.array.columns;
+    double sum = 0;
+    int error = count == y.array.rows * y.array.columns ? -1 : ERR_NA;
+    for (int i = 0; i < count && error < 0; i++) {
+        const CellValue* a = &x.array.items[i];
+        const CellValue* b = &y.array.items[i];
+        if (a->type == VAL_ERROR) error = a->error;
+        else if (b->type == VAL_ERROR) error = b->error;
+        else if (a->type == VAL_NUMBER && b->type == VAL_NUMBER) {
+            double p = a->number, q = b->number;
+            sum += kind == PAIRS_X2_MINUS_Y2 ? p * p - q * q : kind == PAIRS_X2_PLUS_Y2 ? p * p + q * q : (p - q) * (p - q);
+        }
+    }
+    FreeCellValue(&x);
+    FreeCellValue(&y);
+    if (error >= 0) SetSumError(result, error);
+    else SetFiniteNumberResult(result, sum);
+}
+
+CATALOGUE_ROUTINE(Fn_SUMX2MY2) { SumPairs(args, result, context, PAIRS_X2_MINUS_Y2); }
+CATALOGUE_ROUTINE(Fn_SUMX2PY2) { SumPairs(args, result, context, PAIRS_X2_PLUS_Y2); }
+CATALOGUE_ROUTINE(Fn_SUMXMY2) { SumPairs(args, result, context, PAIRS_DIFFERENCE_SQUARED); }
+
+// ---------------------------------------------------------------------------
+// Subtotals
+// ---------------------------------------------------------------------------
+
+static int IsSheetRowHidden(const Sheet* sheet, int row)
+{
+    RowInfo info;
+    GetRowInfo(&sheet->grid.rows, row, &info);
+    return (info.flags & ROW_HIDDEN) != 0;
+}
+
+// The cells of one area that hold a value, other subtotals and the rows a
+// filter hides left out.
+static double CountFilledSubtotalCells(int sheetIndex, const CellRange* range)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return 0;
+    Sheet* sheet = book->sheets[sheetIndex];
+    int skipHidden = SheetHasActiveFilter(sheetIndex);
+    int first;
+    FindCell(&sheet->grid.cells, range->firstRow, range->firstColumn, &first);
+    double count = 0;
+    // Reading a cell may compute it; the vector is read afresh at every step.
+    for (int i = first; i < sheet->grid.cells.count; i++) {
+        Cell* cell = (Cell*)sheet->grid.cells.items[i];
+        if (cell->row > range->lastRow) break;
+        if (cell->column < range->firstColumn || cell->column > range->lastColumn) continue;
+        if (skipHidden && IsSheetRowHidden(sheet, cell->row)) continue;
+        if (cell->inputText && ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) continue;
+        CellValue value = {};
+        GetCellValue(sheetIndex, cell, &value);
+        count += value.type != VAL_EMPTY;
+        FreeCellValue(&value);
+    }
+    return count;
+}
+
+static double CountFilledSubtotalArgument(const CellValue* value, EvalContext* context)
+{
+    if (value->type == VAL_AREA) {
+        const SheetRange* area = &value->area.area;
+        return CountFilledSubtotalCells(area->sheet < 0 ? context->sheet : area->sheet, &area->range);
+    }
+    double count = 0;
+    if (value->type == VAL_AREA_LIST) {
+        int sheet = value->areaList.sheet < 0 ? context->sheet : value->areaList.sheet;
+        for (int i = 0; i < value->areaList.count; i++) count += CountFilledSubtotalCells(sheet, &value->areaList.areas[i]);
+    }
+    return count;
+}
+
+CATALOGUE_ROUTINE(Fn_SUBTOTAL)
+{
+    double number = trunc(args[0].number);
+    if (!(number >= (int)AGGREGATE_AVERAGE && number <= (int)AGGREGATE_VARP)) {
+        SetSumError(result, ERR_VALUE);
+        return;
+    }
+    ListAggregate which = (ListAggregate)(int)number;
+    if (which == AGGREGATE_COUNT_FILLED) {
+        double count = 0;
+        for (int i = 1; i < 30; i++) count += CountFilledSubtotalArgument(&args[i], context);
+        result->number = count;
+        result->type = VAL_NUMBER;
+        return;
+    }
+    NumberList list;
+    StartSumList(&list, SUM_NUMBER_CELLS, SUM_SKIPS_SUBTOTALS);
+    if (!CollectSumSlots(args, 1, context, &list, result)) return;
+    AggregateNumberList(which, &list, result);
+    FreeAndNull(&list.values);
+}
