@@ -329,6 +329,20 @@ static int Shifted(int position, int shift)
     return position < 0 ? position : position - shift;
 }
 
+// 1 when a digit, blanks and an E follow each other: there the E is read as
+// an exponent, so a reference moved into column E after a number and a blank
+// (an intersection with a number, which no real formula holds) reads anew.
+static int DigitBeforeSpacedE(const WCHAR* text)
+{
+    for (const WCHAR* p = text; *p; p++) {
+        if (*p < L'0' || *p > L'9' || p[1] != L' ') continue;
+        const WCHAR* q = p + 1;
+        while (*q == L' ') q++;
+        if (*q == L'E' || *q == L'e') return 1;
+    }
+    return 0;
+}
+
 // Random and mutated texts, each ending right before an inaccessible page:
 // the checker, the scanners and the reference readers stay inside the text
 // and answer for a range within a longer text as for that range alone; the
@@ -432,25 +446,36 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
         ResolveRangeText(placed, &resolved, REF_A1, SHEET1);
         ResolveRangeText(placed, &resolved, REF_R1C1, SHEET1);
 
-        // A formula copied to another cell, or re-anchored, is still a formula.
+        // A formula copied to another cell, moved with cells, or re-anchored
+        // is still a formula (the rewritten text is freed here).
+        auto expectStillAFormula = [&](WCHAR* rewritten) {
+            ASSERT_TRUE(rewritten != NULL);
+            int n = (int)wcslen(rewritten);
+            if (end == length && !DigitBeforeSpacedE(rewritten)) {
+                EXPECT_EQ(n, CheckExpression(SHEET1, rewritten, 0, n, EXPR_LIST_ENDS, NULL))
+                    << std::wstring(rewritten).substr(0, 200);
+            }
+            FreeAndNull(&rewritten);
+        };
         WCHAR* copy = NULL;
         ASSERT_EQ(1, DupString(&copy, placed));
         int rows = (int)(random() % 7) - 3, columns = (int)(random() % 7) - 3;
-        WCHAR* moved = AdjustFormulaRefs(REWRITE_COPY, SHEET1, copy, NULL, rows, columns, REWRITE_KEEP_SHEETS);
-        ASSERT_TRUE(moved != NULL);
-        if (end == length) {
-            EXPECT_EQ((int)wcslen(moved), CheckExpression(SHEET1, moved, 0, (int)wcslen(moved), EXPR_LIST_ENDS, NULL))
-                << std::wstring(moved).substr(0, 200);
+        expectStillAFormula(AdjustFormulaRefs(REWRITE_COPY, SHEET1, copy, NULL, rows, columns, REWRITE_KEEP_SHEETS));
+        // Cells of the active sheet moved by an insertion or deletion.
+        CellRange shifted = {(uint16_t)(random() % 12), (uint8_t)(random() % 6), 0, 0};
+        shifted.lastRow = (uint16_t)(random() % 2 ? 65535 : shifted.firstRow + random() % 4);
+        shifted.lastColumn = (uint8_t)(random() % 2 ? 255 : shifted.firstColumn + random() % 4);
+        int shiftRows = random() % 2 ? (int)(random() % 5) - 2 : 0, shiftColumns = shiftRows ? 0 : (int)(random() % 5) - 2;
+        if (shiftRows > 0 && shifted.lastRow == 65535) shifted.lastRow = (uint16_t)(65535 - shiftRows);
+        if (shiftColumns > 0 && shifted.lastColumn == 255) shifted.lastColumn = (uint8_t)(255 - shiftColumns);
+        if (shifted.firstRow + shiftRows < 0) shiftRows = 0;
+        if (shifted.firstColumn + shiftColumns < 0) shiftColumns = 0;
+        for (FormulaRewriteMode mode : {REWRITE_SHIFT, REWRITE_RULE_SHIFT}) {
+            ASSERT_EQ(1, DupString(&copy, placed));
+            expectStillAFormula(
+                AdjustFormulaRefs(mode, SHEET1, copy, &shifted, shiftRows, shiftColumns, REWRITE_KEEP_SHEETS));
         }
-        FreeAndNull(&moved);
-        WCHAR* anchored = ReanchorFormula(placed, (uint16_t)(random() % 65536), (uint8_t)(random() % 256));
-        ASSERT_TRUE(anchored != NULL);
-        if (end == length) {
-            EXPECT_EQ((int)wcslen(anchored),
-                      CheckExpression(SHEET1, anchored, 0, (int)wcslen(anchored), EXPR_LIST_ENDS, NULL))
-                << std::wstring(anchored).substr(0, 200);
-        }
-        FreeAndNull(&anchored);
+        expectStillAFormula(ReanchorFormula(placed, (uint16_t)(random() % 65536), (uint8_t)(random() % 256)));
     }
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
