@@ -281,6 +281,11 @@ TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
     EXPECT_EQ(L"1", Evaluated(shallow, Context()));
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
+    // A cell read on demand after the limit was reached computes its own value.
+    Cell* pending = PutValue(SHEET1, 5, 1, NumberValue(0), L"=1+1");     // B6, not yet computed
+    pending->state = CS_DIRTY;
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=B6+Twice", Context()));
+    EXPECT_EQ(L"2", DescribeValue(pending->value));
 }
 
 TEST_F(EvaluatorTest, FollowsTheRegionalSeparators)
