@@ -14,7 +14,8 @@ static int EvaluationDepth;
 // Set when the running evaluation reached the depth limit: everything still to
 // evaluate in it gives #VALUE! at once, so that a name used twice in its own
 // definition (=Twice+Twice) ends after a walk down, not after 2^limit steps.
-// Cleared when the outermost evaluation returns.
+// Cleared when the outermost evaluation returns; a cell formula evaluated on
+// demand meanwhile (EvaluateFormula) runs with its own.
 static int EvaluationLimitReached;
 
 static int IsDigit(WCHAR c)
@@ -400,7 +401,10 @@ static void ApplyElementwise(CellValue* left, CellValue* right, EvalContext* con
             columns = only->columns;
         }
         CellValue* items = NULL;
-        if (!AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
+        // Two broadcast sides can ask for more bytes than a size holds.
+        uint64_t bytes = (uint64_t)rows * (uint64_t)columns * sizeof(CellValue);
+        if (bytes > SIZE_MAX) ShowOutOfMemory();
+        if (bytes > SIZE_MAX || !AllocZeroed(&items, (size_t)bytes)) {
             SetErrorValue(&result, ERR_NA);
         } else {
             for (int i = 0; i < rows; i++) {
@@ -911,7 +915,12 @@ void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, E
 
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
+    // A cell computed on demand while another evaluation is being cut short at
+    // the depth limit gets its own value; the outer evaluation stays cut short.
+    int outerLimitReached = EvaluationLimitReached;
+    EvaluationLimitReached = 0;
     EvaluateExpression(text, start, end, out, context);
+    EvaluationLimitReached = outerLimitReached;
     if (out->type == VAL_AREA_LIST) CollapseAreaList(out);
     if (out->type == VAL_AREA) DereferenceArea(out, context);
     if (out->type == VAL_ARRAY) PickArrayElement(out, context);

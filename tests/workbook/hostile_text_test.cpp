@@ -153,6 +153,9 @@ TEST_P(HostileInputTest, LongValueTextsAreReadOrRefused)
             }
             ParseDateText(placed, &value);
             ParseTimeText(placed, &value, NULL);
+            ChooseXfForInput(placed, 0, 0, 0);
+            uint16_t id = 0;
+            EXPECT_EQ(0, BuildNumberFormatCode(IFK_GIVEN, 0, &id, placed));    // longer than a code may be
             const WCHAR* bare = guard.PlaceUnterminated(text);
             ParseNumberText(bare, 0, (int)text.size(), &value, NUMBER_THOUSANDS);
             ParseMixedFraction(bare, 0, (int)text.size(), &value, NULL);
