@@ -821,8 +821,8 @@ int CompileFormula(int sheet, const WCHAR* text, int version, OperandClass opera
                    CompileReferenceMode relative, CompileArrayFlag array)
 {
     int failed = 0;
-    TokenSink tokenSink = {tokens, tokenLength, COMPILED_TOKEN_CAPACITY, &failed};
-    TokenSink dataSink = {data, dataLength, COMPILED_DATA_CAPACITY, &failed};
+    TokenSink tokenSink = {tokens, tokenLength, FORMULA_TOKEN_CAPACITY, &failed};
+    TokenSink dataSink = {data, dataLength, FORMULA_EXTRA_CAPACITY, &failed};
     return CompileText(sheet, text, version, operandClass, target, &tokenSink, &dataSink, relative, array,
                        NUMBER_EXTERN_SHEETS);
 }

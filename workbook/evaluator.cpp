@@ -11,14 +11,25 @@
 
 // Recursions of EvaluateExpression now running (see EVALUATION_DEPTH_LIMIT).
 static int EvaluationDepth;
+// Set when the running evaluation reached the depth limit: everything still to
+// evaluate in it gives #VALUE! at once, so that a name used twice in its own
+// definition (=Twice+Twice) ends after a walk down, not after 2^limit steps.
+// Cleared when the outermost evaluation returns.
+static int EvaluationLimitReached;
 
 static int IsDigit(WCHAR c)
 {
     return c >= L'0' && c <= L'9';
 }
 
+// A number that is not finite (an overflow, or the not-a-number value of a
+// power) never becomes a value: it is the error #NUM!.
 static void SetNumber(CellValue* value, double number)
 {
+    if (!isfinite(number)) {
+        SetErrorValue(value, ERR_NUM);
+        return;
+    }
     value->number = number;
     value->type = VAL_NUMBER;
 }
@@ -583,7 +594,8 @@ static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* o
         }
     }
     if (negative) mantissa = -mantissa;
-    SetNumber(out, pow(10, exponent) * mantissa);
+    // Zero stays zero whatever its exponent (0 x 10^400 would be not-a-number).
+    SetNumber(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
     return p;
 }
 
@@ -885,13 +897,16 @@ static void EvaluateSpan(const WCHAR* text, int start, int end, CellValue* out, 
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
     out->type = VAL_EMPTY;
-    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) {
+    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) EvaluationLimitReached = 1;
+    if (EvaluationLimitReached) {
         SetErrorValue(out, ERR_VALUE);
+        if (EvaluationDepth == 0) EvaluationLimitReached = 0;
         return;
     }
     EvaluationDepth++;
     EvaluateSpan(text, start, end, out, context);
     EvaluationDepth--;
+    if (EvaluationDepth == 0) EvaluationLimitReached = 0;
 }
 
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)

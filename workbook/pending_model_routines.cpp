@@ -1,15 +1,7 @@
 // Routines that cell entry and row fitting already call but whose own topics
-// (the undo stack, form controls, drawing-object anchors, object text layout)
-// are not built yet. Each is deleted here when its topic defines it.
+// (form controls, drawing-object anchors, object text layout) are not built
+// yet. Each is deleted here when its topic defines it.
 #include "workbook.h"
-
-// Placeholder until the undo stack records row changes: nothing is pushed.
-int PushRowUndo(int type, const SheetRange* range)
-{
-    (void)type;
-    (void)range;
-    return 0;
-}
 
 // Placeholder until form controls are linked to cells: no control follows a cell.
 void UpdateLinkedControls(const SheetRange* range, const CellValue* value)

@@ -2,6 +2,7 @@
 // every operand, operator and call in both versions and string forms, the
 // EXTERNSHEET numbering, its buffer and nesting limits, the model's form, and
 // round trips of text through tokens back to canonical text.
+#include "tests/common/guarded_text.h"
 #include "tests/files/token_test_support.h"
 
 class FormulaCompilerTest : public TokenTest {};
@@ -18,11 +19,14 @@ static Compiled CompileText(const wchar_t* text, OperandClass operandClass = CLA
                             CompileReferenceMode relative = COMPILE_ABSOLUTE_REFS,
                             CompileArrayFlag array = COMPILE_CELL_FORMULA)
 {
-    uint8_t tokens[COMPILED_TOKEN_CAPACITY];
-    uint8_t data[COMPILED_DATA_CAPACITY];
+    // The text ends right before an unreadable page: reading past its terminator faults.
+    GuardedText guarded;
+    const WCHAR* placed = guarded.Place(text);
+    uint8_t tokens[FORMULA_TOKEN_CAPACITY];
+    uint8_t data[FORMULA_EXTRA_CAPACITY];
     uint16_t tokenLength = 0xFFFF, dataLength = 0xFFFF;
     Compiled out;
-    out.result = CompileFormula(sheet, text, version, operandClass, target, &tokenLength, tokens, &dataLength, data,
+    out.result = CompileFormula(sheet, placed, version, operandClass, target, &tokenLength, tokens, &dataLength, data,
                                 relative, array);
     out.tokens.assign(tokens, tokens + tokenLength);
     out.data.assign(data, data + dataLength);
@@ -326,7 +330,7 @@ TEST_F(FormulaCompilerTest, LimitsGiveEmptyTokensNotOverruns)
         Compiled compiled = CompileText(text.c_str(), CLASS_VALUE, c.version);
         EXPECT_EQ(c.result, compiled.result);
         if (c.result) {
-            EXPECT_LE(compiled.tokens.size(), (size_t)COMPILED_TOKEN_CAPACITY);
+            EXPECT_LE(compiled.tokens.size(), (size_t)FORMULA_TOKEN_CAPACITY);
             EXPECT_EQ(text, TextOfTokens(compiled.tokens, compiled.data, c.version));
         } else {
             EXPECT_EQ(0u, compiled.tokens.size());
