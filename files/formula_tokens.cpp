@@ -93,8 +93,9 @@ static const uint8_t ErrorTokenBytes[ERR_NA + 1] = {
 
 TokenLayout GetTokenLayout(int version, int target)
 {
-    if (target == TARGET_POCKET) return LAYOUT_POCKET;
-    return version == FORMULA_BIFF8 ? LAYOUT_BIFF8 : LAYOUT_BIFF5;
+    // BIFF8 strings always carry the flags byte that Pocket Excel adds to BIFF5.
+    if (version == FORMULA_BIFF8) return LAYOUT_BIFF8;
+    return target == TARGET_POCKET ? LAYOUT_POCKET : LAYOUT_BIFF5;
 }
 
 uint8_t TokenBaseId(uint8_t id)

@@ -109,6 +109,8 @@ TEST_F(FormulaCompilerTest, WritesOperandsAndOperators)
          "01 00 00 00 00 00 00 08 40 01 00 00 00 00 00 00 10 40"},
         {L"={\"a\",TRUE;#N/A,-1.5}", "40 00*7",
          "01 01 00 02 01 00 00 61 04 01 00*7 10 2A 00*7 01 00 00 00 00 00 00 F8 BF"},
+        {L"={TRUE,FALSE,TRUE;FALSE,TRUE,FALSE}", "40 00*7",             // columns less 1, then rows less 1
+         "02 01 00 04 01 00*7 04 00 00*7 04 01 00*7 04 00 00*7 04 01 00*7 04 00 00*7"},
         {L"={\"\uC548\"}+{1}", "40 00*7 40 00*7 03",
          "00 00 00 02 01 00 01 48 C5 00 00 00 01 00 00 00 00 00 00 F0 3F"},
         {L"Sheet2!B2", "5A 01 00 01 00 01 C0", ""},                        // no "=" needed
@@ -547,4 +549,56 @@ TEST_F(FormulaCompilerTest, RoundTripsUnderTheRegionalSeparators)
         {L"=IF(A1;;2)", NULL, NULL, NULL},
     };
     CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The formula column of the sample that two other spreadsheet programs
+// computed: the second field of each line, quotes undoubled.
+static std::vector<std::wstring> ReadSampleFormulas()
+{
+    std::vector<std::wstring> formulas;
+    FILE* file = fopen(CELLVANE_TEST_DATA "/formulas-sample.csv", "rb");
+    if (!file) return formulas;
+    std::string bytes;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+    fclose(file);
+    std::wstring text(bytes.size(), L'\0');
+    text.resize((size_t)MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &text[0], (int)text.size()));
+    std::wstring field;
+    int column = 0, quoted = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        wchar_t c = text[i];
+        if (quoted && c == L'"' && i + 1 < text.size() && text[i + 1] == L'"') {
+            field += c;
+            i++;
+        } else if (c == L'"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == L',' || c == L'\n')) {
+            if (column == 1 && !field.empty() && field[0] == L'=') formulas.push_back(field);
+            field.clear();
+            column = c == L'\n' ? 0 : column + 1;
+        } else if (c != L'\r') {
+            field += c;
+        }
+    }
+    return formulas;
+}
+
+TEST_F(FormulaCompilerTest, EverySampleFormulaComesBackUnchanged)
+{
+    std::vector<std::wstring> formulas = ReadSampleFormulas();
+    ASSERT_GT(formulas.size(), 100u) << "the sample could not be read";
+    for (const std::wstring& formula : formulas) {
+        SCOPED_TRACE(formula);
+        // Entering the formula notes the add-in functions it calls.
+        Cell cell = {};
+        cell.inputText = (WCHAR*)formula.c_str();
+        ScanFormulaPrecedents(SHEET1, &cell);
+        FreeAndNull(&cell.precedents);
+        for (int version : {FORMULA_BIFF8, FORMULA_BIFF5}) {
+            Compiled compiled = CompileText(formula.c_str(), CLASS_VALUE, version);
+            ASSERT_EQ(1, compiled.result);
+            EXPECT_EQ(formula, TextOfTokens(compiled.tokens, compiled.data, version));
+        }
+    }
 }
