@@ -827,6 +827,8 @@ int CompileFormula(int sheet, const WCHAR* text, int version, OperandClass opera
                        NUMBER_EXTERN_SHEETS);
 }
 
+// The model's form: value class, BIFF8, and 3-D references that hold the
+// model's sheet index, which is what the model's token readers look up.
 uint16_t CompileFormula(int sheet, const WCHAR* text, uint8_t* tokens, int tokenCapacity, uint8_t* extra,
                         int extraCapacity)
 {
