@@ -963,6 +963,15 @@ void UpdateGridMetrics();
 // exit; the drawing code selects them and never deletes them.
 struct SharedDrawingToolSet {
     HPEN lightGreyPen;  // solid, width 1, RGB(192, 192, 192): chart gridlines
+    HPEN greyPen;       // RGB(128, 128, 128): pressed button faces
+    HPEN redPen;
+    HPEN bluePen;       // filter arrows whose column has a criterion
+    HBRUSH blueBrush;
+    HBITMAP glyphBitmap;    // bitmap 21: 13 x 13 cells at y = 0 check box off, 13 on, 26 mixed,
+                            // 39 option mask, 52 option off, 65 option on
+    HBITMAP trackBitmap;    // bitmap 22, the pattern of scroll-bar tracks
+    HBRUSH trackBrush;      // pattern brush of trackBitmap
+    HFONT uiFont;           // Helvetica, normal weight: the comment window's text
 };
 extern SharedDrawingToolSet SharedDrawingTools;
 // Makes the tools that are missing; 1, or 0 when one could not be made.
