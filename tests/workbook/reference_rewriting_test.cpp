@@ -256,7 +256,7 @@ TEST_F(ReferenceRewritingTest, FindsDefinedNamesInTheCompiledFormula)
         {SHEET1, L"=Rates", L"Rate", 0},
         {SHEET2, L"=Local", L"Local", 1},
         {SHEET1, L"=Local", L"Local", 0},                    // not defined for this sheet
-        {SHEET1, L"Rate", L"Rate", 0},                       // no formula
+        {SHEET1, L"Rate", L"Rate", 1},                       // reference text compiles without "="
         {SHEET1, L"=Rate+", L"Rate", 0},                     // does not compile
     };
     for (const auto& c : cases) {
