@@ -346,20 +346,6 @@ void PaintShape(const DrawingObject* object, HDC dc, const RECT* rect)
     DeleteObject(pen);
 }
 
-// Placeholder until the object-operations topic brings DrawWrappedText: the
-// system's word-wrapping text drawing stands in, with the same margins.
-void DrawObjectText(HDC dc, const WCHAR* text, const RECT* rect)
-{
-    if (!text || !text[0]) return;
-    RECT box = {rect->left + 1, rect->top + 1, rect->right - 3, rect->bottom};
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    int saved = SaveDC(dc);
-    IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
-    DrawTextW(dc, text, -1, &box, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT | DT_TOP);
-    RestoreDC(dc, saved);
-    SetBkMode(dc, oldMode);
-}
-
 // ---------------------------------------------------------------------------
 // Geometry
 // ---------------------------------------------------------------------------

@@ -1,7 +1,23 @@
 // Resource ids of Cellvane, grouped by kind. Shared by the .rc script and the code.
 #pragma once
 
+// Bitmaps (numbers fixed by the view).
+#define IDB_CONTROL_GLYPHS          21
+#define IDB_SCROLL_TRACK            22
+
 // String table: general messages (1000-1099).
 #define IDS_OUT_OF_MEMORY           1000
 #define IDS_NO_ROOM_TO_INSERT       1001
 #define IDS_APP_CAPTION             1002
+
+// String table: the Edit menu's undo word (1100) and the display names of the
+// undo actions, one per UndoType in code order (1101-1149).
+#define IDS_UNDO                    1100
+#define IDS_UNDO_FIRST              1101
+#define IDS_UNDO_LAST               1149
+
+// String table: compound files (4100-4109).
+#define IDS_OUTPUT_WRITE_FAILED     4100
+
+// String table: delimited text files (4150-4159).
+#define IDS_INVALID_INPUT_DATA      4150

@@ -3,6 +3,7 @@
 // the window only once it exists.
 #include "../workbook/workbook.h"
 #include "../objects/charts.h"
+#include "../objects/controls.h"
 
 #include <commctrl.h>
 #include <string.h>
@@ -14,12 +15,13 @@ SharedDrawingToolSet SharedDrawingTools;
 int CreateSharedDrawingTools()
 {
     if (!SharedDrawingTools.lightGreyPen) SharedDrawingTools.lightGreyPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
-    return SharedDrawingTools.lightGreyPen != NULL;
+    return CreateControlDrawingTools() && SharedDrawingTools.lightGreyPen != NULL;
 }
 
 void DeleteSharedDrawingTools()
 {
     DeleteGdiObject((HGDIOBJ*)&SharedDrawingTools.lightGreyPen);
+    DeleteControlDrawingTools();
 }
 
 HFONT GetPrinterFont(int index, int resolution)

@@ -51,11 +51,15 @@ int GetNumberCellPixelWidth(int sheet, const Cell* cell)
 
 size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code)
 {
-    size_t textLength = text ? wcslen(text) : 0;
-    size_t codeLength = code ? wcslen(code) : 0;
-    size_t ats = 0;
-    for (size_t i = 0; i < codeLength; i++) ats += code[i] == L'@';
-    return codeLength + (ats + 1) * textLength + 1;
+    uint64_t textLength = text ? wcslen(text) : 0;
+    uint64_t codeLength = code ? wcslen(code) : 0;
+    uint64_t ats = 0;
+    for (uint64_t i = 0; i < codeLength; i++) ats += code[i] == L'@';
+    // Counted in 64 bits: a need whose bytes a size cannot hold saturates, so
+    // that the allocation fails instead of being sized by a wrapped count.
+    uint64_t need = codeLength + (ats + 1) * textLength + 1;
+    const uint64_t largest = SIZE_MAX / sizeof(WCHAR);
+    return (size_t)(need < largest ? need : largest);
 }
 
 void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out)

@@ -277,12 +277,45 @@ static const ObjectProperty CommentProperties[] = {
     {OP_GROUP_FLAGS, 0x000A0002},
 };
 
+// Pixels between two anchors along the columns or the rows.
+static int AnchorSpanX(int sheet, const ObjectAnchor* a, const ObjectAnchor* b)
+{
+    return GetColumnX(sheet, b->column, b->xOffset) - GetColumnX(sheet, a->column, a->xOffset);
+}
+
+static int AnchorSpanY(int sheet, const ObjectAnchor* a, const ObjectAnchor* b)
+{
+    return GetRowY(sheet, b->row, b->yOffset) - GetRowY(sheet, a->row, a->yOffset);
+}
+
 void PlaceCommentObject(int sheet, DrawingObject* object, int width, int height)
 {
-    object->topLeft = ObjectAnchor{(uint16_t)(object->commentColumn + 1), 0, object->commentRow, 0};
-    object->bottomRight = object->topLeft;
-    MoveAnchorByRows(sheet, &object->bottomRight, height);
-    MoveAnchorByColumns(sheet, &object->bottomRight, width);
+    // One column to the right of the cell, from its row; where the sheet ends
+    // before the box does, the box goes to the left of the cell or up from the
+    // sheet's last row instead, so that it always lies inside the sheet.
+    ObjectAnchor topLeft = {(uint16_t)(object->commentColumn < LAST_SHEET_COLUMN ? object->commentColumn + 1
+                                                                                  : LAST_SHEET_COLUMN),
+                            0, object->commentRow, 0};
+    ObjectAnchor bottomRight = topLeft;
+    MoveAnchorByColumns(sheet, &bottomRight, width);
+    MoveAnchorByRows(sheet, &bottomRight, height);
+    if ((object->commentColumn >= LAST_SHEET_COLUMN || AnchorSpanX(sheet, &topLeft, &bottomRight) < width) &&
+        object->commentColumn > 0) {
+        bottomRight.column = object->commentColumn;
+        bottomRight.xOffset = 0;
+        topLeft.column = object->commentColumn;
+        topLeft.xOffset = 0;
+        MoveAnchorByColumns(sheet, &topLeft, -width);
+    }
+    if (AnchorSpanY(sheet, &topLeft, &bottomRight) < height) {
+        bottomRight.row = LAST_SHEET_ROW;
+        bottomRight.yOffset = 255;
+        topLeft.row = LAST_SHEET_ROW;
+        topLeft.yOffset = 255;
+        MoveAnchorByRows(sheet, &topLeft, -height);
+    }
+    object->topLeft = topLeft;
+    object->bottomRight = bottomRight;
 }
 
 int CreateCommentObject(int sheet, DrawingObject* object)

@@ -11,14 +11,26 @@
 
 // Recursions of EvaluateExpression now running (see EVALUATION_DEPTH_LIMIT).
 static int EvaluationDepth;
+// Set when the running evaluation reached the depth limit: everything still to
+// evaluate in it gives #VALUE! at once, so that a name used twice in its own
+// definition (=Twice+Twice) ends after a walk down, not after 2^limit steps.
+// Cleared when the outermost evaluation returns; a cell formula evaluated on
+// demand meanwhile (EvaluateFormula) runs with its own.
+static int EvaluationLimitReached;
 
 static int IsDigit(WCHAR c)
 {
     return c >= L'0' && c <= L'9';
 }
 
+// A number that is not finite (an overflow, or the not-a-number value of a
+// power) never becomes a value: it is the error #NUM!.
 static void SetNumber(CellValue* value, double number)
 {
+    if (!isfinite(number)) {
+        SetErrorValue(value, ERR_NUM);
+        return;
+    }
     value->number = number;
     value->type = VAL_NUMBER;
 }
@@ -389,7 +401,10 @@ static void ApplyElementwise(CellValue* left, CellValue* right, EvalContext* con
             columns = only->columns;
         }
         CellValue* items = NULL;
-        if (!AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
+        // Two broadcast sides can ask for more bytes than a size holds.
+        uint64_t bytes = (uint64_t)rows * (uint64_t)columns * sizeof(CellValue);
+        if (bytes > SIZE_MAX) ShowOutOfMemory();
+        if (bytes > SIZE_MAX || !AllocZeroed(&items, (size_t)bytes)) {
             SetErrorValue(&result, ERR_NA);
         } else {
             for (int i = 0; i < rows; i++) {
@@ -583,7 +598,8 @@ static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* o
         }
     }
     if (negative) mantissa = -mantissa;
-    SetNumber(out, pow(10, exponent) * mantissa);
+    // Zero stays zero whatever its exponent (0 x 10^400 would be not-a-number).
+    SetNumber(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
     return p;
 }
 
@@ -885,18 +901,26 @@ static void EvaluateSpan(const WCHAR* text, int start, int end, CellValue* out, 
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
     out->type = VAL_EMPTY;
-    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) {
+    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) EvaluationLimitReached = 1;
+    if (EvaluationLimitReached) {
         SetErrorValue(out, ERR_VALUE);
+        if (EvaluationDepth == 0) EvaluationLimitReached = 0;
         return;
     }
     EvaluationDepth++;
     EvaluateSpan(text, start, end, out, context);
     EvaluationDepth--;
+    if (EvaluationDepth == 0) EvaluationLimitReached = 0;
 }
 
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
+    // A cell computed on demand while another evaluation is being cut short at
+    // the depth limit gets its own value; the outer evaluation stays cut short.
+    int outerLimitReached = EvaluationLimitReached;
+    EvaluationLimitReached = 0;
     EvaluateExpression(text, start, end, out, context);
+    EvaluationLimitReached = outerLimitReached;
     if (out->type == VAL_AREA_LIST) CollapseAreaList(out);
     if (out->type == VAL_AREA) DereferenceArea(out, context);
     if (out->type == VAL_ARRAY) PickArrayElement(out, context);

@@ -18,35 +18,65 @@ static int HasWildcards(const WCHAR* pattern)
     return 0;
 }
 
+// One element of a pattern: a literal character, "?" or "*".
+enum WildcardToken { WILDCARD_LITERAL, WILDCARD_ANY_ONE, WILDCARD_ANY_RUN };
+
+// Reads the pattern element at *p (a "~" before *, ? or ~ makes a literal) and
+// advances past it.
+static WildcardToken ReadWildcardToken(const WCHAR** p, WCHAR* literal)
+{
+    const WCHAR* at = *p;
+    if (at[0] == L'*') {
+        *p = at + 1;
+        return WILDCARD_ANY_RUN;
+    }
+    if (at[0] == L'?') {
+        *p = at + 1;
+        return WILDCARD_ANY_ONE;
+    }
+    if (at[0] == L'~' && (at[1] == L'*' || at[1] == L'?' || at[1] == L'~')) {
+        *literal = at[1];
+        *p = at + 2;
+        return WILDCARD_LITERAL;
+    }
+    *literal = at[0];
+    *p = at + 1;
+    return WILDCARD_LITERAL;
+}
+
 // Matches pattern against the whole of text; the pattern holds wildcards.
+// A failed element after a "*" lets that "*" take one more character and the
+// match go on from there, which decides every pattern in time proportional to
+// the pattern's length times the text's, however many stars it holds.
 static int MatchWildcards(const WCHAR* pattern, const WCHAR* text, WildcardCase sensitivity)
 {
-    while (*pattern) {
-        if (*pattern == L'*') {
-            // Tails are tried from the whole text down to the empty one.
-            size_t length = wcslen(text);
-            for (size_t start = 0; start <= length; start++) {
-                if (MatchWildcards(pattern + 1, text + start, sensitivity)) return 1;
+    const WCHAR* p = pattern;
+    const WCHAR* t = text;
+    const WCHAR* starPattern = NULL;  // just behind the last "*" met
+    const WCHAR* starText = NULL;     // where that "*" stopped taking characters
+    while (*t) {
+        if (*p) {
+            const WCHAR* next = p;
+            WCHAR literal = 0;
+            WildcardToken token = ReadWildcardToken(&next, &literal);
+            if (token == WILDCARD_ANY_RUN) {
+                starPattern = next;
+                starText = t;
+                p = next;
+                continue;
             }
-            return 0;
+            if (token == WILDCARD_ANY_ONE || SameChar(literal, *t, sensitivity)) {
+                p = next;
+                t++;
+                continue;
+            }
         }
-        if (!*text) return 0;
-        if (*pattern == L'?') {
-            pattern++;
-            text++;
-            continue;
-        }
-        if (pattern[0] == L'~' && (pattern[1] == L'*' || pattern[1] == L'?' || pattern[1] == L'~')) {
-            if (!SameChar(pattern[1], *text, sensitivity)) return 0;
-            pattern += 2;
-            text++;
-            continue;
-        }
-        if (!SameChar(*pattern, *text, sensitivity)) return 0;
-        pattern++;
-        text++;
+        if (!starPattern) return 0;
+        p = starPattern;
+        t = ++starText;
     }
-    return *text == 0;
+    while (*p == L'*') p++;
+    return *p == 0;
 }
 
 int WildcardMatch(const WCHAR* pattern, const WCHAR* text, WildcardCase sensitivity)

@@ -331,9 +331,15 @@ static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
             i + 1 < length && (code[i + 1] == L'+' || code[i + 1] == L'-'))
             e = i;
         if (c == L',') {
+            // Every comma of a run has the run's role; the run is taken at once
+            // so that a long one costs no more than its length.
             int role = CommaRole(code, i, length);
+            int runEnd = i;
+            while (runEnd < length && code[runEnd] == L',') runEnd++;
             if (role == 2) layout->grouping = 1;
-            if (role == 1) layout->scalingCount++;
+            if (role == 1) layout->scalingCount += runEnd - i;
+            i = runEnd;
+            continue;
         }
         i++;
     }
@@ -422,7 +428,11 @@ static double ScaleByPowerOfTen(double value, int n)
 // floor(log10(value)) for value > 0, corrected where the logarithm is off by one.
 static int DecimalExponent(double value)
 {
-    int t = (int)floor(log10(value));
+    double logarithm = floor(log10(value));
+    // A scaled value may have kept more range in a register than a double has:
+    // once stored it is 0, whose logarithm no integer holds; it gets exponent 0.
+    if (!isfinite(logarithm)) return 0;
+    int t = (int)logarithm;
     if (ScaleByPowerOfTen(1.0, t) > value) t--;
     else if (ScaleByPowerOfTen(1.0, t + 1) <= value) t++;
     return t;
@@ -471,27 +481,33 @@ struct DigitTexts {
     int significant;        // position of the last non-zero fractional digit
     WCHAR exponent[8];      // |e|; empty when e is 0
     int exponentNegative;
-    WCHAR numerator[24];
+    WCHAR numerator[RENDERED_NUMBER_CAPACITY];   // a whole number of any size without integer placeholders
     WCHAR denominator[24];
     int fractionBlank;      // the fraction shows as blanks
 };
+
+// Writes the decimal digits of a whole number of 1 or more into out (of
+// RENDERED_NUMBER_CAPACITY characters), as many as fit.
+static void WriteWholeDigits(double whole, WCHAR* out)
+{
+    if (whole < 9.2e18) {
+        swprintf(out, RENDERED_NUMBER_CAPACITY, L"%lld", (long long)whole);
+        return;
+    }
+    // Too large for a 64-bit integer: every digit of the double.
+    char narrow[400];
+    snprintf(narrow, sizeof narrow, "%.0f", whole);
+    int n = 0;
+    for (; narrow[n] && n < RENDERED_NUMBER_CAPACITY - 1; n++) out[n] = (WCHAR)narrow[n];
+    out[n] = 0;
+}
 
 static void WriteIntegerText(double x, DigitTexts* digits)
 {
     double whole = floor(x);
     digits->integer[0] = 0;
-    if (whole < 1) {
-        // nothing: a value below 1 has no integer digits
-    } else if (whole < 9.2e18) {
-        swprintf(digits->integer, RENDERED_NUMBER_CAPACITY, L"%lld", (long long)whole);
-    } else {
-        // Too large for a 64-bit integer: every digit of the double.
-        char narrow[400];
-        snprintf(narrow, sizeof narrow, "%.0f", whole);
-        int n = 0;
-        for (; narrow[n] && n < RENDERED_NUMBER_CAPACITY - 1; n++) digits->integer[n] = (WCHAR)narrow[n];
-        digits->integer[n] = 0;
-    }
+    // A value below 1 has no integer digits.
+    if (whole >= 1) WriteWholeDigits(whole, digits->integer);
     digits->integerLength = (int)wcslen(digits->integer);
 }
 
@@ -554,13 +570,13 @@ static void WriteFractionTexts(double* whole, double f, const SectionLayout* lay
             digits->fractionBlank = 1;
             return;
         }
-        if (*whole >= 1) swprintf(digits->numerator, 24, L"%.0f", *whole);
+        if (*whole >= 1) WriteWholeDigits(*whole, digits->numerator);
         wcscpy(digits->denominator, L"1");
         return;
     }
     double shown = (double)numerator;
     if (!withInteger) shown += *whole * (double)denominator;
-    swprintf(digits->numerator, 24, L"%.0f", shown);
+    WriteWholeDigits(shown, digits->numerator);
     swprintf(digits->denominator, 24, L"%lld", denominator);
 }
 
@@ -969,10 +985,12 @@ static void WalkSection(SectionWalk* w)
             }
             i = SkipFormatCodeUnit(code, i, length);
         } else if (c == L',') {
+            // One role for the whole run of commas (see AnalyseSection).
             int role = CommaRole(code, i, length);
-            if (role == 0) AppendChar(&w->out, L',');
-            else if (role == 2 && LastIsDigit(&w->out)) AppendText(&w->out, LocaleSettings.thousandsSeparator, 1);
-            i++;
+            for (; i < length && code[i] == L','; i++) {
+                if (role == 0) AppendChar(&w->out, L',');
+                else if (role == 2 && LastIsDigit(&w->out)) AppendText(&w->out, LocaleSettings.thousandsSeparator, 1);
+            }
         } else if (c == L'.') {
             AppendText(&w->out, LocaleSettings.decimalSeparator, 1);
             i++;
@@ -1036,6 +1054,11 @@ static void RenderSection(double value, const WCHAR* code, int length, int minus
     double scaled = value;
     for (int j = 0; j < layout.percentCount; j++) scaled *= 100;
     for (int j = 0; j < layout.scalingCount; j++) scaled *= 0.001;
+    if (!isfinite(scaled)) {
+        // Percent signs took the number beyond a double: shown as a number that is not finite.
+        AppendString(out, L"#NUM!");
+        return;
+    }
 
     static DigitTexts digits;
     memset(&digits, 0, sizeof digits);

@@ -1,7 +1,10 @@
-// Rewriting the A1 references of a formula text: copying a formula to
-// another cell and re-anchoring it (defined names and rule formulas are
-// written relative to A1). AdjustFormulaRefs and ReanchorFormula are called
-// by the evaluator, the cell blocks and the commands that move formulas.
+// Rewriting the A1 references of a formula text: following cells moved on
+// the active sheet (shift, and the rule shift in which only absolute parts
+// follow), copying a formula to another cell and re-anchoring it (defined
+// names and rule formulas are written relative to A1); offsetting a range;
+// refreshing the formulas that use a defined name. AdjustFormulaRefs and
+// ReanchorFormula are called by the evaluator, the cell blocks, the shifting
+// of cells and the commands that move formulas.
 #include "workbook.h"
 
 #include <string.h>
@@ -53,22 +56,6 @@ static int IsNameOrFunctionAt(int sheet, const WCHAR* text, int position, int en
            FindAddInFunction(text, position, end, LOOKUP_CALL) >= 0 || FindMacroNameCall(text, position, end) >= 0;
 }
 
-// Moves one relative part by the distance. Copying past the sheet's edge
-// marks the reference as fallen off; re-anchoring wraps around instead.
-static void MoveReferencePart(int* value, int distance, int relative, int size, FormulaRewriteMode mode,
-                              int* changed, int* offSheet)
-{
-    if (!relative || distance == 0) return;
-    *changed = 1;
-    int moved = *value + distance;
-    if (mode == REWRITE_REANCHOR) {
-        moved = ((moved % size) + size) % size;
-    } else if (moved < 0 || moved >= size) {
-        *offSheet = 1;
-    }
-    *value = moved;
-}
-
 // Writes the sheet prefix of a reference: "!" alone for a bare prefix, else
 // the sheet's current name, quoted with inner apostrophes doubled when needed.
 static int AppendSheetPrefix(RewriteBuffer* buffer, int sheet, int bare)
@@ -91,13 +78,230 @@ struct MovedReference {
     int bare;           // written with a bare "!"
     int firstRow, firstColumn, lastRow, lastColumn;
     uint32_t flags;     // ReferenceFlag bits
-    int offSheet;       // fell off the sheet: written as #REF!
+    int offSheet;       // fell off the sheet or into deleted cells: written as #REF!
 };
+
+// Moves one relative part by the distance. Copying past the sheet's edge
+// marks the reference as fallen off; re-anchoring wraps around instead.
+static void MoveReferencePart(int* value, int distance, int relative, int size, FormulaRewriteMode mode,
+                              int* changed, int* offSheet)
+{
+    if (!relative || distance == 0) return;
+    *changed = 1;
+    int moved = *value + distance;
+    if (mode == REWRITE_REANCHOR) {
+        moved = ((moved % size) + size) % size;
+    } else if (moved < 0 || moved >= size) {
+        *offSheet = 1;
+    }
+    *value = moved;
+}
+
+static void MoveRelativeParts(int rows, int columns, MovedReference* ref, int* changed, FormulaRewriteMode mode)
+{
+    uint32_t f = ref->flags;
+    MoveReferencePart(&ref->firstRow, rows, !(f & REF_FIRST_ROW_ABSOLUTE), SHEET_ROWS, mode, changed, &ref->offSheet);
+    MoveReferencePart(&ref->lastRow, rows, !(f & REF_LAST_ROW_ABSOLUTE), SHEET_ROWS, mode, changed, &ref->offSheet);
+    MoveReferencePart(&ref->firstColumn, columns, !(f & REF_FIRST_COLUMN_ABSOLUTE), SHEET_COLUMNS, mode, changed,
+                      &ref->offSheet);
+    MoveReferencePart(&ref->lastColumn, columns, !(f & REF_LAST_COLUMN_ABSOLUTE), SHEET_COLUMNS, mode, changed,
+                      &ref->offSheet);
+}
+
+// A formula copied by the distance: relative parts follow, and a part that
+// leaves the sheet makes the reference #REF!.
+static void AdjustRefForCopy(int rows, int columns, MovedReference* ref, int* changed)
+{
+    MoveRelativeParts(rows, columns, ref, changed, REWRITE_COPY);
+}
+
+// A formula re-anchored by the distance: relative parts follow and wrap around
+// the sheet's edges; with the qualify flag a reference without a sheet gets
+// the formula's sheet written.
+static void AdjustRefForAnchor(int rows, int columns, MovedReference* ref, int* changed, RewriteQualify qualify,
+                               int formulaSheet)
+{
+    MoveRelativeParts(rows, columns, ref, changed, REWRITE_REANCHOR);
+    if (qualify == REWRITE_QUALIFY && ref->sheet < 0 && formulaSheet >= 0 &&
+        formulaSheet < CurrentWorkbook()->sheetCount) {
+        ref->sheet = formulaSheet;
+        *changed = 1;
+    }
+}
+
+// Corners of a reference, as bits of the classification masks.
+enum { CORNER_TOP_LEFT = 1, CORNER_TOP_RIGHT = 2, CORNER_BOTTOM_LEFT = 4, CORNER_BOTTOM_RIGHT = 8, CORNER_ALL = 15 };
+
+// What a shift does to a reference, by where its corners lie.
+enum ShiftAction {
+    SHIFT_LAST_ROW_BEFORE_TARGET,       // last row = target's first row - 1
+    SHIFT_LAST_COLUMN_BEFORE_TARGET,
+    SHIFT_FIRST_COLUMN_AFTER_TARGET,    // first column = target's last column + 1
+    SHIFT_FIRST_ROW_AFTER_TARGET,
+    SHIFT_REFERENCE_LOST,               // every corner lands on moved-over cells
+    SHIFT_ROWS_FIRST_NOT_BEFORE_TARGET, // first row = max(target's first, first + rows); last row + rows
+    SHIFT_LAST_ROW,
+    SHIFT_COLUMNS_FIRST_NOT_BEFORE_TARGET,
+    SHIFT_LAST_COLUMN,
+    SHIFT_ROWS_LAST_NOT_AFTER_TARGET,   // first row + rows; last row = min(target's last, last + rows)
+    SHIFT_COLUMNS_LAST_NOT_AFTER_TARGET,
+    SHIFT_EVERY_PART,
+};
+
+// The corner-classification table: the corners inside the moved range R and
+// those inside its target T only (inside T and not inside R). Any other
+// combination leaves the reference as it is.
+static const struct {
+    uint8_t insideMoved;
+    uint8_t insideTargetOnly;
+    ShiftAction action;
+} ShiftRules[] = {
+    // inside R                                   inside T only                                  action
+    {0, CORNER_BOTTOM_LEFT | CORNER_BOTTOM_RIGHT, SHIFT_LAST_ROW_BEFORE_TARGET},
+    {0, CORNER_TOP_RIGHT | CORNER_BOTTOM_RIGHT, SHIFT_LAST_COLUMN_BEFORE_TARGET},
+    {0, CORNER_TOP_LEFT | CORNER_BOTTOM_LEFT, SHIFT_FIRST_COLUMN_AFTER_TARGET},
+    {0, CORNER_TOP_LEFT | CORNER_TOP_RIGHT, SHIFT_FIRST_ROW_AFTER_TARGET},
+    {0, CORNER_ALL, SHIFT_REFERENCE_LOST},
+    {CORNER_BOTTOM_LEFT | CORNER_BOTTOM_RIGHT, CORNER_TOP_LEFT | CORNER_TOP_RIGHT, SHIFT_ROWS_FIRST_NOT_BEFORE_TARGET},
+    {CORNER_BOTTOM_LEFT | CORNER_BOTTOM_RIGHT, 0, SHIFT_LAST_ROW},
+    {CORNER_TOP_RIGHT | CORNER_BOTTOM_RIGHT, CORNER_TOP_LEFT | CORNER_BOTTOM_LEFT, SHIFT_COLUMNS_FIRST_NOT_BEFORE_TARGET},
+    {CORNER_TOP_RIGHT | CORNER_BOTTOM_RIGHT, 0, SHIFT_LAST_COLUMN},
+    {CORNER_TOP_LEFT, CORNER_BOTTOM_LEFT, SHIFT_ROWS_LAST_NOT_AFTER_TARGET},
+    {CORNER_TOP_LEFT | CORNER_TOP_RIGHT, CORNER_BOTTOM_LEFT | CORNER_BOTTOM_RIGHT, SHIFT_ROWS_LAST_NOT_AFTER_TARGET},
+    {CORNER_TOP_LEFT, CORNER_TOP_RIGHT, SHIFT_COLUMNS_LAST_NOT_AFTER_TARGET},
+    {CORNER_TOP_LEFT | CORNER_BOTTOM_LEFT, CORNER_TOP_RIGHT | CORNER_BOTTOM_RIGHT, SHIFT_COLUMNS_LAST_NOT_AFTER_TARGET},
+    {CORNER_ALL, 0, SHIFT_EVERY_PART},
+};
+
+// A rectangle in plain integers, so that a target may be computed without wrapping.
+struct PlainRange {
+    int firstRow, firstColumn, lastRow, lastColumn;
+};
+
+static int PlainRangeHolds(const PlainRange* range, int row, int column)
+{
+    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
+           column <= range->lastColumn;
+}
+
+// Sets one part of a shifted reference; under the rule shift only an absolute part follows.
+static void SetShiftedPart(int* part, int value, uint32_t absoluteFlag, uint32_t flags, FormulaRewriteMode mode)
+{
+    if (mode == REWRITE_RULE_SHIFT && !(flags & absoluteFlag)) return;
+    *part = value;
+}
+
+// Cells of the active sheet moved: the corners of the reference are classed
+// against the moved range and its target, and the table says which parts follow.
+static void AdjustRefForShift(const CellRange* range, int rows, int columns, MovedReference* ref, int* changed,
+                              FormulaRewriteMode mode)
+{
+    PlainRange moved = {range->firstRow, range->firstColumn, range->lastRow, range->lastColumn};
+    PlainRange target = {moved.firstRow + rows, moved.firstColumn + columns, moved.lastRow + rows,
+                         moved.lastColumn + columns};
+    const int cornerRows[4] = {ref->firstRow, ref->firstRow, ref->lastRow, ref->lastRow};
+    const int cornerColumns[4] = {ref->firstColumn, ref->lastColumn, ref->firstColumn, ref->lastColumn};
+    int insideMoved = 0, insideTargetOnly = 0;
+    for (int corner = 0; corner < 4; corner++) {
+        if (PlainRangeHolds(&moved, cornerRows[corner], cornerColumns[corner])) insideMoved |= 1 << corner;
+        else if (PlainRangeHolds(&target, cornerRows[corner], cornerColumns[corner])) insideTargetOnly |= 1 << corner;
+    }
+    int rule = -1;
+    for (int i = 0; i < (int)(sizeof ShiftRules / sizeof ShiftRules[0]); i++) {
+        if (ShiftRules[i].insideMoved == insideMoved && ShiftRules[i].insideTargetOnly == insideTargetOnly) {
+            rule = i;
+            break;
+        }
+    }
+    if (rule < 0) return;
+    uint32_t f = ref->flags;
+    MovedReference before = *ref;
+    switch (ShiftRules[rule].action) {
+    case SHIFT_LAST_ROW_BEFORE_TARGET:
+        SetShiftedPart(&ref->lastRow, target.firstRow - 1, REF_LAST_ROW_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_LAST_COLUMN_BEFORE_TARGET:
+        SetShiftedPart(&ref->lastColumn, target.firstColumn - 1, REF_LAST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_FIRST_COLUMN_AFTER_TARGET:
+        SetShiftedPart(&ref->firstColumn, target.lastColumn + 1, REF_FIRST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_FIRST_ROW_AFTER_TARGET:
+        SetShiftedPart(&ref->firstRow, target.lastRow + 1, REF_FIRST_ROW_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_REFERENCE_LOST: {
+        // Under the rule shift the relative parts follow the rule's own
+        // ranges, so only an absolute part in the moving direction is lost.
+        int rowsLost = rows != 0 && (f & (REF_FIRST_ROW_ABSOLUTE | REF_LAST_ROW_ABSOLUTE));
+        int columnsLost = columns != 0 && (f & (REF_FIRST_COLUMN_ABSOLUTE | REF_LAST_COLUMN_ABSOLUTE));
+        if (mode != REWRITE_RULE_SHIFT || rowsLost || columnsLost) ref->offSheet = 1;
+        break;
+    }
+    case SHIFT_ROWS_FIRST_NOT_BEFORE_TARGET: {
+        int first = ref->firstRow + rows;
+        SetShiftedPart(&ref->firstRow, first > target.firstRow ? first : target.firstRow, REF_FIRST_ROW_ABSOLUTE, f,
+                       mode);
+        SetShiftedPart(&ref->lastRow, ref->lastRow + rows, REF_LAST_ROW_ABSOLUTE, f, mode);
+        break;
+    }
+    case SHIFT_LAST_ROW:
+        SetShiftedPart(&ref->lastRow, ref->lastRow + rows, REF_LAST_ROW_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_COLUMNS_FIRST_NOT_BEFORE_TARGET: {
+        int first = ref->firstColumn + columns;
+        SetShiftedPart(&ref->firstColumn, first > target.firstColumn ? first : target.firstColumn,
+                       REF_FIRST_COLUMN_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->lastColumn, ref->lastColumn + columns, REF_LAST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    }
+    case SHIFT_LAST_COLUMN:
+        SetShiftedPart(&ref->lastColumn, ref->lastColumn + columns, REF_LAST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    case SHIFT_ROWS_LAST_NOT_AFTER_TARGET: {
+        int last = ref->lastRow + rows;
+        SetShiftedPart(&ref->firstRow, ref->firstRow + rows, REF_FIRST_ROW_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->lastRow, last < target.lastRow ? last : target.lastRow, REF_LAST_ROW_ABSOLUTE, f, mode);
+        break;
+    }
+    case SHIFT_COLUMNS_LAST_NOT_AFTER_TARGET: {
+        int last = ref->lastColumn + columns;
+        SetShiftedPart(&ref->firstColumn, ref->firstColumn + columns, REF_FIRST_COLUMN_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->lastColumn, last < target.lastColumn ? last : target.lastColumn,
+                       REF_LAST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    }
+    case SHIFT_EVERY_PART:
+        SetShiftedPart(&ref->firstRow, ref->firstRow + rows, REF_FIRST_ROW_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->lastRow, ref->lastRow + rows, REF_LAST_ROW_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->firstColumn, ref->firstColumn + columns, REF_FIRST_COLUMN_ABSOLUTE, f, mode);
+        SetShiftedPart(&ref->lastColumn, ref->lastColumn + columns, REF_LAST_COLUMN_ABSOLUTE, f, mode);
+        break;
+    }
+    // The callers keep moves on the sheet; a part that still leaves it loses the reference.
+    if (ref->firstRow < 0 || ref->lastRow >= SHEET_ROWS || ref->firstColumn < 0 || ref->lastColumn >= SHEET_COLUMNS ||
+        ref->lastRow < 0 || ref->firstRow >= SHEET_ROWS || ref->lastColumn < 0 || ref->firstColumn >= SHEET_COLUMNS)
+        ref->offSheet = 1;
+    if (ref->offSheet || ref->firstRow != before.firstRow || ref->lastRow != before.lastRow ||
+        ref->firstColumn != before.firstColumn || ref->lastColumn != before.lastColumn)
+        *changed = 1;
+}
+
+// A shift rewrites only references to the active sheet: those without a
+// sheet in a formula of the active sheet, and those naming it (a bare "!"
+// means whichever sheet is active when evaluated, so it never follows).
+static int ShiftTouches(const MovedReference* ref, int formulaSheet)
+{
+    Workbook* book = CurrentWorkbook();
+    if (ref->sheet < 0) return formulaSheet == book->activeSheet;
+    return !ref->bare && ref->sheet == book->activeSheet;
+}
 
 static int AppendMovedReference(RewriteBuffer* buffer, const MovedReference* ref)
 {
-    if (ref->sheet >= 0 && !AppendSheetPrefix(buffer, ref->sheet, ref->bare)) return 0;
+    // A reference that fell off the sheet is the error alone: Sheet2!#REF! would
+    // read as a bare word, the text of everything up to the next separator.
     if (ref->offSheet) return AppendRewrite(buffer, L"#REF!", 5);
+    if (ref->sheet >= 0 && !AppendSheetPrefix(buffer, ref->sheet, ref->bare)) return 0;
     WCHAR address[16];
     uint32_t f = ref->flags;
     FormatCellAddress(ref->firstRow, ref->firstColumn, (f & REF_FIRST_ROW_ABSOLUTE) ? ROW_ABSOLUTE : ROW_RELATIVE,
@@ -113,11 +317,9 @@ static int AppendMovedReference(RewriteBuffer* buffer, const MovedReference* ref
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify)
 {
-    (void)range;
     if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-')) return text;
-    // The shift modes follow cells moved by insertion, deletion and moves;
-    // they arrive with the cell blocks, and until then a text stays as it is.
-    if (mode != REWRITE_COPY && mode != REWRITE_REANCHOR) return text;
+    int shifting = mode == REWRITE_SHIFT || mode == REWRITE_RULE_SHIFT;
+    if (shifting && (!range || !CurrentWorkbook())) return text;
     int length = (int)wcslen(text);
     int i = text[0] == L'=' ? SkipBlanks(text, 1, length) : 0;
     RewriteBuffer buffer = {};
@@ -153,18 +355,12 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         MovedReference moved = {parsed.sheet, text[i] == L'!', parsed.range.firstRow, parsed.range.firstColumn,
                                 parsed.range.lastRow, parsed.range.lastColumn, flags, 0};
         int changed = 0;
-        MoveReferencePart(&moved.firstRow, rows, !(flags & REF_FIRST_ROW_ABSOLUTE), SHEET_ROWS, mode, &changed,
-                          &moved.offSheet);
-        MoveReferencePart(&moved.lastRow, rows, !(flags & REF_LAST_ROW_ABSOLUTE), SHEET_ROWS, mode, &changed,
-                          &moved.offSheet);
-        MoveReferencePart(&moved.firstColumn, columns, !(flags & REF_FIRST_COLUMN_ABSOLUTE), SHEET_COLUMNS, mode,
-                          &changed, &moved.offSheet);
-        MoveReferencePart(&moved.lastColumn, columns, !(flags & REF_LAST_COLUMN_ABSOLUTE), SHEET_COLUMNS, mode,
-                          &changed, &moved.offSheet);
-        if (mode == REWRITE_REANCHOR && qualify == REWRITE_QUALIFY && moved.sheet < 0 && formulaSheet >= 0 &&
-            formulaSheet < CurrentWorkbook()->sheetCount) {
-            moved.sheet = formulaSheet;
-            changed = 1;
+        if (shifting) {
+            if (ShiftTouches(&moved, formulaSheet)) AdjustRefForShift(range, rows, columns, &moved, &changed, mode);
+        } else if (mode == REWRITE_COPY) {
+            AdjustRefForCopy(rows, columns, &moved, &changed);
+        } else {
+            AdjustRefForAnchor(rows, columns, &moved, &changed, qualify, formulaSheet);
         }
         if (changed) {
             if (!AppendRewrite(&buffer, text + copied, i - copied) || !AppendMovedReference(&buffer, &moved)) {
@@ -191,4 +387,115 @@ WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column)
     WCHAR* moved = AdjustFormulaRefs(REWRITE_REANCHOR, -1, copy, NULL, row, column, REWRITE_KEEP_SHEETS);
     if (!moved) FreeAndNull(&copy);
     return moved;
+}
+
+void OffsetRange(CellRange* range, int rows, int columns)
+{
+    range->firstRow = (uint16_t)(range->firstRow + rows);
+    range->lastRow = (uint16_t)(range->lastRow + rows);
+    range->firstColumn = (uint8_t)(range->firstColumn + columns);
+    range->lastColumn = (uint8_t)(range->lastColumn + columns);
+}
+
+// BIFF8 token ids that the name test steps over by their contents.
+enum { TOKEN_STRING = 0x17, TOKEN_EXTENDED = 0x18, TOKEN_ATTRIBUTE = 0x19, ATTRIBUTE_CHOOSE = 0x04 };
+// Operand tokens come in three classes (0x20, 0x40 and 0x60 added to a base);
+// these are the bases of the two name tokens.
+enum { OPERAND_NAME = 0x03, OPERAND_NAME_X = 0x19 };
+
+// Sizes of the operand tokens by base (0 for a base no token has).
+static const uint8_t OperandTokenSizes[0x20] = {
+    // 0x00 tArray  tFunc  tFuncVar  tName  tRef  tArea  tMemArea  tMemErr
+    8, 3, 4, 5, 5, 9, 7, 7,
+    // 0x08 tMemNoMem  tMemFunc  tRefErr  tAreaErr  tRefN  tAreaN  tMemAreaN  tMemNoMemN
+    7, 3, 5, 9, 5, 9, 3, 3,
+    // 0x10 unused
+    0, 0, 0, 0, 0, 0, 0, 0,
+    // 0x18 unused  tNameX  tRef3d  tArea3d  tRefErr3d  tAreaErr3d  unused  unused
+    0, 7, 7, 11, 7, 11, 0, 0,
+};
+
+// The size of the token at position i of tokens[0..length), or 0 when it is
+// unknown or runs past the end (the walk then stops).
+static int TokenSize(const uint8_t* tokens, int i, int length)
+{
+    uint8_t id = tokens[i];
+    int size = 0;
+    if (id >= 0x20 && id < 0x80) {
+        size = OperandTokenSizes[id & 0x1F];
+    } else if (id >= 0x03 && id <= 0x16) {
+        size = 1;   // operators, parentheses and the missing argument
+    } else if (id == 0x01 || id == 0x02) {
+        size = 5;   // tExp and tTbl
+    } else if (id == TOKEN_STRING) {
+        if (i + 2 >= length) return 0;
+        size = 3 + tokens[i + 1] * ((tokens[i + 2] & 1) ? 2 : 1);
+    } else if (id == TOKEN_ATTRIBUTE) {
+        if (i + 3 >= length) return 0;
+        size = 4;
+        if (tokens[i + 1] & ATTRIBUTE_CHOOSE) size += 2 * ((tokens[i + 2] | (tokens[i + 3] << 8)) + 1);
+    } else if (id == TOKEN_EXTENDED) {
+        // An extended id byte and a four-byte body.
+        if (i + 1 >= length) return 0;
+        uint8_t extended = tokens[i + 1];
+        size = (extended >= 0x01 && extended <= 0x10) || extended == 0x1D ? 6 : 0;
+    } else if (id == 0x1C || id == 0x1D) {
+        size = 2;   // tErr, tBool
+    } else if (id == 0x1E) {
+        size = 3;   // tInt
+    } else if (id == 0x1F) {
+        size = 9;   // tNum
+    }
+    if (size == 0 || i + size > length) return 0;
+    return size;
+}
+
+// 1 when the 1-based index selects a name of the workbook equal to the given one.
+static int NameIndexMatches(int index, const WCHAR* name)
+{
+    Workbook* book = CurrentWorkbook();
+    if (index < 1 || index > book->nameCount) return 0;
+    const WCHAR* candidate = book->names[index - 1].name;
+    int length = (int)wcslen(name);
+    return candidate && (int)wcslen(candidate) == length && EqualTextNoCase(candidate, name, length);
+}
+
+int FormulaReferencesName(int sheet, const WCHAR* text, const WCHAR* name)
+{
+    if (!text || !name || !CurrentWorkbook()) return 0;
+    uint8_t tokens[FORMULA_TOKEN_CAPACITY];
+    uint8_t extra[FORMULA_EXTRA_CAPACITY];
+    int length = CompileFormula(sheet, text, tokens, FORMULA_TOKEN_CAPACITY, extra, FORMULA_EXTRA_CAPACITY);
+    if (length > FORMULA_TOKEN_CAPACITY) length = FORMULA_TOKEN_CAPACITY;
+    for (int i = 0; i < length;) {
+        int size = TokenSize(tokens, i, length);
+        if (size == 0) return 0;
+        uint8_t id = tokens[i];
+        if (id >= 0x20) {
+            int operand = id & 0x1F;
+            if (operand == OPERAND_NAME && NameIndexMatches(tokens[i + 1] | (tokens[i + 2] << 8), name)) return 1;
+            if (operand == OPERAND_NAME_X && NameIndexMatches(tokens[i + 3] | (tokens[i + 4] << 8), name)) return 1;
+        }
+        i += size;
+    }
+    return 0;
+}
+
+void RefreshNameUsers(const WCHAR* name)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !name) return;
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) continue;
+        SortedVector* cells = &sheet->grid.cells;
+        for (int i = 0; i < cells->count; i++) {
+            Cell* cell = (Cell*)cells->items[i];
+            if (!cell->inputText || !ContainsTextNoCase(cell->inputText, name)) continue;
+            if (ClassifyInput(s, cell->inputText, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) continue;
+            if (!FormulaReferencesName(s, cell->inputText, name)) continue;
+            ScanFormulaPrecedents(s, cell);
+            if (cell->state != CS_DIRTY) InvalidateDependents(s, cell, MARK_SELF);
+        }
+    }
 }

@@ -153,6 +153,19 @@ TEST_F(DisplayTextTest, TextSections)
     }
 }
 
+// A long text through a code of many "@" needs more bytes than an address
+// holds: the block is refused, never sized by a count that wrapped.
+TEST_F(DisplayTextTest, TextTooLongForItsSectionIsRefused)
+{
+    std::wstring code = L";;;" + std::wstring(1023, L'@');
+    std::wstring text((size_t)1 << 21, L'x');
+    Cell* cell = PutCell(0, 0, Text(text.c_str()), XfWith(code.c_str()));
+    ClearMessageBoxes();
+    EXPECT_EQ(0, BuildCellDisplayText(NULL, 0, cell));
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(nullptr, cell->displayText);
+}
+
 TEST_F(DisplayTextTest, OutOfMemoryKeepsNoTextAndRetries)
 {
     Cell* number = PutCell(0, 0, Number(2.5), XfWith(L"0.00"));

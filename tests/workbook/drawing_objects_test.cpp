@@ -340,6 +340,46 @@ TEST_F(ObjectAnchorTest, CommentSitsBesideItsCell)
     EXPECT_EQ((RECT{112, 17, 218, 103}), grid->objects[0].rect);
 }
 
+// A comment of a cell at the sheet's right or bottom edge goes to the left of
+// the cell or up from the last row, never outside the sheet.
+TEST_F(ObjectAnchorTest, CommentAtTheSheetsEdgeStaysInside)
+{
+    static const struct {
+        uint16_t row;
+        uint8_t column;
+        int leftOfCell;
+        int upFromLastRow;
+    } cases[] = {
+        {1, 255, 1, 0},      // IV2
+        {1, 254, 1, 0},      // IU2: one column to its right is too narrow for the box
+        {65535, 1, 0, 1},    // B65536
+        {65534, 255, 1, 1},  // IV65535
+        {1, 1, 0, 0},        // B2 keeps its usual place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << (int)c.column);
+        DrawingObject comment = {};
+        comment.commentRow = c.row;
+        comment.commentColumn = c.column;
+        ASSERT_GE(CreateCommentObject(0, &comment), 0);
+        const DrawingObject* o = &grid->objects[grid->objectCount - 1];
+        EXPECT_LE(o->topLeft.column, 255);
+        EXPECT_LE(o->bottomRight.column, 255);
+        EXPECT_LE(o->topLeft.column, o->bottomRight.column);
+        EXPECT_LE(o->topLeft.row, o->bottomRight.row);
+        EXPECT_EQ(106, o->rect.right - o->rect.left);  // 15 characters, the full width
+        EXPECT_EQ(86, o->rect.bottom - o->rect.top);   // 5 rows, the full height
+        if (c.leftOfCell) {
+            EXPECT_EQ(c.column, o->bottomRight.column);
+            EXPECT_EQ(0, o->bottomRight.xOffset);
+        } else {
+            EXPECT_EQ(c.column + 1, o->topLeft.column);
+        }
+        if (c.upFromLastRow) EXPECT_EQ(65535, o->bottomRight.row);
+        else EXPECT_EQ(c.row, o->topLeft.row);
+    }
+}
+
 TEST_F(ObjectAnchorTest, CommentWithoutMemoryIsNotAppended)
 {
     for (int n = 1;; n++) {

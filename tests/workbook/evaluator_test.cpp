@@ -1,5 +1,6 @@
 // The expression evaluator: operators and precedence, comparisons, arrays,
 // references and names, and texts no checker has seen.
+#include "tests/common/guarded_text.h"
 #include "tests/workbook/formula_test_support.h"
 
 #include <random>
@@ -66,6 +67,13 @@ TEST_F(EvaluatorTest, AppliesOperatorsByPrecedence)
         {L"=\"3\"*\"4\"", L"12"},
         {L"=\"1\"+1", L"2"},
         {L"=0/0", L"#DIV/0!"},
+        {L"=1E400", L"#NUM!"},          // no number that is not finite reaches a value
+        {L"=10^400", L"#NUM!"},
+        {L"=(-1)^0.5", L"#NUM!"},
+        {L"=1E308*10-1E308*10", L"#NUM!"},
+        {L"=1E400%", L"#NUM!"},
+        {L"=0E400", L"0"},
+        {L"=1E-400", L"0"},
         {L"=A1+1", L"1"},               // an empty cell is 0
         {L"=\"abc\"+1", L"#NAME?"},
         {L"=C1*2", L"#NAME?"},
@@ -180,6 +188,22 @@ TEST_F(EvaluatorTest, BuildsArraysInArrayFormulas)
     EXPECT_EQ(L"1", Evaluated(L"=ABS({-1,2,-3})", Context()));     // elsewhere: the first element
 }
 
+// A row of 2,775 and a column of 64,489 broadcast to more bytes than an
+// address holds (their count in 32 bits wraps to 104): the result is refused,
+// never sized by a product that wrapped.
+TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
+{
+    std::wstring text = L"={1";
+    for (int i = 1; i < 2775; i++) text += L",1";
+    text += L"}+{1";
+    for (int i = 1; i < 64489; i++) text += L";1";
+    text += L"}";
+    long blocks = CountLiveBlocks();
+    EXPECT_EQ(L"#N/A", Evaluated(text, Context(SHEET1, 9, 9, 1), 0));
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(blocks, CountLiveBlocks());
+}
+
 TEST_F(EvaluatorTest, AppliesTheReferenceOperators)
 {
     static const EvaluationCase cases[] = {
@@ -198,6 +222,7 @@ TEST_F(EvaluatorTest, AppliesTheReferenceOperators)
         {L"=((A1):B2,1)", L"#REF!"},
         {L"=1:2", L"#REF!"},
         {L"=A1 1", L"#REF!"},
+        {L"=#REF! B1", L"#REF!"},                          // a copy moved the left operand off the sheet
         {L"=!A1", L"0!A1"},
         {L"=+A1", L"0!A1"},
     };
@@ -237,9 +262,14 @@ TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
     AddName(L"Name1", L"=Name2+1");
     AddName(L"Name2", L"=Name1");
     AddName(L"Self", L"=Self");
+    AddName(L"Twice", L"=Twice+Twice");     // each level doubles the work below it
+    AddName(L"Thrice", L"=Thrice&Thrice&Thrice");
     long blocks = CountLiveBlocks();
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Name1", Context()));
     EXPECT_EQ(L"#VALUE!", Evaluated(L"=Self*2", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Twice", Context()));
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=1+Thrice", Context()));
+    EXPECT_EQ(L"3", Evaluated(L"=1+2", Context()));    // the next evaluation starts afresh
     std::wstring nested = L"=" + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')');
     EXPECT_EQ(L"#VALUE!", Evaluated(nested, Context()));
     std::wstring signs = L"=" + std::wstring(10000, L'-') + L"1";
@@ -251,6 +281,11 @@ TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
     EXPECT_EQ(L"1", Evaluated(shallow, Context()));
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
+    // A cell read on demand after the limit was reached computes its own value.
+    Cell* pending = PutValue(SHEET1, 5, 1, NumberValue(0), L"=1+1");     // B6, not yet computed
+    pending->state = CS_DIRTY;
+    EXPECT_EQ(L"#VALUE!", Evaluated(L"=B6+Twice", Context()));
+    EXPECT_EQ(L"2", DescribeValue(pending->value));
 }
 
 TEST_F(EvaluatorTest, FollowsTheRegionalSeparators)
@@ -292,49 +327,160 @@ TEST_F(EvaluatorTest, ReportsFailedAllocationsAsValues)
     }
 }
 
-// Random and mutated texts: the checker answers, the evaluator gives a value
-// and frees what it built, and nothing hangs.
+// A position found in a text shifted left by `shift`, as the same scan of the
+// text without its first `shift` characters would report it; -1 stays -1.
+static int Shifted(int position, int shift)
+{
+    return position < 0 ? position : position - shift;
+}
+
+// 1 when a digit, blanks and an E follow each other: there the E is read as
+// an exponent, so a reference moved into column E after a number and a blank
+// (an intersection with a number, which no real formula holds) reads anew.
+static int DigitBeforeSpacedE(const WCHAR* text)
+{
+    for (const WCHAR* p = text; *p; p++) {
+        if (*p < L'0' || *p > L'9' || p[1] != L' ') continue;
+        const WCHAR* q = p + 1;
+        while (*q == L' ') q++;
+        if (*q == L'E' || *q == L'e') return 1;
+    }
+    return 0;
+}
+
+// Random and mutated texts, each ending right before an inaccessible page:
+// the checker, the scanners and the reference readers stay inside the text
+// and answer for a range within a longer text as for that range alone; the
+// evaluator gives a value and frees what it built, and nothing hangs.
 TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
 {
     AddName(L"Rate", L"=0.05");
     AddName(L"Loop", L"=Loop+1");
+    AddName(L"Twice", L"=Twice*Twice");
     static const wchar_t* const pieces[] = {
         L"1", L"2.5", L"E", L"+", L"-", L"*", L"/", L"^", L"%", L"&", L"=", L"<", L">", L"<>", L">=", L":", L",",
         L";", L" ", L"(", L")", L"{", L"}", L"\"", L"'", L"!", L"$", L"A1", L"B1:B2", L"Sheet2!", L"'My Sheet'!",
-        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
+        L"SUM(", L"IF(", L"TRUE", L"#N/A", L"Rate", L"Loop", L"Twice", L"foo", L"..", L"R1C1", L"IV65536", L"\x3042",
+        L"R[2]C[3]", L"'", L"''", L"$B$", L"A1..", L"!", L"TEXT(", L"DATEVALUE(\"", L"MID(\"abc\",",
     };
     static const wchar_t* const seeds[] = {
         L"=SUM(A1:B2,3)*2", L"={1,2;3,4}+B1", L"=IF(A1<>\"x\",1%,\"a\"&B1)", L"=(A1,B1:B2) B1", L"=-2^-3%%",
+        L"='My Sheet'!A1..$B$2", L"=R1C1:R[2]C[3]", L"=TEXT(B1,\"0.00E+00\")&Rate",
     };
+    GuardedText guard, rangeGuard;
+    ASSERT_TRUE(guard.ready() && rangeGuard.ready());
     std::mt19937 random(20240615);
     long blocks = CountLiveBlocks();
     for (int round = 0; round < 3000; round++) {
         std::wstring text = L"=";
         if (round % 2) {
-            text = seeds[random() % 5];
+            text = seeds[random() % std::size(seeds)];
             int edits = 1 + (int)(random() % 4);
             for (int e = 0; e < edits && text.size() > 1; e++) {
                 size_t at = 1 + random() % (text.size() - 1);
                 if (random() % 2) {
                     text.erase(at, 1);
                 } else {
-                    text.insert(at, pieces[random() % (sizeof pieces / sizeof pieces[0])]);
+                    text.insert(at, pieces[random() % std::size(pieces)]);
                 }
             }
         } else {
             int length = (int)(random() % 30);
-            for (int i = 0; i < length; i++) text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+            for (int i = 0; i < length; i++) text += pieces[random() % std::size(pieces)];
         }
         if (round % 500 == 0) text += std::wstring(5000, L'(') + L"1+" + std::wstring(20000, L'x');
         SCOPED_TRACE(text.substr(0, 200));
-        int end = CheckExpression(SHEET1, text.c_str(), 0, (int)text.size(), EXPR_LIST_ENDS, NULL);
-        EXPECT_TRUE(end >= -1 && end <= (int)text.size());
+        const WCHAR* placed = guard.Place(text);
+        int length = (int)text.size();
+        int end = CheckExpression(SHEET1, placed, 0, length, EXPR_LIST_ENDS, NULL);
+        EXPECT_TRUE(end >= -1 && end <= length);
         CellValue out = {};
         EvalContext context = Context(SHEET1, 9, 9, (int)(random() % 2));
-        EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
+        EvaluateFormula(placed, 0, length, &out, &context);
         EXPECT_TRUE(out.type == VAL_EMPTY || out.type == VAL_NUMBER || out.type == VAL_TEXT ||
                     out.type == VAL_LOGICAL || out.type == VAL_ERROR);
         FreeCellValue(&out);
+
+        // A range that starts past position 0, so that no "=" is skipped, read
+        // within the text and alone.
+        int start = length > 1 ? 1 + (int)(random() % (length - 1)) : length;
+        int stop = start + (length > start ? (int)(random() % (length - start + 1)) : 0);
+        std::wstring alone = L" " + text.substr(start, stop - start);
+        int shift = start - 1;
+        const WCHAR* inside = rangeGuard.Place(text.substr(0, stop) + L"(\"'!:..1");
+        int hintInside = -1, hintAlone = -1;
+        EXPECT_EQ(CheckExpression(SHEET1, alone.c_str(), 1, (int)alone.size(), EXPR_LIST_UNITES, &hintAlone),
+                  Shifted(CheckExpression(SHEET1, inside, start, stop, EXPR_LIST_UNITES, &hintInside), shift));
+        EXPECT_EQ(hintAlone, hintInside);
+        EXPECT_EQ(SkipOperand(SHEET1, alone.c_str(), 1, (int)alone.size()),
+                  Shifted(SkipOperand(SHEET1, inside, start, stop), shift));
+        EXPECT_EQ(SkipNumberLiteral(alone.c_str(), 1, (int)alone.size()),
+                  Shifted(SkipNumberLiteral(inside, start, stop), shift));
+        for (ReferenceNotation notation : {REF_A1, REF_R1C1}) {
+            SheetRange rangeInside = {}, rangeAlone = {};
+            uint32_t flagsInside = 0, flagsAlone = 0;
+            int a = ParseReference(alone.c_str(), 1, (int)alone.size(), &rangeAlone, &flagsAlone, notation);
+            int b = Shifted(ParseReference(inside, start, stop, &rangeInside, &flagsInside, notation), shift);
+            EXPECT_EQ(a, b);
+            if (a >= 0 && a == b) {
+                EXPECT_EQ(DescribeRange(rangeAlone.range), DescribeRange(rangeInside.range));
+                EXPECT_EQ(rangeAlone.sheet, rangeInside.sheet);
+                EXPECT_EQ(flagsAlone, flagsInside);
+            }
+        }
+        int sheetInside = 0, sheetAlone = 0;
+        EXPECT_EQ(ParseSheetPrefix(alone.c_str(), 1, (int)alone.size(), BARE_PREFIX_ACTIVE_SHEET, &sheetAlone),
+                  Shifted(ParseSheetPrefix(inside, start, stop, BARE_PREFIX_ACTIVE_SHEET, &sheetInside), shift));
+        EXPECT_EQ(sheetAlone, sheetInside);
+        int16_t nameInside = -1, nameAlone = -1;
+        EXPECT_EQ(ParseDefinedNameRef(SHEET1, alone.c_str(), 1, (int)alone.size(), &nameAlone),
+                  Shifted(ParseDefinedNameRef(SHEET1, inside, start, stop, &nameInside), shift));
+        CellValue constantInside = {}, constantAlone = {};
+        EXPECT_EQ(ClassifyConstant(alone.c_str(), 1, (int)alone.size(), &constantAlone),
+                  ClassifyConstant(inside, start, stop, &constantInside));
+        EXPECT_EQ(DescribeValue(constantAlone), DescribeValue(constantInside));
+        FreeCellValue(&constantInside);
+        FreeCellValue(&constantAlone);
+        CellValue valueInside = {}, valueAlone = {};
+        EvaluateExpression(alone.c_str(), 1, (int)alone.size(), &valueAlone, &context);
+        EvaluateExpression(inside, start, stop, &valueInside, &context);
+        EXPECT_EQ(DescribeValue(valueAlone), DescribeValue(valueInside));
+        FreeCellValue(&valueInside);
+        FreeCellValue(&valueAlone);
+        SheetRange resolved;
+        ResolveRangeText(placed, &resolved, REF_A1, SHEET1);
+        ResolveRangeText(placed, &resolved, REF_R1C1, SHEET1);
+
+        // A formula copied to another cell, moved with cells, or re-anchored
+        // is still a formula (the rewritten text is freed here).
+        auto expectStillAFormula = [&](WCHAR* rewritten) {
+            ASSERT_TRUE(rewritten != NULL);
+            int n = (int)wcslen(rewritten);
+            if (end == length && !DigitBeforeSpacedE(rewritten)) {
+                EXPECT_EQ(n, CheckExpression(SHEET1, rewritten, 0, n, EXPR_LIST_ENDS, NULL))
+                    << std::wstring(rewritten).substr(0, 200);
+            }
+            FreeAndNull(&rewritten);
+        };
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, placed));
+        int rows = (int)(random() % 7) - 3, columns = (int)(random() % 7) - 3;
+        expectStillAFormula(AdjustFormulaRefs(REWRITE_COPY, SHEET1, copy, NULL, rows, columns, REWRITE_KEEP_SHEETS));
+        // Cells of the active sheet moved by an insertion or deletion.
+        CellRange shifted = {(uint16_t)(random() % 12), (uint8_t)(random() % 6), 0, 0};
+        shifted.lastRow = (uint16_t)(random() % 2 ? 65535 : shifted.firstRow + random() % 4);
+        shifted.lastColumn = (uint8_t)(random() % 2 ? 255 : shifted.firstColumn + random() % 4);
+        int shiftRows = random() % 2 ? (int)(random() % 5) - 2 : 0, shiftColumns = shiftRows ? 0 : (int)(random() % 5) - 2;
+        if (shiftRows > 0 && shifted.lastRow == 65535) shifted.lastRow = (uint16_t)(65535 - shiftRows);
+        if (shiftColumns > 0 && shifted.lastColumn == 255) shifted.lastColumn = (uint8_t)(255 - shiftColumns);
+        if (shifted.firstRow + shiftRows < 0) shiftRows = 0;
+        if (shifted.firstColumn + shiftColumns < 0) shiftColumns = 0;
+        for (FormulaRewriteMode mode : {REWRITE_SHIFT, REWRITE_RULE_SHIFT}) {
+            ASSERT_EQ(1, DupString(&copy, placed));
+            expectStillAFormula(
+                AdjustFormulaRefs(mode, SHEET1, copy, &shifted, shiftRows, shiftColumns, REWRITE_KEEP_SHEETS));
+        }
+        expectStillAFormula(ReanchorFormula(placed, (uint16_t)(random() % 65536), (uint8_t)(random() % 256)));
     }
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());

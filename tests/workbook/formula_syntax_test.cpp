@@ -47,6 +47,8 @@ TEST_F(FormulaSyntaxTest, AcceptsAndRefusesFormulas)
         {L"=TRUE()", 1},
         {L"=TRUE", 1},
         {L"=#N/A", 1},
+        {L"=#REF! B1", 1},                  // a blank after a constant is the intersection too
+        {L"=#REF! #REF!", 1},
         {L"=1>=2", 1},
         {L"=1<>2", 1},
         {L"=Rate*2", 1},

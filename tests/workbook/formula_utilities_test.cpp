@@ -1,6 +1,8 @@
 // Wildcards, weekday arithmetic, filter state and sheet extents.
 #include "tests/common/test_support.h"
 
+#include <string>
+
 class FormulaUtilitiesTest : public ModelTest {};
 
 TEST_F(FormulaUtilitiesTest, WildcardMatch)
@@ -33,6 +35,14 @@ TEST_F(FormulaUtilitiesTest, WildcardMatch)
         {L"?", L"", WILDCARD_IGNORE_CASE, 0},
         {L"*b*", L"aaa", WILDCARD_IGNORE_CASE, 0},
         {L"\u00C4*", L"\u00E4x", WILDCARD_IGNORE_CASE, 0},  // folding is ASCII only
+        {L"*a*b", L"xaybzb", WILDCARD_IGNORE_CASE, 1},
+        {L"*a*b", L"xaybzc", WILDCARD_IGNORE_CASE, 0},
+        {L"a*~*", L"ab*", WILDCARD_IGNORE_CASE, 1},
+        {L"a*~*", L"ab", WILDCARD_IGNORE_CASE, 0},
+        {L"*?", L"", WILDCARD_IGNORE_CASE, 0},
+        {L"**a", L"ba", WILDCARD_IGNORE_CASE, 1},
+        {L"a*", L"a", WILDCARD_IGNORE_CASE, 1},
+        {L"*~", L"x~", WILDCARD_IGNORE_CASE, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pattern << " ~ " << c.text);
@@ -190,3 +200,19 @@ TEST_F(FormulaUtilitiesTest, ClassifyNumberFormat)
     ClassifyNumberFormat(OpenWorkbooks.count, 15, &category, &detail, NULL);
     EXPECT_EQ(NFC_GENERAL, category);
 }
+
+// Patterns with many stars decide quickly, match or no match.
+TEST_F(FormulaUtilitiesTest, WildcardMatchStaysQuickWithManyStars)
+{
+    std::wstring pattern, text(4000, L'a');
+    for (int i = 0; i < 10; i++) pattern += L"*a*b";
+    DWORD start = GetTickCount();
+    EXPECT_EQ(0, WildcardMatch(pattern.c_str(), text.c_str(), WILDCARD_IGNORE_CASE));
+    text += L"b";
+    std::wstring matching;
+    for (int i = 0; i < 10; i++) matching += L"*a";
+    matching += L"*b";
+    EXPECT_EQ(1, WildcardMatch(matching.c_str(), text.c_str(), WILDCARD_IGNORE_CASE));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+}
+

@@ -2,6 +2,7 @@
 // scientific notation, fractions, dates and times, fitting and fill, and a fuzz
 // run over mutated codes.
 #include "tests/common/test_support.h"
+#include "tests/common/guarded_text.h"
 
 #include <math.h>
 #include <string.h>
@@ -261,6 +262,10 @@ TEST_F(NumberRenderTest, ScientificNotation)
         {L"##0.0E+0", 0.5, L"500.0E-3"},
         {L"##0.0E+0", 999999, L"1.0E+6"},
         {L"0E+0", 5, L"5E+0"},
+        // Scaled below the smallest double: zero, whatever range a register kept.
+        {L"0.00E+00,", 4.9406564584124654e-324, L"0.00E+00"},
+        {L"##0.0E+0,,", 4.9406564584124654e-324, L"0.0E+0"},
+        {L"0.00E+00%%", 1.7e308, L"#NUM!"},
     };
     ExpectRendered(cases, sizeof cases / sizeof cases[0]);
 }
@@ -282,6 +287,8 @@ TEST_F(NumberRenderTest, Fractions)
         {L"0/0", 0.25, L"1/4"},
         {L"# 0/0", 2, L"2 0/1"},
         {L"00/00", 0.5, L"01/02"},
+        {L"?/?", 1.5e25, L"15000000000000000285212672/1"},
+        {L"?/?%", 1.7e308, L"#NUM!"},
         // Long denominators are searched up to five digits, so this stays quick.
         {L"# ?????????" L"/?????????", 3.14159265358979, L"3     14093/    99532"},
     };
@@ -495,47 +502,16 @@ TEST_F(NumberFittingTest, FillCharacterOfNoWidthFillsNothing)
     DeleteObject(found);
 }
 
-// Codes whose terminator is the last character before an inaccessible page,
-// so that any read past a code's end faults.
-class GuardedCode {
-public:
-    GuardedCode()
-    {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page = info.dwPageSize;
-        base = (char*)VirtualAlloc(NULL, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        DWORD old;
-        if (base) VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
-    }
-    ~GuardedCode()
-    {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
-    }
-    const WCHAR* Place(const std::wstring& code)
-    {
-        size_t n = code.size() + 1;
-        WCHAR* at = (WCHAR*)(base + page) - n;
-        memcpy(at, code.c_str(), n * sizeof(WCHAR));
-        return at;
-    }
-    bool ready() const { return base != NULL; }
-
-private:
-    char* base = NULL;
-    DWORD page = 0;
-};
-
 TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
 {
     ASSERT_EQ(1, CreateWorkbook(NULL));
-    GuardedCode guard;
+    GuardedText guard;
     ASSERT_TRUE(guard.ready());
     std::mt19937 random(20240601);
     static const wchar_t pieces[] = L"0#?.,;%Ee+-/\\\"_*[]<>=hHmMsSdDyYAMP/@ General";
     const double special[] = {0.0,  -0.0,      4.9406564584124654e-324, -2.2250738585072014e-308,
                               1e308, -1e308,   -1.0,  -36526.75, 0.9999999, 1e15, 2147483648.0,
-                              9.2e18, 1e-5,    0.5};
+                              9.2e18, 1e-5,    0.5, 1.7976931348623157e308, 1.5e25};
     std::uniform_int_distribution<int> pick(0, 1 << 30);
     for (int round = 0; round < 4000; round++) {
         std::wstring code = BuiltinNumberFormats[pick(random) % BUILTIN_FORMAT_COUNT].code;
@@ -555,6 +531,23 @@ TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
         const WCHAR* placed = guard.Place(code);
         const WCHAR* text = FormatNumber(value, placed, (round & 1) ? dc : NULL, 120, NULL);
         ASSERT_LT(wcslen(text), (size_t)RENDERED_NUMBER_CAPACITY);
+        // A code without letters of its own (but the exponent's) shows none
+        // either, such as the inf or nan of a conversion gone wrong.
+        int codeLetters = 0;
+        for (WCHAR c : code) codeLetters |= iswalpha(c) && c != L'E' && c != L'e';
+        if (!codeLetters && wcscmp(text, L"#NUM!") != 0) {
+            for (const WCHAR* c = text; *c; c++) ASSERT_FALSE(iswalpha(*c) && *c != L'E' && *c != L'e') << text;
+        }
+        FormatSection sections[4];
+        ParseFormatSections(placed, sections);
+        FreeFormatSections(sections);
+        for (int index = 0; index < 4; index++) {
+            int start = 0, end = 0;
+            uint8_t colour = 0;
+            if (LocateFormatSection(placed, index, &start, &end, &colour)) {
+                ASSERT_TRUE(start >= 0 && start <= end && end <= (int)code.size());
+            }
+        }
 
         std::vector<WCHAR> out(TextSectionCapacity(L"abc", placed));
         ApplyTextSection(L"abc", placed, out.data());

@@ -243,10 +243,11 @@ TEST_F(WorkbooksTest, FreeWorkbookDropsOnlyItsUndoRecordsAndClipboard)
     ASSERT_EQ(1, CreateWorkbook(NULL));
     ASSERT_EQ(1, CreateWorkbook(NULL));
     UndoStack.count = 4;
-    UndoStack.records[0] = {0, 1, 0};
-    UndoStack.records[1] = {1, 2, 0};
-    UndoStack.records[2] = {2, 3, 0};
-    UndoStack.records[3] = {0, 4, 0};
+    static const int owners[4][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 4}};  // workbook, type
+    for (int i = 0; i < 4; i++) {
+        UndoStack.records[i].workbook = owners[i][0];
+        UndoStack.records[i].type = owners[i][1];
+    }
     InternalClipboard.present = 1;
     InternalClipboard.workbook = 2;
 

@@ -1,0 +1,427 @@
+// Comma- and tab-separated text read into and written from a sheet
+// (ImportDelimitedText, WriteDelimitedText), with the one-character reader, the
+// byte writers and the cell appending that every file reader uses.
+// Text in the files is in the system ANSI code page; one character is one UTF-16 unit.
+#include "files.h"
+
+#include <string.h>
+#include <wchar.h>
+
+#include "../resources/resource_ids.h"
+
+// Limits of what is read: rows and columns of the sheet, characters of a field.
+enum { LAST_IMPORT_ROW = 65535, LAST_IMPORT_COLUMN = 255, FIELD_CAPACITY = 1023 };
+// Bytes gathered before the writer hands them to the system.
+enum { TEXT_OUTPUT_CAPACITY = 4096 };
+// What a character read from a file gives when its bytes do not form one.
+static const WCHAR UnreadableChar = L'?';
+
+// ---------------------------------------------------------------------------
+// Bytes and characters
+// ---------------------------------------------------------------------------
+
+static int WriteFileBytes(HANDLE file, const void* bytes, DWORD count)
+{
+    DWORD written = 0;
+    return WriteFile(file, bytes, count, &written, NULL) && written == count;
+}
+
+int WriteFileByte(HANDLE file, uint8_t value)
+{
+    return WriteFileBytes(file, &value, 1);
+}
+
+int WriteFileU16(HANDLE file, uint16_t value)
+{
+    uint8_t bytes[2] = {(uint8_t)value, (uint8_t)(value >> 8)};
+    return WriteFileBytes(file, bytes, 2);
+}
+
+int WriteFileDouble(HANDLE file, double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; i++) bytes[i] = (uint8_t)(bits >> (8 * i));
+    return WriteFileBytes(file, bytes, 8);
+}
+
+// 1 and the next byte of the file; 0 at its end or when the read fails.
+static int ReadFileByte(HANDLE file, uint8_t* out)
+{
+    DWORD read = 0;
+    return ReadFile(file, out, 1, &read, NULL) && read == 1;
+}
+
+static void StepFileBack(HANDLE file)
+{
+    SetFilePointer(file, -1, NULL, FILE_CURRENT);
+}
+
+int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
+{
+    uint8_t bytes[2];
+    if (!ReadFileByte(file, &bytes[0])) return 0;
+    if (bytes[0] == '\r') {
+        uint8_t next;
+        if (ReadFileByte(file, &next) && next != '\n') StepFileBack(file);
+        *out = L'\r';
+        return 1;
+    }
+    if (bytes[0] == '\n') {
+        *out = quotes == TEXT_INSIDE_QUOTES ? L'\n' : L'\r';
+        return 1;
+    }
+    WCHAR unit;
+    if (IsDBCSLeadByteEx(CP_ACP, bytes[0])) {
+        // A lead byte that ends the file has no character to give.
+        if (!ReadFileByte(file, &bytes[1])) {
+            *out = UnreadableChar;
+            return 1;
+        }
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, (const char*)bytes, 2, &unit, 1) == 1) {
+            *out = unit;
+            return 1;
+        }
+        // The byte after a stray lead byte is read again on its own, so that a
+        // separator, quote or line end behind it keeps its meaning.
+        StepFileBack(file);
+        *out = UnreadableChar;
+        return 1;
+    }
+    *out = MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Cells appended by readers
+// ---------------------------------------------------------------------------
+
+// 1 when the cell sorts before (row, column).
+static int CellPrecedes(const Cell* cell, int row, int column)
+{
+    return cell->row < row || (cell->row == row && cell->column < column);
+}
+
+int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
+{
+    Workbook* book = CurrentWorkbook();
+    int sheet = book ? book->activeSheet : -1;
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid || row < 0 || row > LAST_IMPORT_ROW || column < 0 || column > LAST_IMPORT_COLUMN) {
+        FreeAndNull(&text);
+        return 0;
+    }
+    SortedVector* cells = &grid->cells;
+    int index = cells->count;
+    Cell* cell = NULL;
+    // Readers deliver cells in order; a file that repeats or reorders them must
+    // still leave the vector sorted and without duplicates.
+    if (index > 0 && !CellPrecedes((const Cell*)cells->items[index - 1], row, column) &&
+        FindCell(cells, row, column, &index)) {
+        cell = (Cell*)cells->items[index];
+        FreeAndNull(&cell->inputText);
+        FreeCellValue(&cell->value);
+        cell->value.type = VAL_EMPTY;
+        FreeAndNull(&cell->displayText);
+    } else {
+        if (!AllocZeroed(&cell, sizeof(Cell))) {
+            FreeAndNull(&text);
+            return 0;
+        }
+        cell->row = (uint16_t)row;
+        cell->column = (uint8_t)column;
+        if (!InsertSortedVectorItem(cells, index, cell, CELL_VECTOR_STEP)) {
+            FreeAndNull(&cell);
+            FreeAndNull(&text);
+            return 0;
+        }
+    }
+    cell->inputText = text;
+    cell->format = xf;
+    cell->state = CS_DIRTY;
+    return ScanFormulaPrecedents(sheet, cell);
+}
+
+int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf)
+{
+    WCHAR* copy = NULL;
+    if (!DupString(&copy, text)) return 0;
+    return AppendLoadedCell(copy, row, column, xf);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+// How reading a field or a line end came out.
+enum FieldEnd {
+    FIELD_AT_FILE_END,
+    FIELD_AT_LINE_END,
+    FIELD_AT_SEPARATOR,
+    FIELD_INVALID,      // the file breaks the format or a limit
+};
+
+enum FieldQuotes { FIELD_QUOTES_REFUSED = 0, FIELD_QUOTES_KEPT = 1 };
+
+// The state of one import.
+struct DelimitedImport {
+    HANDLE file;
+    int sheet;
+    WCHAR separator;
+    int row;
+    int column;
+    int lineFeedSeen;                   // a field held a line feed: the rows are fitted
+    int length;                         // characters in field, after the prefix slot
+    WCHAR field[FIELD_CAPACITY + 2];    // [0] keeps room for an apostrophe; text from [1], NUL-ended
+};
+
+static int AddFieldChar(DelimitedImport* import, WCHAR c)
+{
+    if (import->length >= FIELD_CAPACITY) return 0;
+    import->field[1 + import->length++] = c;
+    return 1;
+}
+
+// Collects an unquoted field (or the rest of one after its quoted part) up to
+// its end; a double quote is refused unless the field began quoted.
+static FieldEnd ReadPlainField(DelimitedImport* import, FieldQuotes quotes)
+{
+    for (;;) {
+        WCHAR c;
+        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return FIELD_AT_FILE_END;
+        if (c == L'\r') return FIELD_AT_LINE_END;
+        if (c == import->separator) return FIELD_AT_SEPARATOR;
+        if (c == L'"' && quotes == FIELD_QUOTES_REFUSED) return FIELD_INVALID;
+        if (!AddFieldChar(import, c)) return FIELD_INVALID;
+    }
+}
+
+// Collects a field whose opening quote has been read; *closedAtEnd tells that
+// the field ended right after its closing quote.
+static FieldEnd ReadQuotedField(DelimitedImport* import, int* closedAtEnd)
+{
+    *closedAtEnd = 0;
+    for (;;) {
+        WCHAR c;
+        if (!ReadTextChar(import->file, &c, TEXT_INSIDE_QUOTES)) return FIELD_INVALID;
+        if (c != L'"') {
+            if (c == L'\n') import->lineFeedSeen = 1;
+            if (!AddFieldChar(import, c)) return FIELD_INVALID;
+            continue;
+        }
+        FieldEnd end;
+        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) end = FIELD_AT_FILE_END;
+        else if (c == L'\r') end = FIELD_AT_LINE_END;
+        else if (c == import->separator) end = FIELD_AT_SEPARATOR;
+        else if (c == L'"') {
+            if (!AddFieldChar(import, c)) return FIELD_INVALID;
+            continue;
+        } else {
+            if (!AddFieldChar(import, c)) return FIELD_INVALID;
+            return ReadPlainField(import, FIELD_QUOTES_KEPT);
+        }
+        *closedAtEnd = 1;
+        return end;
+    }
+}
+
+// Stores the collected field at the current row and column; an empty field
+// makes no cell. A quoted field that reads as a number keeps it as text.
+static int StoreField(DelimitedImport* import, int closedAtEnd)
+{
+    if (import->length == 0) return 1;
+    import->field[1 + import->length] = 0;
+    WCHAR* text = &import->field[1];
+    uint16_t xf;
+    if (closedAtEnd && ClassifyInput(import->sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER) {
+        import->field[0] = L'\'';
+        text = import->field;
+        xf = DEFAULT_COLUMN_XF;
+    } else {
+        xf = ChooseXfForInput(text, import->sheet, import->row, import->column);
+    }
+    return AppendCellText(text, import->row, import->column, xf);
+}
+
+// Moves to the next line after a line end. The last row may end with a line
+// end only when nothing follows it; *finished then tells the caller to stop.
+static int StartNextLine(DelimitedImport* import, int* finished)
+{
+    if (import->row < LAST_IMPORT_ROW) {
+        import->row++;
+        import->column = 0;
+        return 1;
+    }
+    WCHAR c;
+    if (ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return 0;
+    *finished = 1;
+    return 1;
+}
+
+// Reads the whole file; 1, or 0 after the message or the out-of-memory box.
+static int ReadDelimitedFields(DelimitedImport* import)
+{
+    for (;;) {
+        WCHAR c;
+        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return 1;
+        FieldEnd end;
+        if (c == L'\r') end = FIELD_AT_LINE_END;
+        else if (c == import->separator) end = FIELD_AT_SEPARATOR;
+        else {
+            int closedAtEnd = 0;
+            import->length = 0;
+            if (c == L'"') end = ReadQuotedField(import, &closedAtEnd);
+            else end = AddFieldChar(import, c) ? ReadPlainField(import, FIELD_QUOTES_REFUSED) : FIELD_INVALID;
+            if (end == FIELD_INVALID) break;
+            if (!StoreField(import, closedAtEnd)) return 0;
+        }
+        if (end == FIELD_AT_FILE_END) return 1;
+        if (end == FIELD_AT_LINE_END) {
+            int finished = 0;
+            if (!StartNextLine(import, &finished)) break;
+            if (finished) return 1;
+        } else {
+            if (import->column >= LAST_IMPORT_COLUMN) break;
+            import->column++;
+        }
+    }
+    ShowMessage(IDS_INVALID_INPUT_DATA, MB_OK);
+    return 0;
+}
+
+// Row fitting measures a cell's lines only once its value is known, and loaded
+// cells are dirty: the cells whose text runs over several lines are evaluated.
+static void EvaluateLineFeedCells(int sheet)
+{
+    GridBody* grid = SheetGrid(sheet);
+    for (int i = 0; grid && i < grid->cells.count; i++) {
+        Cell* cell = (Cell*)grid->cells.items[i];
+        if (cell->state == CS_DIRTY && cell->inputText && wcschr(cell->inputText, L'\n')) EvaluateCell(sheet, cell);
+    }
+}
+
+int ImportDelimitedText(HANDLE file, int type)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !SheetGrid(book->activeSheet)) return 0;
+    static DelimitedImport import;  // one import at a time; the field buffer is large
+    import.file = file;
+    import.sheet = book->activeSheet;
+    import.separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
+    import.row = 0;
+    import.column = 0;
+    import.lineFeedSeen = 0;
+    import.length = 0;
+    if (!ReadDelimitedFields(&import)) return 0;
+    book->activeSheet = 0;
+    if (import.lineFeedSeen) {
+        EvaluateLineFeedCells(0);
+        SheetRange whole = {0, {0, 0, LAST_IMPORT_ROW, LAST_IMPORT_COLUMN}};
+        if (!AutofitRowHeights(&whole, ROWS_NO_UNDO)) return 0;
+    }
+    book->modified = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+// Bytes on their way to the file.
+struct TextOutput {
+    HANDLE file;
+    DWORD used;
+    uint8_t bytes[TEXT_OUTPUT_CAPACITY];
+};
+
+static void FlushTextOutput(TextOutput* output)
+{
+    if (output->used) WriteFileBytes(output->file, output->bytes, output->used);
+    output->used = 0;
+}
+
+// Converts one UTF-16 unit on its own; what the code page cannot hold becomes
+// its default character.
+static void PutTextUnit(TextOutput* output, WCHAR unit)
+{
+    if (output->used + 2 > TEXT_OUTPUT_CAPACITY) FlushTextOutput(output);
+    char* at = (char*)&output->bytes[output->used];
+    int count = WideCharToMultiByte(CP_ACP, 0, &unit, 1, at, 2, NULL, NULL);
+    if (count <= 0) {
+        *at = '?';
+        count = 1;
+    }
+    output->used += (DWORD)count;
+}
+
+static int TextNeedsQuotes(const WCHAR* text, WCHAR separator)
+{
+    for (const WCHAR* p = text; *p; p++)
+        if (*p == separator || *p == FormulaListSeparator() || *p == L'"' || *p == L'\r' || *p == L'\n') return 1;
+    return 0;
+}
+
+// Writes the cell's text as one field: the entered text when the sheet shows
+// formulas (without the apostrophe that marks text), else what the grid shows.
+static void PutCellField(TextOutput* output, int sheet, const GridBody* grid, Cell* cell, WCHAR separator)
+{
+    const WCHAR* entered = cell->inputText ? cell->inputText : L"";
+    int marked = entered[0] == L'\'';
+    WCHAR* shown = NULL;
+    const WCHAR* text;
+    if (grid->viewFlags & SVF_SHOW_FORMULAS) {
+        text = entered + marked;
+    } else {
+        shown = GetCellDisplayText(sheet, cell);
+        text = shown ? shown : L"";
+    }
+    int quoted = marked || TextNeedsQuotes(text, separator);
+    if (quoted) PutTextUnit(output, L'"');
+    for (const WCHAR* p = text; *p; p++) {
+        if (*p == L'"') PutTextUnit(output, L'"');
+        PutTextUnit(output, *p);
+    }
+    if (quoted) PutTextUnit(output, L'"');
+    FreeAndNull(&shown);
+}
+
+void WriteDelimitedText(HANDLE file, int type)
+{
+    Workbook* book = CurrentWorkbook();
+    Sheet* active = ActiveSheet();
+    if (!book || !active || (active->kind != SK_WORKSHEET && active->kind != SK_MACRO)) return;
+    const GridBody* grid = &active->grid;
+    const SortedVector* cells = &grid->cells;
+    if (cells->count == 0) return;
+    CellAddress used;
+    FindUsedRange(cells, &used);
+    WCHAR separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
+    static TextOutput output;
+    output.file = file;
+    output.used = 0;
+    int next = 0;   // the first cell of the row being written
+    for (int row = 0; row <= used.row; row++) {
+        int first = next;
+        while (next < cells->count && ((const Cell*)cells->items[next])->row == row) next++;
+        int lastColumn = used.column;
+        if (type == DELIMITED_TAB) {
+            // A tab-separated row ends at its last cell.
+            lastColumn = -1;
+            for (int i = first; i < next; i++) {
+                int column = ((const Cell*)cells->items[i])->column;
+                if (column <= used.column) lastColumn = column;
+            }
+        }
+        int at = first;
+        for (int column = 0; column <= lastColumn; column++) {
+            while (at < next && ((const Cell*)cells->items[at])->column < column) at++;
+            if (at < next && ((const Cell*)cells->items[at])->column == column)
+                PutCellField(&output, book->activeSheet, grid, (Cell*)cells->items[at], separator);
+            if (column < lastColumn) PutTextUnit(&output, separator);
+        }
+        PutTextUnit(&output, L'\r');
+        PutTextUnit(&output, L'\n');
+    }
+    FlushTextOutput(&output);
+}

@@ -1,0 +1,405 @@
+// Delimited text: files read into a sheet (fields, quotes, line ends, code-page
+// characters, limits, memory exhaustion), sheets written as bytes, and the two
+// read back into each other.
+#include "tests/common/test_support.h"
+
+#include "files/files.h"
+
+#include <string>
+#include <vector>
+
+static const wchar_t InvalidDataText[] = L"Invalid data in input file";
+static const wchar_t OutOfMemoryText[] = L"메모리 부족";
+
+// One cell of a sheet as "A1=text".
+struct ExpectedCell {
+    const wchar_t* address;
+    const wchar_t* text;
+};
+
+class DelimitedTextTest : public ModelTest {
+protected:
+    std::wstring path;
+
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        GridMetrics.zoom = 0;
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        WCHAR directory[MAX_PATH];
+        WCHAR name[MAX_PATH];
+        ASSERT_NE(0u, GetTempPathW(MAX_PATH, directory));
+        ASSERT_NE(0u, GetTempFileNameW(directory, L"cvd", 0, name));
+        path = name;
+    }
+    void TearDown() override
+    {
+        DeleteFileW(path.c_str());
+        ModelTest::TearDown();
+        GridMetrics.zoom = 0;
+    }
+
+    void PutFileBytes(const std::string& bytes)
+    {
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, NULL));
+        ASSERT_EQ(bytes.size(), written);
+        CloseHandle(file);
+    }
+
+    std::string FileBytes()
+    {
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file);
+        std::string bytes;
+        char chunk[4096];
+        DWORD read = 0;
+        while (ReadFile(file, chunk, sizeof chunk, &read, NULL) && read > 0) bytes.append(chunk, read);
+        CloseHandle(file);
+        return bytes;
+    }
+
+    // Writes the bytes to the file and reads it into the current workbook.
+    int Import(const std::string& bytes, int type)
+    {
+        PutFileBytes(bytes);
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file);
+        int result = ImportDelimitedText(file, type);
+        CloseHandle(file);
+        return result;
+    }
+
+    // The bytes WriteDelimitedText gives for the current workbook's active sheet.
+    std::string Export(int type)
+    {
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file);
+        WriteDelimitedText(file, type);
+        CloseHandle(file);
+        return FileBytes();
+    }
+
+    // Enters the cells, each at its "A1" address.
+    void EnterCells(const std::vector<ExpectedCell>& cells)
+    {
+        for (const ExpectedCell& cell : cells) {
+            int column = 0, i = 0;
+            for (; cell.address[i] >= L'A' && cell.address[i] <= L'Z'; i++) column = column * 26 + (cell.address[i] - L'A' + 1);
+            Enter(_wtoi(cell.address + i) - 1, column - 1, cell.text);
+        }
+    }
+
+    void Enter(int row, int column, const wchar_t* text)
+    {
+        WCHAR* copy = NULL;
+        ASSERT_EQ(1, DupString(&copy, text));
+        ASSERT_EQ(1, SetCellText(0, row, column, copy, ChooseXfForInput(text, 0, row, column), CELL_MARK_DEPENDENTS,
+                                 CELL_NO_AUTOFIT));
+    }
+
+    Cell* CellAt(int row, int column)
+    {
+        GridBody* grid = SheetGrid(0);
+        int index;
+        return grid && FindCell(&grid->cells, row, column, &index) ? (Cell*)grid->cells.items[index] : NULL;
+    }
+
+    // Every cell of sheet 0 as "A1=text", in vector order.
+    std::vector<std::wstring> SheetCells()
+    {
+        std::vector<std::wstring> out;
+        GridBody* grid = SheetGrid(0);
+        for (int i = 0; grid && i < grid->cells.count; i++) {
+            const Cell* cell = (const Cell*)grid->cells.items[i];
+            WCHAR address[16];
+            FormatCellAddress(cell->row, cell->column, ROW_RELATIVE, COLUMN_RELATIVE, address);
+            out.push_back(std::wstring(address) + L"=" + (cell->inputText ? cell->inputText : L"(null)"));
+        }
+        return out;
+    }
+
+    static std::vector<std::wstring> Expected(const std::vector<ExpectedCell>& cells)
+    {
+        std::vector<std::wstring> out;
+        for (const ExpectedCell& cell : cells) out.push_back(std::wstring(cell.address) + L"=" + cell.text);
+        return out;
+    }
+};
+
+TEST_F(DelimitedTextTest, ReadsFieldsQuotesAndLineEnds)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::string bytes;
+        int result;
+        int invalidBoxes;
+        std::vector<ExpectedCell> cells;
+    };
+    static const Case cases[] = {
+        {"trailing separator and CR LF", DELIMITED_CSV, "a,b,\r\nc", 1, 0, {{L"A1", L"a"}, {L"B1", L"b"}, {L"A2", L"c"}}},
+        {"empty field makes no cell", DELIMITED_CSV, "1,,3", 1, 0, {{L"A1", L"1"}, {L"C1", L"3"}}},
+        {"separator and doubled quote inside quotes", DELIMITED_CSV, "\"x,y\",\"say \"\"hi\"\"\"", 1, 0,
+         {{L"A1", L"x,y"}, {L"B1", L"say \"hi\""}}},
+        {"quoted number stays text", DELIMITED_CSV, "\"123\",123", 1, 0, {{L"A1", L"'123"}, {L"B1", L"123"}}},
+        {"quoted part followed by more text", DELIMITED_CSV, "\"ab\"cd\"e,f", 1, 0,
+         {{L"A1", L"abcd\"e"}, {L"B1", L"f"}}},
+        {"quoted part then digits is a number", DELIMITED_CSV, "\"12\"3", 1, 0, {{L"A1", L"123"}}},
+        {"empty quoted field", DELIMITED_CSV, "\"\",b", 1, 0, {{L"B1", L"b"}}},
+        {"lone LF and lone CR end lines", DELIMITED_CSV, "a\nb\rc", 1, 0,
+         {{L"A1", L"a"}, {L"A2", L"b"}, {L"A3", L"c"}}},
+        {"quoted CR LF is one CR", DELIMITED_CSV, "\"a\r\nb\"", 1, 0, {{L"A1", L"a\rb"}}},
+        {"quoted LF is kept", DELIMITED_CSV, "\"a\nb\",c", 1, 0, {{L"A1", L"a\nb"}, {L"B1", L"c"}}},
+        {"formula text kept as entered", DELIMITED_CSV, "=1+2,x", 1, 0, {{L"A1", L"=1+2"}, {L"B1", L"x"}}},
+        {"tab type splits on tabs only", DELIMITED_TAB, "a\tb,c\r\n\t\"d\te\"", 1, 0,
+         {{L"A1", L"a"}, {L"B1", L"b,c"}, {L"B2", L"d\te"}}},
+        {"Korean text in the ANSI code page", DELIMITED_CSV, "\xC7\xD1\xB1\xDB,x", 1, 0,
+         {{L"A1", L"한글"}, {L"B1", L"x"}}},
+        {"lead byte at the end of the file", DELIMITED_CSV, "a,\xC7", 1, 0, {{L"A1", L"a"}, {L"B1", L"?"}}},
+        {"lead byte before a separator keeps the separator", DELIMITED_CSV, "\xC7,b", 1, 0,
+         {{L"A1", L"?"}, {L"B1", L"b"}}},
+        {"lead byte at the end inside quotes", DELIMITED_CSV, "\"a\xC7", 0, 1, {}},
+        {"empty file", DELIMITED_CSV, "", 1, 0, {}},
+        {"quote inside an unquoted field", DELIMITED_CSV, "a,b\r\nc\"d", 0, 1, {{L"A1", L"a"}, {L"B1", L"b"}}},
+        {"unclosed quote at the end of the file", DELIMITED_CSV, "a\r\n\"open", 0, 1, {{L"A1", L"a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        ClearMessageBoxes();
+        EXPECT_EQ(c.result, Import(c.bytes, c.type));
+        EXPECT_EQ(Expected(c.cells), SheetCells());
+        EXPECT_EQ(c.invalidBoxes, CountMessageBoxes(InvalidDataText));
+        EXPECT_EQ((size_t)c.invalidBoxes, RecordedMessageBoxes().size());
+    }
+}
+
+TEST_F(DelimitedTextTest, QuotedNumberKeepsTextFormatAndImportLeavesBookClean)
+{
+    Workbook* book = CurrentWorkbook();
+    book->modified = 1;
+    ASSERT_EQ(1, Import("\"123\",=1+2", DELIMITED_CSV));
+    ASSERT_NE(nullptr, CellAt(0, 0));
+    EXPECT_EQ(15, CellAt(0, 0)->format);
+    ASSERT_NE(nullptr, CellAt(0, 1));
+    EXPECT_EQ(CS_DIRTY, CellAt(0, 1)->state);     // evaluated when first shown
+    EXPECT_EQ(0, book->modified);
+    EXPECT_EQ(0, book->activeSheet);
+}
+
+TEST_F(DelimitedTextTest, LineFeedInAFieldFitsTheRows)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int fitted;
+    };
+    static const Case cases[] = {
+        {"quoted LF", "\"one\ntwo\",x", 1},
+        {"quoted CR LF", "\"one\r\ntwo\",x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        ASSERT_EQ(1, Import(c.bytes, DELIMITED_CSV));
+        RowInfo info;
+        GetRowInfo(&SheetGrid(0)->rows, 0, &info);
+        if (c.fitted) {
+            EXPECT_EQ(0u, info.flags & ROW_DEFAULT_HEIGHT);
+            EXPECT_GT(info.height, STANDARD_ROW_HEIGHT);
+        } else {
+            EXPECT_EQ(0, SheetGrid(0)->rows.count);
+        }
+    }
+}
+
+// Builds the files at the limits of rows, fields and field length.
+TEST_F(DelimitedTextTest, LimitsOfRowsFieldsAndFieldLength)
+{
+    std::string fields256, fields257;
+    for (int i = 0; i < 255; i++) fields256 += "x,";
+    fields256 += "y";
+    fields257 = fields256 + ",z";
+    std::string emptyLines(65535, '\n');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        int lastRow, lastColumn;    // where the last cell read stands; -1 for none
+        size_t lastLength;
+    };
+    const Case cases[] = {
+        {"256 fields", fields256, 1, 0, 255, 1},
+        {"257 fields", fields257, 0, 0, 255, 1},
+        {"256 fields and a separator", fields256 + ",", 0, 0, 255, 1},
+        {"1,023 characters", std::string(1023, 'w'), 1, 0, 0, 1023},
+        {"1,024 characters", std::string(1024, 'w'), 0, -1, -1, 0},
+        {"1,024 quoted characters", "\"" + std::string(1024, 'w') + "\"", 0, -1, -1, 0},
+        {"65,536 lines", emptyLines + "x", 1, 65535, 0, 1},
+        {"65,536 lines with a last line end", emptyLines + "x\r\n", 1, 65535, 0, 1},
+        {"65,537 lines", emptyLines + "x\r\ny", 0, 65535, 0, 1},
+        {"an empty 65,537th line", emptyLines + "\n\n", 0, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        ClearMessageBoxes();
+        EXPECT_EQ(c.result, Import(c.bytes, DELIMITED_CSV));
+        EXPECT_EQ(c.result ? 0 : 1, CountMessageBoxes(InvalidDataText));
+        EXPECT_EQ(c.result ? 0u : 1u, RecordedMessageBoxes().size());
+        GridBody* grid = SheetGrid(0);
+        if (c.lastRow < 0) {
+            EXPECT_EQ(0, grid->cells.count);
+            continue;
+        }
+        ASSERT_GT(grid->cells.count, 0);
+        const Cell* last = (const Cell*)grid->cells.items[grid->cells.count - 1];
+        EXPECT_EQ(c.lastRow, last->row);
+        EXPECT_EQ(c.lastColumn, last->column);
+        EXPECT_EQ(c.lastLength, wcslen(last->inputText));
+    }
+}
+
+TEST_F(DelimitedTextTest, WritesRowsColumnsQuotesAndCodePage)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int showFormulas;
+        std::vector<ExpectedCell> cells;
+        std::string bytes;
+    };
+    static const Case cases[] = {
+        {"csv rows carry every separator", DELIMITED_CSV, 0, {{L"A1", L"x"}, {L"C3", L"y"}}, "x,,\r\n,,\r\n,,y\r\n"},
+        {"tab rows end at their last cell", DELIMITED_TAB, 0, {{L"A1", L"x"}, {L"C3", L"y"}}, "x\r\n\r\n\t\ty\r\n"},
+        {"tab row with only its first cell", DELIMITED_TAB, 0, {{L"C1", L"c"}, {L"A2", L"t"}}, "\t\tc\r\nt\r\n"},
+        {"quoting", DELIMITED_CSV, 0,
+         {{L"A1", L"a,b"}, {L"B1", L"q\"r"}, {L"C1", L"'abc"}, {L"D1", L"line\nx"}, {L"E1", L"cr\rx"}},
+         "\"a,b\",\"q\"\"r\",\"abc\",\"line\nx\",\"cr\rx\"\r\n"},
+        {"tab inside a tab-separated field", DELIMITED_TAB, 0, {{L"A1", L"a\tb"}, {L"B1", L"c"}}, "\"a\tb\"\tc\r\n"},
+        {"Korean and a character the code page lacks", DELIMITED_CSV, 0, {{L"A1", L"한글"}, {L"B1", L"\x0E01"}},
+         "\xC7\xD1\xB1\xDB,?\r\n"},
+        {"values shown", DELIMITED_CSV, 0, {{L"A1", L"=1+2"}, {L"B1", L"'7"}}, "3,\"7\"\r\n"},
+        {"formulas shown", DELIMITED_CSV, 1, {{L"A1", L"=1+2"}, {L"B1", L"'7"}}, "=1+2,\"7\"\r\n"},
+        {"empty sheet", DELIMITED_CSV, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        SetTestLocale(TEST_LOCALE_POINT);
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        EnterCells(c.cells);
+        if (c.showFormulas) SheetGrid(0)->viewFlags |= SVF_SHOW_FORMULAS;
+        EXPECT_EQ(c.bytes, Export(c.type));
+    }
+}
+
+TEST_F(DelimitedTextTest, ChartSheetWritesNothing)
+{
+    Enter(0, 0, L"x");
+    ActiveSheet()->kind = SK_CHART;
+    std::string bytes = Export(DELIMITED_CSV);
+    ActiveSheet()->kind = SK_WORKSHEET;
+    EXPECT_EQ("", bytes);
+}
+
+class DelimitedRoundTripTest : public DelimitedTextTest, public ::testing::WithParamInterface<TestLocale> {};
+
+TEST_P(DelimitedRoundTripTest, SheetWrittenAndReadBackKeepsItsTexts)
+{
+    SetTestLocale(GetParam());
+    static const std::vector<ExpectedCell> cells = {
+        {L"A1", L"42"},       {L"B1", L"say \"hi\""}, {L"D1", L"'123"},     {L"A2", L"a,b;c"},
+        {L"C2", L"line\nbreak"}, {L"A3", L"한글 텍스트"}, {L"B3", L"'=not"},   {L"C3", L"tab\tinside"},
+    };
+    for (int type : {DELIMITED_CSV, DELIMITED_TAB}) {
+        SCOPED_TRACE(type);
+        ResetModelState();
+        SetTestLocale(GetParam());
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        EnterCells(cells);
+        Enter(0, 2, Localised(L"1.5").c_str());
+        std::string bytes = Export(type);
+        ResetModelState();
+        SetTestLocale(GetParam());
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        ClearMessageBoxes();
+        ASSERT_EQ(1, Import(bytes, type));
+        EXPECT_EQ(0u, RecordedMessageBoxes().size());
+        std::vector<std::wstring> expected = {L"A1=42", L"B1=say \"hi\"", L"C1=" + Localised(L"1.5"), L"D1='123",
+                                              L"A2=a,b;c", L"C2=line\nbreak", L"A3=한글 텍스트", L"B3==not",
+                                              L"C3=tab\tinside"};
+        EXPECT_EQ(expected, SheetCells());
+        Cell* number = CellAt(0, 2);
+        ASSERT_NE(nullptr, number);
+        EvaluateCell(0, number);
+        EXPECT_EQ(VAL_NUMBER, number->value.type);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DelimitedRoundTripTest, ::testing::Values(TEST_LOCALE_POINT, TEST_LOCALE_COMMA),
+                         TestLocaleName);
+
+TEST_F(DelimitedTextTest, OutOfMemoryShowsOneBoxAndLeavesASortedSheet)
+{
+    const std::string bytes = "a,1,\"2\"\r\n\"x\ny\",=A1+1,\xC7\xD1\r\n,,tail";
+    static const std::vector<std::wstring> complete = {L"A1=a", L"B1=1", L"C1='2", L"A2=x\ny", L"B2==A1+1",
+                                                        L"C2=한", L"C3=tail"};
+    for (int failAt = 1;; failAt++) {
+        SCOPED_TRACE(failAt);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        PutFileBytes(bytes);
+        ClearMessageBoxes();
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        SetAllocationFailure(failAt);
+        int result = ImportDelimitedText(file, DELIMITED_CSV);
+        SetAllocationFailure(0);
+        CloseHandle(file);
+        std::vector<std::wstring> cells = SheetCells();
+        if (RecordedMessageBoxes().empty()) {
+            EXPECT_EQ(1, result);
+            EXPECT_EQ(complete, cells);
+            break;
+        }
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(1, CountMessageBoxes(OutOfMemoryText));
+        // A failed format choice leaves the cell with its plain format and the
+        // import goes on; every other failure stops it.
+        if (result == 0) {
+            ASSERT_LE(cells.size(), complete.size());
+            EXPECT_EQ(std::vector<std::wstring>(complete.begin(), complete.begin() + cells.size()), cells);
+        } else {
+            EXPECT_EQ(complete, cells);
+        }
+    }
+}
+
+TEST_F(DelimitedTextTest, AppendedCellsStaySortedWhatEverTheOrder)
+{
+    ASSERT_EQ(1, AppendCellText(L"b", 1, 0, 15));
+    ASSERT_EQ(1, AppendCellText(L"a", 0, 5, 15));
+    ASSERT_EQ(1, AppendCellText(L"c", 1, 3, 15));
+    ASSERT_EQ(1, AppendCellText(L"b2", 1, 0, 17));
+    EXPECT_EQ((std::vector<std::wstring>{L"F1=a", L"A2=b2", L"D2=c"}), SheetCells());
+    EXPECT_EQ(17, CellAt(1, 0)->format);
+    EXPECT_EQ(CS_DIRTY, CellAt(1, 0)->state);
+}
+
+TEST_F(DelimitedTextTest, ByteWritersAreLittleEndian)
+{
+    HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(1, WriteFileByte(file, 0xAB));
+    EXPECT_EQ(1, WriteFileU16(file, 0x1234));
+    EXPECT_EQ(1, WriteFileDouble(file, -2.0));
+    CloseHandle(file);
+    EXPECT_EQ(std::string("\xAB\x34\x12\0\0\0\0\0\0\0\xC0", 11), FileBytes());
+}

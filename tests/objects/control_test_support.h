@@ -1,0 +1,56 @@
+// Test support for the object operations, control painters, form controls and
+// comment window: a fixture with a workbook, a real main window and fixed
+// grid metrics (columns 56 pixels, rows 17), object builders, helpers for the
+// memory canvas of the chart tests and a bounded message pump.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "objects/controls.h"
+#include "tests/common/test_support.h"
+#include "tests/objects/chart_test_support.h"
+
+// The cell area of the test main window in client pixels.
+enum { TEST_AREA_LEFT = 30, TEST_AREA_TOP = 20, TEST_AREA_RIGHT = 630, TEST_AREA_BOTTOM = 420 };
+enum { TEST_COLUMN_WIDTH = 56, TEST_ROW_HEIGHT = 17, TEST_CHAR_WIDTH = 7, TEST_LINE_HEIGHT = 15 };
+
+class ControlTest : public ModelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    // The active sheet's body.
+    GridBody* Grid() const;
+    // Appends an object of the type with its rectangle set directly (sheet
+    // pixels); returns its index.
+    int AddObject(int type, RECT rect);
+    DrawingObject* Object(int index) const;
+    // Types text into a cell of the active sheet as the formula bar would.
+    void Enter(int row, int column, const wchar_t* text);
+    // The input text of a cell of the active sheet ("" when there is none).
+    std::wstring CellText(int row, int column) const;
+    // Empties the main window's update region.
+    void ValidateAll() const;
+    // 1 when the point of the main window's client area waits to be painted.
+    bool IsInvalid(int x, int y) const;
+
+    Workbook* book = NULL;
+    HWND main = NULL;
+};
+
+// The bounding box of the canvas pixels inside `within` that differ from the
+// background; empty when there are none.
+RECT InkBox(const ChartCanvas& canvas, COLORREF background, const RECT& within);
+// 1 when both canvases hold the same pixels.
+bool SamePixels(const ChartCanvas& a, const ChartCanvas& b);
+// The pixel of a system colour as a 32-bit DIB section stores and reads it back.
+COLORREF SystemPixel(int index);
+
+// The height of "1" in the font the device context holds.
+int DigitHeightOf(HDC dc);
+
+// Dispatches the messages waiting for the thread for at most the time given;
+// returns as soon as none is left.
+void PumpMessages(DWORD milliseconds = 200);

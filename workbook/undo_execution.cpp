@@ -1,0 +1,621 @@
+// Undo execution: Edit > Undo applies the top record of the undo stack by its
+// type and pops it, and the structure operations it uses (row and column
+// records, deleting the active sheet, deleting a defined name, hiding and
+// unhiding sheets). Parts a record hands back on undo (a chart, name texts,
+// block texts) leave the record, so that freeing it afterwards frees nothing twice.
+#include "workbook.h"
+
+#include <string.h>
+#include <wchar.h>
+
+enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
+
+// The top record, or NULL on an empty stack.
+static UndoRecord* TopUndoRecord()
+{
+    return UndoStack.count > 0 ? &UndoStack.records[UndoStack.count - 1] : NULL;
+}
+
+static SheetRange OnSheet(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    SheetRange range;
+    range.sheet = (int16_t)sheet;
+    range.range.firstRow = (uint16_t)firstRow;
+    range.range.firstColumn = (uint8_t)firstColumn;
+    range.range.lastRow = (uint16_t)lastRow;
+    range.range.lastColumn = (uint8_t)lastColumn;
+    return range;
+}
+
+// Frees the records of a row or column vector whose key lies from first to
+// last, closing the gap.
+static void DeleteInfoRecords(SortedVector* vector, int first, int last, SortedVectorKey keyOf)
+{
+    int kept = 0;
+    for (int i = 0; i < vector->count; i++) {
+        void* record = vector->items[i];
+        int key = (int)keyOf(record);
+        if (key >= first && key <= last) {
+            FreeAndNull(&record);
+            continue;
+        }
+        vector->items[kept++] = record;
+    }
+    vector->count = kept;
+}
+
+void DeleteRowInfoRange(const SheetRange* range)
+{
+    GridBody* grid = SheetGrid(range->sheet);
+    if (grid) DeleteInfoRecords(&grid->rows, range->range.firstRow, range->range.lastRow, RowInfoKey);
+}
+
+void DeleteColumnInfoRange(const SheetRange* range)
+{
+    GridBody* grid = SheetGrid(range->sheet);
+    if (grid) DeleteInfoRecords(&grid->columns, range->range.firstColumn, range->range.lastColumn, ColumnInfoKey);
+}
+
+int SetColumnInfo(SortedVector* columns, int column, uint32_t flags, uint16_t width, uint16_t format)
+{
+    int index;
+    ColumnInfo* info;
+    if (SearchColumnInfo(columns, column, &index)) {
+        info = (ColumnInfo*)columns->items[index];
+    } else {
+        if (!AllocZeroed(&info, sizeof(ColumnInfo))) return 0;
+        info->column = (uint8_t)column;
+        if (!InsertSortedVectorItem(columns, index, info, INFO_VECTOR_STEP)) {
+            FreeAndNull(&info);
+            return 0;
+        }
+    }
+    info->flags = flags;
+    info->width = width;
+    info->xf = format;
+    return 1;
+}
+
+// Puts every saved row (column) record of the record back on its sheet.
+static void PutBackSavedRows(const UndoRecord* record)
+{
+    GridBody* grid = SheetGrid(record->sheet);
+    if (!grid) return;
+    for (int i = 0; i < record->savedRows.count; i++) {
+        const RowInfo* info = (const RowInfo*)record->savedRows.items[i];
+        PutRowInfo(&grid->rows, info->row, info->flags, info->height);
+    }
+}
+
+static void PutBackSavedColumns(const UndoRecord* record)
+{
+    GridBody* grid = SheetGrid(record->sheet);
+    if (!grid) return;
+    for (int i = 0; i < record->savedColumns.count; i++) {
+        const ColumnInfo* info = (const ColumnInfo*)record->savedColumns.items[i];
+        SetColumnInfo(&grid->columns, info->column, info->flags, info->width, info->xf);
+    }
+}
+
+void RestoreUndoRowInfo()
+{
+    UndoRecord* record = TopUndoRecord();
+    if (!record) return;
+    SheetRange rows = {record->sheet, record->actionRange};
+    DeleteRowInfoRange(&rows);
+    PutBackSavedRows(record);
+}
+
+void RestoreUndoColumnInfo()
+{
+    UndoRecord* record = TopUndoRecord();
+    if (!record) return;
+    SheetRange columns = {record->sheet, record->actionRange};
+    DeleteColumnInfoRange(&columns);
+    PutBackSavedColumns(record);
+}
+
+// 1 when a comment object of the sheet belongs to the cell.
+static int CellHasComment(const GridBody* grid, int row, int column)
+{
+    for (int i = 0; i < grid->objectCount; i++) {
+        const DrawingObject* object = &grid->objects[i];
+        if (object->type == OT_COMMENT && object->commentRow == row && object->commentColumn == column) return 1;
+    }
+    return 0;
+}
+
+// Pastes the block back over its own range as Paste All does. The sheet's
+// protection is lifted meanwhile: a restored format must keep its locked flag.
+static void PasteBlockOverItself(CellBlock* block)
+{
+    GridBody* grid = SheetGrid(block->range.sheet);
+    if (!grid) return;
+    uint32_t flags = grid->viewFlags;
+    grid->viewFlags &= ~(uint32_t)SVF_PROTECTED;
+    ClearRangeForPaste(&block->range, PASTE_ALL);
+    PasteBlock(block, &block->range, PASTE_ALL, OpenWorkbooks.current, PASTE_MARK_DEPENDENTS, PASTE_OP_NONE,
+               PASTE_BLANKS);
+    grid->viewFlags = flags;
+}
+
+// Puts each cell of the block back at its own position, then its rules, row
+// heights and the comments whose cells have none now.
+static void PasteBlockCellsBack(CellBlock* block)
+{
+    int sheet = block->range.sheet;
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return;
+    uint32_t flags = grid->viewFlags;
+    grid->viewFlags &= ~(uint32_t)SVF_PROTECTED;
+    for (int i = 0; i < block->cellCount; i++) {
+        CellAddress at = {block->cells[i].row, block->cells[i].column};
+        PasteBlockCell(block, PASTE_ALL, OpenWorkbooks.current, at, sheet, at, PASTE_MARK_DEPENDENTS, PASTE_OP_NONE,
+                       PASTE_BLANKS);
+    }
+    grid->viewFlags = flags;
+    // A merged range whose top-left cell held nothing has no block cell to bring it back.
+    for (int i = 0; i < block->mergedCount; i++) {
+        const CellRange* merged = &block->merged[i];
+        int hasCell = 0;
+        for (int c = 0; c < block->cellCount && !hasCell; c++)
+            hasCell = block->cells[c].row == merged->firstRow && block->cells[c].column == merged->firstColumn;
+        if (!hasCell) AddMergedRange(sheet, merged);
+    }
+    PasteBlockRules(PASTE_ALL, sheet, block, 0, 0);
+    RefitRowHeights(&block->range);
+    for (int i = 0; i < block->commentCount; i++) {
+        const DrawingObject* comment = &block->comments[i];
+        if (CellHasComment(grid, comment->commentRow, comment->commentColumn)) continue;
+        DrawingObject copy;
+        if (!CopyDrawingObject(&copy, comment)) continue;
+        if (AppendDrawingObject(sheet, &copy, OBJECT_COMPUTE_RECT) < 0) FreeObjectParts(&copy);
+    }
+}
+
+// A formatting action is undone by storing every cell of the block afresh,
+// its text handed over from the block.
+static void RestoreFormattedCells(CellBlock* block)
+{
+    int sheet = block->range.sheet;
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return;
+    ClearRangeForPaste(&block->range, PASTE_ALL);
+    DeleteCellsInRange(&block->range);
+    for (int i = 0; i < block->cellCount; i++) {
+        BlockCell* cell = &block->cells[i];
+        WCHAR* text = cell->text;
+        cell->text = NULL;
+        SetCellText(sheet, cell->row, cell->column, text, cell->format, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+    }
+    for (int i = 0; i < block->arrayFormulaCount; i++) AddArrayFormulaRange(sheet, &block->arrayFormulas[i].range);
+    for (int i = 0; i < block->mergedCount; i++) AddMergedRange(sheet, &block->merged[i]);
+    for (int i = 0; i < block->commentCount; i++) {
+        DrawingObject copy;
+        if (!CopyDrawingObject(&copy, &block->comments[i])) continue;
+        if (CreateCommentObject(sheet, &copy) < 0) FreeObjectParts(&copy);
+    }
+    PasteBlockRules(PASTE_ALL, sheet, block, 0, 0);
+    RefitRowHeights(&block->range);
+    InvalidateGridArea();
+    RowScrollRangeStale = 1;
+    ColumnScrollRangeStale = 1;
+    EndFormulaBarEdit();
+    RefreshFormulaBar();
+}
+
+void RestoreUndoCells(int type)
+{
+    UndoRecord* record = TopUndoRecord();
+    if (!record) return;
+    CellBlock* block = &record->block;
+    switch (type) {
+    case UNDO_ENTRY: case UNDO_PASTE: case UNDO_SORT: case UNDO_FILL_DOWN: case UNDO_FILL_RIGHT: case UNDO_FILL_UP:
+    case UNDO_FILL_LEFT: case UNDO_FILL_SERIES: case UNDO_REPLACE: case UNDO_INSERT_COMMENT: case UNDO_EDIT_COMMENT:
+    case UNDO_GOAL_SEEK:
+        PasteBlockOverItself(block);
+        break;
+    case UNDO_CELL_FORMAT:
+        RestoreFormattedCells(block);
+        break;
+    case UNDO_VALIDATION: case UNDO_CONDITIONAL_FORMAT:
+        ClearRangeForPaste(&block->range, PASTE_ALL);
+        PasteBlockCellsBack(block);
+        break;
+    case UNDO_CLEAR: case UNDO_CUT: case UNDO_DELETE_ROWS: case UNDO_DELETE_COLUMNS: case UNDO_DELETE_WORKSHEET:
+    case UNDO_INSERT_COLUMNS: case UNDO_DELETE_MACRO_SHEET: case UNDO_DELETE_CELLS:
+        PasteBlockCellsBack(block);
+        break;
+    default:
+        break;
+    }
+}
+
+int FindNextVisibleSheet()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    for (int i = book->activeSheet + 1; i < book->sheetCount; i++) {
+        if (book->sheets[i] && book->sheets[i]->visibility == 0) return i;
+    }
+    for (int i = book->activeSheet - 1; i >= 1; i--) {
+        if (book->sheets[i] && book->sheets[i]->visibility == 0) return i;
+    }
+    return 0;
+}
+
+int DeleteActiveSheet()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || book->sheetCount <= 1) return 0;
+    int deleted = book->activeSheet;
+    int next = FindNextVisibleSheet();
+    WCHAR name[32];
+    memcpy(name, book->sheets[deleted]->name, sizeof name);
+    FreeSheet(deleted);
+    memmove(&book->sheets[deleted], &book->sheets[deleted + 1], (size_t)(book->sheetCount - deleted - 1) * sizeof(Sheet*));
+    book->sheetCount--;
+    if (next > deleted) next--;
+    book->activeSheet = next;
+    int kept = 0;
+    for (int i = 0; i < book->nameCount; i++) {
+        DefinedName* entry = &book->names[i];
+        if (entry->scope == deleted + 1) {
+            FreeDefinedName(entry);
+            continue;
+        }
+        if (entry->scope > deleted + 1) entry->scope--;
+        book->names[kept++] = *entry;
+    }
+    book->nameCount = kept;
+    for (int i = 0; i < MacroStack.depth; i++) {
+        if (MacroStack.frames[i].sheet > deleted) MacroStack.frames[i].sheet--;
+    }
+    FixFormulasForSheetChange(SHEET_DELETED, name, deleted);
+    LayoutMainWindow();
+    ScrollSheetTabsToActive();
+    book->modified = 1;
+    RefreshFormulaBar();
+    return 1;
+}
+
+void DeleteDefinedName(int index)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || index < 0 || index >= book->nameCount) return;
+    RefreshNameUsers(book->names[index].name);
+    FreeDefinedName(&book->names[index]);
+    memmove(&book->names[index], &book->names[index + 1], (size_t)(book->nameCount - index - 1) * sizeof(DefinedName));
+    book->nameCount--;
+}
+
+void UnhideSheet(int sheet)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheet < 0 || sheet >= book->sheetCount) return;
+    book->sheets[sheet]->visibility = 0;
+    book->modified = 1;
+    ActivateSheet(sheet);
+}
+
+void HideSheet(int sheet, int state)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheet < 0 || sheet >= book->sheetCount) return;
+    book->sheets[sheet]->visibility = state;
+    book->modified = 1;
+    ActivateSheet(FindNextVisibleSheet());
+}
+
+// ---------------------------------------------------------------------------
+// The restore of each UndoType
+// ---------------------------------------------------------------------------
+
+typedef void (*UndoRestorer)(UndoRecord* record);
+
+static void ActivateRecordSheet(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+}
+
+static void RestoreCellsOfRecord(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    RestoreUndoCells(record->type);
+}
+
+// Moves a band of the record's sheet by the distance (rows or columns).
+static void ShiftBand(const UndoRecord* record, int firstRow, int firstColumn, int lastRow, int lastColumn, int rows,
+                      int columns)
+{
+    if (firstRow > lastRow || firstColumn > lastColumn) return;
+    SheetRange band = OnSheet(record->sheet, firstRow, firstColumn, lastRow, lastColumn);
+    ShiftCells(&band, rows, columns);
+}
+
+static void RestoreDeletedRows(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* b = &record->block.range.range;
+    int n = b->lastRow - b->firstRow + 1;
+    ShiftBand(record, b->firstRow, 0, LAST_ROW - n, LAST_COLUMN, n, 0);
+    RestoreUndoCells(record->type);
+    RestoreUndoRowInfo();
+}
+
+static void RestoreDeletedColumns(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* b = &record->block.range.range;
+    int n = b->lastColumn - b->firstColumn + 1;
+    ShiftBand(record, 0, b->firstColumn, LAST_ROW, LAST_COLUMN - n, 0, n);
+    RestoreUndoCells(record->type);
+    RestoreUndoColumnInfo();
+}
+
+static void RestoreDeletedGridSheet(UndoRecord* record)
+{
+    int kind = record->type == UNDO_DELETE_MACRO_SHEET ? SK_MACRO : SK_WORKSHEET;
+    if (!InsertSheet(record->sheet, record->sheetName, kind, SHEET_NO_UNDO)) return;
+    RestoreUndoCells(record->type);
+    PutBackSavedRows(record);
+    PutBackSavedColumns(record);
+    // Formulas that reach the sheet through a name lost it with the sheet; they take it up again.
+    Workbook* book = CurrentWorkbook();
+    for (int i = 0; i < book->nameCount; i++) {
+        if (ContainsTextNoCase(book->names[i].definition, record->sheetName)) RefreshNameUsers(book->names[i].name);
+    }
+}
+
+static void RestoreDeletedChartSheet(UndoRecord* record)
+{
+    if (!InsertSheet(record->sheet, record->sheetName, SK_CHART, SHEET_NO_UNDO)) return;
+    Sheet* sheet = CurrentWorkbook()->sheets[record->sheet];
+    FreeChartRecord(&sheet->chart);
+    sheet->chart = record->chart;
+    memset(&record->chart, 0, sizeof record->chart);
+}
+
+static void RestoreInsertedCells(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* s = &record->view.selection;
+    if (record->shiftDirection == 0) {
+        int n = s->lastColumn - s->firstColumn + 1;
+        ShiftBand(record, s->firstRow, s->lastColumn + 1, s->lastRow, LAST_COLUMN, 0, -n);
+    } else {
+        int n = s->lastRow - s->firstRow + 1;
+        ShiftBand(record, s->lastRow + 1, s->firstColumn, LAST_ROW, s->lastColumn, -n, 0);
+    }
+}
+
+static void RestoreInsertedRows(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* s = &record->view.selection;
+    int n = s->lastRow - s->firstRow + 1;
+    ShiftBand(record, s->lastRow + 1, 0, LAST_ROW, LAST_COLUMN, -n, 0);
+}
+
+static void RestoreInsertedColumns(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* s = &record->view.selection;
+    int n = s->lastColumn - s->firstColumn + 1;
+    ShiftBand(record, 0, s->lastColumn + 1, LAST_ROW, LAST_COLUMN, 0, -n);
+    RestoreUndoCells(record->type);
+    RestoreUndoColumnInfo();
+}
+
+static void RestoreInsertedSheet(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    DeleteActiveSheet();
+}
+
+static void RestoreInsertedName(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    DeleteDefinedName(record->nameIndex);
+}
+
+static void RestoreUpdatedName(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    Workbook* book = CurrentWorkbook();
+    if (record->nameIndex >= book->nameCount) return;
+    DefinedName* name = &book->names[record->nameIndex];
+    name->flags = record->nameFlags;
+    name->shortcut = record->nameShortcut;
+    name->scope = record->nameScope;
+    FreeAndNull(&name->definition);
+    name->definition = record->formulaText;
+    record->formulaText = NULL;
+    RefreshNameUsers(name->name);
+}
+
+static void RestoreDeletedName(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    Workbook* book = CurrentWorkbook();
+    int index = record->nameIndex <= book->nameCount ? record->nameIndex : book->nameCount;
+    DefinedName* grown = book->names;
+    if (!ReallocOrComplain(&grown, (size_t)(book->nameCount + 1) * sizeof(DefinedName))) return;
+    book->names = grown;
+    memmove(&grown[index + 1], &grown[index], (size_t)(book->nameCount - index) * sizeof(DefinedName));
+    DefinedName* name = &grown[index];
+    memset(name, 0, sizeof *name);
+    name->flags = record->nameFlags;
+    name->shortcut = record->nameShortcut;
+    name->scope = record->nameScope;
+    name->name = record->nameText;
+    name->definition = record->formulaText;
+    record->nameText = NULL;
+    record->formulaText = NULL;
+    book->nameCount++;
+    RefreshNameUsers(name->name);
+}
+
+static void RestoreCellFormat(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    RestoreUndoCells(record->type);
+    const CellRange* s = &record->view.selection;
+    if (s->firstRow == 0 && s->lastRow == LAST_ROW) {
+        SheetRange columns = OnSheet(record->sheet, 0, s->firstColumn, LAST_ROW, s->lastColumn);
+        DeleteColumnInfoRange(&columns);
+        PutBackSavedColumns(record);
+    }
+}
+
+static void RestoreRowRecords(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    RestoreUndoRowInfo();
+}
+
+static void RestoreColumnRecords(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    RestoreUndoColumnInfo();
+}
+
+static void RestoreProtection(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    GridBody* grid = SheetGrid(record->sheet);
+    if (grid) grid->password = record->password;
+}
+
+static void RestoreDeletedCells(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    const CellRange* s = &record->view.selection;
+    if (record->shiftDirection == 0) {
+        int n = s->lastColumn - s->firstColumn + 1;
+        ShiftBand(record, s->firstRow, s->firstColumn, s->lastRow, LAST_COLUMN - n, 0, n);
+    } else {
+        int n = s->lastRow - s->firstRow + 1;
+        ShiftBand(record, s->firstRow, s->firstColumn, LAST_ROW - n, s->lastColumn, n, 0);
+    }
+    RestoreUndoCells(record->type);
+}
+
+static void RestoreHiddenSheet(UndoRecord* record)
+{
+    UnhideSheet(record->sheet);
+}
+
+static void RestoreUnhiddenSheet(UndoRecord* record)
+{
+    HideSheet(record->sheet, 1);
+}
+
+// The restore of every UndoType, in code order.
+static const UndoRestorer UndoRestorers[UNDO_TYPE_COUNT] = {
+    RestoreCellsOfRecord,       // 0 entry
+    RestoreCellsOfRecord,       // 1 clear
+    RestoreCellsOfRecord,       // 2 cut
+    RestoreCellsOfRecord,       // 3 paste
+    RestoreDeletedRows,         // 4 delete rows
+    RestoreDeletedColumns,      // 5 delete columns
+    RestoreDeletedGridSheet,    // 6 delete worksheet
+    RestoreDeletedChartSheet,   // 7 delete chart sheet
+    RestoreInsertedCells,       // 8 insert cells
+    RestoreInsertedRows,        // 9 insert rows
+    RestoreInsertedColumns,     // 10 insert columns
+    RestoreInsertedSheet,       // 11 insert worksheet
+    RestoreInsertedSheet,       // 12 insert chart sheet
+    RestoreInsertedName,        // 13 insert name
+    RestoreUpdatedName,         // 14 update name
+    RestoreDeletedName,         // 15 delete name
+    RestoreCellFormat,          // 16 cell format
+    RestoreRowRecords,          // 17 row height
+    RestoreRowRecords,          // 18 hide rows
+    RestoreRowRecords,          // 19 unhide rows
+    RestoreColumnRecords,       // 20 column width
+    RestoreColumnRecords,       // 21 hide columns
+    RestoreColumnRecords,       // 22 unhide columns
+    ActivateRecordSheet,        // 23 standard width
+    ActivateRecordSheet,        // 24 rename sheet
+    ActivateRecordSheet,        // 25 gridlines
+    ActivateRecordSheet,        // 26 headers
+    ActivateRecordSheet,        // 27 zoom
+    RestoreProtection,          // 28 protection
+    ActivateRecordSheet,        // 29 freeze panes
+    ActivateRecordSheet,        // 30 unfreeze panes
+    RestoreCellsOfRecord,       // 31 sort
+    RestoreDeletedGridSheet,    // 32 delete macro sheet
+    RestoreInsertedSheet,       // 33 insert macro sheet
+    ActivateRecordSheet,        // 34 show formulas
+    RestoreDeletedCells,        // 35 delete cells
+    RestoreCellsOfRecord,       // 36 fill down
+    RestoreCellsOfRecord,       // 37 fill right
+    RestoreCellsOfRecord,       // 38 fill up
+    RestoreCellsOfRecord,       // 39 fill left
+    RestoreCellsOfRecord,       // 40 fill series
+    RestoreCellsOfRecord,       // 41 replace
+    RestoreCellsOfRecord,       // 42 insert comment
+    RestoreCellsOfRecord,       // 43 edit comment
+    RestoreHiddenSheet,         // 44 hide sheet
+    RestoreUnhiddenSheet,       // 45 unhide sheet
+    RestoreCellsOfRecord,       // 46 validation
+    RestoreCellsOfRecord,       // 47 conditional format
+    RestoreCellsOfRecord,       // 48 goal seek
+};
+
+// The view state of the record comes back to the active sheet.
+static void RestoreViewState(const UndoRecord* record)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    memcpy(sheet->name, record->sheetName, sizeof sheet->name);
+    sheet->name[31] = 0;
+    sheet->zoom = record->zoom;
+    if (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO) {
+        GridBody* grid = &sheet->grid;
+        grid->viewFlags = (grid->viewFlags & ~0xFFu) | (record->viewFlags & 0xFF);
+        grid->defaultColumnWidth = record->defaultColumnWidth;
+        grid->defaultRowHeight = record->defaultRowHeight;
+        grid->frozen = record->view.frozen;
+        grid->split = record->view.split;
+        grid->scrollOrigin = record->view.scrollOrigin;
+        grid->lastVisible = record->view.lastVisible;
+        grid->activeCell = record->view.activeCell;
+        grid->selection = record->view.selection;
+    }
+    RowScrollRangeStale = 1;
+    ColumnScrollRangeStale = 1;
+    RefreshFormulaBar();
+}
+
+void CmdUndo()
+{
+    if (EditMode) {
+        if (MainChildWindows.formulaBar) SendMessageW(MainChildWindows.formulaBar, EM_UNDO, 0, 0);
+        return;
+    }
+    UndoRecord* record = TopUndoRecord();
+    if (!record) return;
+    if (record->workbook != OpenWorkbooks.current && record->workbook >= 0 && record->workbook < OpenWorkbooks.count)
+        SwitchWorkbook(record->workbook);
+    int type = record->type;
+    int sheetIndex = record->sheet;
+    if (type >= 0 && type < UNDO_TYPE_COUNT) UndoRestorers[type](record);
+    // The record stays in its slot until it is freed below, no longer counted.
+    UndoStack.count--;
+    if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+    if (type != UNDO_INSERT_WORKSHEET && type != UNDO_INSERT_CHART && type != UNDO_INSERT_MACRO_SHEET &&
+        type != UNDO_UNHIDE_SHEET)
+        RestoreViewState(record);
+    FreeUndoRecord(record);
+    LayoutMainWindow();
+    RefreshVolatileCells();
+    Sheet* sheet = ActiveSheet();
+    if (sheet && sheet->kind == SK_WORKSHEET) {
+        CellRange all = {0, 0, LAST_ROW, LAST_COLUMN};
+        InvalidateDisplayTexts(&all);
+        ShowValidationPrompt();
+    }
+    if (type >= UNDO_ROW_HEIGHT && type <= UNDO_UNHIDE_COLUMNS) UpdateObjectRects(sheetIndex);
+}
