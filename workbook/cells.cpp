@@ -203,6 +203,8 @@ static int MeasureCellHeight(HDC dc, int sheet, const GridBody* grid, Cell* cell
     int wraps = cell->format < book->xfCount && (book->xfs[cell->format].flags & XF_WRAP);
     SelectObject(dc, GetXfFontHandle(cell->format));
     int lines = 1;
+    // A cell loaded from a file is measured by what it will show, so it is computed first.
+    if (cell->inputText && wraps && merged < 0 && cell->state == CS_DIRTY) EvaluateCell(sheet, cell);
     if (cell->inputText && wraps && merged < 0 && cell->value.type == VAL_TEXT) {
         if (cell->state < CS_DISPLAY_VALID) {
             BuildCellDisplayText(dc, sheet, cell);

@@ -7,6 +7,8 @@
 // of cells and the commands that move formulas.
 #include "workbook.h"
 
+#include "../files/files.h"
+
 #include <string.h>
 #include <wchar.h>
 
@@ -397,58 +399,9 @@ void OffsetRange(CellRange* range, int rows, int columns)
     range->lastColumn = (uint8_t)(range->lastColumn + columns);
 }
 
-// BIFF8 token ids that the name test steps over by their contents.
-enum { TOKEN_STRING = 0x17, TOKEN_EXTENDED = 0x18, TOKEN_ATTRIBUTE = 0x19, ATTRIBUTE_CHOOSE = 0x04 };
 // Operand tokens come in three classes (0x20, 0x40 and 0x60 added to a base);
 // these are the bases of the two name tokens.
 enum { OPERAND_NAME = 0x03, OPERAND_NAME_X = 0x19 };
-
-// Sizes of the operand tokens by base (0 for a base no token has).
-static const uint8_t OperandTokenSizes[0x20] = {
-    // 0x00 tArray  tFunc  tFuncVar  tName  tRef  tArea  tMemArea  tMemErr
-    8, 3, 4, 5, 5, 9, 7, 7,
-    // 0x08 tMemNoMem  tMemFunc  tRefErr  tAreaErr  tRefN  tAreaN  tMemAreaN  tMemNoMemN
-    7, 3, 5, 9, 5, 9, 3, 3,
-    // 0x10 unused
-    0, 0, 0, 0, 0, 0, 0, 0,
-    // 0x18 unused  tNameX  tRef3d  tArea3d  tRefErr3d  tAreaErr3d  unused  unused
-    0, 7, 7, 11, 7, 11, 0, 0,
-};
-
-// The size of the token at position i of tokens[0..length), or 0 when it is
-// unknown or runs past the end (the walk then stops).
-static int TokenSize(const uint8_t* tokens, int i, int length)
-{
-    uint8_t id = tokens[i];
-    int size = 0;
-    if (id >= 0x20 && id < 0x80) {
-        size = OperandTokenSizes[id & 0x1F];
-    } else if (id >= 0x03 && id <= 0x16) {
-        size = 1;   // operators, parentheses and the missing argument
-    } else if (id == 0x01 || id == 0x02) {
-        size = 5;   // tExp and tTbl
-    } else if (id == TOKEN_STRING) {
-        if (i + 2 >= length) return 0;
-        size = 3 + tokens[i + 1] * ((tokens[i + 2] & 1) ? 2 : 1);
-    } else if (id == TOKEN_ATTRIBUTE) {
-        if (i + 3 >= length) return 0;
-        size = 4;
-        if (tokens[i + 1] & ATTRIBUTE_CHOOSE) size += 2 * ((tokens[i + 2] | (tokens[i + 3] << 8)) + 1);
-    } else if (id == TOKEN_EXTENDED) {
-        // An extended id byte and a four-byte body.
-        if (i + 1 >= length) return 0;
-        uint8_t extended = tokens[i + 1];
-        size = (extended >= 0x01 && extended <= 0x10) || extended == 0x1D ? 6 : 0;
-    } else if (id == 0x1C || id == 0x1D) {
-        size = 2;   // tErr, tBool
-    } else if (id == 0x1E) {
-        size = 3;   // tInt
-    } else if (id == 0x1F) {
-        size = 9;   // tNum
-    }
-    if (size == 0 || i + size > length) return 0;
-    return size;
-}
 
 // 1 when the 1-based index selects a name of the workbook equal to the given one.
 static int NameIndexMatches(int index, const WCHAR* name)
@@ -468,7 +421,7 @@ int FormulaReferencesName(int sheet, const WCHAR* text, const WCHAR* name)
     int length = CompileFormula(sheet, text, tokens, FORMULA_TOKEN_CAPACITY, extra, FORMULA_EXTRA_CAPACITY);
     if (length > FORMULA_TOKEN_CAPACITY) length = FORMULA_TOKEN_CAPACITY;
     for (int i = 0; i < length;) {
-        int size = TokenSize(tokens, i, length);
+        int size = FormulaTokenSize(tokens, i, length, LAYOUT_BIFF8);
         if (size == 0) return 0;
         uint8_t id = tokens[i];
         if (id >= 0x20) {
