@@ -2036,3 +2036,70 @@ LRESULT SendDlgItemMessageWide(HWND dialog, int id, UINT message, WPARAM wParam,
 LRESULT SetDlgItemCheck(HWND dialog, int id, int flag);
 // 1 when the box is checked; 0 when clear, indeterminate or missing.
 int IsDlgItemChecked(HWND dialog, int id);
+
+// ---------------------------------------------------------------------------
+// Settings kept in the registry between runs
+// ---------------------------------------------------------------------------
+
+// Bar switches of the application window (1 shown, 0 hidden) and the status
+// bar's AutoCalc function (0 none, 1 average, 2 count, 3 count of numbers,
+// 4 maximum, 5 minimum, 6 sum).
+extern int ToolbarShown;
+extern int FormulaBarShown;
+extern int StatusBarShown;
+extern int AutoCalcFunction;
+
+enum { RECENT_FILE_COUNT = 9 };
+// The recent-file paths, slot 0 first; NULL for an unused slot.
+extern WCHAR* RecentFiles[RECENT_FILE_COUNT];
+
+// Where the settings live: the root (HKEY_CURRENT_USER) and the two subkeys.
+// Tests point these at a key of their own.
+struct SettingsStoreRecord {
+    HKEY root;
+    const WCHAR* optionsKey;
+    const WCHAR* recentFilesKey;
+};
+extern SettingsStoreRecord SettingsStore;
+
+// Band style bit that marks a band hidden in the stored layout.
+enum { BAND_STYLE_HIDDEN = 8 };
+// One rebar band as stored: its index in the rebar, its style and its width.
+struct BandSettings {
+    int position;
+    int style;
+    int width;
+};
+// The two bands (toolbar, id 7; formula bar, id 9) in rebar order: the view
+// inserts them as ReadBarLayout leaves them and keeps them current while it
+// runs, so SaveBarLayout finds their positions, styles and widths here.
+struct BarLayoutRecord {
+    BandSettings toolbar;
+    BandSettings formulaBar;
+    int formulaBarFirst; // 1 when the formula-bar band is inserted before the toolbar band
+};
+extern BarLayoutRecord BarLayout;
+
+// The registry query with a UTF-16 value name: REG_SZ data comes back as
+// UTF-16 with *size the bytes of the text and its terminator; other types raw.
+// Without data only *size and *type are set. Values longer than 128 bytes fail
+// with ERROR_MORE_DATA, as does a buffer too small for the data.
+LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+// Writes a value with a UTF-16 name: REG_SZ data is converted to ANSI (at most
+// 128 bytes with the terminator) and stored with its length + 1; other types raw.
+LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+
+// Reads the nine recent-file slots (slots left as they are when the key is
+// missing; a missing, mistyped or over-long value leaves its slot NULL).
+void LoadRecentFiles();
+// Writes the nine slots, an empty string for each unused one; silent on failure.
+void SaveRecentFiles();
+// Frees the nine slots and clears them.
+void FreeRecentFiles();
+// Sets BarLayout and the bar switches from the stored layout, or the defaults
+// (toolbar first, both bands clientWidth wide and shown) when no 24-byte layout
+// is stored; then the status bar switch and AutoCalc function when stored.
+void ReadBarLayout(int clientWidth);
+// Writes BarLayout (hidden bit from the switches) and the status bar settings;
+// silent when the key cannot be created.
+void SaveBarLayout();

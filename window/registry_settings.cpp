@@ -1,0 +1,174 @@
+// The settings remembered between runs: the layout of the two rebar bands,
+// the status bar with its AutoCalc function, and the recent-file list. They
+// are read once at start-up and written once at exit; every registry failure
+// is silent and keeps what is in memory. Registry text is exchanged in the
+// ANSI code page through 128-byte buffers.
+#include "../workbook/workbook.h"
+
+#include <string.h>
+
+int ToolbarShown = 1;
+int FormulaBarShown = 1;
+int StatusBarShown = 1;
+int AutoCalcFunction = 0;
+WCHAR* RecentFiles[RECENT_FILE_COUNT];
+SettingsStoreRecord SettingsStore = {
+    HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
+BarLayoutRecord BarLayout;
+
+enum { REGISTRY_TEXT_BYTES = 128, BAR_LAYOUT_BYTES = 24 };
+enum { DEFAULT_TOOLBAR_STYLE = 0x84, DEFAULT_FORMULA_BAR_STYLE = 0x85 };
+
+// The ANSI form of a value name; 0 when it does not fit.
+static int ToAnsiName(const WCHAR* name, char* out)
+{
+    return WideCharToMultiByte(CP_ACP, 0, name, -1, out, REGISTRY_TEXT_BYTES, NULL, NULL) > 0;
+}
+
+LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
+{
+    char ansiName[REGISTRY_TEXT_BYTES];
+    if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;
+    char buffer[REGISTRY_TEXT_BYTES + 1];
+    DWORD got = REGISTRY_TEXT_BYTES, valueType = REG_NONE;
+    LONG status = RegQueryValueExA(key, ansiName, reserved, &valueType, (BYTE*)buffer, &got);
+    if (status != ERROR_SUCCESS) return status;
+    if (type) *type = valueType;
+    if (valueType != REG_SZ) {
+        if (data) {
+            if (*size < got) { *size = got; return ERROR_MORE_DATA; }
+            memcpy(data, buffer, got);
+        }
+        *size = got;
+        return ERROR_SUCCESS;
+    }
+    // Stored text need not carry its terminator; end it inside the buffer.
+    buffer[got] = 0;
+    WCHAR wide[REGISTRY_TEXT_BYTES + 1];
+    int characters = MultiByteToWideChar(CP_ACP, 0, buffer, -1, wide, REGISTRY_TEXT_BYTES + 1);
+    if (characters <= 0) return ERROR_INVALID_DATA;
+    DWORD needed = (DWORD)characters * sizeof(WCHAR);
+    if (data) {
+        if (*size < needed) { *size = needed; return ERROR_MORE_DATA; }
+        memcpy(data, wide, needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    char ansiName[REGISTRY_TEXT_BYTES];
+    if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;
+    if (type != REG_SZ) return RegSetValueExA(key, ansiName, reserved, type, data, size);
+    char text[REGISTRY_TEXT_BYTES];
+    // A text too long for the buffer is refused rather than stored cut short.
+    if (WideCharToMultiByte(CP_ACP, 0, (const WCHAR*)data, -1, text, REGISTRY_TEXT_BYTES, NULL, NULL) <= 0)
+        return ERROR_INVALID_PARAMETER;
+    return RegSetValueExA(key, ansiName, reserved, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+}
+
+static void RecentFileValueName(int n, WCHAR* out)
+{
+    wsprintfW(out, L"File%d", n);
+}
+
+void LoadRecentFiles()
+{
+    HKEY key;
+    if (RegOpenKeyExW(SettingsStore.root, SettingsStore.recentFilesKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    for (int n = 1; n <= RECENT_FILE_COUNT; n++) {
+        WCHAR name[16];
+        RecentFileValueName(n, name);
+        DWORD type = REG_NONE, size = 0;
+        if (QueryRegistryValueWide(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS) continue;
+        if (type != REG_SZ || size == 0) continue;
+        WCHAR** slot = &RecentFiles[n - 1];
+        FreeAndNull((void**)slot);
+        if (!AllocOrComplain(slot, size)) continue;
+        if (QueryRegistryValueWide(key, name, NULL, &type, (BYTE*)*slot, &size) != ERROR_SUCCESS || type != REG_SZ)
+            FreeAndNull((void**)slot);
+    }
+    RegCloseKey(key);
+}
+
+void SaveRecentFiles()
+{
+    HKEY key;
+    if (RegCreateKeyExW(SettingsStore.root, SettingsStore.recentFilesKey, 0, NULL, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, NULL, &key, NULL) != ERROR_SUCCESS)
+        return;
+    for (int n = 1; n <= RECENT_FILE_COUNT; n++) {
+        WCHAR name[16];
+        RecentFileValueName(n, name);
+        const WCHAR* path = RecentFiles[n - 1] ? RecentFiles[n - 1] : L"";
+        SetRegistryValueWide(key, name, 0, REG_SZ, (const BYTE*)path, (DWORD)((lstrlenW(path) + 1) * sizeof(WCHAR)));
+    }
+    RegCloseKey(key);
+}
+
+void FreeRecentFiles()
+{
+    for (int i = 0; i < RECENT_FILE_COUNT; i++) FreeAndNull((void**)&RecentFiles[i]);
+}
+
+static void ReadBand(const BYTE* data, BandSettings* band, int* shown)
+{
+    memcpy(&band->position, data, 4);
+    memcpy(&band->style, data + 4, 4);
+    memcpy(&band->width, data + 8, 4);
+    *shown = (band->style & BAND_STYLE_HIDDEN) == 0;
+    band->style &= ~BAND_STYLE_HIDDEN;
+}
+
+static void WriteBand(BYTE* data, const BandSettings* band, int shown)
+{
+    int style = (band->style & ~BAND_STYLE_HIDDEN) | (shown ? 0 : BAND_STYLE_HIDDEN);
+    memcpy(data, &band->position, 4);
+    memcpy(data + 4, &style, 4);
+    memcpy(data + 8, &band->width, 4);
+}
+
+void ReadBarLayout(int clientWidth)
+{
+    BarLayout.toolbar = {0, DEFAULT_TOOLBAR_STYLE, clientWidth};
+    BarLayout.formulaBar = {1, DEFAULT_FORMULA_BAR_STYLE, clientWidth};
+    BarLayout.formulaBarFirst = 0;
+    ToolbarShown = 1;
+    FormulaBarShown = 1;
+    HKEY key;
+    if (RegOpenKeyExW(SettingsStore.root, SettingsStore.optionsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    BYTE data[BAR_LAYOUT_BYTES];
+    DWORD type = REG_NONE, size = sizeof data;
+    if (QueryRegistryValueWide(key, L"CmdBarData", NULL, &type, data, &size) == ERROR_SUCCESS && type == REG_BINARY &&
+        size == BAR_LAYOUT_BYTES) {
+        ReadBand(data, &BarLayout.toolbar, &ToolbarShown);
+        ReadBand(data + 12, &BarLayout.formulaBar, &FormulaBarShown);
+        BarLayout.formulaBarFirst = BarLayout.toolbar.position > BarLayout.formulaBar.position;
+    }
+    BYTE status[4];
+    size = sizeof status;
+    // Only a 4-byte DWORD is taken, and a function code only when it is known;
+    // anything else keeps what is in memory.
+    if (QueryRegistryValueWide(key, L"StsBarData", NULL, &type, status, &size) == ERROR_SUCCESS && size == 4 &&
+        type == REG_DWORD) {
+        StatusBarShown = status[0] != 0;
+        if (status[1] <= 6) AutoCalcFunction = status[1];
+    }
+    RegCloseKey(key);
+}
+
+void SaveBarLayout()
+{
+    HKEY key;
+    if (RegCreateKeyExW(SettingsStore.root, SettingsStore.optionsKey, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        NULL, &key, NULL) != ERROR_SUCCESS)
+        return;
+    BYTE data[BAR_LAYOUT_BYTES];
+    WriteBand(data, &BarLayout.toolbar, ToolbarShown);
+    WriteBand(data + 12, &BarLayout.formulaBar, FormulaBarShown);
+    SetRegistryValueWide(key, L"CmdBarData", 0, REG_BINARY, data, sizeof data);
+    BYTE status[4] = {(BYTE)(StatusBarShown ? 1 : 0), (BYTE)AutoCalcFunction, 0, 0};
+    SetRegistryValueWide(key, L"StsBarData", 0, REG_DWORD, status, sizeof status);
+    RegCloseKey(key);
+}
