@@ -3,6 +3,14 @@
 // byte writers and the cell appending that every file reader uses.
 // Text in the files is in the system ANSI code page; one character is one UTF-16 unit.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>

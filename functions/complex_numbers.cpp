@@ -2,6 +2,10 @@
 // FormatComplexText, which follow the regional decimal separator, StoreComplexResult,
 // and the COMPLEX and IM... routines that compute on the real and imaginary parts.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,6 +3,11 @@
 // compared as texts with A-Z folded; nothing is indexed, every header is read
 // afresh for each comparison.
 #include "criteria.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <wchar.h>

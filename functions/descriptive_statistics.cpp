@@ -4,6 +4,12 @@
 // values for the functions that read texts and logicals, and ranges as arrays.
 // Spread is always summed about the mean in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include <math.h>
 #include <stdlib.h>

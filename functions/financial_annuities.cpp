@@ -6,6 +6,10 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 // (1 + rate)^periods - 1, without the loss of digits of small rates.
 static double GrowthMinusOne(double rate, double periods)

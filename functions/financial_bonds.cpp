@@ -6,6 +6,7 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
 
 // Reads `count` date arguments from args[first] on; 0 when one lies outside
 // the supported range.

@@ -7,6 +7,9 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
 
 static int IsLeapYear(int64_t year)
 {

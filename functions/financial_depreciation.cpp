@@ -6,6 +6,8 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 CATALOGUE_ROUTINE(Fn_SLN)
 {

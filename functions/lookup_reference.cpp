@@ -5,6 +5,12 @@
 // BuildAddressText, ConvertTextToReference, ResolveSingleArea and
 // NextCellInRange are called from outside too.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>

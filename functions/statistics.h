@@ -5,6 +5,8 @@
 #pragma once
 
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/formulas.h"
 
 // ---------------------------------------------------------------------------
 // Results

@@ -2,6 +2,8 @@
 // optional accent bar), the wedge callouts and the cloud. Their geometry comes
 // from the object's adjust values, so leaders and wedges may leave the rectangle.
 #include "objects.h"
+#include "../workbook/workbook.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdlib.h>

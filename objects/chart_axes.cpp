@@ -3,6 +3,11 @@
 // gridlines, axis lines, ticks and labels. Everything draws on ChartLayout.
 // A scaled axis always has minimum < maximum (both finite); ticks are capped.
 #include "charts.h"
+#include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
 
 #include <math.h>
 #include <string.h>

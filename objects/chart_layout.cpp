@@ -3,6 +3,10 @@
 // each taking its band from the plot rectangle before the plot fills the rest.
 // Also the small text and colour helpers every chart file uses.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
 
 #include <stdio.h>
 #include <string.h>

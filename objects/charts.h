@@ -210,3 +210,8 @@ HGLOBAL ConvertChartBitmapToDib();
 // 0 when the bitmap could not be made or a write fell short (nothing is shown:
 // the caller reports the failed save).
 int WriteChartBmp(HANDLE file);
+
+// Prints the active chart sheet's chart into the page rectangle of a printer
+// device with its resolutions; 1, or 0 when the active sheet is no chart sheet
+// or a chart is being drawn already.
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution);

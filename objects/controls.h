@@ -7,6 +7,27 @@
 #pragma once
 
 #include "objects.h"
+#include "../workbook/workbook.h"
+#include "../workbook/services.h"
+
+// The pens, brushes and bitmaps made once at start-up and deleted at exit;
+// the drawing code selects them and never deletes them.
+struct SharedDrawingToolSet {
+    HPEN lightGreyPen;  // solid, width 1, RGB(192, 192, 192): chart gridlines
+    HPEN greyPen;       // RGB(128, 128, 128): pressed button faces
+    HPEN redPen;
+    HPEN bluePen;       // filter arrows whose column has a criterion
+    HBRUSH blueBrush;
+    HBITMAP glyphBitmap;    // bitmap 21: 13 x 13 cells at y = 0 check box off, 13 on, 26 mixed,
+                            // 39 option mask, 52 option off, 65 option on
+    HBITMAP trackBitmap;    // bitmap 22, the pattern of scroll-bar tracks
+    HBRUSH trackBrush;      // pattern brush of trackBitmap
+    HFONT uiFont;           // Helvetica, normal weight: the comment window's text
+};
+extern SharedDrawingToolSet SharedDrawingTools;
+// Makes the tools that are missing; 1, or 0 when one could not be made.
+int CreateSharedDrawingTools();
+void DeleteSharedDrawingTools();
 
 // ---------------------------------------------------------------------------
 // Object operations
@@ -33,17 +54,6 @@ enum ObjectHandle {
     HANDLE_RIGHT = 5, HANDLE_BOTTOM_LEFT = 6, HANDLE_BOTTOM = 7, HANDLE_BOTTOM_RIGHT = 8,
 };
 
-// One pane of a sheet's grid: its rectangle in the main window and the offset
-// that turns sheet pixels into pane pixels.
-struct SheetPane {
-    RECT clip;
-    int32_t dx, dy;
-};
-// The panes of the sheet in the order top-left, top-right, bottom-left,
-// scrolling pane (only those that exist); returns 1, 2 or 4, or 0 for a sheet
-// without a grid.
-int ListSheetPanes(int sheet, SheetPane panes[4]);
-
 // Runs one operation on object `index` of the body (-1 for none) whose rectangle
 // in pane coordinates is rect, inside the pane's clip rectangle; dc may be NULL
 // for the operations that draw nothing. Returns as ObjectOp says.
@@ -53,11 +63,6 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 // into each pane. OBJECT_OP_HIT_OBJECT stops at the first pane that answers 1
 // and writes that pane's rectangle back into *rect; the others return the sum.
 int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, POINT point);
-// The index of the current workbook's active sheet; -1 without a workbook.
-int GetActiveSheetIndex();
-// Object `index` of the active sheet (a worksheet or macro sheet), or NULL
-// when there is no such object.
-DrawingObject* GetActiveSheetObject(int index);
 // 1 for a line, or an autoshape drawn as a line or connector; else 0.
 int IsLineLikeObject(const DrawingObject* object);
 // Sets the active sheet's prompt rectangle (sheet pixels) from its prompt cell
@@ -237,3 +242,10 @@ struct CommentWindowRecord {
 extern CommentWindowRecord CommentWindow;
 // Stores the edited comment and closes the editor.
 void CloseCommentEditor();
+
+// Controls linked into the range take the value (NULL: the range's cells' own);
+// the drawing code's answer to UpdateLinkedControls.
+void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value);
+// The model's services of the drawing code, which start-up installs with
+// InstallObjectServices.
+extern const ObjectServiceTable DrawingObjectServices;

@@ -1,9 +1,17 @@
 // Form controls and their linked cells: a changed cell brings the controls
-// linked to it into line (UpdateLinkedControls), a clicked control writes its
+// linked to it into line (UpdateControlsLinkedTo), a clicked control writes its
 // value into its cell (WriteControlValue), option buttons form groups by the
 // group box around them, and a control's macro runs through RunControlMacro.
 // Values are u16 in the object; every step is computed in 32 bits and clamped.
 #include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <math.h>
 #include <string.h>
@@ -223,7 +231,7 @@ static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, 
     return meets;
 }
 
-void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
+void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value)
 {
     Workbook* book = Book();
     if (!book || !range) return;

@@ -5,6 +5,13 @@
 // the copy routines are called by undo, pasting and the commands. A block's
 // cells are in the order of the sheet's cell vector (row, then column).
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "drawing_objects.h"
 
 #include <string.h>
 

@@ -2,6 +2,11 @@
 // Comparisons here are exact (no tolerance) and rank empty < numbers < texts
 // < logicals, unlike the formula operators.
 #include "workbook.h"
+#include "values.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <wchar.h>
 

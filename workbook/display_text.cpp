@@ -2,6 +2,13 @@
 // cell's value through its number format, GetNumberCellPixelWidth gives the room
 // a number has, and ApplyTextSection renders a text through a code's text section.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "number_formats.h"
+#include "recalculation.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>

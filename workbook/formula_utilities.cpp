@@ -2,6 +2,11 @@
 // weekday arithmetic, filter state, sheet extents, cell texts and the category
 // of a cell's number format.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "number_formats.h"
+#include "formulas.h"
 
 #include <wchar.h>
 

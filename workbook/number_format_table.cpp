@@ -3,6 +3,11 @@
 // automatic format of typed input (BuildNumberFormatCode, ChooseXfForInput).
 // Entries keep the order they were added in; ids of added codes start at 50.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "number_formats.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -4,6 +4,16 @@
 // ranges out of range lists; deleting cell records. PasteBlock, PasteBlockCell,
 // PasteBlockRules and ClearRangeForPaste are called by undo and the commands.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "number_formats.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <math.h>
 #include <string.h>

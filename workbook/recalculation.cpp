@@ -3,6 +3,13 @@
 // refresh of volatile cells. Every walk over cells uses explicit stacks grown
 // one entry at a time, so the depth of a chain never reaches the C stack.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "screen_invalidation.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -325,8 +332,8 @@ int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
             if (found) break;
         }
         if (!found) {
-            CellRange self = {top->row, top->column, top->row, top->column};
-            RedrawListControlsOver(top->sheet, &self);
+            CellRange here = {top->row, top->column, top->row, top->column};
+            RedrawListControlsOver(top->sheet, &here);
             stack.count--;
             continue;
         }

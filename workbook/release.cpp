@@ -2,6 +2,11 @@
 // ownership tree. Every routine tolerates NULL texts, empty vectors and
 // partially built records, and may run twice over the same record.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
 
 #include <string.h>
 

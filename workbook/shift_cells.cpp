@@ -5,6 +5,14 @@
 // cells in the workbook. ShiftCells is called by the insert and delete
 // commands and by undo, which passes the opposite distance.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -4,6 +4,14 @@
 // unhiding sheets). Parts a record hands back on undo (a chart, name texts,
 // block texts) leave the record, so that freeing it afterwards frees nothing twice.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,6 +3,11 @@
 // cleared completely before it is filled and owns only what its pusher put
 // in, so freeing a record never touches another's parts.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
