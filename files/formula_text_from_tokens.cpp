@@ -321,6 +321,16 @@ static int ReadFileExternSheet(int index, int* supportingBook, int* firstSheet, 
     return 1;
 }
 
+// 1 when SUPBOOK `index` of the file is the workbook itself (or the file has
+// no SUPBOOK table, as the compiler's own token strings have none).
+static int IsFileSelfBook(int index)
+{
+    if (FileExternReferences.supportingBookCount == 0) return 1;
+    if (index >= FileExternReferences.supportingBookCount) return 0;
+    const SupportingBook& book = FileExternReferences.supportingBooks[index];
+    return book.restLength == 2 && book.rest[0] == 0x01 && book.rest[1] == 0x04;
+}
+
 // The sheets of a BIFF8 3-D reference with EXTERNSHEET index `index`. Tokens
 // of the compiler number the sheets after the add-in entry, and their last
 // entry stands for a reference written with "!" alone.
@@ -328,7 +338,11 @@ static void ReadBiff8Sheets(const TokenReading* r, int index, int* firstSheet, i
 {
     int supportingBook;
     if (r->source == TOKENS_FROM_FILE) {
-        if (!ReadFileExternSheet(index, &supportingBook, firstSheet, lastSheet)) *firstSheet = *lastSheet = 0x7FFF;
+        // Sheets of another workbook are no sheets of this one: they read as #REF!.
+        if (!ReadFileExternSheet(index, &supportingBook, firstSheet, lastSheet) ||
+            !IsFileSelfBook(supportingBook)) {
+            *firstSheet = *lastSheet = 0x7FFF;
+        }
         return;
     }
     int addins = r->book && r->book->addinCount > 0 ? 1 : 0;
@@ -485,6 +499,8 @@ static void ReadExternalNameToken(TokenReading* r, int offset)
                 return;
             }
             addIn = IsFileAddInEntry(index);
+            // Each SUPBOOK numbers its own EXTERNNAMEs from 1.
+            if (addIn) position += FileExternReferences.supportingBooks[supportingBook].firstName;
         } else {
             addIn = index == 0 && r->book && r->book->addinCount > 0;
         }

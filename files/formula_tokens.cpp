@@ -164,20 +164,11 @@ int TokenByteToErrorCode(uint8_t tokenByte)
     return ERR_NA;
 }
 
-// 1 when some defined name of the workbook has a sheet scope.
-static int AnyNameHasSheetScope(const Workbook* book)
-{
-    for (int i = 0; i < book->nameCount; i++) {
-        if (book->names[i].scope != 0) return 1;
-    }
-    return 0;
-}
-
 int GetExternSheetIndex(int version, int sheet)
 {
     Workbook* book = CurrentWorkbook();
     int addins = book && book->addinCount > 0 ? 1 : 0;
-    int sheetNames = book && AnyNameHasSheetScope(book) ? 1 : 0;
+    int sheetNames = book && HasSheetLevelNames(book) ? 1 : 0;
     int sheets = book ? book->sheetCount : 0;
     int biff8 = version == FORMULA_BIFF8;
     if (sheet >= 0) return biff8 ? sheet + addins : -(sheet + 1) - addins;

@@ -76,8 +76,9 @@ static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalCo
     return 0;
 }
 static void RunNoActivationMacro(int) {}
+static void RunNoMacroReference(const WCHAR*, EvalContext*, const CellValue*) {}
 
-const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro};
+const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro, RunNoMacroReference};
 MacroServiceTable MacroServices = NullMacroServices;
 
 MacroServiceTable InstallMacroServices(const MacroServiceTable* table)

@@ -261,7 +261,7 @@ TEST_F(FormulaTokensTest, ReadsThreeDReferencesThroughTheFilesTables)
     // SUPBOOK 0 holds the add-ins, SUPBOOK 1 this workbook.
     static uint8_t addInRest[] = {0x01, 0x3A};
     static uint8_t ownRest[] = {0x01, 0x04};
-    static const SupportingBook books[] = {{1, 2, addInRest}, {6, 2, ownRest}};
+    static const SupportingBook books[] = {{1, 2, addInRest, 0}, {6, 2, ownRest, 0}};
     // EXTERNSHEET: 0 the add-ins, 1 "My Sheet" to Sheet2, 2 no sheet, 3
     // Excel's 0xFFFF pair, 4 Sheet2, 5 a sheet the workbook lacks.
     std::vector<uint8_t> externSheets = HexBytes("06 00 00 00 FE FF FE FF 01 00 02 00 01 00 01 00 FE FF FE FF "
