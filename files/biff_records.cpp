@@ -150,29 +150,37 @@ int SkipContinuedBytes(uint32_t count)
     return ReadContinuedBytes(NULL, count);
 }
 
-// Widens or converts `byteCount` bytes into out (capacity units, terminator
-// included): through the code page, or one unit per byte when codePage is 0.
-static void WidenBytes(const uint8_t* bytes, int byteCount, UINT codePage, WCHAR* out, int capacity)
-{
-    int n = 0;
-    if (codePage && byteCount > 0) {
-        n = MultiByteToWideChar(codePage, 0, (const char*)bytes, byteCount, out, capacity - 1);
-        if (n <= 0) {
-            // The code page cannot convert the text (or it does not fit): byte by byte.
-            codePage = 0;
-            n = 0;
-        }
-    }
-    if (!codePage) {
-        for (n = 0; n < byteCount && n < capacity - 1; n++) out[n] = bytes[n];
-    }
-    out[n] = 0;
-}
-
 static UINT ConversionCodePage()
 {
     Workbook* book = CurrentWorkbook();
-    return book && book->conversionCodePage ? book->conversionCodePage : CP_ACP;
+    UINT codePage = book && book->conversionCodePage ? book->conversionCodePage : CP_ACP;
+    return IsValidCodePage(codePage) ? codePage : CP_ACP;
+}
+
+// One unit per byte into out (capacity units, terminator included).
+static int WidenBytes(const uint8_t* bytes, int count, WCHAR* out, int capacity)
+{
+    int n = 0;
+    for (; n < count && n < capacity - 1; n++) out[n] = bytes[n];
+    out[n] = 0;
+    return n;
+}
+
+int WidenCodePageText(const uint8_t* bytes, int count, WCHAR* out, int capacity)
+{
+    if (capacity < 1) return 0;
+    int n = count > 0 ? MultiByteToWideChar(ConversionCodePage(), 0, (const char*)bytes, count, out, capacity - 1) : 0;
+    // A text the code page cannot convert into the room given is taken byte by byte.
+    if (n <= 0) return WidenBytes(bytes, count, out, capacity);
+    out[n] = 0;
+    return n;
+}
+
+int NarrowCodePageText(const WCHAR* text, int length, uint8_t* out, int capacity)
+{
+    if (length == 0) return 0;
+    int n = WideCharToMultiByte(ConversionCodePage(), 0, text, length, (char*)out, capacity, NULL, NULL);
+    return n > 0 ? n : -1;
 }
 
 // Reads the string body into out (capacity units) from the current part.
@@ -193,7 +201,11 @@ static void ReadStringBody(int version, int count, WCHAR* out, int capacity)
         return;
     }
     int bytes = count < left ? count : left;
-    WidenBytes(at, bytes, flag == 0 ? 0 : ConversionCodePage(), out, capacity);
+    if (flag == 0) {
+        WidenBytes(at, bytes, out, capacity);
+    } else {
+        WidenCodePageText(at, bytes, out, capacity);
+    }
     ReadRecordBytes(NULL, (uint32_t)bytes);
 }
 
@@ -346,11 +358,9 @@ void MeasureBiffString(int version, const WCHAR* text, int limit, BiffStringForm
     // At least one byte per character: longer texts cannot fit.
     if (length > capacity) length = capacity;
     int n = 0;
-    UINT codePage = ConversionCodePage();
-    if (!IsValidCodePage(codePage)) codePage = CP_ACP;
     for (; length > 0; length--) {
         // Cut at whole characters: a shorter text is tried until it fits.
-        n = WideCharToMultiByte(codePage, 0, text, length, (char*)form->narrow, capacity, NULL, NULL);
+        n = NarrowCodePageText(text, length, form->narrow, capacity);
         if (n > 0) break;
     }
     form->count = n > 0 ? n : 0;

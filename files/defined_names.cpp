@@ -165,12 +165,7 @@ int ReadExternSheetRecord(int version)
     text[0] = 0;
     if (bytes > 0) {
         text[0] = at[0];
-        Workbook* book = CurrentWorkbook();
-        int n = bytes > 1 ? MultiByteToWideChar(book->conversionCodePage, 0, (const char*)at + 1, bytes - 1, text + 1,
-                                                bytes)
-                          : 0;
-        if (n < 0) n = 0;
-        text[1 + n] = 0;
+        WidenCodePageText(at + 1, bytes - 1, text + 1, bytes);
     }
     ReadRecordBytes(NULL, (uint32_t)bytes);
     return AppendText(&LoaderScratch.externSheetTexts, &LoaderScratch.externSheetTextCount, text);

@@ -188,6 +188,14 @@ int ReadBiffStringAlloc(int version, int count, WCHAR** out);
 // The same into a buffer of capacity units (terminator included), cut to fit.
 int ReadBiffString(int version, int count, WCHAR* out, int capacity);
 
+// Converts `count` bytes of 8-bit text in the current workbook's conversion
+// code page into out (capacity units, terminator included): the units
+// written. Bytes the code page cannot convert are taken one unit each.
+int WidenCodePageText(const uint8_t* bytes, int count, WCHAR* out, int capacity);
+// Converts `length` units of text to the conversion code page into out: the
+// bytes written; -1 when they would pass capacity.
+int NarrowCodePageText(const WCHAR* text, int length, uint8_t* out, int capacity);
+
 // A record under assembly for the writer: appending more than fits writes the
 // full record and goes on in a CONTINUE record.
 struct ContinuedRecordBuffer {

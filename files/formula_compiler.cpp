@@ -147,6 +147,20 @@ static StringForm ChooseStringForm(const CompileContext* c, const WCHAR* charact
     return {0, 0};
 }
 
+// BIFF5 text in the workbook's code page, its byte count first: a text of
+// more than 255 bytes does not compile.
+static void EmitCodePageString(const CompileContext* c, TokenSink* sink, const WCHAR* characters, int count)
+{
+    uint8_t bytes[255];
+    int n = count > 255 ? -1 : NarrowCodePageText(characters, count, bytes, 255);
+    if (n < 0) {
+        Fail(c);
+        return;
+    }
+    EmitByte(sink, n);
+    for (int i = 0; i < n; i++) EmitByte(sink, bytes[i]);
+}
+
 static void EmitStringToken(const CompileContext* c, const WCHAR* characters, int count)
 {
     // The one-byte count cannot say more; such a text does not compile.
@@ -155,6 +169,11 @@ static void EmitStringToken(const CompileContext* c, const WCHAR* characters, in
         return;
     }
     StringForm form = ChooseStringForm(c, characters, count);
+    if (!form.flagged) {
+        EmitByte(c->tokens, tStr);
+        EmitCodePageString(c, c->tokens, characters, count);
+        return;
+    }
     EmitByte(c->tokens, tStr);
     EmitByte(c->tokens, count);
     if (form.flagged) EmitByte(c->tokens, form.wide);
@@ -194,7 +213,12 @@ static int CompileNumber(const CompileContext* c, int start)
     if (after == digits || !ParseNumberText(text, start, after, &value, NUMBER_NO_THOUSANDS)) {
         return CompileBareWord(c, start);
     }
-    if (!isfinite(value)) {
+    if (value == 0 && text[start] == L'-') {
+        // Minus zero keeps its sign as the operator it was written with.
+        EmitByte(c->tokens, tInt);
+        EmitTokenU16(c->tokens, 0);
+        EmitByte(c->tokens, tUminus);
+    } else if (!isfinite(value)) {
         // No cell can hold it: the number is the error it evaluates to.
         EmitByte(c->tokens, tErr);
         EmitByte(c->tokens, ErrorCodeToTokenByte(ERR_NUM));
@@ -236,12 +260,10 @@ static void EmitArrayValue(const CompileContext* c, int start, int end)
         if (form.flagged) {
             EmitTokenU16(data, count);
             EmitByte(data, form.wide);
-        } else if (count > 255) {
-            Fail(c);
+            EmitCharacters(data, value.text, count, form.wide);
         } else {
-            EmitByte(data, count);
+            EmitCodePageString(c, data, value.text, count);
         }
-        EmitCharacters(data, value.text, count, form.wide);
     } else if (value.type == VAL_LOGICAL) {
         EmitByte(data, 4);
         EmitByte(data, value.logical ? 1 : 0);

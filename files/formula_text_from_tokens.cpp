@@ -400,13 +400,21 @@ static void AppendCharacters(TokenReading* r, const uint8_t* bytes, int count, i
     }
 }
 
+// BIFF5 text: bytes in the workbook's code page.
+static void AppendCodePageCharacters(TokenReading* r, const uint8_t* bytes, int count)
+{
+    WCHAR text[256];
+    int n = WidenCodePageText(bytes, count < 255 ? count : 255, text, 256);
+    for (int i = 0; i < n; i++) AppendUnit(r, text[i] ? text[i] : FormulaListSeparator());
+}
+
 static void ReadStringToken(TokenReading* r, int offset)
 {
     const uint8_t* token = r->tokens + offset;
     PushOperand(r);
     AppendUnit(r, L'"');
     if (r->layout == LAYOUT_BIFF5) {
-        AppendCharacters(r, token + 2, token[1], 0);
+        AppendCodePageCharacters(r, token + 2, token[1]);
     } else {
         AppendCharacters(r, token + 3, token[1], token[2] != 0);
     }
@@ -534,7 +542,11 @@ static int AppendArrayValue(TokenReading* r)
         int size = head + count * (wide ? 2 : 1);
         if (left < size) return 0;
         AppendUnit(r, L'"');
-        AppendCharacters(r, value + head, count, wide);
+        if (wideForm) {
+            AppendCharacters(r, value + head, count, wide);
+        } else {
+            AppendCodePageCharacters(r, value + head, count);
+        }
         AppendUnit(r, L'"');
         r->dataCursor += size;
         return 1;

@@ -63,6 +63,12 @@ static int ReadBoundSheetRecord(int version)
     InitSheet(kind, visibility);
     Sheet* sheet = ActiveSheet();
     ReadBiffString(version, length, sheet->name, 32);
+    // A character that no reference may name in a sheet name would leave the
+    // formulas that refer to the sheet unreadable.
+    for (WCHAR* c = sheet->name; *c; c++) {
+        if (*c < 0x20 || wcschr(L":\\/?*[]", *c)) *c = L'_';
+    }
+    if (!sheet->name[0]) swprintf(sheet->name, 32, L"Sheet%d", LoaderScratch.sheetCount);
     return 1;
 }
 

@@ -211,6 +211,7 @@ TEST_F(FormulaCompilerTest, WritesNamesByTheirPosition)
 
 TEST_F(FormulaCompilerTest, WritesBiff5AndPocketForms)
 {
+    CurrentWorkbook()->conversionCodePage = 949;
     static const BytesCase biff5[] = {
         {L"=Sheet2!A1", "5A FE FF 00*8 01 00 01 00 00 C0 00", ""},      // no add-in names: sheet 1 is -2
         {L"=$B$3", "44 02 00 01", ""},
@@ -219,7 +220,7 @@ TEST_F(FormulaCompilerTest, WritesBiff5AndPocketForms)
         {L"='My Sheet'!A1:B2", "5B FD FF 00*8 02 00 02 00 00 C0 01 C0 00 01", ""},
         {L"=!A1", "5A 08 00 00*8 00 00 00 00 00 C0 00", ""},
         {L"=\"abc\"", "17 03 61 62 63", ""},
-        {L"=\"\uC548\"", "17 01 48", ""},                                 // the low byte, as the layout has no room for more
+        {L"=\"\uC548\"", "17 02 BE C8", ""},                              // the byte count, the text in code page 949
         {L"={\"ab\"}", "40 00*7", "00 00 00 02 02 61 62"},
     };
     CheckCompiled(biff5, sizeof biff5 / sizeof biff5[0], CLASS_VALUE, FORMULA_BIFF5);
@@ -441,6 +442,8 @@ static void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet 
 
 TEST_F(FormulaCompilerTest, RoundTripsGiveCanonicalText)
 {
+    // A code page that holds every character, so that BIFF5 text comes back whole.
+    CurrentWorkbook()->conversionCodePage = CP_UTF8;
     AddName(L"Mac", L"=Macro1!$A$1");
     UseAddIns({L"EDATE", L"WORKDAY"});
     static const RoundTripCase cases[] = {
@@ -511,7 +514,7 @@ TEST_F(FormulaCompilerTest, RoundTripsGiveCanonicalText)
         {L"=\"abc\"", NULL, NULL, NULL},
         {L"=\"\"", NULL, NULL, NULL},
         {L"=\"\u00E9t\u00E9\"", NULL, NULL, NULL},
-        {L"=\"\uC548\uB155\"", NULL, L"=\"HU\"", L"=\"\uC548\uB155\""},      // BIFF5 keeps the low bytes only
+        {L"=\"\uC548\uB155\"", NULL, NULL, NULL},      // BIFF5 text goes through the code page
         {L"=0.5", NULL, NULL, NULL},
         {L"=1E+020", NULL, NULL, NULL},
         {L"=123456789012345", NULL, NULL, NULL},

@@ -3,7 +3,10 @@
 // never a crash, a hang or a leak.
 #include "tests/files/workbook_file_test_support.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <map>
 
 namespace {
 
@@ -17,8 +20,8 @@ struct FixtureGlobals {
 };
 
 static const FixtureGlobals Fixtures[] = {
-    // Its first sheet's name holds UTF-16 bytes with a zero among them.
-    {"b5_unicode_text.xls", FORMULA_BIFF5, 0, {NULL, L"\x00E5" L"e,g\x009E\x008A"}},
+    // Its sheet names hold UTF-16 bytes that no code page reads.
+    {"b5_unicode_text.xls", FORMULA_BIFF5, 0, {NULL, NULL}},
     {"b5_values_basic.xls", FORMULA_BIFF5, 0, {L"Values"}},
     {"charts_embedded.xls", FORMULA_BIFF8, 0, {L"Charts"}},
     {"comments.xls", FORMULA_BIFF8, 0, {L"Notes"}},
@@ -214,6 +217,231 @@ TEST_F(WorkbookFixtureTest, DamagedFilesGiveAResultAndNothingElse)
     }
     EXPECT_LT(0, loaded);
     EXPECT_LT(0, refused);
+}
+
+}  // namespace
+
+namespace {
+
+// The JSON string literal that starts at text[at] (at its opening quote).
+static std::wstring ReadJsonString(const std::string& text, size_t at)
+{
+    std::wstring out;
+    std::string utf8;
+    auto flush = [&]() {
+        if (utf8.empty()) return;
+        WCHAR buffer[4096];
+        int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), buffer, 4096);
+        out.append(buffer, n > 0 ? (size_t)n : 0);
+        utf8.clear();
+    };
+    for (size_t i = at + 1; i < text.size() && text[i] != '"'; i++) {
+        if (text[i] != '\\') {
+            utf8.push_back(text[i]);
+            continue;
+        }
+        char c = text[++i];
+        flush();
+        if (c == 'u') {
+            out.push_back((WCHAR)strtoul(text.substr(i + 1, 4).c_str(), NULL, 16));
+            i += 4;
+        } else {
+            out.push_back(c == 'n' ? L'\n' : c == 't' ? L'\t' : (WCHAR)c);
+        }
+    }
+    flush();
+    return out;
+}
+
+// The formulas of a sidecar, keyed by sheet name, "!" and cell address.
+static std::map<std::wstring, std::wstring> SidecarFormulas(const std::string& path)
+{
+    std::map<std::wstring, std::wstring> formulas;
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    std::string text(bytes.begin(), bytes.end());
+    std::wstring sheet, cell;
+    size_t line = 0;
+    while (line < text.size()) {
+        size_t end = text.find('\n', line);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(line, end - line);
+        size_t key = row.find_first_not_of(' ');
+        if (key != std::string::npos && row.compare(key, 10, "\"sheet\": \"") == 0) {
+            sheet = ReadJsonString(row, key + 9);
+        } else if (key != std::string::npos && row.compare(key, 9, "\"cell\": \"") == 0) {
+            cell = ReadJsonString(row, key + 8);
+        } else if (key != std::string::npos && row.compare(key, 12, "\"formula\": \"") == 0) {
+            formulas[sheet + L"!" + cell] = ReadJsonString(row, key + 11);
+        }
+        line = end + 1;
+    }
+    return formulas;
+}
+
+static std::wstring CellName(int row, int column)
+{
+    WCHAR text[16];
+    FormatCellAddress(row, column, ROW_RELATIVE, COLUMN_RELATIVE, text);
+    return text;
+}
+
+// The formula records of every sheet substream of a file's stream, each with
+// its sheet, cell and tokens (a shared formula's tokens in place of its tExp).
+struct FileFormula {
+    int sheet;
+    uint16_t row;
+    uint8_t column;
+    std::vector<uint8_t> tokens;    // the token bytes, then any constant-array data
+    uint16_t tokenLength;
+};
+
+static std::vector<FileFormula> CollectFileFormulas(const std::vector<StreamRecord>& records)
+{
+    std::vector<FileFormula> formulas;
+    int sheet = -1, depth = 0;
+    std::vector<StreamRecord> shared;
+    for (size_t i = 0; i < records.size(); i++) {
+        const StreamRecord& record = records[i];
+        if (record.id == BIFF_BOF) {
+            if (depth++ == 0) sheet++;
+            continue;
+        }
+        if (record.id == BIFF_EOF) {
+            depth--;
+            continue;
+        }
+        if (record.id == 0x04BC) shared.push_back(record);
+        if (record.id != 0x0006 || record.body.size() < 22) continue;
+        FileFormula formula;
+        formula.sheet = sheet - 1;      // substream 0 is the globals
+        formula.row = BodyU16(record.body, 0);
+        formula.column = (uint8_t)BodyU16(record.body, 2);
+        formula.tokenLength = BodyU16(record.body, 20);
+        formula.tokens.assign(record.body.begin() + 22, record.body.end());
+        if (!formula.tokens.empty() && formula.tokens[0] == tExp) {
+            // The SHRFMLA that follows the block's first cell holds the tokens.
+            for (size_t j = i + 1; j < records.size() && j < i + 3; j++) {
+                if (records[j].id == 0x04BC) shared.push_back(records[j]);
+            }
+            int found = 0;
+            for (const StreamRecord& block : shared) {
+                if (formula.row < BodyU16(block.body, 0) || formula.row > BodyU16(block.body, 2) ||
+                    formula.column < block.body[4] || formula.column > block.body[5]) {
+                    continue;
+                }
+                formula.tokenLength = BodyU16(block.body, 8);
+                formula.tokens.assign(block.body.begin() + 10, block.body.end());
+                found = 1;
+            }
+            if (!found) continue;
+        }
+        formulas.push_back(formula);
+    }
+    return formulas;
+}
+
+// Spelling that the formula language allows both ways: the apostrophes
+// around sheet names (the sidecars write "'It's'" where formulas double the
+// inner one), outside string constants.
+static std::wstring CanonicalFormula(const std::wstring& text)
+{
+    std::wstring out;
+    int inString = 0;
+    for (WCHAR c : text) {
+        if (c == L'"') inString = !inString;
+        if (c != L'\'' || inString) out.push_back(c);
+    }
+    return out;
+}
+
+// 1 when a reference of the text spans a range of sheets ("A:B!C1").
+static int NamesSheetRange(const std::wstring& text)
+{
+    int inString = 0, inQuotes = 0;
+    size_t colon = std::wstring::npos;
+    for (size_t i = 0; i < text.size(); i++) {
+        WCHAR c = text[i];
+        if (c == L'"' && !inQuotes) inString = !inString;
+        if (inString) continue;
+        if (c == L'\'') inQuotes = !inQuotes;
+        if (inQuotes) continue;
+        if (c == L':') colon = i;
+        if (c == L'!' && colon != std::wstring::npos) return 1;
+        if (c == L'(' || c == L',' || c == L'+' || c == L'*' || c == L'&') colon = std::wstring::npos;
+    }
+    return 0;
+}
+
+TEST_F(WorkbookFixtureTest, FormulasOfOtherProgramsFilesReadBack)
+{
+    int compared = 0;
+    for (const FixtureGlobals& fixture : Fixtures) {
+        SCOPED_TRACE(fixture.file);
+        std::string path = SharedFixturePath(fixture.file);
+        std::map<std::wstring, std::wstring> expected =
+            SidecarFormulas(path.substr(0, path.size() - 4) + ".json");
+        std::vector<uint8_t> bytes = ReadWholeFile(path);
+        ASSERT_EQ(1, LoadBytes(bytes));
+        std::vector<StreamRecord> records = SplitRecords(ReadWorkbookStream(file.handle));
+        // The file's external-reference tables, as the reader keeps them.
+        std::vector<uint8_t> externSheets;
+        std::vector<SupportingBook> books;
+        int externNames = 0;
+        for (const StreamRecord& record : records) {
+            if (record.id == BIFF_EOF) break;
+            if (record.id == BIFF_EXTERNSHEET && fixture.version == FORMULA_BIFF8) externSheets = record.body;
+            if (record.id == BIFF_EXTERNNAME) externNames++;
+            if (record.id == BIFF_SUPBOOK) {
+                books.push_back({BodyU16(record.body, 0), (uint16_t)(record.body.size() - 2),
+                                 const_cast<uint8_t*>(record.body.data() + 2), externNames});
+            }
+        }
+        FileExternReferences = {externSheets.empty() ? NULL : externSheets.data(), (int)externSheets.size(),
+                                books.empty() ? NULL : books.data(), (int)books.size()};
+        for (const FileFormula& formula : CollectFileFormulas(records)) {
+            ASSERT_LT(formula.sheet, Loaded()->sheetCount);
+            std::wstring where = std::wstring(Loaded()->sheets[formula.sheet]->name) + L"!" +
+                                 CellName(formula.row, formula.column);
+            SCOPED_TRACE(testing::PrintToString(where));
+            std::wstring text = FormulaFromTokens(formula.tokens.data(), formula.tokenLength,
+                                                  (int)formula.tokens.size(), formula.row, formula.column,
+                                                  fixture.version, TOKENS_FROM_FILE);
+            auto sidecar = expected.find(where);
+            // BIFF5 sidecars read the strings of these files in another way.
+            int ascii = 1;
+            if (sidecar != expected.end()) {
+                for (WCHAR c : sidecar->second) ascii &= c < 0x80;
+                // They read string constants as 16-bit text too.
+                if (sidecar->second.find(L'"') != std::wstring::npos) ascii = 0;
+            }
+            if (sidecar != expected.end() && (fixture.version == FORMULA_BIFF8 || ascii)) {
+                EXPECT_EQ(CanonicalFormula(sidecar->second), CanonicalFormula(text));
+                compared++;
+            }
+            // Compiled again, the text gives tokens that read as the same text.
+            // The reference grammar reads one sheet per reference: a range of
+            // sheets is text the compiler does not take.
+            if (NamesSheetRange(text)) continue;
+            uint8_t tokens[FORMULA_TOKEN_CAPACITY], data[FORMULA_EXTRA_CAPACITY];
+            uint16_t tokenLength = 0, dataLength = 0;
+            ASSERT_EQ(1, CompileFormula(formula.sheet, text.c_str(), fixture.version, CLASS_VALUE, TARGET_WORKBOOK,
+                                        &tokenLength, tokens, &dataLength, data, COMPILE_ABSOLUTE_REFS,
+                                        COMPILE_CELL_FORMULA))
+                << testing::PrintToString(text);
+            std::vector<uint8_t> compiled(tokens, tokens + tokenLength);
+            compiled.insert(compiled.end(), data, data + dataLength);
+            FileExternReferences = {};
+            std::wstring again = FormulaFromTokens(compiled.data(), tokenLength, (int)compiled.size(), formula.row,
+                                                   formula.column, fixture.version, TOKENS_FROM_COMPILER);
+            FileExternReferences = {externSheets.empty() ? NULL : externSheets.data(), (int)externSheets.size(),
+                                    books.empty() ? NULL : books.data(), (int)books.size()};
+            EXPECT_EQ(text, again);
+        }
+        FileExternReferences = {};
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
+    EXPECT_LT(200, compared);
 }
 
 }  // namespace
