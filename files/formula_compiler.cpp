@@ -307,14 +307,16 @@ static int CompileArrayConstant(const CompileContext* c, int open)
             break;
         }
     }
-    if (!closed || columns > 256 || rows > 65536) {
+    if (!closed || columns > 256 || rows > 65535) {
         Fail(c);
         return c->end;
     }
     if (head) {
-        head[0] = (uint8_t)(columns - 1);
-        head[1] = (uint8_t)((rows - 1) & 0xFF);
-        head[2] = (uint8_t)((rows - 1) >> 8);
+        // BIFF5 holds the plain counts (256 columns as 0), the other forms each less 1.
+        int less = c->version == FORMULA_BIFF5 && c->target != TARGET_POCKET ? 0 : 1;
+        head[0] = (uint8_t)(columns - less);
+        head[1] = (uint8_t)((rows - less) & 0xFF);
+        head[2] = (uint8_t)((rows - less) >> 8);
     }
     return SkipBlanks(text, p, c->end);
 }
@@ -468,6 +470,33 @@ static OperandClass ArgumentClass(const CompileContext* c, const char* letters, 
     return c->array ? CLASS_ARRAY : CLASS_VALUE;
 }
 
+// Where the argument that begins at p ends: the first list separator or ")"
+// outside parentheses, braces, strings and quoted sheet names; c->end when
+// none. The syntax checker stops inside the call of a function it does not
+// know, which this scan passes over.
+static int ScanArgumentEnd(const CompileContext* c, int p)
+{
+    const WCHAR* text = c->text;
+    WCHAR list = FormulaListSeparator();
+    int depth = 0;
+    for (; p < c->end; p++) {
+        WCHAR ch = text[p];
+        if (ch == L'"' || ch == L'\'') {
+            int close = FindCharFrom(text, ch, p + 1);
+            if (close < 0 || close >= c->end) return c->end;
+            p = close;
+        } else if (ch == L'(' || ch == L'{') {
+            depth++;
+        } else if (ch == L')' || ch == L'}') {
+            if (depth == 0) return p;
+            depth--;
+        } else if (ch == list && depth == 0) {
+            return p;
+        }
+    }
+    return c->end;
+}
+
 // Compiles the arguments of the call named at start, each in the class of its
 // letter (all in the value class when letters is NULL); the argument count.
 static int CompileArguments(const CompileContext* c, int start, const char* letters)
@@ -479,6 +508,8 @@ static int CompileArguments(const CompileContext* c, int start, const char* lett
     int count = 0;
     for (;;) {
         int argumentEnd = CheckExpression(c->sheet, text, p, c->end, EXPR_LIST_ENDS, NULL);
+        int scanned = ScanArgumentEnd(c, p);
+        if (scanned > argumentEnd) argumentEnd = scanned;
         if (argumentEnd < 0 || count >= 0x7F) {
             Fail(c);
             return count;
@@ -549,19 +580,24 @@ static int AddInPosition(const WCHAR* name)
     return book->addinCount + 1;
 }
 
-static void CompileAddInCall(const CompileContext* c, int start, int row)
+// tNameX of the add-in name at the 1-based position of the workbook's list.
+static void EmitAddInName(const CompileContext* c, int position)
 {
-    const FunctionEntry* entry = &FunctionLibrary.addIns[row];
     EmitByte(c->tokens, tNameX);
     if (c->version == FORMULA_BIFF8) {
         EmitTokenU16(c->tokens, GetExternSheetIndex(c->version, -1));
-        EmitTokenU16(c->tokens, AddInPosition(entry->name));
     } else {
         EmitTokenU16(c->tokens, 1);
         EmitZeroBytes(c->tokens, 8);
-        EmitTokenU16(c->tokens, AddInPosition(entry->name));
     }
+    EmitTokenU16(c->tokens, position);
     EmitNameTail(c);
+}
+
+static void CompileAddInCall(const CompileContext* c, int start, int row)
+{
+    const FunctionEntry* entry = &FunctionLibrary.addIns[row];
+    EmitAddInName(c, AddInPosition(entry->name));
     EmitNamedCall(c, CompileArguments(c, start, entry->letters));
 }
 
@@ -586,6 +622,57 @@ static void EmitLiteral(const CompileContext* c, int row)
     }
 }
 
+// The end of a call NAME(...) at start whose parentheses close before the
+// end (strings and quoted sheet names skipped); -1 when the text is no call.
+// *paren receives the position of the opening parenthesis.
+static int FindCallEnd(const CompileContext* c, int start, int* paren)
+{
+    const WCHAR* text = c->text;
+    int p = start;
+    while (p < c->end && (IsNameChar(text[p]) || text[p] == L'.')) p++;
+    if (p == start || p >= c->end || text[p] != L'(') return -1;
+    *paren = p;
+    int depth = 0;
+    for (; p < c->end; p++) {
+        WCHAR ch = text[p];
+        if (ch == L'"' || ch == L'\'') {
+            int close = FindCharFrom(text, ch, p + 1);
+            if (close < 0 || close >= c->end) return -1;
+            p = close;
+        } else if (ch == L'(') {
+            depth++;
+        } else if (ch == L')' && --depth == 0) {
+            return p + 1;
+        }
+    }
+    return -1;
+}
+
+// A call of a defined name, or of a function this program does not know that
+// the workbook lists as an add-in name (a file's user-defined functions and
+// the functions written with a prefix), keeping its arguments: the end of the
+// call, or -1 when the text at start is no such call.
+static int CompileNamedCall(const CompileContext* c, int start)
+{
+    int paren;
+    int end = FindCallEnd(c, start, &paren);
+    if (end < 0 || paren - start > 255) return -1;
+    int16_t nameIndex;
+    if (ParseDefinedNameRef(c->sheet, c->text, start, paren, &nameIndex) == paren) {
+        CompileMacroCall(c, start, nameIndex);
+        return end;
+    }
+    WCHAR name[256];
+    memcpy(name, c->text + start, (size_t)(paren - start) * sizeof(WCHAR));
+    name[paren - start] = 0;
+    Workbook* book = CurrentWorkbook();
+    int position = AddInPosition(name);
+    if (!book || position > book->addinCount) return -1;
+    EmitAddInName(c, position);
+    EmitNamedCall(c, CompileArguments(c, paren, NULL));
+    return end;
+}
+
 // The operand that begins with a name character: a defined name, a reference
 // or a bare word when no call or literal stands there, else the call or literal.
 static int CompileNameOperand(const CompileContext* c, int start)
@@ -593,6 +680,8 @@ static int CompileNameOperand(const CompileContext* c, int start)
     const WCHAR* text = c->text;
     int callEnd = CheckFunctionCall(c->sheet, text, start, c->end, NULL);
     if (callEnd < 0) {
+        int namedCallEnd = CompileNamedCall(c, start);
+        if (namedCallEnd >= 0) return namedCallEnd;
         int16_t nameIndex;
         int after = ParseDefinedNameRef(c->sheet, text, start, c->end, &nameIndex);
         if (after >= 0) {
@@ -608,6 +697,10 @@ static int CompileNameOperand(const CompileContext* c, int start)
         }
         return CompileBareWord(c, start);
     }
+    // The checker's end falls short of a call that holds a call it does not know.
+    int paren;
+    int scannedEnd = FindCallEnd(c, start, &paren);
+    if (scannedEnd > callEnd) callEnd = scannedEnd;
     int row = FindBuiltinFunction(text, start, c->end, LOOKUP_CALL);
     if (row >= 0) {
         CompileBuiltinCall(c, start, row);

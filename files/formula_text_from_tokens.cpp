@@ -573,8 +573,15 @@ static void ReadArrayToken(TokenReading* r, int offset)
         return;
     }
     const uint8_t* head = r->tokens + r->dataCursor;
-    int columns = head[0] + 1;
-    int rows = ReadU16(head + 1) + 1;
+    // BIFF5 writers store the plain counts (0 columns meaning 256), BIFF8 and
+    // Pocket Excel each count less 1.
+    int plain = r->layout == LAYOUT_BIFF5;
+    int columns = plain ? (head[0] ? head[0] : 256) : head[0] + 1;
+    int rows = plain ? ReadU16(head + 1) : ReadU16(head + 1) + 1;
+    if (rows == 0) {
+        r->broken = 1;
+        return;
+    }
     r->dataCursor += 3;
     PushOperand(r);
     AppendUnit(r, L'{');
@@ -684,7 +691,9 @@ static void ReadFunctionToken(TokenReading* r, int offset)
 {
     const FunctionEntry* entry = FindFunctionByIndex(ReadU16(r->tokens + offset + 1));
     if (!entry) {
-        ApplyFunction(r, L"?", 0);
+        // A function this program does not know has no text that reads back:
+        // the formula becomes #N/A.
+        r->broken = 1;
         return;
     }
     ApplyFunction(r, entry->name, (int)strlen(entry->letters));
@@ -714,7 +723,11 @@ static void ReadVariableFunctionToken(TokenReading* r, int offset)
         return;
     }
     const FunctionEntry* entry = FindFunctionByIndex(word);
-    ApplyFunction(r, entry ? entry->name : L"?", count);
+    if (!entry) {
+        r->broken = 1;
+        return;
+    }
+    ApplyFunction(r, entry->name, count);
 }
 
 // ---------------------------------------------------------------------------

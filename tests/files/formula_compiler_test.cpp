@@ -221,7 +221,8 @@ TEST_F(FormulaCompilerTest, WritesBiff5AndPocketForms)
         {L"=!A1", "5A 08 00 00*8 00 00 00 00 00 C0 00", ""},
         {L"=\"abc\"", "17 03 61 62 63", ""},
         {L"=\"\uC548\"", "17 02 BE C8", ""},                              // the byte count, the text in code page 949
-        {L"={\"ab\"}", "40 00*7", "00 00 00 02 02 61 62"},
+        {L"={\"ab\"}", "40 00*7", "01 01 00 02 02 61 62"},             // the plain counts
+        {L"={1;2}", "40 00*7", "01 02 00 01 00*6 F0 3F 01 00*7 40"},
     };
     CheckCompiled(biff5, sizeof biff5 / sizeof biff5[0], CLASS_VALUE, FORMULA_BIFF5);
 
@@ -438,6 +439,27 @@ static void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet 
             }
         }
     }
+}
+
+// Calls of functions this program does not know, which files list as
+// EXTERNNAMEs, and of defined names keep their names and arguments.
+TEST_F(FormulaCompilerTest, CallsOfUnknownFunctionsAndNamesKeepTheirArguments)
+{
+    Workbook* book = CurrentWorkbook();
+    for (const wchar_t* name : {L"Comment", L"_xlfn.ERROR.TYPE"}) {
+        WCHAR** grown = book->addins;
+        ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->addinCount + 1) * sizeof(WCHAR*)));
+        book->addins = grown;
+        ASSERT_TRUE(DupString(&book->addins[book->addinCount++], name));
+    }
+    static const RoundTripCase cases[] = {
+        {L"=Comment(A1)", NULL, NULL, NULL},
+        {L"=_xlfn.ERROR.TYPE(D6)", NULL, NULL, NULL},
+        {L"=Comment(A1,\"x(\",B2:C3)+1", NULL, NULL, NULL},
+        {L"=SUM(Comment(A1),2)", NULL, NULL, NULL},
+        {L"=Rate(A1)", NULL, NULL, NULL},
+    };
+    CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(FormulaCompilerTest, RoundTripsGiveCanonicalText)
