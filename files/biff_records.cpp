@@ -169,8 +169,19 @@ static int WidenBytes(const uint8_t* bytes, int count, WCHAR* out, int capacity)
 int WidenCodePageText(const uint8_t* bytes, int count, WCHAR* out, int capacity)
 {
     if (capacity < 1) return 0;
-    int n = count > 0 ? MultiByteToWideChar(ConversionCodePage(), 0, (const char*)bytes, count, out, capacity - 1) : 0;
-    // A text the code page cannot convert into the room given is taken byte by byte.
+    if (count <= 0) {
+        out[0] = 0;
+        return 0;
+    }
+    UINT codePage = ConversionCodePage();
+    int n = MultiByteToWideChar(codePage, 0, (const char*)bytes, count, out, capacity - 1);
+    // A text longer than the room is cut: shorter beginnings are tried, from
+    // the longest that two bytes a character could fill.
+    int prefix = count < 2 * (capacity - 1) ? count : 2 * (capacity - 1);
+    for (; n <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER && prefix > 0; prefix--) {
+        n = MultiByteToWideChar(codePage, 0, (const char*)bytes, prefix, out, capacity - 1);
+    }
+    // A text the code page cannot convert at all is taken byte by byte.
     if (n <= 0) return WidenBytes(bytes, count, out, capacity);
     out[n] = 0;
     return n;

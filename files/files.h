@@ -403,8 +403,10 @@ extern const CompilerServiceTable TokenCompilerServices;
 // of constant arrays going to the data buffer. 1 with both lengths set; 0
 // with both lengths 0 when the tokens or the data would not fit the
 // FORMULA_TOKEN_CAPACITY and FORMULA_EXTRA_CAPACITY bytes that every caller
-// provides, a string is longer than its count can say, or the text nests too
-// deeply. Reports nothing: the text was checked on entry.
+// provides, a string is longer than its count can say, the text nests too
+// deeply or the expression ends before the text does. Calls of names and of
+// functions the catalogue lacks that the workbook lists as add-in names keep
+// their arguments. Reports nothing: the text was checked on entry.
 int CompileFormula(int sheet, const WCHAR* text, int version, OperandClass operandClass, int target,
                    uint16_t* tokenLength, uint8_t* tokens, uint16_t* dataLength, uint8_t* data,
                    CompileReferenceMode relative, CompileArrayFlag array);

@@ -213,7 +213,7 @@ static void WriteFontRecords(int version, ContinuedRecordBuffer* record)
     for (int i = 0; i < book->fontCount; i++) {
         const FontRecord* font = &book->fonts[i];
         BiffStringForm form;
-        MeasureBiffString(version, font->face, 31, &form);
+        MeasureBiffString(version, font->face, 255, &form);
         StartRecord(record, BIFF_FONT);
         AppendRecordU16(record, font->height);
         AppendRecordU16(record, font->style);

@@ -673,6 +673,29 @@ static int CompileNamedCall(const CompileContext* c, int start)
     return end;
 }
 
+// A name of the workbook that has no definition yet, spelt at start (A-Z
+// folded; the sheet's own before the workbook's): its index, or -1; *after is
+// where the name ends.
+static int FindUndefinedName(const CompileContext* c, int start, int* after)
+{
+    Workbook* book = CurrentWorkbook();
+    int q = start;
+    while (q < c->end && IsNameChar(c->text[q]) && c->text[q] != L'!') q++;
+    *after = q;
+    if (!book || q == start) return -1;
+    int found = -1;
+    for (int i = 0; i < book->nameCount; i++) {
+        const DefinedName& name = book->names[i];
+        if (name.definition || !name.name || (int)wcslen(name.name) != q - start ||
+            !EqualTextNoCase(name.name, c->text + start, q - start)) {
+            continue;
+        }
+        if (name.scope == c->sheet + 1) return i;
+        if (name.scope == 0 && found < 0) found = i;
+    }
+    return found;
+}
+
 // The operand that begins with a name character: a defined name, a reference
 // or a bare word when no call or literal stands there, else the call or literal.
 static int CompileNameOperand(const CompileContext* c, int start)
@@ -693,6 +716,11 @@ static int CompileNameOperand(const CompileContext* c, int start)
         after = ParseReference(text, start, c->end, &range, &flags, REF_A1);
         if (after >= 0) {
             EmitReference(c, start, after, &range, flags);
+            return after;
+        }
+        int undefined = FindUndefinedName(c, start, &after);
+        if (undefined >= 0) {
+            EmitDefinedName(c, start, undefined);
             return after;
         }
         return CompileBareWord(c, start);
@@ -919,7 +947,8 @@ static int CompileText(int sheet, const WCHAR* text, int version, OperandClass o
     int depth = 0;
     CompileContext c = {sheet, text, start, end, tokens, data, version, operandClass, target,
                         relative == COMPILE_RELATIVE_REFS, array == COMPILE_ARRAY_FORMULA, numbering, &depth};
-    if (end > 0) CompileOperand(c);
+    // A text is taken only whole: what is left after the expression would be lost.
+    if (end > 0 && SkipBlanks(text, CompileOperand(c), end) < end) *tokens->failed = 1;
     int length = *tokens->length;
     TokenLayout layout = GetTokenLayout(version, target);
     int count = (int)(sizeof VolatileFunctions / sizeof VolatileFunctions[0]);

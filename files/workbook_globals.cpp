@@ -252,7 +252,7 @@ static void WriteBoundSheetRecords(int version, const Workbook* book)
     for (int i = 0; i < book->sheetCount && i < 256; i++) {
         const Sheet* sheet = book->sheets[i];
         BiffStringForm form;
-        MeasureBiffString(version, sheet->name, 31, &form);
+        MeasureBiffString(version, sheet->name, 255, &form);
         WriteStreamU16(BIFF_BOUNDSHEET);
         WriteStreamU16((uint16_t)(7 + form.bytes));
         CompoundWriter.boundSheetOffsets[i] = GetStreamFileOffset();

@@ -294,6 +294,27 @@ TEST_F(FormulaCompilerTest, ExternSheetNumberingFollowsTheWorkbook)
     }
 }
 
+// A text is compiled only whole: what the expression leaves over would be lost.
+TEST_F(FormulaCompilerTest, TextsLeftOverAreRefused)
+{
+    static const struct {
+        const wchar_t* text;
+        int result;
+    } cases[] = {
+        {L"=1)", 0},
+        {L"=SUM(1,2))", 0},
+        {L"=SUM(1,2)  ", 1},
+        {L"=(1)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int version : {FORMULA_BIFF8, FORMULA_BIFF5}) {
+            Compiled compiled = CompileText(c.text, CLASS_VALUE, version, TARGET_WORKBOOK, SHEET1);
+            EXPECT_EQ(c.result, compiled.result);
+        }
+    }
+}
+
 TEST_F(FormulaCompilerTest, LimitsGiveEmptyTokensNotOverruns)
 {
     std::wstring longSum = L"=1";
@@ -458,7 +479,14 @@ TEST_F(FormulaCompilerTest, CallsOfUnknownFunctionsAndNamesKeepTheirArguments)
         {L"=Comment(A1,\"x(\",B2:C3)+1", NULL, NULL, NULL},
         {L"=SUM(Comment(A1),2)", NULL, NULL, NULL},
         {L"=Rate(A1)", NULL, NULL, NULL},
+        // A name without a definition is still a name, not a string.
+        {L"=Later*2", NULL, NULL, NULL},
     };
+    DefinedName* grown = book->names;
+    ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->nameCount + 1) * sizeof(DefinedName)));
+    book->names = grown;
+    memset(&book->names[book->nameCount], 0, sizeof(DefinedName));
+    ASSERT_TRUE(DupString(&book->names[book->nameCount++].name, L"Later"));
     CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
 }
 

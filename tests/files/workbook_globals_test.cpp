@@ -15,7 +15,9 @@ TEST_F(WorkbookFileTest, GlobalsSettingsAndSheetsRoundTrip)
         OpenWorkbooks.current = 0;
         Workbook* book = Saved();
         ASSERT_EQ(1, InsertSheet(1, L"Second sheet", SK_MACRO, SHEET_NO_UNDO));
-        ASSERT_EQ(1, InsertSheet(2, L"\xD55C\xAE00", SK_WORKSHEET, SHEET_NO_UNDO));
+        // Thirty-one Korean characters: more bytes than characters in BIFF5.
+        std::wstring korean(31, L'\xD55C');
+        ASSERT_EQ(1, InsertSheet(2, korean.c_str(), SK_WORKSHEET, SHEET_NO_UNDO));
         book = Saved();
         book->sheets[2]->visibility = 1;
         book->sheets[1]->zoom = 75;
@@ -38,7 +40,7 @@ TEST_F(WorkbookFileTest, GlobalsSettingsAndSheetsRoundTrip)
         EXPECT_EQ(version, loaded->biffVersion);
         EXPECT_EQ(2, loaded->fileKind);
         ASSERT_EQ(3, loaded->sheetCount);
-        static const wchar_t* const names[] = {L"Sheet1", L"Second sheet", L"\xD55C\xAE00"};
+        const wchar_t* const names[] = {L"Sheet1", L"Second sheet", korean.c_str()};
         static const int kinds[] = {SK_WORKSHEET, SK_MACRO, SK_WORKSHEET};
         for (int i = 0; i < 3; i++) {
             EXPECT_STREQ(names[i], loaded->sheets[i]->name);
@@ -247,6 +249,43 @@ TEST_F(WorkbookFileTest, SharedStringsAcrossContinueRecords)
     EXPECT_EQ(before, CountLiveBlocks());
 }
 
+// A 16-bit character cut in two by the record's end is joined with the byte
+// that begins the CONTINUE record.
+TEST_F(WorkbookFileTest, SharedStringCharacterSplitByARecordEnd)
+{
+    std::vector<uint8_t> sst;
+    AppendU32(sst, 1);
+    AppendU32(sst, 1);
+    AppendU16(sst, 2);
+    for (uint8_t byte : {0x01, 0x61, 0x00, 0x5C}) sst.push_back(byte);
+    std::vector<uint8_t> stream;
+    AppendRecord(stream, BIFF_BOF, BofBody(FORMULA_BIFF8, SUBSTREAM_GLOBALS));
+    AppendRecord(stream, BIFF_SST, sst);
+    AppendRecord(stream, BIFF_CONTINUE, {0xD5});
+    AppendRecord(stream, BIFF_EOF, {});
+    WriteStreamFile(file, FORMULA_BIFF8, stream);
+    memset(&CompoundReader.fatCache, 0, sizeof CompoundReader.fatCache);
+    memset(&BiffRecord, 0, sizeof BiffRecord);
+    ASSERT_EQ(1, OpenWorkbookStream(file.handle));
+    ASSERT_EQ(BIFF_RECORD_READ, ReadBiffRecord());
+    ASSERT_EQ(1, ReadGlobalsSubstream(FORMULA_BIFF8));
+    ASSERT_LE(1, LoaderScratch.stringCount);
+    EXPECT_STREQ(L"a\xD55C", LoaderScratch.strings[0]);
+    FreeLoaderScratch();
+}
+
+// The file's sheet table has 256 places: a workbook with more is refused
+// before anything is written.
+TEST_F(WorkbookFileTest, MoreSheetsThanTheFileHoldsAreRefused)
+{
+    while (Saved()->sheetCount < 257) ASSERT_EQ(1, InsertSheet(Saved()->sheetCount, NULL, SK_WORKSHEET, SHEET_NO_UNDO));
+    ClearMessageBoxes();
+    file.Truncate(0);
+    EXPECT_EQ(0, WriteXlsWorkbook(file.handle));
+    EXPECT_EQ(1, CountMessageBoxes(L"The workbook has more sheets than can be kept"));
+    EXPECT_EQ(0u, file.Contents().size());
+}
+
 TEST_F(WorkbookFileTest, HostileGlobalsAreRefusedWithAMessage)
 {
     std::vector<uint8_t> shortSheet = {0, 0, 0, 0, 0};
@@ -330,6 +369,53 @@ TEST_F(WorkbookFileTest, SubstreamsAreTakenInOrder)
     EXPECT_STREQ(L"Two", loaded->sheets[1]->name);
     EXPECT_EQ(SK_MACRO, loaded->sheets[1]->kind);
     EXPECT_EQ(0x0600, loaded->sheets[1]->bofVersion);
+}
+
+}  // namespace
+
+namespace {
+
+// Memory running out at any allocation of a load gives one box and a
+// refusal, and the load keeps no scratch memory.
+TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
+{
+    ASSERT_EQ(1, InsertSheet(1, L"Two", SK_WORKSHEET, SHEET_NO_UNDO));
+    for (int i = 0; i < 20; i++) ASSERT_EQ(1, AppendCellText((L"text " + std::to_wstring(i)).c_str(), i, 0, 15));
+    ASSERT_EQ(1, SetNumberFormatCode(170, L"0.0\"x\""));
+    Workbook* book = Saved();
+    DefinedName* names = book->names;
+    ASSERT_TRUE(ReallocOrComplain(&names, sizeof(DefinedName)));
+    book->names = names;
+    memset(names, 0, sizeof *names);
+    ASSERT_TRUE(DupString(&names[0].name, L"Total"));
+    ASSERT_TRUE(DupString(&names[0].definition, L"=Two!$A$1:$B$2"));
+    book->nameCount = 1;
+    book->biffVersion = FORMULA_BIFF8;
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        long before = CountLiveBlocks();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        int result = ReadXlsWorkbook(file.handle);
+        SetAllocationFailure(0);
+        EXPECT_EQ(0, LoaderScratch.stringCount);
+        EXPECT_TRUE(LoaderScratch.strings == NULL);
+        EXPECT_TRUE(FileExternReferences.externSheets == NULL);
+        if (result) {
+            EXPECT_EQ(0u, RecordedMessageBoxes().size());
+            break;
+        }
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+        EXPECT_EQ(1u, RecordedMessageBoxes().size());
+        // The half-read workbook owns all that the load kept.
+        FreeWorkbook();
+        OpenWorkbooks.count--;
+        OpenWorkbooks.current = 0;
+        EXPECT_EQ(before, CountLiveBlocks());
+        ASSERT_LT(n, 400);
+    }
 }
 
 }  // namespace
