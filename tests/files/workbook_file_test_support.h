@@ -106,6 +106,17 @@ inline uint16_t BodyU16(const std::vector<uint8_t>& body, size_t at)
     return (uint16_t)(body[at] | body[at + 1] << 8);
 }
 
+// Opens the workbook stream of the container in the file and reads its
+// globals (the BOF first) as the workbook reader does, leaving what they hold
+// in LoaderScratch: ReadGlobalsSubstream's result, -1 when there is no stream.
+inline int ReadGlobalsOfFile(HANDLE file, int version)
+{
+    memset(&CompoundReader.fatCache, 0, sizeof CompoundReader.fatCache);
+    memset(&BiffRecord, 0, sizeof BiffRecord);
+    if (!OpenWorkbookStream(file) || ReadBiffRecord() != BIFF_RECORD_READ) return -1;
+    return ReadGlobalsSubstream(version);
+}
+
 // The path of a fixture made by another program; empty when the folder is absent.
 inline std::string SharedFixturePath(const char* name)
 {

@@ -144,13 +144,8 @@ static void CheckSharedStrings(TempFile& file, int count, int bucket)
         EXPECT_LE(records[r].body.size(), (size_t)BIFF_MAX_RECORD);
     }
     // Read back through the reader.
-    memset(&CompoundReader.fatCache, 0, sizeof CompoundReader.fatCache);
-    memset(&BiffRecord, 0, sizeof BiffRecord);
     ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-    ASSERT_EQ(1, OpenWorkbookStream(file.handle));
-    ASSERT_EQ(BIFF_RECORD_READ, ReadBiffRecord());
-    ReadRecordBytes(NULL, 16);
-    ASSERT_EQ(1, ReadGlobalsSubstream(FORMULA_BIFF8));
+    ASSERT_EQ(1, ReadGlobalsOfFile(file.handle, FORMULA_BIFF8));
     ASSERT_EQ(count, LoaderScratch.stringCount);
     for (int i = 0; i < count; i++) {
         ASSERT_TRUE(LoaderScratch.strings[i]) << i;
@@ -234,12 +229,8 @@ TEST_F(WorkbookFileTest, SharedStringsAcrossContinueRecords)
     AppendRecord(stream, BIFF_CONTINUE, third);
     AppendRecord(stream, BIFF_EOF, {});
     WriteStreamFile(file, FORMULA_BIFF8, stream);
-    memset(&CompoundReader.fatCache, 0, sizeof CompoundReader.fatCache);
-    memset(&BiffRecord, 0, sizeof BiffRecord);
-    ASSERT_EQ(1, OpenWorkbookStream(file.handle));
-    ASSERT_EQ(BIFF_RECORD_READ, ReadBiffRecord());
     long before = CountLiveBlocks();
-    ASSERT_EQ(1, ReadGlobalsSubstream(FORMULA_BIFF8));
+    ASSERT_EQ(1, ReadGlobalsOfFile(file.handle, FORMULA_BIFF8));
     ASSERT_LE(2, LoaderScratch.stringCount);
     // The count was bounded by the bytes the stream has left.
     EXPECT_LT(LoaderScratch.stringCount, 4096 / 3 + 1);
@@ -264,11 +255,7 @@ TEST_F(WorkbookFileTest, SharedStringCharacterSplitByARecordEnd)
     AppendRecord(stream, BIFF_CONTINUE, {0xD5});
     AppendRecord(stream, BIFF_EOF, {});
     WriteStreamFile(file, FORMULA_BIFF8, stream);
-    memset(&CompoundReader.fatCache, 0, sizeof CompoundReader.fatCache);
-    memset(&BiffRecord, 0, sizeof BiffRecord);
-    ASSERT_EQ(1, OpenWorkbookStream(file.handle));
-    ASSERT_EQ(BIFF_RECORD_READ, ReadBiffRecord());
-    ASSERT_EQ(1, ReadGlobalsSubstream(FORMULA_BIFF8));
+    ASSERT_EQ(1, ReadGlobalsOfFile(file.handle, FORMULA_BIFF8));
     ASSERT_LE(1, LoaderScratch.stringCount);
     EXPECT_STREQ(L"a\xD55C", LoaderScratch.strings[0]);
     FreeLoaderScratch();
