@@ -2,7 +2,7 @@
 // every operand, operator and call in both versions and string forms, the
 // EXTERNSHEET numbering, its buffer and nesting limits, the model's form, and
 // round trips of text through tokens back to canonical text.
-#include "tests/common/guarded_text.h"
+#include "tests/common/guarded_memory.h"
 #include "tests/files/token_test_support.h"
 
 class FormulaCompilerTest : public TokenTest {};
@@ -401,7 +401,7 @@ TEST_F(FormulaCompilerTest, DetectsVolatileCallsByWalkingTheLayout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tokens);
         std::vector<uint8_t> bytes = HexBytes(c.tokens);
-        GuardedBytes guarded(bytes);
+        GuardedBlock guarded(bytes);
         EXPECT_EQ(c.found, HasVolatileCall(guarded.data(), guarded.length(), numbers, 7, c.layout));
     }
 }

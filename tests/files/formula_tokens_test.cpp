@@ -59,7 +59,7 @@ TEST_F(FormulaTokensTest, TokenSizesFollowTheLayout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         std::vector<uint8_t> bytes = HexBytes(c.bytes);
-        GuardedBytes guarded(bytes);
+        GuardedBlock guarded(bytes);
         EXPECT_EQ(c.size, FormulaTokenSize(guarded.data(), 0, guarded.length(), c.layout));
     }
 }
@@ -366,7 +366,7 @@ TEST_F(FormulaTokensTest, HostileStringsGiveTheErrorText)
     CheckTexts(biff5, sizeof biff5 / sizeof biff5[0], FORMULA_BIFF5, TOKENS_FROM_FILE);
 
     // A length beyond the bytes that can be read.
-    GuardedBytes bytes(HexBytes("1E 01 00"));
+    GuardedBlock bytes(HexBytes("1E 01 00"));
     EXPECT_STREQ(L"=#N/A", FormulaFromTokens(bytes.data(), 6, bytes.length(), 0, 0, FORMULA_BIFF8, TOKENS_FROM_FILE));
 }
 

@@ -1,9 +1,9 @@
-// Shared by the picture tests: bytes placed against an inaccessible page, so
-// that a read or write past their end faults; fixture files; and the pixels of
-// a picture in the kept 24-bit form.
+// Shared by the picture tests: fixture files, picture entries owned by the
+// model, and the pixels of a picture in the kept 24-bit form.
 #pragma once
 
 #include "files/files.h"
+#include "tests/common/guarded_memory.h"
 #include "tests/common/test_support.h"
 
 #include <stdio.h>
@@ -15,46 +15,6 @@
 #ifndef CELLVANE_TEST_DATA
 #error "CELLVANE_TEST_DATA must name the folder of the test data"
 #endif
-
-// A block whose last byte is followed by a PAGE_NOACCESS page. Place() copies
-// bytes to its end; Reserve() gives room of a size, filled with a byte.
-class GuardedBlock {
-public:
-    GuardedBlock() = default;
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-    ~GuardedBlock() { Release(); }
-
-    uint8_t* Reserve(size_t size, uint8_t fill = 0)
-    {
-        Release();
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        size_t page = info.dwPageSize;
-        size_t pages = (size + page - 1) / page + 1;
-        base = (uint8_t*)VirtualAlloc(NULL, pages * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        if (!base) return NULL;
-        DWORD old;
-        VirtualProtect(base + (pages - 1) * page, page, PAGE_NOACCESS, &old);
-        uint8_t* at = base + (pages - 1) * page - size;
-        memset(at, fill, size);
-        return at;
-    }
-    const uint8_t* Place(const std::vector<uint8_t>& bytes)
-    {
-        uint8_t* at = Reserve(bytes.size());
-        if (at && !bytes.empty()) memcpy(at, bytes.data(), bytes.size());
-        return at;
-    }
-
-private:
-    void Release()
-    {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
-        base = NULL;
-    }
-    uint8_t* base = NULL;
-};
 
 inline std::vector<uint8_t> ReadPictureFixture(const char* name)
 {

@@ -1,6 +1,6 @@
 // The Bessel functions against standard values, their refusals, and the
 // trapezoid error functions.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
 
 class BesselErfTest : public ModelTest {};
 
@@ -54,7 +54,7 @@ TEST_F(BesselErfTest, ModifiedBesselFunctionsMatchStandardValues)
         {"BESSELK(-1,1)", Fn_BESSELK, {NumArg(-1), NumArg(1)}, IsError(ERR_NUM)},
         {"BESSELK(1,-1)", Fn_BESSELK, {NumArg(1), NumArg(-1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, BesselFunctionsOfTheFirstAndSecondKind)
@@ -77,7 +77,7 @@ TEST_F(BesselErfTest, BesselFunctionsOfTheFirstAndSecondKind)
         {"BESSELY(1,-1)", Fn_BESSELY, {NumArg(1), NumArg(-1)}, IsError(ERR_NUM)},
         {"BESSELY(0.1,500) overflows", Fn_BESSELY, {NumArg(0.1), NumArg(500)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, ErrorFunctionsByTheTrapezoidRule)
@@ -101,7 +101,7 @@ TEST_F(BesselErfTest, ErrorFunctionsByTheTrapezoidRule)
         {"ERFC(0)", Fn_ERFC, {NumArg(0)}, IsNumber(1)},
         {"ERFC(-1)", Fn_ERFC, {NumArg(-1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, ComplementNeverFallsBelowZero)

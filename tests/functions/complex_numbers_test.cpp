@@ -1,6 +1,6 @@
 // Complex-number texts: reading and writing them under the regional decimal
 // separator, and the COMPLEX and IM... routines.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
 
 #include <string.h>
 
@@ -69,7 +69,7 @@ TEST_F(ComplexNumbersTest, ParsesComplexTexts)
         {L"ii", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DescribeText(c.text));
+        SCOPED_TRACE(testing::Message() << c.text);
         double real = -7, imaginary = -7;
         WCHAR suffix = L'?';
         ASSERT_EQ(c.parsed, ParseComplexText(c.text, &real, &imaginary, &suffix));
@@ -99,7 +99,7 @@ TEST_F(ComplexNumbersTest, FormatsWithTheRegionalDecimalSeparator)
         {"IMREAL(,25j)", Fn_IMREAL, {TextArg(L",25j")}, IsNumber(0)},
         {"IMAGINARY(,25j)", Fn_IMAGINARY, {TextArg(L",25j")}, IsNumber(0.25)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, BuildsAndTakesApartComplexNumbers)
@@ -130,7 +130,7 @@ TEST_F(ComplexNumbersTest, BuildsAndTakesApartComplexNumbers)
         {"IMCONJUGATE(-2j)", Fn_IMCONJUGATE, {TextArg(L"-2j")}, IsText(L"2j")},
         {"IMCONJUGATE(3+4)", Fn_IMCONJUGATE, {TextArg(L"3+4")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, ComputesOnOneComplexNumber)
@@ -157,7 +157,7 @@ TEST_F(ComplexNumbersTest, ComputesOnOneComplexNumber)
         {"IMSQRT(4)", Fn_IMSQRT, {TextArg(L"4")}, IsText(L"2")},
         {"IMSQRT(-3-4j)", Fn_IMSQRT, {TextArg(L"-3-4j")}, IsText(L"1-2j")},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, CombinesTwoComplexNumbers)
@@ -173,7 +173,7 @@ TEST_F(ComplexNumbersTest, CombinesTwoComplexNumbers)
         {"IMSUB(1,1+4i)", Fn_IMSUB, {TextArg(L"1"), TextArg(L"1+4j")}, IsText(L"-4j")},
         {"IMSUB(1,y)", Fn_IMSUB, {TextArg(L"1"), TextArg(L"y")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, SumsAndProductsOverArguments)
@@ -191,7 +191,7 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverArguments)
         {"IMPRODUCT(2i,FALSE)", Fn_IMPRODUCT, {TextArg(L"2i"), BoolArg(0)}, IsText(L"0")},
         {"IMPRODUCT(i,j)", Fn_IMPRODUCT, {TextArg(L"i"), TextArg(L"j")}, IsError(ERR_VALUE)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
@@ -216,7 +216,7 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
         const wchar_t* expected;
     } cases[] = {{Fn_IMPRODUCT, L"0"}, {Fn_IMSUM, L"3+i"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(DescribeText(c.expected));
+        SCOPED_TRACE(c.expected);
         CellValue slots[30] = {};
         slots[0].type = VAL_AREA;
         slots[0].area.area = {0, {0, 0, 2, 0}};  // A1:A3

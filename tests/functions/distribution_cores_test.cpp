@@ -1,9 +1,10 @@
 // The distribution cores called directly: gamma and log-gamma, the normal
 // distribution function, the incomplete gamma and beta functions and their
 // tails, and the binomial and Poisson terms.
-#include "tests/functions/statistics_test_support.h"
+#include "functions/statistics.h"
+#include "tests/common/routine_support.h"
 
-class DistributionCoresTest : public StatisticsTest {};
+class DistributionCoresTest : public ModelTest {};
 
 TEST_F(DistributionCoresTest, GammaAndLogGamma)
 {

@@ -2,8 +2,8 @@
 // base-conversion, text and date routines called with random and mutated
 // texts that end right before an inaccessible page, with extreme numbers, and
 // with texts thousands of characters long.
-#include "tests/common/guarded_text.h"
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/routine_support.h"
 
 #include <math.h>
 
@@ -179,8 +179,9 @@ TEST_F(HostileFunctionTest, TextRoutinesStayInsideTheirTexts)
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
 
-// Texts of a hundred thousand characters are read, refused or rendered quickly.
-TEST_F(HostileFunctionTest, LongTextsAreHandledQuickly)
+// Texts of a hundred thousand characters are read, refused or rendered; how
+// fast is measured by bench/function_benchmark on the same texts.
+TEST_F(HostileFunctionTest, LongTextsAreReadRefusedOrRendered)
 {
     static const struct {
         const char* name;
@@ -229,10 +230,8 @@ TEST_F(HostileFunctionTest, LongTextsAreHandledQuickly)
         texts[c.textArgument] = long_text;
         double numbers[4] = {1.5, 1, 1, 1};
         SCOPED_TRACE(testing::Message() << c.name << " of \"" << c.head << c.repeated << "...\"");
-        DWORD started = GetTickCount();
         RoutineResult result;
         CallGuarded(*entry, texts, numbers, guards, &result.value);
-        EXPECT_LT(GetTickCount() - started, 1000u);
         ExpectSoundResult(result.value);
     }
     EXPECT_EQ(blocks, CountLiveBlocks());

@@ -1,5 +1,5 @@
 // AND, OR, NOT, IF and the block IF of macro sheets, through real formulas.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 class LogicalTest : public FormulaTest {
 protected:

@@ -3,6 +3,7 @@
 #include "tests/common/test_support.h"
 
 #include <string.h>
+#include <wchar.h>
 
 class CellsTest : public ModelTest {
 protected:
@@ -80,16 +81,33 @@ protected:
         return index;
     }
 
-    // The row height a fit of `lines` lines in the XF's font gives, before the limits.
+    // The row height in twips that `lines` lines of the XF's font need, before
+    // the limits: each line as tall as the font measures on the screen, and
+    // one pixel more for the gridline. The font is made here from its record
+    // and measured with GetTextMetrics, apart from the code under test.
     int FittedTwips(uint16_t xf, int lines)
     {
-        HDC dc = GetDC(NULL);
-        HGDIOBJ old = SelectObject(dc, GetXfFontHandle(xf));
-        SIZE one;
-        GetTextExtentPoint32W(dc, L"1", 1, &one);
-        SelectObject(dc, old);
-        ReleaseDC(NULL, dc);
-        return MulDiv(lines * one.cy + 1, 1440, GridMetrics.pixelsPerInchY);
+        const FontRecord* record = &CurrentWorkbook()->fonts[CurrentWorkbook()->xfs[xf].font];
+        HDC screen = GetDC(NULL);
+        int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+        LOGFONTW description = {};
+        description.lfHeight = -(record->height * perInch + 720) / 1440;
+        description.lfWeight = record->weight;
+        description.lfItalic = (record->style & 0x02) ? 1 : 0;
+        description.lfStrikeOut = (record->style & 0x08) ? 1 : 0;
+        description.lfUnderline = record->underline & 1;
+        description.lfCharSet = record->charSet;
+        description.lfPitchAndFamily = record->pitchAndFamily;
+        wcsncpy(description.lfFaceName, record->face, LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectW(&description);
+        HGDIOBJ old = SelectObject(screen, font);
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(screen, &metrics);
+        SelectObject(screen, old);
+        DeleteObject(font);
+        ReleaseDC(NULL, screen);
+        int pixels = lines * metrics.tmHeight + 1;
+        return (pixels * 1440 + perInch / 2) / perInch;
     }
 
     RowInfo Row(int row)

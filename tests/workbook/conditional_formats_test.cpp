@@ -1,5 +1,5 @@
 // Which condition of a conditional format holds for a cell.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 class ConditionalFormatsTest : public FormulaTest {
 protected:

@@ -1,6 +1,6 @@
 // Drawing-object records: the sorted property list and its readers, the
 // checked vertex blocks, and the exact arc tangent.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <math.h>
 #include <string.h>
@@ -162,23 +162,8 @@ TEST(DrawingObjectAngles, ExactArcTangent)
 
 // Objects on the first sheet of a new workbook at fixed view metrics: a column
 // of the standard width is 56 pixels, a row of the standard height 17.
-class ObjectAnchorTest : public ModelTest {
+class ObjectAnchorTest : public FixedMetricsTest {
 public:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        ASSERT_EQ(1, CreateWorkbook(NULL));
-        grid = SheetGrid(0);
-        ASSERT_NE(nullptr, grid);
-        GridMetrics.charWidth = 7;
-        GridMetrics.pixelsPerInchY = 96;
-        GridMetrics.zoom = 100;
-    }
-    void TearDown() override
-    {
-        ModelTest::TearDown();
-        GridMetrics.zoom = 0;
-    }
     void SetColumnWidth(int column, uint32_t flags, uint16_t width)
     {
         int index;
@@ -202,7 +187,6 @@ public:
         object.bottomRight = bottomRight;
         return AppendDrawingObject(0, &object, OBJECT_COMPUTE_RECT);
     }
-    GridBody* grid = NULL;
 };
 
 TEST_F(ObjectAnchorTest, RectangleFollowsTheAnchors)

@@ -1,7 +1,7 @@
 // The expression evaluator: operators and precedence, comparisons, arrays,
 // references and names, and texts no checker has seen.
-#include "tests/common/guarded_text.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/cell_support.h"
 
 #include <random>
 

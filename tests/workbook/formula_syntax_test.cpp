@@ -1,5 +1,5 @@
 // The formula checker, the number-format hint and the operand scanners.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 class FormulaSyntaxTest : public FormulaTest {};
 

@@ -1,6 +1,6 @@
 // The function catalogue and its lookups, the macro-only gate, argument
 // conversion by letters, element-by-element calls and the number collector.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <set>
 #include <vector>

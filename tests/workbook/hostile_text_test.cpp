@@ -1,8 +1,8 @@
 // Hostile texts for the readers and writers of text: random and mutated input
 // from fixed seeds, placed against an inaccessible page so that any read past
 // a text's end faults, and texts thousands of characters long.
-#include "tests/common/guarded_text.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/cell_support.h"
 
 #include <math.h>
 

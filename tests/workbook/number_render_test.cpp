@@ -2,7 +2,7 @@
 // scientific notation, fractions, dates and times, fitting and fill, and a fuzz
 // run over mutated codes.
 #include "tests/common/test_support.h"
-#include "tests/common/guarded_text.h"
+#include "tests/common/guarded_memory.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // References in A1 and R1C1 notation, sheet prefixes, defined names and
 // range texts.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 class ReferenceParsingTest : public FormulaTest {};
 

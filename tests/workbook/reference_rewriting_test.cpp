@@ -1,5 +1,5 @@
 // Copying and re-anchoring the references of formula texts.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 class ReferenceRewritingTest : public FormulaTest {};
 

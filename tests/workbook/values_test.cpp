@@ -1,18 +1,10 @@
 // Tagged values: what freeing, copying and narrowing a value does to the storage
 // it owns, and the error and logical texts.
-#include "tests/common/test_support.h"
+#include "tests/common/value_support.h"
 
 #include <string.h>
 
 class ValuesTest : public ModelTest {};
-
-static CellValue TextValue(const wchar_t* text)
-{
-    CellValue value = {};
-    EXPECT_EQ(1, DupString(&value.text, text));
-    value.type = VAL_TEXT;
-    return value;
-}
 
 // An array of the given elements, each text duplicated.
 static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue> elements)
@@ -23,14 +15,6 @@ static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue>
     value.array.rows = rows;
     value.array.columns = columns;
     value.type = VAL_ARRAY;
-    return value;
-}
-
-static CellValue NumberValue(double number)
-{
-    CellValue value = {};
-    value.number = number;
-    value.type = VAL_NUMBER;
     return value;
 }
 

@@ -1,0 +1,304 @@
+// Driving the code by direct calls of catalogue routines: arguments described
+// in tables and built into the argument slots as the caller's conversion leaves
+// them, calls by routine or by catalogue name, tables of calls with what they
+// give, and cells that hold values placed straight into them.
+#pragma once
+
+#include "functions/functions.h"
+#include "tests/common/cell_support.h"
+#include "tests/common/value_support.h"
+
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+// One argument slot (or array element) as a table describes it: empty (a
+// missing optional argument), a number, a text, a logical, an error, an array
+// or an area of the evaluating cell's sheet. A bare number is a number argument.
+struct RoutineArg {
+    uint16_t type = VAL_EMPTY;
+    double number = 0;                  // the number, the logical (0 or 1) or the error code
+    const wchar_t* text = nullptr;
+    int rows = 0, columns = 0;          // an array's shape; an area's last row and column
+    int firstRow = 0, firstColumn = 0;  // an area's first row and column
+    std::vector<RoutineArg> items;      // an array's elements, row by row
+
+    RoutineArg() = default;
+    RoutineArg(double value) : type(VAL_NUMBER), number(value) {}
+};
+
+// The serial of a calendar date in the 1900 system, as a number argument takes it.
+inline double Serial(int year, int month, int day)
+{
+    return DateToSerial(year, month, day);
+}
+
+inline RoutineArg EmptyArg() { return RoutineArg(); }
+inline RoutineArg NumArg(double value) { return RoutineArg(value); }
+inline RoutineArg TextArg(const wchar_t* text)
+{
+    RoutineArg arg;
+    arg.type = VAL_TEXT;
+    arg.text = text;
+    return arg;
+}
+inline RoutineArg BoolArg(int value)
+{
+    RoutineArg arg;
+    arg.type = VAL_LOGICAL;
+    arg.number = value;
+    return arg;
+}
+inline RoutineArg ErrorArg(ErrorCode code)
+{
+    RoutineArg arg;
+    arg.type = VAL_ERROR;
+    arg.number = code;
+    return arg;
+}
+inline RoutineArg ArrayArg(int rows, int columns, std::vector<RoutineArg> items)
+{
+    RoutineArg arg;
+    arg.type = VAL_ARRAY;
+    arg.rows = rows;
+    arg.columns = columns;
+    arg.items = std::move(items);
+    return arg;
+}
+inline RoutineArg NumbersArg(int rows, int columns, const std::vector<double>& values)
+{
+    return ArrayArg(rows, columns, std::vector<RoutineArg>(values.begin(), values.end()));
+}
+inline RoutineArg RowArg(const std::vector<double>& values) { return NumbersArg(1, (int)values.size(), values); }
+inline RoutineArg ColumnArg(const std::vector<double>& values) { return NumbersArg((int)values.size(), 1, values); }
+// An area of the evaluating cell's sheet, corners counted from 0.
+inline RoutineArg AreaArg(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    RoutineArg arg;
+    arg.type = VAL_AREA;
+    arg.firstRow = firstRow;
+    arg.firstColumn = firstColumn;
+    arg.rows = lastRow;
+    arg.columns = lastColumn;
+    return arg;
+}
+
+// The argument as a value owned through the model's allocators, so that
+// FreeCellValue frees it.
+inline CellValue MakeArgValue(const RoutineArg& arg)
+{
+    CellValue v = {};
+    v.type = arg.type;
+    switch (arg.type) {
+    case VAL_NUMBER: v.number = arg.number; break;
+    case VAL_LOGICAL: v.logical = (int32_t)arg.number; break;
+    case VAL_ERROR: v.error = (int32_t)arg.number; break;
+    case VAL_TEXT:
+        if (!DupString(&v.text, arg.text)) ADD_FAILURE() << "no memory for an argument";
+        break;
+    case VAL_ARRAY:
+        v.array.rows = (uint16_t)arg.rows;
+        v.array.columns = (uint16_t)arg.columns;
+        if (!AllocZeroed(&v.array.items, arg.items.size() * sizeof(CellValue))) ADD_FAILURE() << "no memory for an array";
+        for (size_t i = 0; v.array.items && i < arg.items.size(); i++) v.array.items[i] = MakeArgValue(arg.items[i]);
+        break;
+    case VAL_AREA:
+        v.area.area.sheet = -1;
+        v.area.area.range = {(uint16_t)arg.firstRow, (uint8_t)arg.firstColumn, (uint16_t)arg.rows, (uint8_t)arg.columns};
+        break;
+    default: v.type = VAL_EMPTY; break;
+    }
+    return v;
+}
+
+// The 30 argument slots of a call: the arguments first, the rest empty. The
+// slots own what they hold and free it when they go.
+struct RoutineSlots {
+    CellValue slots[30];
+    RoutineSlots(const RoutineArg* args, int count)
+    {
+        for (int i = 0; i < 30; i++) slots[i] = i < count ? MakeArgValue(args[i]) : CellValue{};
+    }
+    explicit RoutineSlots(const std::vector<RoutineArg>& args) : RoutineSlots(args.data(), (int)args.size()) {}
+    RoutineSlots(const RoutineSlots&) = delete;
+    RoutineSlots& operator=(const RoutineSlots&) = delete;
+    ~RoutineSlots()
+    {
+        for (CellValue& slot : slots) FreeCellValue(&slot);
+    }
+};
+
+// The result of one call; frees what it owns when it goes.
+struct RoutineResult {
+    CellValue value{};
+    RoutineResult() { value.type = VAL_EMPTY; }
+    RoutineResult(const RoutineResult&) = delete;
+    RoutineResult& operator=(const RoutineResult&) = delete;
+    ~RoutineResult() { FreeCellValue(&value); }
+};
+
+// Calls the routine with the arguments and a context on sheet 0, cell A1;
+// the caller frees the value it returns.
+inline CellValue CallRoutine(FunctionRoutine routine, const RoutineArg* args, int count)
+{
+    RoutineSlots slots(args, count);
+    CellValue result = {};
+    EvalContext context{};
+    routine(slots.slots, &result, &context);
+    return result;
+}
+inline CellValue CallRoutine(FunctionRoutine routine, const std::vector<RoutineArg>& args)
+{
+    return CallRoutine(routine, args.data(), (int)args.size());
+}
+inline void CallRoutine(FunctionRoutine routine, const RoutineArg* args, int count, RoutineResult* out)
+{
+    FreeCellValue(&out->value);
+    out->value = CallRoutine(routine, args, count);
+}
+
+// The routine of a catalogue name; NULL after a failure when there is no such row.
+inline FunctionRoutine CatalogueRoutine(const wchar_t* name)
+{
+    for (const FunctionEntry& e : FunctionCatalogue)
+        if (wcscmp(e.name, name) == 0) return e.routine;
+    ADD_FAILURE() << "no catalogue row " << name;
+    return nullptr;
+}
+
+// Calls the routine of the catalogue name as CallRoutine does; an error of
+// code -1 when there is no such row.
+inline CellValue CallCatalogueRoutine(const wchar_t* name, const std::vector<RoutineArg>& args)
+{
+    FunctionRoutine routine = CatalogueRoutine(name);
+    if (routine) return CallRoutine(routine, args);
+    CellValue missing = {};
+    missing.type = VAL_ERROR;
+    missing.error = -1;
+    return missing;
+}
+
+// One row of a routine table: the arguments (the slots after them empty, as
+// missing optional arguments arrive) and the expected result.
+struct RoutineCase {
+    const char* label;
+    FunctionRoutine routine;
+    std::vector<RoutineArg> args;
+    ValueExpect expect;
+};
+
+inline void RunRoutineCases(const RoutineCase* cases, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        const RoutineCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        RoutineResult result;
+        CallRoutine(c.routine, c.args.data(), (int)c.args.size(), &result);
+        EXPECT_TRUE(ValueMatches(result.value, c.expect));
+    }
+}
+template <size_t N>
+void RunRoutineCases(const RoutineCase (&cases)[N])
+{
+    RunRoutineCases(cases, N);
+}
+
+// Runs the routine table as RunRoutineCases does, then evaluates every label
+// that is a whole formula without blanks through the interpreter on a new
+// workbook with "." and "," as separators, expecting the same result: the
+// table then also checks the catalogue letters and the conversions in front
+// of the routine.
+inline void RunRoutineCasesAsFormulas(const RoutineCase* cases, size_t count)
+{
+    RunRoutineCases(cases, count);
+    LocaleSettingsRecord saved = LocaleSettings;
+    SetTestLocale(TEST_LOCALE_POINT);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    std::vector<std::wstring> texts;
+    for (size_t i = 0; i < count; i++) texts.emplace_back(cases[i].label, cases[i].label + strlen(cases[i].label));
+    std::vector<FormulaCase> formulas;
+    for (size_t i = 0; i < count; i++) {
+        const std::wstring& formula = texts[i];
+        int end = (int)formula.size();
+        // A label with a note after the call ("FACT(171) overflows") is no formula.
+        if (formula.find(L' ') != std::wstring::npos) continue;
+        if (CheckExpression(0, formula.c_str(), 0, end, EXPR_LIST_ENDS, NULL) != end) continue;
+        formulas.push_back({formula.c_str(), cases[i].expect});
+    }
+    {
+        SCOPED_TRACE("as a formula");
+        RunFormulaCases(formulas);
+    }
+    LocaleSettings = saved;
+}
+template <size_t N>
+void RunRoutineCasesAsFormulas(const RoutineCase (&cases)[N])
+{
+    RunRoutineCasesAsFormulas(cases, N);
+}
+
+// One row of a table of calls by catalogue name.
+struct CatalogueCase {
+    const wchar_t* name;
+    std::vector<RoutineArg> args;
+    ValueExpect expect;
+};
+
+// Calls each row's routine; a number that states no tolerance is held to
+// `relative`, and every call leaves no block held.
+inline void RunCatalogueCases(const std::vector<CatalogueCase>& cases, double relative)
+{
+    for (const CatalogueCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " row " << (&c - &cases[0]));
+        long blocks = CountLiveBlocks();
+        CellValue result = CallCatalogueRoutine(c.name, c.args);
+        EXPECT_TRUE(ValueMatches(result, WithTableTolerance(c.expect, relative)));
+        FreeCellValue(&result);
+        EXPECT_EQ(blocks, CountLiveBlocks()) << "blocks held after the call";
+    }
+}
+
+// Runs a routine whose result is a text with the first allocation failing: the
+// result is #N/A after exactly one out-of-memory box, and nothing is left held.
+inline void ExpectNotAvailableWithoutMemory(FunctionRoutine routine, const RoutineArg* args, int count)
+{
+    RoutineSlots slots(args, count);
+    long before = CountLiveBlocks();
+    ClearMessageBoxes();
+    CellValue result{};
+    EvalContext context{};
+    SetAllocationFailure(1);
+    routine(slots.slots, &result, &context);
+    SetAllocationFailure(0);
+    EXPECT_TRUE(ValueMatches(result, IsError(ERR_NA)));
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(before, CountLiveBlocks());
+    FreeCellValue(&result);
+}
+
+// A workbook whose first sheet holds the cells a test puts there, each with
+// its value placed straight into it.
+class ValueSheetTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+    }
+    // A cell holding the value; a format-only cell when the value is empty.
+    static void Put(int row, int column, const RoutineArg& value, uint16_t xf = 15)
+    {
+        ASSERT_EQ(1, EnterCellText(0, row, column, value.type == VAL_EMPTY ? L"" : L"entered", xf));
+        Cell* cell = CellAt(0, row, column);
+        ASSERT_NE(nullptr, cell);
+        FreeCellValue(&cell->value);
+        cell->value = MakeArgValue(value);
+        cell->state = CS_VALUE_VALID;
+    }
+    static void PutColumn(int firstRow, int column, const std::vector<RoutineArg>& values)
+    {
+        for (size_t i = 0; i < values.size(); i++) Put(firstRow + (int)i, column, values[i]);
+    }
+};
