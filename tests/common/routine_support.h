@@ -14,103 +14,10 @@
 #include <string>
 #include <vector>
 
-// One argument slot (or array element) as a table describes it: empty (a
-// missing optional argument), a number, a text, a logical, an error, an array
-// or an area of the evaluating cell's sheet. A bare number is a number argument.
-struct RoutineArg {
-    uint16_t type = VAL_EMPTY;
-    double number = 0;                  // the number, the logical (0 or 1) or the error code
-    const wchar_t* text = nullptr;
-    int rows = 0, columns = 0;          // an array's shape; an area's last row and column
-    int firstRow = 0, firstColumn = 0;  // an area's first row and column
-    std::vector<RoutineArg> items;      // an array's elements, row by row
-
-    RoutineArg() = default;
-    RoutineArg(double value) : type(VAL_NUMBER), number(value) {}
-};
-
 // The serial of a calendar date in the 1900 system, as a number argument takes it.
 inline double Serial(int year, int month, int day)
 {
     return DateToSerial(year, month, day);
-}
-
-inline RoutineArg EmptyArg() { return RoutineArg(); }
-inline RoutineArg NumArg(double value) { return RoutineArg(value); }
-inline RoutineArg TextArg(const wchar_t* text)
-{
-    RoutineArg arg;
-    arg.type = VAL_TEXT;
-    arg.text = text;
-    return arg;
-}
-inline RoutineArg BoolArg(int value)
-{
-    RoutineArg arg;
-    arg.type = VAL_LOGICAL;
-    arg.number = value;
-    return arg;
-}
-inline RoutineArg ErrorArg(ErrorCode code)
-{
-    RoutineArg arg;
-    arg.type = VAL_ERROR;
-    arg.number = code;
-    return arg;
-}
-inline RoutineArg ArrayArg(int rows, int columns, std::vector<RoutineArg> items)
-{
-    RoutineArg arg;
-    arg.type = VAL_ARRAY;
-    arg.rows = rows;
-    arg.columns = columns;
-    arg.items = std::move(items);
-    return arg;
-}
-inline RoutineArg NumbersArg(int rows, int columns, const std::vector<double>& values)
-{
-    return ArrayArg(rows, columns, std::vector<RoutineArg>(values.begin(), values.end()));
-}
-inline RoutineArg RowArg(const std::vector<double>& values) { return NumbersArg(1, (int)values.size(), values); }
-inline RoutineArg ColumnArg(const std::vector<double>& values) { return NumbersArg((int)values.size(), 1, values); }
-// An area of the evaluating cell's sheet, corners counted from 0.
-inline RoutineArg AreaArg(int firstRow, int firstColumn, int lastRow, int lastColumn)
-{
-    RoutineArg arg;
-    arg.type = VAL_AREA;
-    arg.firstRow = firstRow;
-    arg.firstColumn = firstColumn;
-    arg.rows = lastRow;
-    arg.columns = lastColumn;
-    return arg;
-}
-
-// The argument as a value owned through the model's allocators, so that
-// FreeCellValue frees it.
-inline CellValue MakeArgValue(const RoutineArg& arg)
-{
-    CellValue v = {};
-    v.type = arg.type;
-    switch (arg.type) {
-    case VAL_NUMBER: v.number = arg.number; break;
-    case VAL_LOGICAL: v.logical = (int32_t)arg.number; break;
-    case VAL_ERROR: v.error = (int32_t)arg.number; break;
-    case VAL_TEXT:
-        if (!DupString(&v.text, arg.text)) ADD_FAILURE() << "no memory for an argument";
-        break;
-    case VAL_ARRAY:
-        v.array.rows = (uint16_t)arg.rows;
-        v.array.columns = (uint16_t)arg.columns;
-        if (!AllocZeroed(&v.array.items, arg.items.size() * sizeof(CellValue))) ADD_FAILURE() << "no memory for an array";
-        for (size_t i = 0; v.array.items && i < arg.items.size(); i++) v.array.items[i] = MakeArgValue(arg.items[i]);
-        break;
-    case VAL_AREA:
-        v.area.area.sheet = -1;
-        v.area.area.range = {(uint16_t)arg.firstRow, (uint8_t)arg.firstColumn, (uint16_t)arg.rows, (uint8_t)arg.columns};
-        break;
-    default: v.type = VAL_EMPTY; break;
-    }
-    return v;
 }
 
 // The 30 argument slots of a call: the arguments first, the rest empty. The

@@ -1,8 +1,9 @@
 // Shared by the picture tests: fixture files, picture entries owned by the
-// model, and the pixels of a picture in the kept 24-bit form.
+// model, and the measures of a picture in the kept 24-bit form.
 #pragma once
 
 #include "files/files.h"
+#include "tests/common/drawing_support.h"
 #include "tests/common/guarded_memory.h"
 #include "tests/common/test_support.h"
 
@@ -41,31 +42,9 @@ inline PictureEntry MakePictureEntry(uint32_t type, const std::vector<uint8_t>& 
     return entry;
 }
 
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-
 // Width and height from the core header of a kept picture.
 inline int CorePictureWidth(const PictureEntry& entry) { return ReadPictureU16(entry.data + 4); }
 inline int CorePictureHeight(const PictureEntry& entry) { return ReadPictureU16(entry.data + 6); }
-
-// The pixel at (x, y), y counted from the top, of 24-bit rows bottom row first.
-inline Rgb PixelOfRows(const uint8_t* rows, int width, int height, int x, int y)
-{
-    const uint8_t* p = rows + (size_t)(height - 1 - y) * ((3 * width + 3) & ~3) + 3 * x;
-    return {p[2], p[1], p[0]};
-}
-
-inline Rgb CorePicturePixel(const PictureEntry& entry, int x, int y)
-{
-    return PixelOfRows(entry.data + 12, CorePictureWidth(entry), CorePictureHeight(entry), x, y);
-}
 
 // Checks that the entry is a kept picture: type 7, core header of 24 bits
 // with planes 1, and a size that holds exactly its rows.

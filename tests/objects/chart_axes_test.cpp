@@ -165,14 +165,14 @@ TEST_F(ChartTest, GridlinesFollowTheTicksAndTheCategories)
     chart.valueAxis.minimum = 0;
     chart.valueAxis.maximum = 60;
     chart.valueAxis.majorUnit = 10;
-    ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) {
         BeginPass(dc, {0, 0, 70, 125});     // plot 5..65 x 5..120
         DrawValueGridlines(&chart);
         DrawCategoryGridlines(3);
         DrawBarCategoryGridlines(0);        // no categories: nothing
         DrawCategoryGridlines(0);
     });
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     ASSERT_EQ(7u + 4u, lines.size());
     for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(i);
@@ -200,7 +200,7 @@ TEST_F(ChartTest, ValueLabelsTakeTheirWidestTextAndHalfALine)
     chart.valueAxis.maximum = 1000;
     chart.valueAxis.majorUnit = 500;
     SIZE widest = Measure(L"1000");
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 200, 200});
         ReserveValueLabelSpace(15, &chart);
         EXPECT_EQ(5 + widest.cx + 2 + 3, ChartLayout.plot.left);
@@ -208,12 +208,12 @@ TEST_F(ChartTest, ValueLabelsTakeTheirWidestTextAndHalfALine)
         DrawValueTicksAndLabels(ChartLayout.plot.left, 15, &chart, ChartLayout.plot.bottom, ChartLayout.plot.top);
     });
     EXPECT_EQ((std::vector<std::wstring>{L"0", L"500", L"1000"}), recording.Texts());
-    const ChartDrawn* top = recording.FindText(L"1000");
+    const RecordedFigure* top = recording.FindText(L"1000");
     ASSERT_NE(nullptr, top);
     int x = 5 + widest.cx + 2 + 3;
     EXPECT_EQ(x - 2 - 3 - widest.cx, top->points[0].x);
     EXPECT_EQ(5 + widest.cy / 2 - widest.cy / 2, top->points[0].y);
-    auto ticks = recording.Of(CR_POLYLINE);
+    auto ticks = recording.Of(RK_POLYLINE);
     ASSERT_EQ(3u, ticks.size());
     EXPECT_EQ(x - 3, ticks[0]->points[0].x);
     EXPECT_EQ(195, ticks[0]->points[0].y);
@@ -229,15 +229,15 @@ TEST_F(ChartTest, CategoryLabelsAreCentredInTheirCategories)
     FreeCellValue(&data[0].categories);
     data[0].categories = TextArray({L"a", L"bb"});
     SIZE bb = Measure(L"bb");
-    ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) {
         BeginPass(dc, {0, 0, 110, 100});    // plot 5..105
         DrawCategoryTicksAndLabels(2, 80, data, &chart);
     });
-    auto ticks = recording.Of(CR_POLYLINE);
+    auto ticks = recording.Of(RK_POLYLINE);
     ASSERT_EQ(3u, ticks.size());
     EXPECT_EQ(55, ticks[1]->points[0].x);
     EXPECT_EQ(84, ticks[1]->points[1].y);
-    const ChartDrawn* label = recording.FindText(L"bb");
+    const RecordedFigure* label = recording.FindText(L"bb");
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(5 + (MulDiv(3, 100, 2) - bb.cx) / 2, label->points[0].x);
     EXPECT_EQ(80 + 0 + 4, label->points[0].y);

@@ -41,7 +41,7 @@ TEST_F(ChartTest, ColumnsFillTheirSlotsInsideTheirOutlines)
     SeriesData* data = MakeSeriesData(&chart, {{10, -5, 20}, {2, 4}});
     FreeCellValue(&data[0].categories);     // no labels across the negative bars
     data[0].categories.type = VAL_EMPTY;
-    ChartCanvas canvas(190, 100);
+    DibCanvas canvas(190, 100);
     BeginPass(canvas.dc, Chart190);
     PlotColumns(&chart, data, 3);
     const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
@@ -96,19 +96,19 @@ TEST_F(ChartTest, ColumnLabelsSitAboveTheBarOrTheBaseline)
         FreeCellValue(&data[0].categories);
         data[0].categories.type = VAL_EMPTY;
         if (c.flags == 0x10) data[0].categories = NumberArray({1, 2, 3});
-        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, Chart190);
             PlotColumns(&chart, data, 3);
         });
         std::vector<std::wstring> texts = recording.Texts();
         if (c.flags == 0x10) texts.resize(3);   // the category labels under the baseline follow
         EXPECT_EQ(c.labels, texts);
-        EXPECT_EQ((size_t)(2 + 3 * c.bodies), recording.Of(CR_POLYLINE).size());
+        EXPECT_EQ((size_t)(2 + 3 * c.bodies), recording.Of(RK_POLYLINE).size());
         if (!c.log && !c.labels.empty()) {
             int baseline = 65;
             SIZE size = Measure(c.labels[1]);
             ColumnBox negative = ExpectedColumn(2, 6, -5);
-            const ChartDrawn* low = recording.FindText(c.labels[1]);
+            const RecordedFigure* low = recording.FindText(c.labels[1]);
             EXPECT_EQ((negative.x1 + negative.x2 - size.cx) / 2, low->points[0].x);
             EXPECT_EQ(negative.bottom - 3 * size.cy / 2, low->points[0].y);
             SIZE zero = Measure(c.labels[2]);
@@ -127,7 +127,7 @@ TEST_F(ChartTest, ATrendLineSeriesKeepsItsSlotButIsNotDrawn)
     chart.series[0].parentSeries = 2;
     chart.series[1].fillColour = 12;
     SeriesData* data = MakeSeriesData(&chart, {{10}, {10}});
-    ChartCanvas canvas(190, 100);
+    DibCanvas canvas(190, 100);
     BeginPass(canvas.dc, Chart190);
     PlotColumns(&chart, data, 1);
     ColumnBox first = ExpectedColumn(0, 3, 10), second = ExpectedColumn(1, 3, 10);
@@ -147,11 +147,11 @@ TEST_F(ChartTest, BarsGrowRightFromTheZeroLine)
     SeriesData* data = MakeSeriesData(&chart, {{10, -5}});
     FreeCellValue(&data[0].categories);
     data[0].categories.type = VAL_EMPTY;
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, Chart190);
         PlotBars(&chart, data, 2);
     });
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     // The value axis line, two bodies of three lines, three category ticks.
     ASSERT_EQ(1u + 6u + 3u, lines.size());
     EXPECT_EQ(65, lines[0]->points[0].x);
@@ -171,7 +171,7 @@ TEST_F(ChartTest, BarsGrowRightFromTheZeroLine)
     EXPECT_EQ(61, lines[7]->points[1].x);
     EXPECT_EQ(95, lines[7]->points[0].y);
     SIZE size = Measure(L"10");
-    const ChartDrawn* label = recording.FindText(L"10");
+    const RecordedFigure* label = recording.FindText(L"10");
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(xv + size.cy / 2, label->points[0].x);
     EXPECT_EQ((yHigh + yLow - size.cy) / 2, label->points[0].y);
@@ -186,8 +186,8 @@ TEST_F(ChartTest, ABarChartWithoutCategoriesDrawsNoCategoryParts)
     chart.categoryAxis.flags |= AXIS_GRIDLINES;
     DupString(&chart.series[0].values, L"5");   // no reference: no data, no categories
     RECT rect = {0, 0, 190, 100};
-    ChartRecording recording = RecordChartDrawing(190, 100, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+    DrawingRecording recording = RecordDrawing(190, 100, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
     // Only the two axis lines.
-    EXPECT_EQ(2u, recording.Of(CR_POLYLINE).size());
+    EXPECT_EQ(2u, recording.Of(RK_POLYLINE).size());
     FreeChartRecord(&chart);
 }

@@ -177,7 +177,7 @@ TEST_F(ChartTest, EveryTypeStaysInsideItsRectangleAtEverySize)
                 for (int h : sizes) {
                     SCOPED_TRACE(testing::Message() << "type " << type << " values " << (text ? text : L"none")
                                                     << " size " << w << "x" << h);
-                    ChartCanvas canvas(w + 20, h + 20, outside);
+                    DibCanvas canvas(w + 20, h + 20, outside);
                     RECT rect = {10, 10, 10 + w, 10 + h};
                     DrawChart(canvas.dc, &chart, &rect);
                     EXPECT_EQ(0, canvas.CountOutside(rect, outside));

@@ -9,7 +9,7 @@ TEST_F(ChartTest, DrawChartFillsWhiteInsetsByFiveAndStaysInside)
 {
     ChartRecord chart;
     MakeTextFreeChart(&chart, CHART_COLUMN, 0);
-    ChartCanvas canvas(100, 80, Blue);
+    DibCanvas canvas(100, 80, Blue);
     RECT rect = {10, 10, 90, 70};
     DrawChart(canvas.dc, &chart, &rect);
     EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(10, 10));
@@ -21,7 +21,7 @@ TEST_F(ChartTest, DrawChartFillsWhiteInsetsByFiveAndStaysInside)
     EXPECT_EQ(0, ChartLayout.busy);
 
     // A chart being drawn already refuses a second pass: nothing changes.
-    ChartCanvas second(100, 80, Blue);
+    DibCanvas second(100, 80, Blue);
     ChartLayout.busy = 1;
     DrawChart(second.dc, &chart, &rect);
     EXPECT_EQ(Blue, second.Pixel(50, 40));
@@ -36,15 +36,15 @@ TEST_F(ChartTest, TitleLinesAreCentredOneBelowTheOther)
     DupString(&chart.title, L"Wide title\nab\n");
     SIZE first = Measure(L"Wide title"), second = Measure(L"ab"), empty = Measure(L"");
     RECT rect = {0, 0, 300, 200};
-    ChartRecording recording = RecordChartDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
-    auto texts = recording.Of(CR_TEXT);
+    DrawingRecording recording = RecordDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+    auto texts = recording.Of(RK_TEXT);
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(L"Wide title", texts[0]->text);
     EXPECT_EQ(5 + (290 - first.cx) / 2, texts[0]->points[0].x);
     EXPECT_EQ(5, texts[0]->points[0].y);
     EXPECT_EQ(5 + (290 - second.cx) / 2, texts[1]->points[0].x);
     EXPECT_EQ(5 + first.cy, texts[1]->points[0].y);
-    EXPECT_EQ(RGB(0, 0, 0), texts[1]->colour);
+    EXPECT_EQ(RGB(0, 0, 0), texts[1]->textColour);
     // The line feed at the end leaves a last, empty line.
     EXPECT_EQ(5 + first.cy + second.cy + empty.cy + 2, ChartLayout.plot.top);
     EXPECT_EQ(recording.created, recording.deleted);
@@ -71,7 +71,7 @@ TEST_F(ChartTest, APieWithoutTitleShowsItsFirstSeriesName)
         DupString(&chart.title, c.title);
         DupString(&chart.series[0].name, L"Slices");
         RECT rect = {0, 0, 200, 200};
-        ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
         EXPECT_EQ(c.texts, recording.Texts());
         FreeChartRecord(&chart);
     }
@@ -107,14 +107,14 @@ TEST_F(ChartTest, LegendTakesItsBandInEachPosition)
         DupString(&chart.series[1].name, L"BB");
         DupString(&chart.series[2].name, L"C");
         SeriesData* data = MakeSeriesData(&chart, {});
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 400, 300});
             DrawLegend(&chart, data);
         });
         EXPECT_TRUE(EqualRect(&c.plot, &ChartLayout.plot))
             << ChartLayout.plot.left << " " << ChartLayout.plot.top << " " << ChartLayout.plot.right << " "
             << ChartLayout.plot.bottom;
-        auto squares = recording.Of(CR_RECTANGLE);
+        auto squares = recording.Of(RK_RECTANGLE);
         ASSERT_EQ(3u, squares.size());
         POINT at = c.first;
         const SIZE widths[] = {a, b, c3};
@@ -122,7 +122,7 @@ TEST_F(ChartTest, LegendTakesItsBandInEachPosition)
             SCOPED_TRACE(i);
             EXPECT_EQ(at.x, squares[i]->box.left);
             EXPECT_EQ(at.y, squares[i]->box.top);
-            const ChartDrawn* text = recording.FindText(i == 0 ? L"A" : i == 1 ? L"BB" : L"C");
+            const RecordedFigure* text = recording.FindText(i == 0 ? L"A" : i == 1 ? L"BB" : L"C");
             ASSERT_NE(nullptr, text);
             EXPECT_EQ(at.x + h + 2, text->points[0].x);
             if (c.stacked) at.y += h + 5;
@@ -164,12 +164,12 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
         SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}, {4, 5, 6}});
         FreeCellValue(&data[0].categories);
         data[0].categories = TextArray({L"p", L"q", L"r"});
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 400, 300});
             DrawLegend(&chart, data);
         });
         EXPECT_EQ(c.texts, recording.Texts());
-        auto squares = recording.Of(CR_RECTANGLE);
+        auto squares = recording.Of(RK_RECTANGLE);
         if (!c.texts.empty()) {
             ASSERT_EQ(c.texts.size(), squares.size());
             EXPECT_EQ(Palette(c.firstFill), squares[0]->brushColour);
@@ -205,18 +205,18 @@ TEST_F(ChartTest, AxisTitlesTakeTheLeftAndBottomBands)
         DupString(&chart.categoryAxis.title, L"Category title");
         SIZE v = Measure(c.vertical), hz = Measure(c.horizontal);
         RECT rect = {0, 0, 400, 300};
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, rect);
             DrawVerticalAxisTitle(&chart);
             DrawHorizontalAxisTitle(&chart);
         });
-        auto blits = recording.Of(CR_BLIT);
+        auto blits = recording.Of(RK_BLIT);
         ASSERT_EQ(1u, blits.size());
         RECT turned = {5, 5 + (290 - v.cx) / 2, 5 + v.cy, 5 + (290 - v.cx) / 2 + v.cx};
         EXPECT_TRUE(EqualRect(&turned, &blits[0]->box));
         EXPECT_EQ(5 + v.cy + 2, ChartLayout.plot.left);
         EXPECT_EQ((std::vector<std::wstring>{c.horizontal}), recording.Texts());
-        const ChartDrawn* text = recording.FindText(c.horizontal);
+        const RecordedFigure* text = recording.FindText(c.horizontal);
         int left = 5 + v.cy + 2;
         EXPECT_EQ(left + (395 - left - hz.cx) / 2, text->points[0].x);
         EXPECT_EQ(295 - hz.cy, text->points[0].y);
@@ -231,7 +231,7 @@ TEST_F(ChartTest, TheVerticalTitleReadsUpward)
     MakeTextFreeChart(&chart, CHART_LINE, 0);
     DupString(&chart.valueAxis.title, L"WWWW");
     SIZE size = Measure(L"WWWW");
-    ChartCanvas canvas(100, 200);
+    DibCanvas canvas(100, 200);
     BeginPass(canvas.dc, {0, 0, 100, 200});
     DrawVerticalAxisTitle(&chart);
     int top = 5 + (190 - size.cx) / 2;
@@ -267,11 +267,11 @@ TEST_F(ChartTest, TypesWithoutPlotOrSeriesKeepTheirTitles)
         DupString(&chart.valueAxis.title, L"Y");
         DupString(&chart.categoryAxis.title, L"X");
         RECT rect = {0, 0, 300, 200};
-        ChartRecording recording = RecordChartDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        DrawingRecording recording = RecordDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
         EXPECT_EQ(c.texts, recording.Texts());
-        EXPECT_EQ((size_t)c.blits, recording.Of(CR_BLIT).size());
-        EXPECT_EQ(0u, recording.Of(CR_RECTANGLE).size());
-        EXPECT_EQ(0u, recording.Of(CR_POLYLINE).size());
+        EXPECT_EQ((size_t)c.blits, recording.Of(RK_BLIT).size());
+        EXPECT_EQ(0u, recording.Of(RK_RECTANGLE).size());
+        EXPECT_EQ(0u, recording.Of(RK_POLYLINE).size());
         FreeChartRecord(&chart);
     }
 }
@@ -285,7 +285,7 @@ TEST_F(ChartTest, PrintingScalesTheSpacingAndUsesThePageAsThePlot)
     HDC screen = GetDC(NULL);
     int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(NULL, screen);
-    ChartCanvas canvas(300, 300, Blue);
+    DibCanvas canvas(300, 300, Blue);
     RECT page = {20, 30, 280, 270};
     EXPECT_EQ(1, PrintChartPage(canvas.dc, &page, dpiX * 3, dpiY * 2));
     EXPECT_TRUE(EqualRect(&page, &ChartLayout.plot));

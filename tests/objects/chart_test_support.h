@@ -1,98 +1,61 @@
-// Test support for the chart drawing: a recorder that plays drawing into an
-// enhanced metafile and decodes its records with the pen and brush in force,
-// a 32-bit top-down DIB-section canvas with pixel probes, a fixture with a
-// workbook, and builders of text-free charts and of series data.
+// Test support for the chart drawing: a fixture with a workbook, and builders
+// of text-free charts and of series data. Drawing is recorded and painted with
+// the shared drawing support.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "objects/charts.h"
-#include "tests/common/test_support.h"
-
-// ---------------------------------------------------------------------------
-// Recorder
-// ---------------------------------------------------------------------------
-
-enum ChartRecordKind {
-    CR_POLYLINE, CR_POLYGON, CR_RECTANGLE, CR_ELLIPSE, CR_PIE, CR_PIXEL, CR_TEXT, CR_FILL, CR_BLIT, CR_LINE,
-};
-
-struct ChartDrawn {
-    ChartRecordKind kind;
-    std::vector<POINT> points;  // vertices; a pie's start and end; a pixel's point; a text's reference point
-    RECT box;                   // the box of a rectangle, ellipse or pie (as stored), a fill or blit's rectangle
-    COLORREF colour;            // a pixel's colour, or the text colour
-    std::wstring text;
-    bool penNull;
-    COLORREF penColour;
-    bool brushNull;
-    COLORREF brushColour;
-};
-
-struct ChartRecording {
-    std::vector<ChartDrawn> items;
-    int created = 0;    // pens and brushes made while recording
-    int deleted = 0;    // of those, deleted again
-
-    std::vector<const ChartDrawn*> Of(ChartRecordKind kind) const;
-    // The texts drawn, in order.
-    std::vector<std::wstring> Texts() const;
-    // The first text item with this text, or NULL.
-    const ChartDrawn* FindText(const std::wstring& text) const;
-};
-
-// Runs draw on a metafile device of width x height and decodes what it drew.
-template <typename Draw>
-ChartRecording RecordChartDrawing(int width, int height, Draw draw);
-
-HDC BeginChartRecording(int width, int height);
-ChartRecording EndChartRecording(HDC dc);
-
-template <typename Draw>
-ChartRecording RecordChartDrawing(int width, int height, Draw draw)
-{
-    HDC dc = BeginChartRecording(width, height);
-    draw(dc);
-    return EndChartRecording(dc);
-}
-
-// ---------------------------------------------------------------------------
-// Canvas
-// ---------------------------------------------------------------------------
-
-struct ChartCanvas {
-    HDC dc = NULL;
-    HBITMAP bitmap = NULL;
-    HGDIOBJ previous = NULL;
-    uint32_t* pixels = NULL;
-    int width = 0, height = 0;
-
-    ChartCanvas(int w, int h, COLORREF background = RGB(255, 255, 255));
-    ~ChartCanvas();
-    COLORREF Pixel(int x, int y) const;
-    // Pixels of the colour inside [left, right) x [top, bottom).
-    int Count(COLORREF colour, int left, int top, int right, int bottom) const;
-    // Pixels outside the rectangle that differ from the colour.
-    int CountOutside(const RECT& rect, COLORREF colour) const;
-    void Save(const char* path) const;      // a 24-bit .bmp, for looking at
-};
-
-// ---------------------------------------------------------------------------
-// Fixture and builders
-// ---------------------------------------------------------------------------
+#include "tests/common/drawing_support.h"
+#include "tests/common/value_support.h"
 
 class ChartTest : public ModelTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        book = CurrentWorkbook();
+        ChartLayout.busy = 0;
+    }
+    void TearDown() override
+    {
+        ChartLayout.busy = 0;
+        ModelTest::TearDown();
+    }
 
     // The palette colour of an index of the current workbook.
-    COLORREF Palette(int index) const;
+    COLORREF Palette(int index) const { return book->palette[index]; }
+
     // Text size in the workbook font, measured on a screen device.
-    SIZE Measure(const std::wstring& text, int font = 0) const;
+    SIZE Measure(const std::wstring& text, int font = 0) const
+    {
+        HDC dc = CreateCompatibleDC(NULL);
+        HGDIOBJ old = SelectObject(dc, GetFontHandle(font));
+        SIZE size = {0, 0};
+        GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+        if (text.empty()) {
+            TEXTMETRICW metrics;
+            GetTextMetricsW(dc, &metrics);
+            size.cy = metrics.tmHeight;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return size;
+    }
+
     // Sets the layout as DrawChart does, for calling one step alone.
-    void BeginPass(HDC dc, const RECT& rect);
+    void BeginPass(HDC dc, const RECT& rect)
+    {
+        SetChartSpacing(1, 1, 1, 1);
+        ChartLayout.plot = rect;
+        InflateRect(&ChartLayout.plot, -5, -5);
+        ChartLayout.printing = 0;
+        ChartLayout.printerResolution = 0;
+        ChartLayout.dc = dc;
+        SetBkMode(dc, TRANSPARENT);
+    }
 
     Workbook* book = NULL;
 };
@@ -100,10 +63,53 @@ protected:
 // A chart with series count series (texts NULL, automatic colours, solid
 // lines, no markers), no title, legend off, and axes with neither tick marks
 // nor tick labels, so that a plot takes exactly the 5-pixel inset.
-void MakeTextFreeChart(ChartRecord* chart, int type, int seriesCount);
+inline void MakeTextFreeChart(ChartRecord* chart, int type, int seriesCount)
+{
+    InitChartRecord(chart);
+    chart->type = type;
+    chart->valueAxis.flags = AXIS_LINE;
+    chart->categoryAxis.flags = AXIS_LINE;
+    if (seriesCount > 0) {
+        ASSERT_EQ(1, AllocZeroed(&chart->series, (size_t)seriesCount * sizeof(ChartSeries)));
+        chart->seriesCount = seriesCount;
+        for (int i = 0; i < seriesCount; i++) {
+            ChartSeries* s = &chart->series[i];
+            s->lineColour = s->fillColour = CHART_AUTOMATIC_COLOUR;
+            s->markerBorderColour = s->markerFillColour = CHART_AUTOMATIC_COLOUR;
+        }
+    }
+}
+
 // An array value of numbers in one column.
-CellValue NumberArray(const std::vector<double>& numbers);
+inline CellValue NumberArray(const std::vector<double>& numbers)
+{
+    return MakeArgValue(ColumnArg(numbers));
+}
+
 // An array of texts in one column.
-CellValue TextArray(const std::vector<std::wstring>& texts);
+inline CellValue TextArray(const std::vector<std::wstring>& texts)
+{
+    std::vector<RoutineArg> items;
+    for (const std::wstring& text : texts) items.push_back(TextArg(text.c_str()));
+    return MakeArgValue(ArrayArg((int)texts.size(), 1, items));
+}
+
 // One block per series with the given values, categories 1 to n, the series' formatting.
-SeriesData* MakeSeriesData(const ChartRecord* chart, const std::vector<std::vector<double>>& values);
+inline SeriesData* MakeSeriesData(const ChartRecord* chart, const std::vector<std::vector<double>>& values)
+{
+    SeriesData* data = NULL;
+    EXPECT_EQ(1, AllocZeroed(&data, (size_t)chart->seriesCount * sizeof(SeriesData)));
+    for (int i = 0; i < chart->seriesCount; i++) {
+        const ChartSeries* s = &chart->series[i];
+        SeriesData* d = &data[i];
+        if (i < (int)values.size()) {
+            d->values = NumberArray(values[i]);
+            std::vector<double> numbers;
+            for (size_t j = 0; j < values[i].size(); j++) numbers.push_back((double)(j + 1));
+            d->categories = NumberArray(numbers);
+        }
+        CopySeriesFormatting(s, d);
+        d->valueFormat = d->categoryFormat = 15;
+    }
+    return data;
+}

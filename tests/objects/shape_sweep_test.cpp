@@ -2,7 +2,7 @@
 // beyond their limits: nothing crashes, every GDI object is given back, and no
 // figure leaves the object rectangle (grown by a pixel or two) except where a
 // shape type is allowed to overhang.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <limits.h>
 
@@ -22,7 +22,7 @@ static int AllowedMargin(int type)
 
 // The first point of a figure that lies outside the rectangle grown by margin;
 // the text is not a figure of the shape.
-static bool FindPointOutside(const ShapeRecording& r, RECT rect, int margin, POINT* outside)
+static bool FindPointOutside(const DrawingRecording& r, RECT rect, int margin, POINT* outside)
 {
     InflateRect(&rect, margin, margin);
     for (const auto& f : r.figures) {
@@ -72,7 +72,7 @@ TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
             for (int w : sizes) {
                 for (int h : sizes) {
                     RECT rect = {200, 300, 200 + w, 300 + h};
-                    ShapeRecording r = RecordShape(&object, rect);
+                    DrawingRecording r = RecordShape(&object, rect);
                     EXPECT_EQ(r.created, r.deleted) << w << " x " << h;
                     EXPECT_TRUE(r.penRestored && r.brushRestored) << w << " x " << h;
                     POINT outside;
