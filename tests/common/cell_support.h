@@ -47,7 +47,8 @@ inline SheetRange OneCell(int sheet, int row, int column)
 
 // Enters a copy of text into a cell as the formula bar does; SetCellText's result.
 inline int EnterCellText(int sheet, int row, int column, const wchar_t* text, uint16_t xf = 15,
-                         CellDependentsFlag dependents = CELL_MARK_DEPENDENTS, CellAutofitFlag autofit = CELL_NO_AUTOFIT)
+                         CellDependentsFlag dependents = CELL_MARK_DEPENDENTS,
+                         CellAutofitFlag autofit = CELL_NO_AUTOFIT)
 {
     WCHAR* copy = NULL;
     if (!DupString(&copy, text)) return 0;

@@ -223,7 +223,8 @@ void ReadMetafileFigures(HENHMETAFILE metafile, DrawingRecording* out)
         }
         case EMR_EXTCREATEPEN: {
             const EMREXTCREATEPEN* r = (const EMREXTCREATEPEN*)body;
-            create(r->ihPen, RecorderObject{true, true, (r->elp.elpPenStyle & PS_STYLE_MASK) == PS_NULL, r->elp.elpColor});
+            create(r->ihPen,
+                   RecorderObject{true, true, (r->elp.elpPenStyle & PS_STYLE_MASK) == PS_NULL, r->elp.elpColor});
             break;
         }
         case EMR_CREATEBRUSHINDIRECT: {
@@ -269,7 +270,8 @@ void ReadMetafileFigures(HENHMETAFILE metafile, DrawingRecording* out)
         if (record->nSize < 8) break;
         at += record->nSize;
     }
-    out->penRestored = state.pen.isPen && state.pen.isNull == initial.pen.isNull && state.pen.colour == initial.pen.colour;
+    out->penRestored =
+        state.pen.isPen && state.pen.isNull == initial.pen.isNull && state.pen.colour == initial.pen.colour;
     out->brushRestored = state.brush.isNull == initial.brush.isNull && state.brush.colour == initial.brush.colour;
     out->finalTextColour = state.textColour;
 }

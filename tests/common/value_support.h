@@ -128,12 +128,14 @@ inline CellValue MakeArgValue(const RoutineArg& arg)
     case VAL_ARRAY:
         v.array.rows = (uint16_t)arg.rows;
         v.array.columns = (uint16_t)arg.columns;
-        if (!AllocZeroed(&v.array.items, arg.items.size() * sizeof(CellValue))) ADD_FAILURE() << "no memory for an array";
+        if (!AllocZeroed(&v.array.items, arg.items.size() * sizeof(CellValue)))
+            ADD_FAILURE() << "no memory for an array";
         for (size_t i = 0; v.array.items && i < arg.items.size(); i++) v.array.items[i] = MakeArgValue(arg.items[i]);
         break;
     case VAL_AREA:
         v.area.area.sheet = -1;
-        v.area.area.range = {(uint16_t)arg.firstRow, (uint8_t)arg.firstColumn, (uint16_t)arg.rows, (uint8_t)arg.columns};
+        v.area.area.range = {(uint16_t)arg.firstRow, (uint8_t)arg.firstColumn, (uint16_t)arg.rows,
+                             (uint8_t)arg.columns};
         break;
     default: v.type = VAL_EMPTY; break;
     }
@@ -152,7 +154,8 @@ inline std::wstring DescribeCellPosition(int row, int column)
 inline std::wstring DescribeRange(const CellRange& r)
 {
     std::wstring text = DescribeCellPosition(r.firstRow, r.firstColumn);
-    if (r.firstRow != r.lastRow || r.firstColumn != r.lastColumn) text += L":" + DescribeCellPosition(r.lastRow, r.lastColumn);
+    if (r.firstRow != r.lastRow || r.firstColumn != r.lastColumn)
+        text += L":" + DescribeCellPosition(r.lastRow, r.lastColumn);
     return text;
 }
 
@@ -272,7 +275,8 @@ inline ::testing::AssertionResult ValueMatches(const CellValue& value, ValueExpe
 inline ::testing::AssertionResult ArrayMatches(const CellValue& value, int rows, int columns,
                                                const std::vector<ValueExpect>& items, double relative = -1)
 {
-    if (value.type != VAL_ARRAY) return ::testing::AssertionFailure() << "got " << DescribeValue(value) << ", want an array";
+    if (value.type != VAL_ARRAY)
+        return ::testing::AssertionFailure() << "got " << DescribeValue(value) << ", want an array";
     if (value.array.rows != rows || value.array.columns != columns)
         return ::testing::AssertionFailure() << "got " << value.array.rows << " x " << value.array.columns << ", want "
                                              << rows << " x " << columns;

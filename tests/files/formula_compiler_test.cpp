@@ -5,6 +5,8 @@
 #include "tests/common/guarded_memory.h"
 #include "tests/files/token_test_support.h"
 
+namespace {
+
 class FormulaCompilerTest : public TokenTest {};
 
 // What one compilation gave.
@@ -14,7 +16,7 @@ struct Compiled {
     std::vector<uint8_t> data;
 };
 
-static Compiled CompileText(const wchar_t* text, OperandClass operandClass = CLASS_VALUE, int version = FORMULA_BIFF8,
+Compiled CompileText(const wchar_t* text, OperandClass operandClass = CLASS_VALUE, int version = FORMULA_BIFF8,
                             int target = TARGET_WORKBOOK, int sheet = SHEET1,
                             CompileReferenceMode relative = COMPILE_ABSOLUTE_REFS,
                             CompileArrayFlag array = COMPILE_CELL_FORMULA)
@@ -39,7 +41,7 @@ struct BytesCase {
     const char* data;
 };
 
-static void CheckCompiled(const BytesCase* cases, size_t count, OperandClass operandClass, int version,
+void CheckCompiled(const BytesCase* cases, size_t count, OperandClass operandClass, int version,
                           int target = TARGET_WORKBOOK, int sheet = SHEET1,
                           CompileReferenceMode relative = COMPILE_ABSOLUTE_REFS,
                           CompileArrayFlag array = COMPILE_CELL_FORMULA)
@@ -414,7 +416,7 @@ struct RoundTripCase {
     const wchar_t* pocket;  // NULL: as in BIFF5
 };
 
-static void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET1)
+void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET1)
 {
     static const struct {
         int version;
@@ -553,7 +555,7 @@ TEST_F(FormulaCompilerTest, RoundTripsUnderTheRegionalSeparators)
 
 // The formula column of the sample that two other spreadsheet programs
 // computed: the second field of each line, quotes undoubled.
-static std::vector<std::wstring> ReadSampleFormulas()
+std::vector<std::wstring> ReadSampleFormulas()
 {
     std::vector<std::wstring> formulas;
     FILE* file = fopen(CELLVANE_TEST_DATA "/formulas-sample.csv", "rb");
@@ -602,3 +604,5 @@ TEST_F(FormulaCompilerTest, EverySampleFormulaComesBackUnchanged)
         }
     }
 }
+
+}  // namespace

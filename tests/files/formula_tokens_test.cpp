@@ -4,6 +4,8 @@
 // read from guarded bytes) nor give a half-made text.
 #include "tests/files/token_test_support.h"
 
+namespace {
+
 class FormulaTokensTest : public TokenTest {};
 
 TEST_F(FormulaTokensTest, TokenSizesFollowTheLayout)
@@ -88,7 +90,7 @@ struct TextCase {
     const wchar_t* text;
 };
 
-static void CheckTexts(const TextCase* cases, size_t count, int version, FormulaTokenSource source, int baseRow = 0,
+void CheckTexts(const TextCase* cases, size_t count, int version, FormulaTokenSource source, int baseRow = 0,
                        int baseColumn = 0)
 {
     for (size_t i = 0; i < count; i++) {
@@ -435,3 +437,5 @@ TEST_F(FormulaTokensTest, SheetAndNameWritersStayWithinTheirCapacity)
         }
     }
 }
+
+}  // namespace

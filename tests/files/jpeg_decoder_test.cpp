@@ -59,7 +59,8 @@ COLORREF DecodedPixel(const Decoded& d, int x, int y)
 
 int LargestDifference(COLORREF a, COLORREF b)
 {
-    return std::max({abs(GetRValue(a) - GetRValue(b)), abs(GetGValue(a) - GetGValue(b)), abs(GetBValue(a) - GetBValue(b))});
+    return std::max(
+        {abs(GetRValue(a) - GetRValue(b)), abs(GetGValue(a) - GetGValue(b)), abs(GetBValue(a) - GetBValue(b))});
 }
 
 // Offset of the n-th (0-based) marker 0xFF code among the header segments, or -1.

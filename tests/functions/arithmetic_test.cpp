@@ -4,9 +4,11 @@
 
 #include <math.h>
 
+namespace {
+
 class ArithmeticTest : public ModelTest {};
 
-static const double PI_DOUBLE = 3.141592653589793;
+const double PI_DOUBLE = 3.141592653589793;
 
 TEST_F(ArithmeticTest, RoundsTheDecimalNumberTheUserSees)
 {
@@ -370,3 +372,5 @@ TEST_F(ArithmeticTest, SampleFormulasThroughTheCatalogue)
     };
     RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
+
+}  // namespace

@@ -2,6 +2,8 @@
 // GESTEP and FACTDOUBLE, called directly with converted argument slots.
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class BaseConversionTest : public ModelTest {};
 
 TEST_F(BaseConversionTest, ReadsSourcesOfEachBase)
@@ -171,3 +173,5 @@ TEST_F(BaseConversionTest, SampleFormulasThroughTheCatalogue)
     };
     RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
+
+}  // namespace

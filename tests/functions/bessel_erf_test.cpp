@@ -2,9 +2,11 @@
 // trapezoid error functions.
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class BesselErfTest : public ModelTest {};
 
-static const double STANDARD = 1e-9;  // relative agreement with the standard values
+const double STANDARD = 1e-9;  // relative agreement with the standard values
 
 TEST_F(BesselErfTest, ModifiedBesselFunctionsMatchStandardValues)
 {
@@ -118,3 +120,5 @@ TEST_F(BesselErfTest, ComplementNeverFallsBelowZero)
         EXPECT_GE(erfc.value.number, 0);
     }
 }
+
+}  // namespace

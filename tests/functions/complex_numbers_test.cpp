@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+namespace {
+
 // Each test runs with "." as the decimal separator unless it sets another; the
 // regional settings are put back afterwards.
 class ComplexNumbersTest : public ModelTest {
@@ -27,7 +29,7 @@ protected:
     }
 };
 
-static const double PI_DOUBLE = 3.141592653589793;
+const double PI_DOUBLE = 3.141592653589793;
 
 TEST_F(ComplexNumbersTest, ParsesComplexTexts)
 {
@@ -199,16 +201,11 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
     // A1 holds the text 1+i and A3 the number 2, as computed values; A2 stays blank.
     ASSERT_EQ(1, CreateWorkbook(NULL));
     for (int row : {0, 2}) {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, row == 0 ? L"1+i" : L"2"));
-        ASSERT_EQ(1, SetCellText(0, row, 0, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-        int index = 0;
-        ASSERT_EQ(1, FindCell(&SheetGrid(0)->cells, row, 0, &index));
-        Cell* cell = (Cell*)SheetGrid(0)->cells.items[index];
+        ASSERT_EQ(1, EnterCellText(0, row, 0, row == 0 ? L"1+i" : L"2"));
+        Cell* cell = CellAt(0, row, 0);
+        ASSERT_NE(nullptr, cell);
         FreeCellValue(&cell->value);
-        cell->value.type = row == 0 ? VAL_TEXT : VAL_NUMBER;
-        if (row == 0) ASSERT_EQ(1, DupString(&cell->value.text, L"1+i"));
-        else cell->value.number = 2;
+        cell->value = row == 0 ? TextValue(L"1+i") : NumberValue(2);
         cell->state = CS_VALUE_VALID;
     }
     static const struct {
@@ -233,3 +230,5 @@ TEST_F(ComplexNumbersTest, TextResultWithoutMemoryIsNotAvailable)
     static const RoutineArg args[] = {NumArg(3), NumArg(4)};
     ExpectNotAvailableWithoutMemory(Fn_COMPLEX, args, 2);
 }
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <math.h>
 
+namespace {
+
 class DateTimeFunctionsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -16,39 +18,39 @@ protected:
 };
 
 // Serials of the 1900 system used below.
-static constexpr int JAN_31_1900 = 31;
-static constexpr int DEC_31_2002 = 37621;
-static constexpr int MAR_15_2003 = 37695;
-static constexpr int DEC_29_2003 = 37984;
-static constexpr int DEC_31_2003 = 37986;
-static constexpr int FRI_JAN_2_2004 = 37988;
-static constexpr int MON_JAN_5_2004 = 37991;
-static constexpr int TUE_JAN_6_2004 = 37992;
-static constexpr int THU_JAN_8_2004 = 37994;
-static constexpr int FRI_JAN_9_2004 = 37995;
-static constexpr int SAT_JAN_10_2004 = 37996;
-static constexpr int SUN_JAN_11_2004 = 37997;
-static constexpr int MON_JAN_12_2004 = 37998;
-static constexpr int TUE_JAN_13_2004 = 37999;
-static constexpr int WED_JAN_14_2004 = 38000;
-static constexpr int JAN_15_2004 = 38001;
-static constexpr int JAN_31_2004 = 38017;
-static constexpr int FEB_29_2004 = 38046;
-static constexpr int MAR_1_2004 = 38047;
-static constexpr int MAR_14_2004 = 38060;
-static constexpr int DEC_31_2004 = 38352;
-static constexpr int JAN_1_2005 = 38353;
-static constexpr int JAN_1_2006 = 38718;
-static constexpr int DEC_29_2008 = 39811;
-static constexpr int DEC_31_2009 = 40178;
-static constexpr int JAN_1_2010 = 40179;
-static constexpr int JAN_1_2012 = 40909;
-static constexpr int JAN_1_2024 = 45292;
-static constexpr int JAN_15_2024 = 45306;
-static constexpr int JAN_31_2024 = 45322;
-static constexpr int MAR_15_2024 = 45366;
-static constexpr int JUN_15_2024 = 45458;
-static constexpr int DEC_31_9999 = 2958465;
+constexpr int JAN_31_1900 = 31;
+constexpr int DEC_31_2002 = 37621;
+constexpr int MAR_15_2003 = 37695;
+constexpr int DEC_29_2003 = 37984;
+constexpr int DEC_31_2003 = 37986;
+constexpr int FRI_JAN_2_2004 = 37988;
+constexpr int MON_JAN_5_2004 = 37991;
+constexpr int TUE_JAN_6_2004 = 37992;
+constexpr int THU_JAN_8_2004 = 37994;
+constexpr int FRI_JAN_9_2004 = 37995;
+constexpr int SAT_JAN_10_2004 = 37996;
+constexpr int SUN_JAN_11_2004 = 37997;
+constexpr int MON_JAN_12_2004 = 37998;
+constexpr int TUE_JAN_13_2004 = 37999;
+constexpr int WED_JAN_14_2004 = 38000;
+constexpr int JAN_15_2004 = 38001;
+constexpr int JAN_31_2004 = 38017;
+constexpr int FEB_29_2004 = 38046;
+constexpr int MAR_1_2004 = 38047;
+constexpr int MAR_14_2004 = 38060;
+constexpr int DEC_31_2004 = 38352;
+constexpr int JAN_1_2005 = 38353;
+constexpr int JAN_1_2006 = 38718;
+constexpr int DEC_29_2008 = 39811;
+constexpr int DEC_31_2009 = 40178;
+constexpr int JAN_1_2010 = 40179;
+constexpr int JAN_1_2012 = 40909;
+constexpr int JAN_1_2024 = 45292;
+constexpr int JAN_15_2024 = 45306;
+constexpr int JAN_31_2024 = 45322;
+constexpr int MAR_15_2024 = 45366;
+constexpr int JUN_15_2024 = 45458;
+constexpr int DEC_31_9999 = 2958465;
 
 TEST_F(DateTimeFunctionsTest, DateAndItsParts)
 {
@@ -127,9 +129,9 @@ TEST_F(DateTimeFunctionsTest, DateAndTimeTexts)
     RunRoutineCases(cases);
 }
 
-static SYSTEMTIME FixedClock;
+SYSTEMTIME FixedClock;
 
-static void ReadFixedClock(SYSTEMTIME* now)
+void ReadFixedClock(SYSTEMTIME* now)
 {
     *now = FixedClock;
 }
@@ -306,7 +308,7 @@ struct WorkdayCase {
     ValueExpect expect;
 };
 
-static void RunWorkdayCases(const WorkdayCase* cases, size_t count)
+void RunWorkdayCases(const WorkdayCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
         const WorkdayCase& c = cases[i];
@@ -360,31 +362,58 @@ TEST_F(DateTimeFunctionsTest, WorkdayStepsOverWeekendsAndHolidays)
     static const WorkdayCase cases[] = {
         {"Fri 9 + 1", Fn_WORKDAY, FRI_JAN_9_2004, 1, {}, IsNumber(MON_JAN_12_2004)},
         {"Fri 9 + 1, 12 off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {NumArg(MON_JAN_12_2004)}, IsNumber(TUE_JAN_13_2004)},
-        {"Fri 9 + 1, 12 and 13 off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {NumArg(TUE_JAN_13_2004), NumArg(MON_JAN_12_2004)},
+        {"Fri 9 + 1, 12 and 13 off",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(TUE_JAN_13_2004), NumArg(MON_JAN_12_2004)},
          IsNumber(WED_JAN_14_2004)},
-        {"Fri 9 + 1, 12 listed twice", Fn_WORKDAY, FRI_JAN_9_2004, 1, {NumArg(MON_JAN_12_2004), NumArg(MON_JAN_12_2004)},
+        {"Fri 9 + 1, 12 listed twice",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(MON_JAN_12_2004), NumArg(MON_JAN_12_2004)},
          IsNumber(TUE_JAN_13_2004)},
         {"Thu 8 + 1, Fri 9 off", Fn_WORKDAY, THU_JAN_8_2004, 1, {NumArg(FRI_JAN_9_2004)}, IsNumber(MON_JAN_12_2004)},
-        {"Mon 12 + 1, the start off", Fn_WORKDAY, MON_JAN_12_2004, 1, {NumArg(MON_JAN_12_2004)},
+        {"Mon 12 + 1, the start off",
+         Fn_WORKDAY,
+         MON_JAN_12_2004,
+         1,
+         {NumArg(MON_JAN_12_2004)},
          IsNumber(TUE_JAN_13_2004)},
-        {"Fri 9 + 1, a Saturday off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {NumArg(SAT_JAN_10_2004)},
+        {"Fri 9 + 1, a Saturday off",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(SAT_JAN_10_2004)},
          IsNumber(MON_JAN_12_2004)},
         // The days pushed over hold a holiday of their own.
-        {"Mon 5 + 3, Tue 6 and Fri 9 off", Fn_WORKDAY, MON_JAN_5_2004, 3, {NumArg(TUE_JAN_6_2004), NumArg(FRI_JAN_9_2004)},
+        {"Mon 5 + 3, Tue 6 and Fri 9 off",
+         Fn_WORKDAY,
+         MON_JAN_5_2004,
+         3,
+         {NumArg(TUE_JAN_6_2004), NumArg(FRI_JAN_9_2004)},
          IsNumber(MON_JAN_12_2004)},
         {"Mon 12 - 1", Fn_WORKDAY, MON_JAN_12_2004, -1, {}, IsNumber(FRI_JAN_9_2004)},
         {"Mon 12 - 1, Fri 9 off", Fn_WORKDAY, MON_JAN_12_2004, -1, {NumArg(FRI_JAN_9_2004)}, IsNumber(THU_JAN_8_2004)},
-        {"Tue 13 - 1, Mon 12 off", Fn_WORKDAY, TUE_JAN_13_2004, -1, {NumArg(MON_JAN_12_2004)},
+        {"Tue 13 - 1, Mon 12 off",
+         Fn_WORKDAY,
+         TUE_JAN_13_2004,
+         -1,
+         {NumArg(MON_JAN_12_2004)},
          IsNumber(FRI_JAN_9_2004)},
-        {"Mon 12 - 1, the start off", Fn_WORKDAY, MON_JAN_12_2004, -1, {NumArg(MON_JAN_12_2004)},
+        {"Mon 12 - 1, the start off",
+         Fn_WORKDAY,
+         MON_JAN_12_2004,
+         -1,
+         {NumArg(MON_JAN_12_2004)},
          IsNumber(FRI_JAN_9_2004)},
         {"Sat 10 + 0 stays", Fn_WORKDAY, SAT_JAN_10_2004, 0, {NumArg(SAT_JAN_10_2004)}, IsNumber(SAT_JAN_10_2004)},
         {"Sat 10 + 0.9 stays", Fn_WORKDAY, SAT_JAN_10_2004 + 0.5, 0.9, {}, IsNumber(SAT_JAN_10_2004)},
         {"Sat 10 + 1", Fn_WORKDAY, SAT_JAN_10_2004, 1, {}, IsNumber(MON_JAN_12_2004)},
         {"Sat 10 - 1", Fn_WORKDAY, SAT_JAN_10_2004, -1, {}, IsNumber(FRI_JAN_9_2004)},
         {"Mon 5 + 10", Fn_WORKDAY, MON_JAN_5_2004, 10, {}, IsNumber(MON_JAN_5_2004 + 14)},
-        {"an error among the holidays", Fn_WORKDAY, FRI_JAN_9_2004, 1, {ErrorArg(ERR_NA)},
-         IsError(ERR_NA)},
+        {"an error among the holidays", Fn_WORKDAY, FRI_JAN_9_2004, 1, {ErrorArg(ERR_NA)}, IsError(ERR_NA)},
         {"too far", Fn_WORKDAY, FRI_JAN_9_2004, 2e9, {}, IsError(ERR_NUM)},
         {"too far back", Fn_WORKDAY, 0, -1.6e9, {}, IsError(ERR_NUM)},
     };
@@ -440,12 +469,7 @@ protected:
         ASSERT_EQ(1, CreateWorkbook(NULL));
     }
 
-    void PutCellText(int row, int column, const wchar_t* text)
-    {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(0, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    }
+    void PutCellText(int row, int column, const wchar_t* text) { ASSERT_EQ(1, EnterCellText(0, row, column, text)); }
 };
 
 TEST_F(DateFormulaTest, FormulasGiveTheDateResults)
@@ -545,3 +569,5 @@ TEST_F(DateFormulaTest, Dates1904ThroughFormulas)
     };
     RunFormulaCases(cases, {.text = FORMULA_TEXT_LOCALISED});
 }
+
+}  // namespace

@@ -3,9 +3,11 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class DescriptiveStatisticsTest : public ModelTest {};
 
-static const double Exact = 1e-15;
+const double Exact = 1e-15;
 
 TEST_F(DescriptiveStatisticsTest, MeansCountsAndExtremes)
 {
@@ -16,7 +18,9 @@ TEST_F(DescriptiveStatisticsTest, MeansCountsAndExtremes)
         {L"AVERAGE", {RowArg({1, 2}), ArrayArg(1, 1, {ErrorArg(ERR_NA)})}, IsError(ERR_NA)},
         {L"AVERAGEA", {ArrayArg(1, 3, {NumArg(10), BoolArg(1), TextArg(L"abc")})}, IsNumber(11.0 / 3)},
         {L"AVERAGEA", {ArrayArg(1, 2, {NumArg(1), ErrorArg(ERR_DIV0)})}, IsError(ERR_DIV0)},
-        {L"AVERAGEA", {ArrayArg(1, 1, {TextArg(L"")}), EmptyArg(), NumArg(3)}, IsNumber(1.5)},  // an omitted slot is passed over
+        {L"AVERAGEA",
+         {ArrayArg(1, 1, {TextArg(L"")}), EmptyArg(), NumArg(3)},
+         IsNumber(1.5)},  // an omitted slot is passed over
         {L"AVEDEV", {NumArg(2), NumArg(4), NumArg(9)}, IsNumber(8.0 / 3)},
         {L"AVEDEV", {ArrayArg(1, 1, {TextArg(L"x")})}, IsError(ERR_NUM)},
         {L"DEVSQ", {NumArg(4), NumArg(5), NumArg(8), NumArg(7)}, IsNumber(10)},
@@ -28,13 +32,15 @@ TEST_F(DescriptiveStatisticsTest, MeansCountsAndExtremes)
         {L"HARMEAN", {NumArg(1), NumArg(-2)}, IsError(ERR_NUM)},
         {L"HARMEAN", {ArrayArg(1, 1, {TextArg(L"x")})}, IsError(ERR_DIV0)},
         {L"COUNT", {ArrayArg(1, 4, {NumArg(1), ErrorArg(ERR_DIV0), TextArg(L"2"), NumArg(3)}), NumArg(5)}, IsNumber(3)},
-        {L"COUNTA", {ArrayArg(1, 4, {NumArg(1), ErrorArg(ERR_NA), TextArg(L""), BoolArg(0)}), TextArg(L"x"), ErrorArg(ERR_REF)}, IsNumber(6)},
+        {L"COUNTA",
+         {ArrayArg(1, 4, {NumArg(1), ErrorArg(ERR_NA), TextArg(L""), BoolArg(0)}), TextArg(L"x"), ErrorArg(ERR_REF)},
+         IsNumber(6)},
         {L"MAX", {ArrayArg(1, 2, {TextArg(L"a"), TextArg(L"b")})}, IsNumber(0)},
         {L"MAX", {NumArg(-4), RowArg({-7, -2}), NumArg(-3)}, IsNumber(-2)},
         {L"MAX", {RowArg({1, 9}), ArrayArg(1, 1, {ErrorArg(ERR_REF)})}, IsError(ERR_REF)},
         {L"MIN", {NumArg(1), NumArg(5), NumArg(-3)}, IsNumber(-3)},
         {L"MAXA", {ArrayArg(1, 2, {NumArg(-1), TextArg(L"abc")})}, IsNumber(0)},  // text counts as 0
-        {L"MAXA", {NumArg(-5), BoolArg(1)}, IsNumber(-5)},                 // a logical given directly is not taken
+        {L"MAXA", {NumArg(-5), BoolArg(1)}, IsNumber(-5)},  // a logical given directly is not taken
         {L"MAXA", {ArrayArg(1, 2, {NumArg(-1), BoolArg(1)})}, IsNumber(1)},
         {L"MINA", {NumArg(1), BoolArg(1)}, IsNumber(1)},
         {L"MINA", {ArrayArg(1, 2, {NumArg(4), BoolArg(0)})}, IsNumber(0)},
@@ -51,23 +57,34 @@ TEST_F(DescriptiveStatisticsTest, SpreadIsSummedAboutTheMean)
         {L"VAR", {NumArg(1e9 + 1), NumArg(1e9 + 2), NumArg(1e9 + 3)}, IsNumber(1)},
         {L"VARP", {NumArg(1e9 + 1), NumArg(1e9 + 2), NumArg(1e9 + 3)}, IsNumber(2.0 / 3)},
         {L"STDEV", {RowArg({1e12 + 2, 1e12 + 4, 1e12 + 6})}, IsNumber(2)},
-        {L"VAR", {NumArg(2), NumArg(4), NumArg(4), NumArg(4), NumArg(5), NumArg(5), NumArg(7), NumArg(9)}, IsNumber(32.0 / 7)},
+        {L"VAR",
+         {NumArg(2), NumArg(4), NumArg(4), NumArg(4), NumArg(5), NumArg(5), NumArg(7), NumArg(9)},
+         IsNumber(32.0 / 7)},
         {L"VAR", {NumArg(5)}, IsError(ERR_DIV0)},
         {L"VARP", {NumArg(5)}, IsNumber(0)},
-        {L"STDEVP", {NumArg(2), NumArg(4), NumArg(4), NumArg(4), NumArg(5), NumArg(5), NumArg(7), NumArg(9)}, IsNumber(2)},
+        {L"STDEVP",
+         {NumArg(2), NumArg(4), NumArg(4), NumArg(4), NumArg(5), NumArg(5), NumArg(7), NumArg(9)},
+         IsNumber(2)},
         {L"VARA", {ArrayArg(1, 3, {NumArg(1), BoolArg(1), TextArg(L"x")})}, IsNumber(1.0 / 3)},  // 1, 1 and 0
         {L"VARPA", {ArrayArg(1, 2, {NumArg(2), BoolArg(0)})}, IsNumber(1)},
         {L"STDEVA", {ArrayArg(1, 2, {NumArg(2), TextArg(L"text")})}, IsNumber(sqrt(2.0))},
         {L"STDEVPA", {ArrayArg(1, 2, {NumArg(2), ErrorArg(ERR_NA)})}, IsError(ERR_NA)},
         {L"VAR", {RowArg({1, 2}), ArrayArg(1, 1, {ErrorArg(ERR_DIV0)})}, IsError(ERR_DIV0)},
-        {L"SKEW", {NumArg(3), NumArg(4), NumArg(5), NumArg(2), NumArg(3), NumArg(4), NumArg(5), NumArg(6), NumArg(4), NumArg(7)}, IsNumber(0.3595430714067975)},
-        {L"SKEW", {NumArg(1e9 + 3), NumArg(1e9 + 4), NumArg(1e9 + 5), NumArg(1e9 + 2), NumArg(1e9 + 3), NumArg(1e9 + 4), NumArg(1e9 + 5),
-                   NumArg(1e9 + 6), NumArg(1e9 + 4), NumArg(1e9 + 7)},
+        {L"SKEW",
+         {NumArg(3), NumArg(4), NumArg(5), NumArg(2), NumArg(3), NumArg(4), NumArg(5), NumArg(6), NumArg(4), NumArg(7)},
          IsNumber(0.3595430714067975)},
-        {L"SKEW", {ArrayArg(1, 4, {TextArg(L"head"), NumArg(1), NumArg(2), NumArg(6)})}, IsNumber(1.457862967321305)},  // the text is passed over
+        {L"SKEW",
+         {NumArg(1e9 + 3), NumArg(1e9 + 4), NumArg(1e9 + 5), NumArg(1e9 + 2), NumArg(1e9 + 3), NumArg(1e9 + 4),
+          NumArg(1e9 + 5), NumArg(1e9 + 6), NumArg(1e9 + 4), NumArg(1e9 + 7)},
+         IsNumber(0.3595430714067975)},
+        {L"SKEW",
+         {ArrayArg(1, 4, {TextArg(L"head"), NumArg(1), NumArg(2), NumArg(6)})},
+         IsNumber(1.457862967321305)},  // the text is passed over
         {L"SKEW", {NumArg(4), NumArg(4), NumArg(4)}, IsError(ERR_DIV0)},
         {L"SKEW", {NumArg(1), NumArg(2)}, IsError(ERR_DIV0)},
-        {L"KURT", {NumArg(3), NumArg(4), NumArg(5), NumArg(2), NumArg(3), NumArg(4), NumArg(5), NumArg(6), NumArg(4), NumArg(7)}, IsNumber(-0.15179963720841435)},
+        {L"KURT",
+         {NumArg(3), NumArg(4), NumArg(5), NumArg(2), NumArg(3), NumArg(4), NumArg(5), NumArg(6), NumArg(4), NumArg(7)},
+         IsNumber(-0.15179963720841435)},
         {L"KURT", {NumArg(1), NumArg(2), NumArg(3)}, IsError(ERR_DIV0)},
         {L"KURT", {NumArg(2), NumArg(2), NumArg(2), NumArg(2)}, IsError(ERR_DIV0)},
     };
@@ -164,7 +181,8 @@ class DescriptiveSheetTest : public ValueSheetTest {};
 // functions whose names end in A and is passed over by the others.
 TEST_F(DescriptiveSheetTest, ReferencesSkipCellsWithoutValues)
 {
-    PutColumn(0, 0, {TextArg(L"Score"), NumArg(1), NumArg(2), EmptyArg(), NumArg(3)});  // A1 a header, A4 only formatted
+    PutColumn(0, 0,
+              {TextArg(L"Score"), NumArg(1), NumArg(2), EmptyArg(), NumArg(3)});  // A1 a header, A4 only formatted
     PutColumn(0, 1, {NumArg(10), BoolArg(1), TextArg(L"abc"), ErrorArg(ERR_DIV0), TextArg(L"")});
     PutColumn(0, 2, {TextArg(L"a"), TextArg(L"b")});
     PutColumn(0, 3, {NumArg(5), EmptyArg(), NumArg(7)});
@@ -245,3 +263,5 @@ TEST_F(DescriptiveStatisticsTest, FormulasThroughTheInterpreter)
     EXPECT_TRUE(ArrayMatches(table, 3, 1, {IsNumber(1), IsNumber(2), IsNumber(1)}, 0));
     FreeCellValue(&table);
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class DistributionCoresTest : public ModelTest {};
 
 TEST_F(DistributionCoresTest, GammaAndLogGamma)
@@ -90,3 +92,5 @@ TEST_F(DistributionCoresTest, DiscreteTermsAddUpToOne)
                     ComputePoissonCdf(floor(m) + 1, m), 1e-13);
     }
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class DistributionsTest : public ModelTest {};
 
 TEST_F(DistributionsTest, DistributionsMatchReferenceValues)
@@ -306,3 +308,5 @@ TEST_F(DistributionsTest, FormulasThroughTheInterpreter)
     };
     RunFormulaCases(cases, WholeFormulaRun(1e-7));
 }
+
+}  // namespace

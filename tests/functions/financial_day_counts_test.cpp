@@ -136,11 +136,16 @@ TEST_F(FinancialDayCounts, CouponFunctionsByBasis)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "basis " << c.basis);
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.sinceCoupon)));
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.periodDays)));
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYSNC, {settlement, maturity, 2, (double)c.basis}), IsNear(c.toNextCoupon)));
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement, maturity, 2, (double)c.basis}), IsNear(Serial(2007, 5, 15))));
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPPCD, {settlement, maturity, 2, (double)c.basis}), IsNear(Serial(2006, 11, 15))));
+        EXPECT_TRUE(
+            ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.sinceCoupon)));
+        EXPECT_TRUE(
+            ValueMatches(CallRoutine(Fn_COUPDAYS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.periodDays)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYSNC, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(c.toNextCoupon)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(Serial(2007, 5, 15))));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPPCD, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(Serial(2006, 11, 15))));
         EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNUM, {settlement, maturity, 2, (double)c.basis}), IsNear(4)));
     }
     // A quarterly actual/365 period is a fraction of a day.
@@ -172,7 +177,8 @@ TEST_F(FinancialDayCounts, CouponFunctionsValidateOnlyFrequencyBasisAndDateRange
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ValueMatches(
-            CallRoutine(Fn_COUPNUM, {settlement + c.settlement, maturity + c.maturity, c.frequency, c.basis}), c.expect));
+            CallRoutine(Fn_COUPNUM, {settlement + c.settlement, maturity + c.maturity, c.frequency, c.basis}),
+            c.expect));
     }
 }
 
@@ -193,7 +199,8 @@ TEST_F(FinancialDayCounts, DatesOfA1904WorkbookAreShiftedInAndOut)
     const double settlement = Serial(2007, 1, 25), maturity = Serial(2008, 11, 15);
     CurrentWorkbook()->dates1904 = 1;
     const double shift = FINANCIAL_1904_SHIFT;
-    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement - shift, maturity - shift, 2}), IsNear(Serial(2007, 5, 15) - shift)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement - shift, maturity - shift, 2}),
+                             IsNear(Serial(2007, 5, 15) - shift)));
     EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement - shift, maturity - shift, 2, 1}), IsNear(71)));
     EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {maturity - shift, maturity - shift, 2}), IsNear(-shift)));
     // Serial 0 of a 1904 workbook is 1 January 1904, inside the calendar.

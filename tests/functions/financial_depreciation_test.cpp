@@ -132,8 +132,12 @@ TEST_F(FinancialDepreciation, AmortisationWithinTheFirstPeriod)
     for (const auto& c : cases) {
         for (int period = 0; period < 8; period++) {
             SCOPED_TRACE(testing::Message() << "basis " << c.basis << " period " << period);
-            EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORDEGRC, {2400, bought, firstEnd, 300, (double)period, 0.15, (double)c.basis}), IsNear(c.degressive[period], 1e-11)));
-            EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORLINC, {2400, bought, firstEnd, 300, (double)period, 0.15, (double)c.basis}), IsNear(c.linear[period], 1e-11)));
+            EXPECT_TRUE(ValueMatches(
+                CallRoutine(Fn_AMORDEGRC, {2400, bought, firstEnd, 300, (double)period, 0.15, (double)c.basis}),
+                IsNear(c.degressive[period], 1e-11)));
+            EXPECT_TRUE(ValueMatches(
+                CallRoutine(Fn_AMORLINC, {2400, bought, firstEnd, 300, (double)period, 0.15, (double)c.basis}),
+                IsNear(c.linear[period], 1e-11)));
         }
     }
 }
@@ -162,7 +166,8 @@ TEST_F(FinancialDepreciation, DegressiveAmortisationOverLongSchedules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORDEGRC, {2400, bought, firstEnd, c.salvage, c.period, c.rate, 3}), IsNear(c.expected)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORDEGRC, {2400, bought, firstEnd, c.salvage, c.period, c.rate, 3}),
+                                 IsNear(c.expected)));
     }
 }
 
@@ -181,8 +186,10 @@ TEST_F(FinancialDepreciation, AmortisationRefusals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORDEGRC, {c.cost, bought, firstEnd, 300, 1, c.rate, c.basis}), IsError(ERR_NUM)));
-        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORLINC, {c.cost, bought, firstEnd, 300, 1, c.rate, c.basis}), IsError(ERR_NUM)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORDEGRC, {c.cost, bought, firstEnd, 300, 1, c.rate, c.basis}),
+                                 IsError(ERR_NUM)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_AMORLINC, {c.cost, bought, firstEnd, 300, 1, c.rate, c.basis}),
+                                 IsError(ERR_NUM)));
     }
 }
 

@@ -218,30 +218,30 @@ TEST_F(InformationTest, CellFormatCodes)
 }
 
 // Known answers in place of the platform's.
-static int ReadKnownDirectory(int capacity, WCHAR* out)
+int ReadKnownDirectory(int capacity, WCHAR* out)
 {
     if (capacity < 8) return 0;
     wcscpy(out, L"C:\\work");
     return 7;
 }
-static int ReadNoDirectory(int capacity, WCHAR* out)
+int ReadNoDirectory(int capacity, WCHAR* out)
 {
     if (capacity > 0) out[0] = 0;
     return 0;
 }
-static int ReadKnownMemory(double* total, double* available)
+int ReadKnownMemory(double* total, double* available)
 {
     *total = 4294967296.0 * 3;  // more than 32 bits hold
     *available = 1000;
     return 1;
 }
-static int ReadNoMemory(double* total, double* available)
+int ReadNoMemory(double* total, double* available)
 {
     (void)total;
     (void)available;
     return 0;
 }
-static int ReadKnownVersion()
+int ReadKnownVersion()
 {
     return 6;
 }

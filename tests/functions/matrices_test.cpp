@@ -5,10 +5,12 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class MatricesTest : public ModelTest {};
 
 // A well-conditioned n x n matrix with entries in [-1, 1] and a heavy diagonal.
-static std::vector<double> SampleMatrix(int n)
+std::vector<double> SampleMatrix(int n)
 {
     std::vector<double> a(n * n);
     unsigned state = 12345;
@@ -204,3 +206,5 @@ TEST_F(MatricesTest, FormulasThroughTheInterpreter)
     EXPECT_TRUE(ArrayMatches(inverse, 2, 2, {IsNumber(-2), IsNumber(1), IsNumber(1.5), IsNumber(-0.5)}, 1e-14));
     FreeCellValue(&inverse);
 }
+
+}  // namespace

@@ -3,9 +3,11 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class RegressionTest : public ModelTest {};
 
-static const ValueExpect NotAvailable = IsError(ERR_NA);
+const ValueExpect NotAvailable = IsError(ERR_NA);
 
 TEST_F(RegressionTest, LinestCoefficientsAndStatistics)
 {
@@ -20,7 +22,11 @@ TEST_F(RegressionTest, LinestCoefficientsAndStatistics)
     const RoutineArg x12 = NumbersArg(2, 5, {1, 2, 3, 4, 5, 2, 1, 4, 3, 6});
     static const std::vector<Case> cases = {
         {"line", {ColumnArg({1, 3, 5}), ColumnArg({1, 2, 3})}, 1, 2, {IsNumber(2), IsNumber(-1)}},
-        {"no constant", {ColumnArg({1, 3, 5}), ColumnArg({1, 2, 3}), BoolArg(0)}, 1, 2, {IsNumber(22.0 / 14), IsNumber(0)}},
+        {"no constant",
+         {ColumnArg({1, 3, 5}), ColumnArg({1, 2, 3}), BoolArg(0)},
+         1,
+         2,
+         {IsNumber(22.0 / 14), IsNumber(0)}},
         {"xs omitted", {RowArg({4, 6, 8})}, 1, 2, {IsNumber(2), IsNumber(2)}},
         {"block", {NumbersArg(2, 2, {3, 5, 7, 9}), NumbersArg(2, 2, {1, 2, 3, 4})}, 1, 2, {IsNumber(2), IsNumber(1)}},
         {"one variable",
@@ -34,10 +40,10 @@ TEST_F(RegressionTest, LinestCoefficientsAndStatistics)
          {y, x12, BoolArg(1), BoolArg(1)},
          5,
          3,
-         {IsNumber(0.14166666666666672), IsNumber(1.8483333333333332), IsNumber(0.021666666666666878), IsNumber(0.033333333333333381),
-          IsNumber(0.04055175020198819), IsNumber(0.07688375063113875), IsNumber(0.99973137235149928), IsNumber(0.073029674334022254),
-          NotAvailable, IsNumber(3721.6249999999889), IsNumber(2), NotAvailable, IsNumber(39.69733333333333),
-          IsNumber(0.010666666666666697), NotAvailable}},
+         {IsNumber(0.14166666666666672), IsNumber(1.8483333333333332), IsNumber(0.021666666666666878),
+          IsNumber(0.033333333333333381), IsNumber(0.04055175020198819), IsNumber(0.07688375063113875),
+          IsNumber(0.99973137235149928), IsNumber(0.073029674334022254), NotAvailable, IsNumber(3721.6249999999889),
+          IsNumber(2), NotAvailable, IsNumber(39.69733333333333), IsNumber(0.010666666666666697), NotAvailable}},
         // The same fit with x far from zero: a column of ones beside x near 1e8
         // would leave the normal equations almost singular.
         {"far from zero",
@@ -51,9 +57,9 @@ TEST_F(RegressionTest, LinestCoefficientsAndStatistics)
          {y, x1, BoolArg(0), BoolArg(1)},
          5,
          2,
-         {IsNumber(2.0036363636363636), IsNumber(0), IsNumber(0.022286637585693218), NotAvailable, IsNumber(0.99724809289632499),
-          IsNumber(0.16528212794546738), IsNumber(1449.5374376039916), IsNumber(4), IsNumber(39.598727272727269),
-          IsNumber(0.10927272727272739)}},
+         {IsNumber(2.0036363636363636), IsNumber(0), IsNumber(0.022286637585693218), NotAvailable,
+          IsNumber(0.99724809289632499), IsNumber(0.16528212794546738), IsNumber(1449.5374376039916), IsNumber(4),
+          IsNumber(39.598727272727269), IsNumber(0.10927272727272739)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -94,7 +100,9 @@ TEST_F(RegressionTest, FitErrors)
         {L"LINEST", {NumbersArg(2, 2, {1, 2, 3, 4}), RowArg({1, 2, 3, 4})}, IsError(ERR_REF)},
         {L"LINEST", {NumArg(4)}, IsError(ERR_NUM)},
         {L"LINEST", {ArrayArg(3, 1, {NumArg(1), TextArg(L"x"), NumArg(3)})}, IsError(ERR_VALUE)},
-        {L"LINEST", {ColumnArg({1, 2, 4}), NumbersArg(3, 2, {1, 1, 2, 2, 3, 3})}, IsError(ERR_NA)},  // two equal columns
+        {L"LINEST",
+         {ColumnArg({1, 2, 4}), NumbersArg(3, 2, {1, 1, 2, 2, 3, 3})},
+         IsError(ERR_NA)},  // two equal columns
         {L"LOGEST", {ColumnArg({1, -2, 4})}, IsError(ERR_NUM)},
         {L"TREND", {ColumnArg({1, 2, 3}), ColumnArg({5, 5, 5})}, IsError(ERR_DIV0)},
         {L"TREND", {ColumnArg({1, 2, 3}), ColumnArg({1, 2})}, IsError(ERR_REF)},
@@ -120,17 +128,38 @@ TEST_F(RegressionTest, TrendAndGrowthPredictAtNewValues)
     static const std::vector<Case> cases = {
         {"known ys only", L"TREND", {ColumnArg({1, 2, 3})}, 3, 1, {IsNumber(1), IsNumber(2), IsNumber(3)}},
         {"new x", L"TREND", {ColumnArg({1, 2, 3}), EmptyArg(), NumArg(4)}, 1, 1, {IsNumber(4)}},
-        {"no constant", L"TREND", {ColumnArg({2, 4, 7}), ColumnArg({1, 2, 3}), ColumnArg({10}), BoolArg(0)}, 1, 1, {IsNumber(310.0 / 14)}},
+        {"no constant",
+         L"TREND",
+         {ColumnArg({2, 4, 7}), ColumnArg({1, 2, 3}), ColumnArg({10}), BoolArg(0)},
+         1,
+         1,
+         {IsNumber(310.0 / 14)}},
         // Each x column is a line of its own: y = 2x + 1 against the first, y = -x + 11 against the second.
-        {"column per fit", L"TREND", {ColumnArg({3, 5, 7}), NumbersArg(3, 2, {1, 8, 2, 6, 3, 4}), NumbersArg(2, 2, {4, 2, 0, 10})},
-         2, 2, {IsNumber(9), IsNumber(9), IsNumber(1), IsNumber(1)}},
-        {"row per fit", L"TREND", {RowArg({3, 5, 7}), NumbersArg(2, 3, {1, 2, 3, 8, 6, 4}), NumbersArg(2, 2, {4, 0, 2, 10})},
-         2, 2, {IsNumber(9), IsNumber(1), IsNumber(9), IsNumber(1)}},
-        {"block", L"TREND", {NumbersArg(2, 2, {3, 5, 7, 9}), NumbersArg(2, 2, {1, 2, 3, 4}), RowArg({5, 6, 7})}, 1, 3,
+        {"column per fit",
+         L"TREND",
+         {ColumnArg({3, 5, 7}), NumbersArg(3, 2, {1, 8, 2, 6, 3, 4}), NumbersArg(2, 2, {4, 2, 0, 10})},
+         2,
+         2,
+         {IsNumber(9), IsNumber(9), IsNumber(1), IsNumber(1)}},
+        {"row per fit",
+         L"TREND",
+         {RowArg({3, 5, 7}), NumbersArg(2, 3, {1, 2, 3, 8, 6, 4}), NumbersArg(2, 2, {4, 0, 2, 10})},
+         2,
+         2,
+         {IsNumber(9), IsNumber(1), IsNumber(9), IsNumber(1)}},
+        {"block",
+         L"TREND",
+         {NumbersArg(2, 2, {3, 5, 7, 9}), NumbersArg(2, 2, {1, 2, 3, 4}), RowArg({5, 6, 7})},
+         1,
+         3,
          {IsNumber(11), IsNumber(13), IsNumber(15)}},
         {"single y", L"GROWTH", {NumArg(5), EmptyArg(), NumArg(2), BoolArg(0)}, 1, 1, {IsNumber(25)}},
-        {"growth", L"GROWTH", {RowArg({33100, 47300, 69000, 102000, 150000, 220000}), RowArg({11, 12, 13, 14, 15, 16}), NumArg(17)},
-         1, 1, {IsNumber(320196.71836347318)}},
+        {"growth",
+         L"GROWTH",
+         {RowArg({33100, 47300, 69000, 102000, 150000, 220000}), RowArg({11, 12, 13, 14, 15, 16}), NumArg(17)},
+         1,
+         1,
+         {IsNumber(320196.71836347318)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -163,7 +192,9 @@ TEST_F(RegressionTest, PairedMeasures)
         {L"CORREL", {RowArg({1, 2, 4}), RowArg({1, 2, 4})}, IsNumber(1)},
         {L"PEARSON", {RowArg({1, 2, 4}), ColumnArg({1, 2, 4})}, IsNumber(1)},  // shapes may differ
         // A text drops its pair only.
-        {L"SLOPE", {ArrayArg(1, 4, {NumArg(1), NumArg(3), TextArg(L"x"), NumArg(5)}), RowArg({1, 2, 100, 3})}, IsNumber(2)},
+        {L"SLOPE",
+         {ArrayArg(1, 4, {NumArg(1), NumArg(3), TextArg(L"x"), NumArg(5)}), RowArg({1, 2, 100, 3})},
+         IsNumber(2)},
         {L"SLOPE", {RowArg({1, 2}), RowArg({1, 2, 3})}, IsError(ERR_NA)},
         {L"SLOPE", {RowArg({1}), RowArg({1})}, IsError(ERR_DIV0)},
         {L"SLOPE", {RowArg({1, 2}), RowArg({3, 3})}, IsError(ERR_DIV0)},
@@ -171,8 +202,12 @@ TEST_F(RegressionTest, PairedMeasures)
         {L"STEYX", {RowArg({1, 2}), RowArg({3, 4})}, IsError(ERR_DIV0)},
         {L"PEARSON", {RowArg({1, 1, 1}), RowArg({1, 2, 3})}, IsError(ERR_DIV0)},
         {L"COVAR", {ArrayArg(1, 1, {TextArg(L"a")}), RowArg({1})}, IsError(ERR_DIV0)},
-        {L"SLOPE", {ArrayArg(1, 2, {NumArg(1), ErrorArg(ERR_REF)}), ArrayArg(1, 2, {ErrorArg(ERR_NUM), NumArg(2)})}, IsError(ERR_NUM)},
-        {L"SLOPE", {ArrayArg(1, 2, {ErrorArg(ERR_REF), NumArg(1)}), ArrayArg(1, 2, {ErrorArg(ERR_NUM), NumArg(2)})}, IsError(ERR_REF)},
+        {L"SLOPE",
+         {ArrayArg(1, 2, {NumArg(1), ErrorArg(ERR_REF)}), ArrayArg(1, 2, {ErrorArg(ERR_NUM), NumArg(2)})},
+         IsError(ERR_NUM)},
+        {L"SLOPE",
+         {ArrayArg(1, 2, {ErrorArg(ERR_REF), NumArg(1)}), ArrayArg(1, 2, {ErrorArg(ERR_NUM), NumArg(2)})},
+         IsError(ERR_REF)},
     };
     RunCatalogueCases(cases, 1e-12);
 }
@@ -218,3 +253,5 @@ TEST_F(RegressionTest, FormulasThroughTheInterpreter)
     EXPECT_EQ(2, fit.array.columns);
     FreeCellValue(&fit);
 }
+
+}  // namespace

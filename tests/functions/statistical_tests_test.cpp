@@ -2,19 +2,25 @@
 #include "functions/statistics.h"
 #include "tests/common/routine_support.h"
 
+namespace {
+
 class StatisticalTestsTest : public ModelTest {};
 
 TEST_F(StatisticalTestsTest, TestsOverArrays)
 {
     const RoutineArg a = RowArg({3, 4, 5, 8, 9, 1, 2, 4, 5}), b = RowArg({6, 19, 3, 2, 14, 4, 5, 17, 1});
     static const std::vector<CatalogueCase> cases = {
-        {L"CHITEST", {NumbersArg(3, 2, {58, 35, 11, 25, 10, 23}), NumbersArg(3, 2, {45.35, 47.65, 17.56, 18.44, 16.09, 16.91})},
+        {L"CHITEST",
+         {NumbersArg(3, 2, {58, 35, 11, 25, 10, 23}), NumbersArg(3, 2, {45.35, 47.65, 17.56, 18.44, 16.09, 16.91})},
          IsNumber(0.00030819201700830947)},
         {L"CHITEST", {NumbersArg(2, 2, {1, 2, 3, 4}), NumbersArg(2, 2, {1, 2, 3, 4})}, IsNumber(1)},
         {L"CHITEST", {ColumnArg({1, 2, 3}), ColumnArg({1, 2, 3})}, IsError(ERR_NA)},
         {L"CHITEST", {NumbersArg(2, 2, {1, 2, 3, 4}), RowArg({1, 2, 3, 4})}, IsError(ERR_NA)},
         {L"CHITEST", {NumbersArg(2, 2, {1, 2, 3, 4}), NumbersArg(2, 2, {1, 0, 3, 4})}, IsError(ERR_DIV0)},
-        {L"CHITEST", {ArrayArg(2, 2, {NumArg(1), NumArg(2), ErrorArg(ERR_REF), NumArg(4)}), ArrayArg(2, 2, {NumArg(1), ErrorArg(ERR_NUM), NumArg(3), NumArg(4)})}, IsError(ERR_NUM)},
+        {L"CHITEST",
+         {ArrayArg(2, 2, {NumArg(1), NumArg(2), ErrorArg(ERR_REF), NumArg(4)}),
+          ArrayArg(2, 2, {NumArg(1), ErrorArg(ERR_NUM), NumArg(3), NumArg(4)})},
+         IsError(ERR_NUM)},
         {L"FTEST", {RowArg({6, 7, 9, 15, 21}), RowArg({20, 28, 31, 38, 40})}, IsNumber(0.6483178467861745)},
         {L"FTEST", {RowArg({1, 2, 3}), RowArg({11, 12, 13})}, IsNumber(1)},
         {L"FTEST", {RowArg({4, 4, 4}), RowArg({1, 2, 3})}, IsError(ERR_DIV0)},
@@ -27,11 +33,16 @@ TEST_F(StatisticalTestsTest, TestsOverArrays)
         {L"TTEST", {a, RowArg({6, 19, 3}), NumArg(2), NumArg(1)}, IsError(ERR_NA)},
         {L"TTEST", {a, b, NumArg(3), NumArg(1)}, IsError(ERR_NUM)},
         {L"TTEST", {a, b, NumArg(2), NumArg(0)}, IsError(ERR_NUM)},
-        {L"TTEST", {RowArg({1, 2, 3}), RowArg({2, 3, 4}), NumArg(2), NumArg(1)}, IsError(ERR_DIV0)},  // every difference equal
+        {L"TTEST",
+         {RowArg({1, 2, 3}), RowArg({2, 3, 4}), NumArg(2), NumArg(1)},
+         IsError(ERR_DIV0)},  // every difference equal
         {L"TTEST", {RowArg({5, 5}), RowArg({7, 7}), NumArg(2), NumArg(2)}, IsError(ERR_DIV0)},
-        {L"TTEST", {ArrayArg(1, 3, {NumArg(1), TextArg(L"x"), NumArg(2)}), RowArg({1, 100, 3}), NumArg(2), NumArg(1)},
+        {L"TTEST",
+         {ArrayArg(1, 3, {NumArg(1), TextArg(L"x"), NumArg(2)}), RowArg({1, 100, 3}), NumArg(2), NumArg(1)},
          IsNumber(0.5)},  // the pair with the text is dropped: differences 0 and -1
-        {L"TTEST", {RowArg({1, 2}), ArrayArg(1, 2, {NumArg(1), ErrorArg(ERR_REF)}), NumArg(2), NumArg(2)}, IsError(ERR_REF)},
+        {L"TTEST",
+         {RowArg({1, 2}), ArrayArg(1, 2, {NumArg(1), ErrorArg(ERR_REF)}), NumArg(2), NumArg(2)},
+         IsError(ERR_REF)},
         {L"ZTEST", {RowArg({3, 6, 7, 8, 6, 5, 4, 2, 1, 9}), NumArg(4)}, IsNumber(0.09057419685136376)},
         {L"ZTEST", {RowArg({3, 6, 7, 8, 6, 5, 4, 2, 1, 9}), NumArg(4), NumArg(2)}, IsNumber(0.040995160500191487)},
         {L"ZTEST", {NumArg(5), NumArg(4)}, IsError(ERR_DIV0)},
@@ -41,7 +52,9 @@ TEST_F(StatisticalTestsTest, TestsOverArrays)
         {L"PROB", {RowArg({1, 2, 3}), RowArg({0.2, 0.3, 0.5}), NumArg(2)}, IsNumber(0.3)},
         {L"PROB", {RowArg({0, 1, 2, 3}), RowArg({0.2, 0.3, 0.1, 0.4}), NumArg(2)}, IsNumber(0.1)},
         {L"PROB", {RowArg({0, 1, 2, 3}), RowArg({0.2, 0.3, 0.1, 0.4}), NumArg(1), NumArg(3)}, IsNumber(0.8)},
-        {L"PROB", {RowArg({1, 2, 3}), RowArg({0.7, 0.2, 0.1}), NumArg(1)}, IsNumber(0.7)},  // adds up to 1 only within rounding
+        {L"PROB",
+         {RowArg({1, 2, 3}), RowArg({0.7, 0.2, 0.1}), NumArg(1)},
+         IsNumber(0.7)},  // adds up to 1 only within rounding
         {L"PROB", {RowArg({1, 2, 3}), RowArg({0.2, 0.3, 0.4}), NumArg(2)}, IsError(ERR_NUM)},
         {L"PROB", {RowArg({1, 2, 3}), RowArg({0, 0.5, 0.5}), NumArg(2)}, IsError(ERR_NUM)},
         {L"PROB", {RowArg({1, 2, 3}), RowArg({0.5, 0.5}), NumArg(2)}, IsError(ERR_NA)},
@@ -84,7 +97,9 @@ class StatisticalTestsSheetTest : public ValueSheetTest {};
 
 TEST_F(StatisticalTestsSheetTest, CellsThatAreNotNumbersArePassedOver)
 {
-    PutColumn(0, 0, {TextArg(L"Values"), NumArg(3), NumArg(6), NumArg(7), NumArg(8), NumArg(6), NumArg(5), NumArg(4), NumArg(2), NumArg(1), NumArg(9), EmptyArg()});
+    PutColumn(0, 0,
+              {TextArg(L"Values"), NumArg(3), NumArg(6), NumArg(7), NumArg(8), NumArg(6), NumArg(5), NumArg(4),
+               NumArg(2), NumArg(1), NumArg(9), EmptyArg()});
     PutColumn(0, 1, {NumArg(1), NumArg(2), NumArg(3)});
     PutColumn(0, 2, {NumArg(0.2), NumArg(0.3), NumArg(0.5)});
     static const std::vector<CatalogueCase> cases = {
@@ -112,3 +127,5 @@ TEST_F(StatisticalTestsTest, FormulasThroughTheInterpreter)
     };
     RunFormulaCases(cases, WholeFormulaRun(1e-12));
 }
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 class TextFunctionsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -170,7 +172,7 @@ TEST_F(TextFunctionsTest, SubstituteReplacesOccurrencesWithoutOverlap)
 }
 
 // A text of `length` copies of the unit.
-static std::wstring RepeatedText(wchar_t unit, size_t length)
+std::wstring RepeatedText(wchar_t unit, size_t length)
 {
     return std::wstring(length, unit);
 }
@@ -441,3 +443,5 @@ TEST_P(NumberTextFormulaTest, DollarAndFixedFollowTheRegionalSeparators)
 }
 
 INSTANTIATE_LOCALE_TESTS(NumberTextFormulaTest);
+
+}  // namespace

@@ -6,10 +6,12 @@
 #include <set>
 #include <string>
 
+namespace {
+
 class UnitConversionTest : public ModelTest {};
 
 // CONVERT(number, from, to) as a number; NaN when the result is not a number.
-static double Convert(double number, const wchar_t* from, const wchar_t* to)
+double Convert(double number, const wchar_t* from, const wchar_t* to)
 {
     RoutineArg args[] = {NumArg(number), TextArg(from), TextArg(to)};
     RoutineResult result;
@@ -137,3 +139,5 @@ TEST_F(UnitConversionTest, UnitsRelateAsTheirDefinitions)
         EXPECT_NEAR(1, Convert(1, r.from, r.to) / r.ratio, 1e-9);
     }
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace {
+
 TEST(BasicShapes, PolygonVerticesAndTextRectangles)
 {
     static const std::vector<PolygonShapeCase> cases = {
@@ -245,3 +247,5 @@ TEST(BasicShapes, RingsFillOnlyTheirBand)
     EXPECT_EQ(RGB(128, 128, 128), canvas.Pixel(53, 39));
     EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(20, 39));
 }
+
+}  // namespace

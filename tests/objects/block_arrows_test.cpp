@@ -2,6 +2,8 @@
 // bent arrow's curved outline.
 #include "tests/objects/shape_test_support.h"
 
+namespace {
+
 TEST(BlockArrows, PolygonVerticesAndTextRectangles)
 {
     static const std::vector<PolygonShapeCase> cases = {
@@ -68,3 +70,5 @@ TEST(BlockArrows, BentArrowBendsAroundOneCentre)
     EXPECT_EQ((POINT{30, 79}), p[110]);
     EXPECT_EQ((RECT{60, 10, 70, 35}), frame.textRect);
 }
+
+}  // namespace

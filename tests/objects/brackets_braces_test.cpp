@@ -1,6 +1,8 @@
 // Brackets and braces: open outlines of quarter arcs, filled up to their chord.
 #include "tests/objects/shape_test_support.h"
 
+namespace {
+
 TEST(BracketsBraces, OutlinesAndTextRectangles)
 {
     static const struct {
@@ -95,3 +97,5 @@ TEST(BracketsBraces, FillAndLineApart)
         }
     }
 }
+
+}  // namespace

@@ -4,8 +4,10 @@
 
 #include <limits.h>
 
+namespace {
+
 // 216 x 108: an adjust unit of 100 is one pixel across and half a pixel down.
-static const RECT CalloutBox = {0, 0, 216, 108};
+const RECT CalloutBox = {0, 0, 216, 108};
 
 TEST(Callouts, LineCalloutBoxesLeadersAndAccentBars)
 {
@@ -62,7 +64,7 @@ TEST(Callouts, LeaderPointsFollowTheAdjustValues)
 }
 
 // The tip at a pixel of the callout box, as adjust values of a 120 x 60 box.
-static std::vector<ObjectProperty> TipAt(POINT tip)
+std::vector<ObjectProperty> TipAt(POINT tip)
 {
     return {{327, (uint32_t)(tip.x * 180)}, {328, (uint32_t)(tip.y * 360)}};
 }
@@ -162,3 +164,5 @@ TEST(Callouts, WedgeEllipseAndCloudReachTheirTip)
         EXPECT_EQ((RECT{17, 8, 103, 52}), frame.textRect);
     }
 }
+
+}  // namespace

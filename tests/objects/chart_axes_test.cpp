@@ -5,6 +5,8 @@
 
 #include <math.h>
 
+namespace {
+
 TEST(ChartScale, NiceScalesOfTheExamples)
 {
     static const struct {
@@ -244,3 +246,5 @@ TEST_F(ChartTest, CategoryLabelsAreCentredInTheirCategories)
     FreeSeriesData(&chart, data);
     FreeChartRecord(&chart);
 }
+
+}  // namespace

@@ -2,12 +2,14 @@
 // negative bars, value labels, logarithmic axes and trend-line series.
 #include "tests/objects/chart_test_support.h"
 
+namespace {
+
 // Plot 5..185 x 5..95 of a 190 x 100 chart, value axis -10 to 20: the
 // column baseline lies at 95 - 90 x 10 / 30 = 65 and the bar zero line at
 // 5 + 180 x 10 / 30 = 65.
-static const RECT Chart190 = {0, 0, 190, 100};
+const RECT Chart190 = {0, 0, 190, 100};
 
-static void ScaleMinus10To20(ChartRecord* chart, bool log = false)
+void ScaleMinus10To20(ChartRecord* chart, bool log = false)
 {
     chart->valueAxis.minimum = log ? 1 : -10;
     chart->valueAxis.maximum = log ? 1000 : 20;
@@ -20,7 +22,7 @@ struct ColumnBox {
 };
 
 // The column of slot k for value v on the chart above.
-static ColumnBox ExpectedColumn(int k, int slots, double v)
+ColumnBox ExpectedColumn(int k, int slots, double v)
 {
     ColumnBox box;
     box.x1 = 5 + (2 * k + 1) * 180 / slots / 2;
@@ -191,3 +193,5 @@ TEST_F(ChartTest, ABarChartWithoutCategoriesDrawsNoCategoryParts)
     EXPECT_EQ(2u, recording.Of(RK_POLYLINE).size());
     FreeChartRecord(&chart);
 }
+
+}  // namespace

@@ -5,12 +5,14 @@
 
 #include <string.h>
 
-static uint32_t U32(const uint8_t* p)
+namespace {
+
+uint32_t U32(const uint8_t* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static uint16_t U16(const uint8_t* p)
+uint16_t U16(const uint8_t* p)
 {
     return (uint16_t)(p[0] | p[1] << 8);
 }
@@ -208,3 +210,5 @@ TEST_F(ChartBitmapTest, ColoursOutsideThePaletteTakeTheNearestEntry)
     GlobalUnlock(block);
     GlobalFree(block);
 }
+
+}  // namespace

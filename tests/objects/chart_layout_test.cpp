@@ -3,7 +3,9 @@
 // get no plot, printing, and the refusal of a nested pass.
 #include "tests/objects/chart_test_support.h"
 
-static const COLORREF Blue = RGB(0, 0, 255);
+namespace {
+
+const COLORREF Blue = RGB(0, 0, 255);
 
 TEST_F(ChartTest, DrawChartFillsWhiteInsetsByFiveAndStaysInside)
 {
@@ -307,3 +309,5 @@ TEST_F(ChartTest, PrintingScalesTheSpacingAndUsesThePageAsThePlot)
     book->activeSheet = FindSheetByName(L"Sheet1");
     EXPECT_EQ(0, PrintChartPage(canvas.dc, &page, dpiX, dpiY));
 }
+
+}  // namespace

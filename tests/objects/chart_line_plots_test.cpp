@@ -7,10 +7,12 @@
 #include <set>
 #include <utility>
 
+namespace {
+
 typedef std::set<std::pair<int, int>> PixelSet;
 
 // The stepping loop as written for pattern lines: every pixel it sets.
-static PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
+PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
 {
     PixelSet out;
     int dx = abs(x1 - x0), dy = abs(y1 - y0), sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
@@ -32,7 +34,7 @@ static PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, in
     return out;
 }
 
-static PixelSet RecordedPixels(const DrawingRecording& recording)
+PixelSet RecordedPixels(const DrawingRecording& recording)
 {
     PixelSet out;
     for (const auto* p : recording.Of(RK_PIXEL)) out.insert({p->points[0].x, p->points[0].y});
@@ -163,7 +165,7 @@ TEST_F(ChartTest, MarkersOfEveryType)
 
 // A text-free chart of one or more series with the value axis fixed at
 // minimum to maximum (linear unless log is set).
-static void ScaleForTest(ChartRecord* chart, double minimum, double maximum, double unit, bool log = false)
+void ScaleForTest(ChartRecord* chart, double minimum, double maximum, double unit, bool log = false)
 {
     chart->valueAxis.minimum = minimum;
     chart->valueAxis.maximum = maximum;
@@ -311,3 +313,5 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     FreeSeriesData(&chart, data);
     FreeChartRecord(&chart);
 }
+
+}  // namespace

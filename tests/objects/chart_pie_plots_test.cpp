@@ -5,10 +5,12 @@
 
 #include <math.h>
 
-static const double Pi = 3.141592653589793;
+namespace {
+
+const double Pi = 3.141592653589793;
 
 // The colour at angle a (radians clockwise from 12 o'clock) and distance d from the centre.
-static COLORREF PixelAt(const DibCanvas& canvas, int cx, int cy, double a, double d)
+COLORREF PixelAt(const DibCanvas& canvas, int cx, int cy, double a, double d)
 {
     return canvas.Pixel((int)(cx + d * sin(a)), (int)(cy - d * cos(a)));
 }
@@ -242,3 +244,5 @@ TEST_F(ChartTest, CircularPlotsWithoutRoomDrawNothing)
         FreeChartRecord(&chart);
     }
 }
+
+}  // namespace

@@ -1,6 +1,9 @@
 // Chart records: the defaults, deep copies under allocation failure, the
 // sheet that holds a chart, and the series data resolved from series texts.
+#include "tests/common/cell_support.h"
 #include "tests/objects/chart_test_support.h"
+
+namespace {
 
 TEST_F(ChartTest, InitClearsTheAxisBitsItOwnsAndKeepsTheRest)
 {
@@ -36,7 +39,7 @@ TEST_F(ChartTest, InitClearsTheAxisBitsItOwnsAndKeepsTheRest)
 }
 
 // A chart with every owned part present.
-static void MakeFullChart(ChartRecord* chart)
+void MakeFullChart(ChartRecord* chart)
 {
     MakeTextFreeChart(chart, CHART_LINE, 2);
     DupString(&chart->title, L"Title");
@@ -161,13 +164,10 @@ TEST_F(ChartTest, NoSeriesOrNoMemoryResolvesToNothing)
 
 // Enters text into a cell of a sheet, as typing would, and makes sure the
 // cell holds the value that text stands for (whether or not entry computed it).
-static void PutCell(int sheet, int row, int column, const wchar_t* text, CellValue value, uint16_t xf = 15)
+void PutCell(int sheet, int row, int column, const wchar_t* text, CellValue value, uint16_t xf = 15)
 {
-    WCHAR* copy = NULL;
-    ASSERT_EQ(1, DupString(&copy, text));
-    ASSERT_EQ(1, SetCellText(sheet, row, column, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
-    Cell* cell = FindCellAt(&address);
+    ASSERT_EQ(1, EnterCellText(sheet, row, column, text, xf));
+    Cell* cell = CellAt(sheet, row, column);
     ASSERT_NE(nullptr, cell);
     FreeCellValue(&cell->value);
     if (value.type == VAL_TEXT) {
@@ -177,7 +177,7 @@ static void PutCell(int sheet, int row, int column, const wchar_t* text, CellVal
     cell->state = CS_VALUE_VALID;
 }
 
-static CellValue Text()
+CellValue Text()
 {
     CellValue value;
     value.text = NULL;
@@ -186,7 +186,7 @@ static CellValue Text()
 }
 
 // The elements of an array value as text: numbers as "%g", texts quoted, others by kind.
-static std::wstring DescribeArray(const CellValue& value)
+std::wstring DescribeArray(const CellValue& value)
 {
     if (value.type != VAL_ARRAY) return L"kind " + std::to_wstring(value.type);
     std::wstring out = std::to_wstring(value.array.rows) + L"x" + std::to_wstring(value.array.columns) + L":";
@@ -289,3 +289,5 @@ TEST_F(ChartTest, DefaultCategoriesThatCannotBeHadAreEmpty)
     }
     FreeChartRecord(&chart);
 }
+
+}  // namespace

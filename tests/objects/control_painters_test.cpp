@@ -4,9 +4,11 @@
 
 #include <string.h>
 
+namespace {
+
 using ControlPaintersTest = ControlTest;
 
-static const POINT NOWHERE = {-1000, -1000};
+const POINT NOWHERE = {-1000, -1000};
 
 // ---------------------------------------------------------------------------
 // Scroll-bar parts
@@ -159,14 +161,14 @@ TEST_F(ControlPaintersTest, PromptBoxFilledOrHollow)
 // ---------------------------------------------------------------------------
 
 // Paints object `index` through the dispatcher into a canvas of its rectangle plus 10.
-static void PaintInto(DibCanvas& canvas, int index, const RECT& rect)
+void PaintInto(DibCanvas& canvas, int index, const RECT& rect)
 {
     RECT clip = {0, 0, canvas.width, canvas.height};
     DispatchObjectOp(OBJECT_OP_PAINT, &ActiveSheet()->grid, index, &rect, canvas.dc, &clip, NOWHERE);
 }
 
 // The glyph cell of the strip at y as pixels, read through a canvas.
-static std::vector<COLORREF> GlyphCell(int y)
+std::vector<COLORREF> GlyphCell(int y)
 {
     DibCanvas canvas(13, 13);
     HDC source = CreateCompatibleDC(canvas.dc);
@@ -181,7 +183,7 @@ static std::vector<COLORREF> GlyphCell(int y)
     return cell;
 }
 
-static std::vector<COLORREF> CanvasBlock(const DibCanvas& canvas, int x, int y)
+std::vector<COLORREF> CanvasBlock(const DibCanvas& canvas, int x, int y)
 {
     std::vector<COLORREF> block;
     for (int j = 0; j < 13; j++) {
@@ -311,7 +313,7 @@ TEST_F(ControlPaintersTest, ScrollBarControlPaintsTrackAndThumb)
 }
 
 // Texts in A1:A5 of the active sheet.
-static void EnterItems(ControlTest* test)
+void EnterItems(ControlTest* test)
 {
     static const wchar_t* const items[] = {L"one", L"two", L"three", L"four", L"five"};
     for (int i = 0; i < 5; i++) test->Enter(i, 0, items[i]);
@@ -434,3 +436,5 @@ TEST_F(ControlPaintersTest, LabelTextStaysInsideItsRectangle)
     EXPECT_LT(canvas.Count(RGB(90, 90, 90), 10, 10, 60, 30), 50 * 20);
     EXPECT_EQ(0, canvas.CountOutside(rect, RGB(90, 90, 90)));
 }
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "objects/controls.h"
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
 #include "tests/objects/chart_test_support.h"
 

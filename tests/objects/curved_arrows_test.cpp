@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace {
+
 TEST(CurvedArrows, CircularAndUturnOutlines)
 {
     ShapeFrame frame;
@@ -118,3 +120,5 @@ TEST(CurvedArrows, UpAndDownAreTheHorizontalArrowsReflected)
                   frame.textRect);
     }
 }
+
+}  // namespace

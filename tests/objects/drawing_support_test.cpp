@@ -5,6 +5,8 @@
 
 #include "tests/common/test_support.h"
 
+namespace {
+
 TEST(DrawingSupport, RecorderReportsFiguresWithTheirPenAndBrush)
 {
     DrawingRecording r = RecordDrawing([](HDC dc) {
@@ -118,3 +120,5 @@ TEST(DrawingSupport, PackedDibReaderSeesEachPixelAndTheEndOfTheTable)
     EXPECT_EQ(RGB(255, 0, 0), PackedDibPixel(info, 0, 1));
     EXPECT_EQ(RGB(0, 255, 0), PackedDibPixel(info, 1, 1));
 }
+
+}  // namespace

@@ -2,6 +2,8 @@
 // stated text rectangles.
 #include "tests/objects/shape_test_support.h"
 
+namespace {
+
 TEST(FlowchartShapes, PolygonVerticesAndTextRectangles)
 {
     static const std::vector<PolygonShapeCase> cases = {
@@ -99,3 +101,5 @@ TEST(FlowchartShapes, OutlineDetails)
     EXPECT_EQ((POINT{99, 53}), outline[204]);
     EXPECT_EQ((POINT{0, 53}), outline[407]);
 }
+
+}  // namespace

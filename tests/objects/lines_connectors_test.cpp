@@ -1,6 +1,8 @@
 // Lines, the elbow and S-shaped connectors, and the arrowheads at their ends.
 #include "tests/objects/shape_test_support.h"
 
+namespace {
+
 TEST(Arrowheads, EachStyleAtItsTip)
 {
     static const struct {
@@ -39,7 +41,7 @@ TEST(Arrowheads, EachStyleAtItsTip)
 }
 
 // The figure whose second point (an arrowhead's tip) is at p, or NULL.
-static const RecordedFigure* HeadWithTipAt(const DrawingRecording& r, POINT p)
+const RecordedFigure* HeadWithTipAt(const DrawingRecording& r, POINT p)
 {
     for (const auto* f : r.Of(RK_POLYGON)) {
         if (f->points.size() >= 2 && f->points[1] == p) return f;
@@ -166,7 +168,10 @@ TEST(LineShapes, CurvedConnectorIsTwoQuarterEllipses)
         // The heads point along the chord over twelve points.
         ASSERT_NE(nullptr, HeadWithTipAt(r, p[0]));
         ASSERT_NE(nullptr, HeadWithTipAt(r, p[103]));
-        DrawingRecording head = RecordDrawing([&](HDC dc) { DrawArrowhead(dc, p[12].x, p[12].y, p[0].x, p[0].y, 1, 0); });
+        DrawingRecording head =
+            RecordDrawing([&](HDC dc) { DrawArrowhead(dc, p[12].x, p[12].y, p[0].x, p[0].y, 1, 0); });
         EXPECT_EQ(head.figures[0].points, HeadWithTipAt(r, p[0])->points);
     }
 }
+
+}  // namespace

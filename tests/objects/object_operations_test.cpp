@@ -101,9 +101,7 @@ DrawingObject* ControlTest::Object(int index) const
 
 void ControlTest::Enter(int row, int column, const wchar_t* text)
 {
-    WCHAR* copy = NULL;
-    ASSERT_EQ(1, DupString(&copy, text));
-    ASSERT_EQ(1, SetCellText(book->activeSheet, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    ASSERT_EQ(1, EnterCellText(book->activeSheet, row, column, text));
 }
 
 std::wstring ControlTest::CellText(int row, int column) const
@@ -144,16 +142,18 @@ void PumpMessages(DWORD milliseconds)
     }
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Panes
 // ---------------------------------------------------------------------------
 
 using ObjectOperationsTest = ControlTest;
 
-static const POINT NOWHERE = {-1000, -1000};
+const POINT NOWHERE = {-1000, -1000};
 
 // Sets the frozen panes: first frozen cell, split and scrolling-pane origin.
-static void Freeze(GridBody* grid, CellAddress frozen, CellAddress split, CellAddress origin)
+void Freeze(GridBody* grid, CellAddress frozen, CellAddress split, CellAddress origin)
 {
     grid->frozen = frozen;
     grid->split = split;
@@ -434,7 +434,7 @@ TEST_F(ObjectOperationsTest, SelectionHandles)
 // ---------------------------------------------------------------------------
 
 // A canvas with a pattern, so that XOR drawing changes every pixel it meets.
-static void PaintStripes(DibCanvas& canvas)
+void PaintStripes(DibCanvas& canvas)
 {
     for (int y = 0; y < canvas.height; y++) {
         for (int x = 0; x < canvas.width; x++) SetPixel(canvas.dc, x, y, (x / 3 + y / 5) % 2 ? RGB(200, 30, 90) : RGB(10, 220, 40));
@@ -494,7 +494,7 @@ TEST_F(ObjectOperationsTest, ExcludeClipLeavesTheVisiblePartUnpainted)
 }
 
 // A 24-bit picture of 2 x 2 pixels: red, green over blue, white (rows bottom up).
-static std::vector<uint8_t> MakePicture(uint32_t headerSize, uint16_t bits)
+std::vector<uint8_t> MakePicture(uint32_t headerSize, uint16_t bits)
 {
     std::vector<uint8_t> data(headerSize, 0);
     data[0] = (uint8_t)headerSize;
@@ -747,7 +747,7 @@ TEST_F(WrappedTextTest, ExtraSpaceGoesBetweenTheLinesAndJustifyFillsTheWidth)
 // ---------------------------------------------------------------------------
 
 // One validation entry over B2 whose input message is shown for B2.
-static void AddPromptRule(GridBody* grid, const wchar_t* title, const wchar_t* message)
+void AddPromptRule(GridBody* grid, const wchar_t* title, const wchar_t* message)
 {
     ASSERT_EQ(1, AllocZeroed(&grid->validations, sizeof(ValidationEntry)));
     grid->validationCount = 1;
@@ -829,3 +829,5 @@ TEST_F(ObjectOperationsTest, PromptUsesTheMessageAloneWhenTheJoinedTextCannotBeH
     EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     EXPECT_LT(Grid()->promptRect.bottom - Grid()->promptRect.top, joined);
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace {
+
 TEST(RibbonsScrolls, RibbonOutlineNotchesAndCurls)
 {
     // 320 x 160: a = 10, b = 5, n = 120.
@@ -110,3 +112,5 @@ TEST(RibbonsScrolls, CurvedRibbonsSagAndReachTheCorners)
     EXPECT_EQ(folds[0][0].y + 20, frame.textRect.top);
     EXPECT_EQ(120, frame.textRect.bottom);
 }
+
+}  // namespace

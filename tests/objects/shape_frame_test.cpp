@@ -5,7 +5,9 @@
 
 #include <set>
 
-static const double Pi = 3.14159265358979323846;
+namespace {
+
+const double Pi = 3.14159265358979323846;
 
 class ShapeFrameTest : public ModelTest {};
 
@@ -81,7 +83,7 @@ TEST(ShapeFrame, FractionsRoundHalvesUpAndHalvesTruncate)
 }
 
 // A workbook whose palette entries 10 and 12 are easy to tell apart.
-static void MakePaletteWorkbook()
+void MakePaletteWorkbook()
 {
     ASSERT_EQ(1, CreateWorkbook(L"Book1"));
     CurrentWorkbook()->palette[10] = RGB(10, 20, 200);
@@ -275,7 +277,7 @@ TEST(ShapeGeometry, EllipsePointAtAnAngle)
 }
 
 // The counter-clockwise angle from one direction to another, in [0, 2 pi).
-static double Sweep(double from, double to)
+double Sweep(double from, double to)
 {
     double s = fmod(to - from, 2 * Pi);
     return s < 0 ? s + 2 * Pi : s;
@@ -404,7 +406,7 @@ TEST(ShapeGeometry, OverhangingTypes)
 }
 
 // A vertex block: u16 count, u16 allocated, u16 element size, then (x, y) pairs.
-static std::vector<uint8_t> MakeVertexBlock(std::vector<POINT> vertices, uint16_t elementSize = 0xFFF0)
+std::vector<uint8_t> MakeVertexBlock(std::vector<POINT> vertices, uint16_t elementSize = 0xFFF0)
 {
     std::vector<uint8_t> block(6 + 4 * vertices.size());
     uint16_t count = (uint16_t)vertices.size();
@@ -481,3 +483,5 @@ TEST_F(ShapeFrameTest, FreeformWithoutMemoryDrawsNothingAfterOneBox)
     DrawingObject none = MakeShapeObject(ST_FREEFORM);
     EXPECT_EQ(0, DrawFreeformShape(NULL, &frame.textRect, &none, &frame));
 }
+
+}  // namespace

@@ -6,8 +6,10 @@
 
 #include <limits.h>
 
+namespace {
+
 // The renderers that read adjust values (properties 327 to 334).
-static bool ReadsAdjustValues(int type)
+bool ReadsAdjustValues(int type)
 {
     return type == 34 || type == 38 || (type >= 41 && type <= 52) || type == 61 || type == 62 || type == 63 ||
            type == 106 || (type >= 178 && type <= 181);
@@ -15,14 +17,14 @@ static bool ReadsAdjustValues(int type)
 
 // How far outside the rectangle a figure may reach: lines carry arrowheads of
 // about ten pixels at their corners.
-static int AllowedMargin(int type)
+int AllowedMargin(int type)
 {
     return type == 20 || type == 32 ? 12 : 2;
 }
 
 // The first point of a figure that lies outside the rectangle grown by margin;
 // the text is not a figure of the shape.
-static bool FindPointOutside(const DrawingRecording& r, RECT rect, int margin, POINT* outside)
+bool FindPointOutside(const DrawingRecording& r, RECT rect, int margin, POINT* outside)
 {
     InflateRect(&rect, margin, margin);
     for (const auto& f : r.figures) {
@@ -84,3 +86,5 @@ TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
         }
     }
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace {
+
 TEST(StarsWaves, PolygonVerticesAndTextRectangles)
 {
     static const std::vector<PolygonShapeCase> cases = {
@@ -97,3 +99,5 @@ TEST_F(StarsWavesTest, WaveWithoutMemoryDrawsNothingButMovesItsText)
         EXPECT_NE((RECT{0, 0, 200, 80}), frame.textRect);
     }
 }
+
+}  // namespace

@@ -3,9 +3,11 @@
 // the internal clipboard.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class CellBlocksTest : public BlockTest {};
 
-static std::wstring BlockCells(const CellBlock& block)
+std::wstring BlockCells(const CellBlock& block)
 {
     std::wstring text;
     for (int i = 0; i < block.cellCount; i++) {
@@ -110,7 +112,7 @@ TEST_F(CellBlocksTest, SkippingHiddenRowsAndColumnsClosesTheGaps)
 }
 
 // A chart object with every owned part: texts, a vertex block, a picture and a chart.
-static void MakeRichObject(DrawingObject* object)
+void MakeRichObject(DrawingObject* object)
 {
     memset(object, 0, sizeof *object);
     object->type = OT_CHART;
@@ -248,3 +250,5 @@ TEST_F(CellBlocksTest, ClosingTheSourceWorkbookFreesTheClipboardBlock)
     EXPECT_EQ(entered, CountLiveBlocks());
     EXPECT_LT(before, entered);
 }
+
+}  // namespace

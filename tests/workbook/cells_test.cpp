@@ -1,9 +1,11 @@
 // Cells, row records and the range helpers: sorted insertion, entry of text,
 // effective formats, row fitting, merged ranges, hyperlinks and lookups.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <string.h>
 #include <wchar.h>
+
+namespace {
 
 class CellsTest : public ModelTest {
 protected:
@@ -25,9 +27,7 @@ protected:
     int Enter(int row, int column, const wchar_t* text, uint16_t xf = 15,
               CellAutofitFlag autofit = CELL_NO_AUTOFIT)
     {
-        WCHAR* copy = NULL;
-        EXPECT_EQ(1, DupString(&copy, text));
-        return SetCellText(0, row, column, copy, xf, CELL_MARK_DEPENDENTS, autofit);
+        return EnterCellText(0, row, column, text, xf, CELL_MARK_DEPENDENTS, autofit);
     }
 
     Cell* CellAt(int row, int column)
@@ -676,3 +676,5 @@ TEST_F(CellsTest, ArrayFormulaMembership)
         EXPECT_EQ(c.inside, IsInArrayFormula(c.row, c.column));
     }
 }
+
+}  // namespace

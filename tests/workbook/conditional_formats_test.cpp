@@ -1,6 +1,8 @@
 // Which condition of a conditional format holds for a cell.
 #include "tests/common/cell_support.h"
 
+namespace {
+
 class ConditionalFormatsTest : public FormulaTest {
 protected:
     FormatCondition conditions[3] = {};
@@ -140,3 +142,5 @@ TEST_F(ConditionalFormatsTest, ComparisonRanks)
     FreeCellValue(&b);
     FreeCellValue(&upperA);
 }
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 class DisplayTextTest : public ModelTest {
 protected:
     LocaleSettingsRecord saved;
@@ -258,3 +260,5 @@ TEST_F(DisplayTextTest, DirtyFormulaCellIsComputedFirst)
     EXPECT_STREQ(L"3.00", cell->displayText);
     EXPECT_EQ(CS_DISPLAY_VALID, cell->state);
 }
+
+}  // namespace

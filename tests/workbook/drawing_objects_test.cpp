@@ -1,21 +1,14 @@
 // Drawing-object records: the sorted property list and its readers, the
 // checked vertex blocks, and the exact arc tangent.
 #include "tests/common/cell_support.h"
+#include "tests/common/drawing_support.h"
 
 #include <math.h>
 #include <string.h>
 
-static const double Pi = 3.14159265358979323846;
+namespace {
 
-static bool operator==(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != 0;
-}
-
-static void PrintTo(const RECT& r, std::ostream* os)
-{
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
+const double Pi = 3.14159265358979323846;
 
 class DrawingObjectTest : public ModelTest {
 protected:
@@ -408,3 +401,5 @@ TEST_F(ObjectAnchorTest, ActiveCellOrTheStartOfItsMergedRange)
         EXPECT_EQ(c.startColumn, start.column);
     }
 }
+
+}  // namespace

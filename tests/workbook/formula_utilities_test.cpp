@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace {
+
 class FormulaUtilitiesTest : public ModelTest {};
 
 TEST_F(FormulaUtilitiesTest, WildcardMatch)
@@ -217,3 +219,4 @@ TEST_F(FormulaUtilitiesTest, WildcardMatchDecidesPatternsWithManyStars)
     EXPECT_EQ(1, WildcardMatch(matching.c_str(), text.c_str(), WILDCARD_IGNORE_CASE));
 }
 
+}  // namespace

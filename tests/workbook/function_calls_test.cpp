@@ -5,16 +5,18 @@
 #include <set>
 #include <vector>
 
+namespace {
+
 class FunctionCallsTest : public FormulaTest {};
 
-static int IsCatalogueNameChar(wchar_t c)
+int IsCatalogueNameChar(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.';
 }
 
 // Walks a catalogue for the order the binary search needs, then finds every
 // row by its name in both lookup modes.
-static void CheckCatalogue(const FunctionEntry* rows, int count, int (*find)(const WCHAR*, int, int, CatalogueLookup))
+void CheckCatalogue(const FunctionEntry* rows, int count, int (*find)(const WCHAR*, int, int, CatalogueLookup))
 {
     for (int i = 0; i < count; i++) {
         const FunctionEntry& row = rows[i];
@@ -163,9 +165,9 @@ TEST_F(FunctionCallsTest, CallsTheConstantsAndGivesErrorsForMissingFunctions)
 }
 
 // The arguments a recording routine received, described.
-static std::vector<std::wstring> Received;
+std::vector<std::wstring> Received;
 
-static void RecordArguments(CellValue* args, CellValue* result, EvalContext* context)
+void RecordArguments(CellValue* args, CellValue* result, EvalContext* context)
 {
     (void)context;
     Received.clear();
@@ -244,9 +246,9 @@ TEST_F(FunctionCallsTest, ConvertsArgumentsByTheirLetters)
 }
 
 // Adds the numbers of its first two slots.
-static int AddCalls;
+int AddCalls;
 
-static void AddTwo(CellValue* args, CellValue* result, EvalContext* context)
+void AddTwo(CellValue* args, CellValue* result, EvalContext* context)
 {
     (void)context;
     AddCalls++;
@@ -419,3 +421,5 @@ TEST_F(FunctionCallsTest, NotesAddInFunctionsOnce)
         EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     }
 }
+
+}  // namespace

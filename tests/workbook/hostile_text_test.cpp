@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 // A text of up to maxPieces random pieces, or a seed with a few pieces
 // inserted, erased or cut off.
-static std::wstring MutatedText(std::mt19937& random, const wchar_t* const* pieces, size_t pieceCount,
+std::wstring MutatedText(std::mt19937& random, const wchar_t* const* pieces, size_t pieceCount,
                                 const wchar_t* const* seeds, size_t seedCount, int maxPieces)
 {
     std::wstring text;
@@ -163,3 +165,5 @@ TEST_P(HostileInputTest, LongValueTextsAreReadOrRefused)
     }
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
+
+}  // namespace

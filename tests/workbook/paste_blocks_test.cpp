@@ -3,6 +3,8 @@
 // of range lists, and formats brought over from another workbook.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class PasteBlocksTest : public BlockTest {
 protected:
     // A copy of XF 15 changed by the caller, found or added.
@@ -363,3 +365,5 @@ TEST_F(PasteBlocksTest, VisibleCellsPasteTheirShownTextsWithTheirFormats)
     EXPECT_EQ(L"C2:C3", ValidationRanges(SHEET1, L"=v"));
     FreeCellBlock(&block);
 }
+
+}  // namespace

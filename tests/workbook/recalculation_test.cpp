@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace {
+
 class RecalculationTest : public FormulaTest {
 protected:
     static std::vector<std::wstring> Precedents(const Cell* cell)
@@ -175,8 +177,8 @@ TEST_F(RecalculationTest, VolatileCellsRefreshByKind)
 }
 
 // What the model asked the view to invalidate.
-static std::vector<std::wstring> Invalidated;
-static void RecordInvalidation(const CellRange* range, int object)
+std::vector<std::wstring> Invalidated;
+void RecordInvalidation(const CellRange* range, int object)
 {
     Invalidated.push_back(range ? DescribeRange(*range) : L"object " + std::to_wstring(object));
 }
@@ -241,7 +243,7 @@ TEST_F(RecalculationTest, OutOfMemoryInEvaluationLeavesNoCellBeingEvaluated)
 }
 
 // A chain down column A and on through the next columns, entered without marking.
-static void BuildChain(int length)
+void BuildChain(int length)
 {
     for (int i = 0; i < length; i++) {
         int row = i % 65536, column = i / 65536;
@@ -291,3 +293,5 @@ TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
     EXPECT_EQ(L"2004", ValueAt(SHEET1, length - 1, 0));
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
+
+}  // namespace

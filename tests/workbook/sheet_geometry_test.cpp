@@ -3,6 +3,8 @@
 // pixels wide, 96 pixels per inch) so that every expected pixel is exact.
 #include "tests/common/cell_support.h"
 
+namespace {
+
 class SheetGeometryTest : public FixedMetricsTest {
 public:
     void AddColumn(int column, uint32_t flags, uint16_t width)
@@ -215,3 +217,5 @@ TEST_F(SheetGeometryTest, GridMetricsFollowTheZoom)
     EXPECT_EQ(100, GridMetrics.zoom);
     EXPECT_EQ(hundred.charWidth, GridMetrics.charWidth);
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 // formulas, names, rule formulas, object links and chart series rewritten.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class ShiftCellsTest : public BlockTest {
 protected:
     // Deletes rows first to last (1-based) of the active sheet as the command does.
@@ -35,7 +37,7 @@ protected:
     }
 };
 
-static std::wstring Anchors(const DrawingObject& o)
+std::wstring Anchors(const DrawingObject& o)
 {
     auto one = [](const ObjectAnchor& a) {
         return DescribeCellPosition(a.row, a.column) + L"+" + std::to_wstring(a.xOffset) + L"/" +
@@ -320,3 +322,5 @@ TEST_F(ShiftCellsTest, EveryFailedAllocationLeavesAConsistentSheet)
     EXPECT_EQ(L"B3=note,E6=note", CommentCells(SHEET1));
     EXPECT_STREQ(L"=Sheet1!$C$10", CurrentWorkbook()->names[0].definition);
 }
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace {
+
 class UndoTest : public BlockTest {
 protected:
     void SetUp() override
@@ -82,7 +84,7 @@ protected:
 };
 
 // Deletes whole rows (1-based) as the command does, saving its record first.
-static void DeleteRowsWithUndo(int first, int last)
+void DeleteRowsWithUndo(int first, int last)
 {
     SheetRange rows = {SHEET1, {(uint16_t)(first - 1), 0, (uint16_t)(last - 1), 255}};
     ASSERT_EQ(1, PushRangeUndo(UNDO_DELETE_ROWS, &rows));
@@ -557,3 +559,5 @@ TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
     MainChildWindows.formulaBar = NULL;
     DestroyWindow(parent);
 }
+
+}  // namespace

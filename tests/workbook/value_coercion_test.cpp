@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+namespace {
+
 class ValueCoercionTest : public LocaleTest {
 protected:
     void SetUp() override
@@ -78,9 +80,9 @@ struct ExpectedValue {
     int code;
 };
 
-static const ExpectedValue IsValueError = {VAL_ERROR, 0, NULL, ERR_VALUE};
+const ExpectedValue IsValueError = {VAL_ERROR, 0, NULL, ERR_VALUE};
 
-static void ExpectValue(const ExpectedValue& expected, const CellValue& actual)
+void ExpectValue(const ExpectedValue& expected, const CellValue& actual)
 {
     ASSERT_EQ(expected.type, actual.type);
     switch (expected.type) {
@@ -101,7 +103,7 @@ struct ScalarSource {
     int code;
 };
 
-static CellValue MakeScalar(const ScalarSource& source)
+CellValue MakeScalar(const ScalarSource& source)
 {
     CellValue value = {};
     value.type = source.type;
@@ -434,7 +436,8 @@ TEST_P(ValueCoercionTest, PickArrayElementByPositionInTheArrayFormula)
         int n = c.rows * c.columns;
         CellValue value = {};
         ASSERT_EQ(1, AllocOrComplain(&value.array.items, (n ? n : 1) * sizeof(CellValue)));
-        for (int i = 0; i < n; i++) value.array.items[i] = i % 2 ? NumberValue(i) : TextValue(std::to_wstring(i).c_str());
+        for (int i = 0; i < n; i++)
+            value.array.items[i] = i % 2 ? NumberValue(i) : TextValue(std::to_wstring(i).c_str());
         value.array.rows = c.rows;
         value.array.columns = c.columns;
         value.type = VAL_ARRAY;
@@ -685,3 +688,5 @@ TEST_P(ValueCoercionTest, TextsNamingReferences)
     }
     EXPECT_EQ(before, CountLiveBlocks());
 }
+
+}  // namespace

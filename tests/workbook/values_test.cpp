@@ -4,10 +4,12 @@
 
 #include <string.h>
 
+namespace {
+
 class ValuesTest : public ModelTest {};
 
 // An array of the given elements, each text duplicated.
-static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue> elements)
+CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue> elements)
 {
     CellValue value = {};
     EXPECT_EQ(1, AllocOrComplain(&value.array.items, elements.size() * sizeof(CellValue)));
@@ -18,7 +20,7 @@ static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue>
     return value;
 }
 
-static CellValue AreaListOf(int16_t sheet, std::vector<CellRange> areas)
+CellValue AreaListOf(int16_t sheet, std::vector<CellRange> areas)
 {
     CellValue value = {};
     EXPECT_EQ(1, AllocOrComplain(&value.areaList.areas, areas.size() * sizeof(CellRange)));
@@ -164,3 +166,5 @@ TEST_F(ValuesTest, ErrorAndLogicalNamesMatchWholeTextsInAnyCase)
     EXPECT_STREQ(L"FALSE", ValueTexts[VALUE_TEXT_FALSE]);
     EXPECT_STREQ(L"TRUE", ValueTexts[VALUE_TEXT_TRUE]);
 }
+
+}  // namespace
