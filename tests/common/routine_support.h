@@ -1,7 +1,7 @@
-// Driving the code by direct calls of catalogue routines: arguments described
-// in tables and built into the argument slots as the caller's conversion leaves
-// them, calls by routine or by catalogue name, tables of calls with what they
-// give, and cells that hold values placed straight into them.
+// Driving the code by direct calls of catalogue routines: argument slots built
+// from the arguments a table describes, as the caller's conversion leaves them;
+// calls by routine or by catalogue name; tables of calls with what they give;
+// and cells that hold values placed straight into them.
 #pragma once
 
 #include "functions/functions.h"

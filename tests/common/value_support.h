@@ -47,7 +47,7 @@ inline CellValue TextValue(const wchar_t* text)
     return value;
 }
 
-// One argument slot (or array element) as a table describes it: empty (a
+// One argument slot, array element or cell value as a table describes it: empty (a
 // missing optional argument), a number, a text, a logical, an error, an array
 // or an area of the evaluating cell's sheet. A bare number is a number argument.
 struct RoutineArg {
