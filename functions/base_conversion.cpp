@@ -33,12 +33,6 @@ static const BaseConversion HEX2OCT_CONVERSION = {SOURCE_HEX, 8, -536870912, 536
 static const BaseConversion OCT2BIN_CONVERSION = {SOURCE_OCTAL, 2, -512, 511};
 static const BaseConversion OCT2HEX_CONVERSION = {SOURCE_OCTAL, 16, -134217728, 134217727};
 
-static void SetBaseError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
 static void SetBaseNumber(CellValue* result, double value)
 {
     result->number = value;
@@ -129,7 +123,7 @@ static void WriteBaseText(int64_t value, const CellValue* placesArgument, const 
         if (!TruncateToInt32(placesArgument->number, &places)) places = -1;
     }
     if (places < 0 || places > MAX_BASE_DIGITS || value < conversion->lowest || value > conversion->highest) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int base = conversion->targetBase;
@@ -152,7 +146,7 @@ static void WriteBaseText(int64_t value, const CellValue* placesArgument, const 
     int length = places > count ? places : count;
     WCHAR* text = NULL;
     if (!AllocOrComplain(&text, (length + 1) * sizeof(WCHAR))) {
-        SetBaseError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     WCHAR pad = (value < 0 && base == 16) ? L'F' : L'0';
@@ -169,7 +163,7 @@ static void ConvertBase(const CellValue* args, const BaseConversion* conversion,
 {
     int64_t value = 0;
     if (!ReadBaseSource(&args[0], conversion->source, conversion, &value)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     WriteBaseText(value, &args[1], conversion, result);
@@ -180,7 +174,7 @@ static void ConvertBaseToDecimal(const CellValue* args, BaseSource source, CellV
 {
     int64_t value = 0;
     if (!ReadBaseSource(&args[0], source, NULL, &value)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     SetBaseNumber(result, (double)value);
@@ -295,9 +289,9 @@ CATALOGUE_ROUTINE(Fn_FACTDOUBLE)
     int32_t n = 0;
     double value = HUGE_VAL;
     if (!(whole >= 0)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (TruncateToInt32(whole, &n)) value = ComputeDoubleFactorial(n);
-    SetFiniteNumberResult(result, value);
+    SetFiniteNumberValue(result, value);
 }

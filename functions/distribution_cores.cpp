@@ -362,8 +362,8 @@ CATALOGUE_ROUTINE(Fn_GAMMALN)
     (void)context;
     double x = args[0].number;
     if (!(x > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, ComputeGammaLn(x));
+    SetFiniteNumberValue(result, ComputeGammaLn(x));
 }

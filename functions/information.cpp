@@ -20,18 +20,12 @@ static void SetNumberResult(CellValue* result, double number)
     result->type = VAL_NUMBER;
 }
 
-static void SetErrorResult(CellValue* result, int code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
 // A new copy of the text as the result; #N/A after the out-of-memory box.
 static void SetTextResult(CellValue* result, const WCHAR* text)
 {
     WCHAR* copy = NULL;
     if (!DupString(&copy, text)) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     result->text = copy;
@@ -127,7 +121,7 @@ CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
     if (args[0].type == VAL_ERROR) {
         SetNumberResult(result, args[0].error + 1);
     } else {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     }
 }
 
@@ -144,7 +138,7 @@ CATALOGUE_ROUTINE(Fn_N)
     list.stopAtError = 1;
     CollectNumbers(&args[0], context->sheet, &list);
     if (list.error.type == VAL_ERROR) {
-        SetErrorResult(result, list.error.error);
+        SetErrorValue(result, (ErrorCode)list.error.error);
     } else {
         SetNumberResult(result, list.count > 0 ? list.values[0] : 0);
     }
@@ -162,7 +156,7 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
 {
     SheetRange area;
     if (!ResolveSingleArea(&args[0], context, &area)) {
-        SetErrorResult(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     const CellRange* range = &area.range;
@@ -242,7 +236,7 @@ static void ReportCellFileName(const SheetRange* cell, CellValue* result)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || cell->sheet < 0 || cell->sheet >= book->sheetCount || !book->sheets[cell->sheet]) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     const WCHAR* path = book->path ? book->path : L"";
@@ -253,7 +247,7 @@ static void ReportCellFileName(const SheetRange* cell, CellValue* result)
     size_t length = wcslen(path) + 2 + wcslen(sheetName) + (quoted ? 2 : 0);
     WCHAR* text = NULL;
     if (!AllocOrComplain(&text, (length + 1) * sizeof(WCHAR))) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     wmemcpy(text, path, folder);
@@ -313,7 +307,7 @@ CATALOGUE_ROUTINE(Fn_CELL)
 {
     SheetRange cell = {(int16_t)context->sheet, {context->row, context->column, context->row, context->column}};
     if (args[1].type != VAL_EMPTY && !ResolveSingleArea(&args[1], context, &cell)) {
-        SetErrorResult(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     cell.range.lastRow = cell.range.firstRow;
@@ -324,7 +318,7 @@ CATALOGUE_ROUTINE(Fn_CELL)
             return;
         }
     }
-    SetErrorResult(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +348,7 @@ static void ReportMemory(MemoryFigure figure, CellValue* result)
 {
     double total, available;
     if (!PlatformQueries.readPhysicalMemory(&total, &available)) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     SetNumberResult(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
@@ -364,7 +358,7 @@ static void ReportDirectory(CellValue* result)
 {
     WCHAR directory[MAX_PATH];
     if (PlatformQueries.readCurrentDirectory(MAX_PATH, directory) <= 0) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     SetTextResult(result, directory);
@@ -395,7 +389,7 @@ static void ReportOrigin(CellValue* result)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     WCHAR text[24] = L"$A:";
@@ -450,5 +444,5 @@ CATALOGUE_ROUTINE(Fn_INFO)
             return;
         }
     }
-    SetErrorResult(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }

@@ -29,8 +29,7 @@ CATALOGUE_ROUTINE(Fn_FALSE)
     { \
         (void)args; \
         (void)context; \
-        result->error = code; \
-        result->type = VAL_ERROR; \
+        InitErrorValue(result, code); \
     }
 
 ERROR_LITERAL_ROUTINE(Fn_ERR_NULL, ERR_NULL)
@@ -45,12 +44,6 @@ static void SetLogical(CellValue* result, int value)
 {
     result->type = VAL_LOGICAL;
     result->logical = value ? 1 : 0;
-}
-
-static void SetError(CellValue* result, int code)
-{
-    result->type = VAL_ERROR;
-    result->error = code;
 }
 
 // Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
@@ -69,7 +62,7 @@ static int CountLogicalArguments(CellValue* args, EvalContext* context, int* cou
         for (int e = 0; e < n; e++) {
             const CellValue* item = &array.array.items[e];
             if (item->type == VAL_ERROR) {
-                SetError(result, item->error);
+                SetErrorValue(result, (ErrorCode)item->error);
                 FreeCellValue(&array);
                 return 0;
             }
@@ -90,7 +83,7 @@ CATALOGUE_ROUTINE(Fn_AND)
 {
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
-    if (counted == 0) SetError(result, ERR_VALUE);
+    if (counted == 0) SetErrorValue(result, ERR_VALUE);
     else SetLogical(result, trues == counted);
 }
 
@@ -98,7 +91,7 @@ CATALOGUE_ROUTINE(Fn_OR)
 {
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
-    if (counted == 0) SetError(result, ERR_VALUE);
+    if (counted == 0) SetErrorValue(result, ERR_VALUE);
     else SetLogical(result, trues > 0);
 }
 
@@ -161,15 +154,13 @@ static void CopyChosenValue(const CellValue* chosen, CellValue* result)
     *result = *chosen;
     if (chosen->type == VAL_TEXT) {
         if (!chosen->text || !DupString(&result->text, chosen->text)) {
-            result->type = VAL_ERROR;
-            result->error = ERR_NA;
+            InitErrorValue(result, ERR_NA);
         }
     } else if (chosen->type == VAL_AREA_LIST) {
         CellRange* areas = NULL;
         size_t bytes = (size_t)chosen->areaList.count * sizeof(CellRange);
         if (!AllocOrComplain(&areas, bytes)) {
-            result->type = VAL_ERROR;
-            result->error = ERR_NA;
+            InitErrorValue(result, ERR_NA);
             return;
         }
         memcpy(areas, chosen->areaList.areas, bytes);

@@ -8,12 +8,6 @@
 
 #include <math.h>
 
-static void SetSumError(CellValue* result, int error)
-{
-    result->error = error;
-    result->type = VAL_ERROR;
-}
-
 // ---------------------------------------------------------------------------
 // Aggregates of collected numbers
 // ---------------------------------------------------------------------------
@@ -30,11 +24,11 @@ static double SumOfList(const NumberList* list)
 static void SetListVariance(const NumberList* list, int lost, int squareRoot, CellValue* result)
 {
     if (list->count <= lost) {
-        SetSumError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
     double variance = SumSquaredDeviations(list->values, list->count) / (list->count - lost);
-    SetFiniteNumberResult(result, squareRoot ? sqrt(variance) : variance);
+    SetFiniteNumberValue(result, squareRoot ? sqrt(variance) : variance);
 }
 
 void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result)
@@ -44,7 +38,7 @@ void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue*
     switch (which) {
     case AGGREGATE_AVERAGE:
         if (n == 0) {
-            SetSumError(result, ERR_DIV0);
+            SetErrorValue(result, ERR_DIV0);
             return;
         }
         value = ComputeMean(list);
@@ -67,9 +61,9 @@ void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue*
     case AGGREGATE_STDEVP: SetListVariance(list, 0, 1, result); return;
     case AGGREGATE_VAR: SetListVariance(list, 1, 0, result); return;
     case AGGREGATE_VARP: SetListVariance(list, 0, 0, result); return;
-    default: SetSumError(result, ERR_VALUE); return;
+    default: SetErrorValue(result, ERR_VALUE); return;
     }
-    SetFiniteNumberResult(result, value);
+    SetFiniteNumberValue(result, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -100,7 +94,7 @@ static int CollectSumSlots(CellValue* args, int first, EvalContext* context, Num
         if (args[i].type == VAL_EMPTY) continue;
         AppendNumbers(&args[i], context->sheet, list);
         if (list->error.type == VAL_ERROR) {
-            SetSumError(result, list->error.error);
+            SetErrorValue(result, (ErrorCode)list->error.error);
             FreeAndNull(&list->values);
             return 0;
         }
@@ -129,7 +123,7 @@ CATALOGUE_ROUTINE(Fn_SUMSQ)
     double sum = 0;
     for (int i = 0; i < list.count; i++) sum += list.values[i] * list.values[i];
     FreeAndNull(&list.values);
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // (n1 + n2 + ...)! / (n1! n2! ...) as the product of the binomial coefficients
@@ -155,8 +149,8 @@ CATALOGUE_ROUTINE(Fn_MULTINOMIAL)
         }
     }
     FreeAndNull(&list.values);
-    if (error >= 0) SetSumError(result, error);
-    else SetFiniteNumberResult(result, value);
+    if (error >= 0) SetErrorValue(result, (ErrorCode)error);
+    else SetFiniteNumberValue(result, value);
 }
 
 CATALOGUE_ROUTINE(Fn_SERIESSUM)
@@ -171,7 +165,7 @@ CATALOGUE_ROUTINE(Fn_SERIESSUM)
         power += step;
     }
     FreeAndNull(&list.values);
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +185,7 @@ CATALOGUE_ROUTINE(Fn_COUNTIF)
 {
     SheetRange range;
     if (!ReadCriteriaArea(&args[0], context, &range)) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     SheetRange used = range;
@@ -239,7 +233,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
     SheetRange range, sums;
     int summed = args[2].type != VAL_EMPTY;
     if (!ReadCriteriaArea(&args[0], context, &range) || (summed && !ReadCriteriaArea(&args[2], context, &sums))) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     if (!summed) sums = range;
@@ -268,7 +262,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
             FreeCellValue(&value);
         }
     }
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +274,7 @@ static int ConvertSumArray(const CellValue* value, CellValue* array, CellValue* 
 {
     CoerceValue(value, array, VAL_ARRAY, context);
     if (array->type == VAL_ARRAY) return 1;
-    SetSumError(result, array->type == VAL_ERROR ? array->error : ERR_VALUE);
+    SetErrorValue(result, (ErrorCode)(array->type == VAL_ERROR ? array->error : ERR_VALUE));
     FreeCellValue(array);
     return 0;
 }
@@ -295,7 +289,7 @@ static int MultiplyProducts(double* products, const ArrayValue* array, CellValue
         if (element->type == VAL_NUMBER) {
             products[i] *= element->number;
         } else if (element->type == VAL_ERROR) {
-            SetSumError(result, element->error);
+            SetErrorValue(result, (ErrorCode)element->error);
             return 0;
         } else {
             products[i] = 0;
@@ -311,7 +305,7 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
     for (int i = 0; i < 30 && ok; i++) {
         if (args[i].type == VAL_EMPTY) continue;
         if (args[i].type == VAL_AREA_LIST) {
-            SetSumError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             ok = 0;
             break;
         }
@@ -326,11 +320,11 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
             if (AllocOrComplain(&products, (size_t)rows * columns * sizeof(double))) {
                 for (int e = 0; e < rows * columns; e++) products[e] = 1;
             } else {
-                SetSumError(result, ERR_NA);
+                SetErrorValue(result, ERR_NA);
                 ok = 0;
             }
         } else if (array.array.rows != rows || array.array.columns != columns) {
-            SetSumError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             ok = 0;
         }
         if (ok) ok = MultiplyProducts(products, &array.array, result);
@@ -339,7 +333,7 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
     if (ok) {
         double sum = 0;
         for (int e = 0; e < rows * columns; e++) sum += products[e];
-        SetFiniteNumberResult(result, sum);
+        SetFiniteNumberValue(result, sum);
     }
     FreeAndNull(&products);
 }
@@ -372,8 +366,8 @@ static void SumPairs(CellValue* args, CellValue* result, EvalContext* context, P
     }
     FreeCellValue(&x);
     FreeCellValue(&y);
-    if (error >= 0) SetSumError(result, error);
-    else SetFiniteNumberResult(result, sum);
+    if (error >= 0) SetErrorValue(result, (ErrorCode)error);
+    else SetFiniteNumberValue(result, sum);
 }
 
 CATALOGUE_ROUTINE(Fn_SUMX2MY2) { SumPairs(args, result, context, PAIRS_X2_MINUS_Y2); }
@@ -435,7 +429,7 @@ CATALOGUE_ROUTINE(Fn_SUBTOTAL)
 {
     double number = trunc(args[0].number);
     if (!(number >= (int)AGGREGATE_AVERAGE && number <= (int)AGGREGATE_VARP)) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     ListAggregate which = (ListAggregate)(int)number;

@@ -343,8 +343,7 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     const GridBody* grid = &book->sheets[context->sheet]->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* r = &grid->arrayFormulas[i].range;
-        if (context->row >= r->firstRow && context->row <= r->lastRow && context->column >= r->firstColumn &&
-            context->column <= r->lastColumn) {
+        if (RangeHoldsCell(r, context->row, context->column)) {
             caller->area.area.range = *r;
             return;
         }
@@ -396,7 +395,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionCatalogue[row];
         if (!macroRunning) {
-            int gated = FunctionCategoryOf(entry) > 10;
+            int gated = FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
             if (!gated && FunctionBiffIndex(entry) == 1) {
                 // IF with its condition alone is the block form of a macro.
                 int first = SkipOpenParen(text, position, end);

@@ -101,6 +101,13 @@ void CollapseAreaList(CellValue* value);
 void CopyCellValue(const CellValue* source, CellValue* out);
 // Sets the value to the error (after freeing what it owned).
 void SetErrorValue(CellValue* value, ErrorCode code);
+// Makes a value that owns nothing (new, uninitialised or already freed) the error; frees nothing.
+void InitErrorValue(CellValue* value, ErrorCode code);
+// Makes a value that owns nothing the number, or #NUM! when the number is not
+// finite (an overflow, or not a number), which no cell can hold; frees nothing.
+void SetFiniteNumberValue(CellValue* value, double number);
+// The number truncated toward zero and saturated to the signed 32-bit range; NaN gives 0.
+int32_t SaturateToInt32(double number);
 
 // The texts of the error codes 0 to 6 followed by "FALSE" and "TRUE".
 enum { VALUE_TEXT_FALSE = 7, VALUE_TEXT_TRUE = 8, VALUE_TEXT_COUNT = 9 };
@@ -217,6 +224,12 @@ int FindMergedRange(const GridBody* grid, int row, int column);
 // Writes the overlap of a and b into out (an inverted range when they are apart);
 // 1 when it is not empty, else 0.
 int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out);
+// 1 when the range holds the cell, else 0.
+int RangeHoldsCell(const CellRange* range, int row, int column);
+// 1 when a and b share at least one cell, else 0.
+int RangesOverlap(const CellRange* a, const CellRange* b);
+// 1 when every cell of inner lies in outer, else 0.
+int RangeInsideRange(const CellRange* inner, const CellRange* outer);
 // Removes and frees every hyperlink of the range's sheet whose cell lies in the range.
 void RemoveHyperlinksInRange(const SheetRange* range);
 // 1 when the cell lies in one of the active sheet's array-formula ranges.
@@ -1520,11 +1533,31 @@ size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
 // for an entry without letters), the result it must fill completely, the context.
 typedef void (*FunctionRoutine)(CellValue* args, CellValue* result, EvalContext* context);
 
+// The category of a catalogue row, kept as a signed byte in its flags. The two
+// macro categories are called only from a macro sheet while a macro runs.
+enum FunctionCategory : int8_t {
+    CATEGORY_UNLISTED = -1,             // listed in no category (GETPIVOTDATA)
+    CATEGORY_NONE = 0,                  // CALL
+    CATEGORY_FINANCIAL = 1,
+    CATEGORY_DATE_TIME = 2,
+    CATEGORY_MATH_TRIG = 3,             // math and trigonometry
+    CATEGORY_STATISTICAL = 4,
+    CATEGORY_LOOKUP_REFERENCE = 5,
+    CATEGORY_DATABASE = 6,
+    CATEGORY_TEXT = 7,
+    CATEGORY_LOGICAL = 8,
+    CATEGORY_INFORMATION = 9,
+    CATEGORY_ENGINEERING = 10,
+    CATEGORY_MACRO_CONTROL = 11,
+    CATEGORY_MACRO_COMMANDS = 12,
+};
+
 struct FunctionEntry {
     const WCHAR* name;          // upper case; rows sorted by UTF-16 code units
     const char* letters;        // one ArgumentType letter per argument
     FunctionRoutine routine;
-    uint32_t flags;             // main: BIFF index (bit 15 command), category <<16, format <<24; add-in: category
+    uint32_t flags;             // main: BIFF index (bit 15 command), FunctionCategory <<16, format <<24;
+                                // add-in: FunctionCategory
     const WCHAR* description;   // argument list shown after "NAME("; NULL for none
 };
 
@@ -1541,7 +1574,10 @@ extern const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE];
 
 // Parts of a catalogue row's flags.
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
-inline int FunctionCategoryOf(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 16) & 0xFF); }
+inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
+{
+    return (FunctionCategory)(int8_t)((e->flags >> 16) & 0xFF);
+}
 inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
 
 // How a catalogue name is looked up: as a call (the name directly followed by
@@ -1719,6 +1755,11 @@ uint16_t CompileFormula(int sheet, const WCHAR* text, uint8_t* tokens, int token
 
 // Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
 int FindCell(const SortedVector* cells, int row, int column, int* index);
+// Finds the cell at (row, column), or makes it empty and inserts it in order, and
+// gives it the input text (owned; an old one is freed) and XF. The cell, with
+// *existed saying whether it was there; NULL after the out-of-memory box, with
+// the vector unchanged and the text freed.
+Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16_t xf, int* existed);
 // Stores entered text (ownership passes) and format, rescans and computes the cell;
 // 1, or 0 after the out-of-memory box.
 enum CellDependentsFlag { CELL_KEEP_DEPENDENTS = 0, CELL_MARK_DEPENDENTS = 1 };
@@ -1903,9 +1944,6 @@ void ClassifyNumberFormat(int book, int xf, int* category, int* detail, WCHAR* d
 // Arithmetic and engineering cores of the function library
 // ---------------------------------------------------------------------------
 
-// Writes the number into the result; #NUM! instead for an infinite or NaN value,
-// which no cell can hold.
-void SetFiniteNumberResult(CellValue* result, double value);
 // 1 and the value truncated toward zero into *out; 0 (out untouched) when the
 // value is NaN or its integer part lies outside the signed 32-bit range.
 int TruncateToInt32(double value, int32_t* out);
