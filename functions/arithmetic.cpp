@@ -532,16 +532,7 @@ static int CollectDivisorNumbers(const CellValue* args, EvalContext* context, Nu
     *list = NumberList{};
     list->error.type = VAL_EMPTY;
     list->stopAtError = 1;
-    for (int i = 0; i < 29; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetErrorValue(result, (ErrorCode)list->error.error);
-            FreeAndNull(&list->values);
-            return 0;
-        }
-    }
-    return 1;
+    return AppendSlotNumbers(args, 0, 28, context->sheet, list, result);
 }
 
 // Euclid's algorithm on whole doubles; fmod is exact, so no remainder goes astray.

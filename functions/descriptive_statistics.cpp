@@ -97,16 +97,7 @@ static int CollectSlotNumbers(CellValue* args, int first, int last, EvalContext*
                               NumberList* list, CellValue* result)
 {
     StartStatisticList(list, 1, errors);
-    for (int i = first; i <= last; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetErrorValue(result, (ErrorCode)list->error.error);
-            FreeStatisticList(list);
-            return 0;
-        }
-    }
-    return 1;
+    return AppendSlotNumbers(args, first, last, context->sheet, list, result);
 }
 
 static int PushStatisticValue(NumberList* list, double value)

@@ -375,15 +375,7 @@ CATALOGUE_ROUTINE(Fn_NPV)
     NumberList list = {};
     list.numbersOnly = 1;
     list.stopAtError = 1;
-    for (int i = 1; i < 30; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, &list);
-        if (list.error.type == VAL_ERROR) {
-            *result = list.error;
-            FreeAndNull(&list.values);
-            return;
-        }
-    }
+    if (!AppendSlotNumbers(args, 1, 29, context->sheet, &list, result)) return;
     double sum = 0.0;
     for (int32_t k = 0; k < list.count; k++) sum += list.values[k] / pow(1.0 + rate, k + 1.0);
     FreeAndNull(&list.values);

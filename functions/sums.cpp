@@ -86,28 +86,12 @@ static void StartSumList(NumberList* list, SumCellValues values, SumSubtotalRule
     list->error.type = VAL_EMPTY;
 }
 
-// Appends the numbers of the present slots from `first` on; 1, or 0 with the
-// error that ended the collection in result and the list freed.
-static int CollectSumSlots(CellValue* args, int first, EvalContext* context, NumberList* list, CellValue* result)
-{
-    for (int i = first; i < 30; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetErrorValue(result, (ErrorCode)list->error.error);
-            FreeAndNull(&list->values);
-            return 0;
-        }
-    }
-    return 1;
-}
-
 static void RunListAggregate(CellValue* args, CellValue* result, EvalContext* context, SumCellValues values,
                              ListAggregate which)
 {
     NumberList list;
     StartSumList(&list, values, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     AggregateNumberList(which, &list, result);
     FreeAndNull(&list.values);
 }
@@ -119,7 +103,7 @@ CATALOGUE_ROUTINE(Fn_SUMSQ)
 {
     NumberList list;
     StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     double sum = 0;
     for (int i = 0; i < list.count; i++) sum += list.values[i] * list.values[i];
     FreeAndNull(&list.values);
@@ -133,7 +117,7 @@ CATALOGUE_ROUTINE(Fn_MULTINOMIAL)
 {
     NumberList list;
     StartSumList(&list, SUM_NUMBER_CELLS, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     double value = 1;
     int64_t total = 0;
     int error = -1;
@@ -158,7 +142,7 @@ CATALOGUE_ROUTINE(Fn_SERIESSUM)
     double x = args[0].number, power = args[1].number, step = args[2].number;
     NumberList list;
     StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 3, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 3, 29, context->sheet, &list, result)) return;
     double sum = 0;
     for (int i = 0; i < list.count; i++) {
         sum += list.values[i] * pow(x, power);
@@ -442,7 +426,7 @@ CATALOGUE_ROUTINE(Fn_SUBTOTAL)
     }
     NumberList list;
     StartSumList(&list, SUM_NUMBER_CELLS, SUM_SKIPS_SUBTOTALS);
-    if (!CollectSumSlots(args, 1, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 1, 29, context->sheet, &list, result)) return;
     AggregateNumberList(which, &list, result);
     FreeAndNull(&list.values);
 }

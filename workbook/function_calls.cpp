@@ -584,3 +584,19 @@ void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
     list->capacity = 0;
     AppendNumbers(value, sheet, list);
 }
+
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result)
+{
+    for (int i = first; i <= last; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetErrorValue(result, (ErrorCode)list->error.error);
+            FreeAndNull(&list->values);
+            list->count = 0;
+            list->capacity = 0;
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -1892,6 +1892,9 @@ int DrawWrappedText(HDC dc, const WCHAR* text, int length, int width, WrapDrawFl
 // Function calls: numbers of one argument into a list (see NumberList).
 void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
 void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
+// AppendNumbers for each present argument slot first..last; 1, or 0 with the
+// error that stopped the collection in result and the list's numbers freed.
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result);
 
 // Shared numeric cores of the function library.
 double ComputeFactorial(int n);
