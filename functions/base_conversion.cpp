@@ -33,12 +33,6 @@ static const BaseConversion HEX2OCT_CONVERSION = {SOURCE_HEX, 8, -536870912, 536
 static const BaseConversion OCT2BIN_CONVERSION = {SOURCE_OCTAL, 2, -512, 511};
 static const BaseConversion OCT2HEX_CONVERSION = {SOURCE_OCTAL, 16, -134217728, 134217727};
 
-static void SetBaseNumber(CellValue* result, double value)
-{
-    result->number = value;
-    result->type = VAL_NUMBER;
-}
-
 // Reads a binary or octal source: the decimal digits of the truncated number are
 // digits of `base`. A ten-digit source is two's complement: binary when it starts
 // with 1; octal only when it starts with 7 (0 to 6 are refused there). Negative
@@ -177,7 +171,7 @@ static void ConvertBaseToDecimal(const CellValue* args, BaseSource source, CellV
         SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetBaseNumber(result, (double)value);
+    SetFiniteNumberValue(result, (double)value);
 }
 
 CATALOGUE_ROUTINE(Fn_BIN2DEC)
@@ -261,13 +255,13 @@ static double OptionalNumber(const CellValue* argument)
 CATALOGUE_ROUTINE(Fn_DELTA)
 {
     (void)context;
-    SetBaseNumber(result, args[0].number == OptionalNumber(&args[1]) ? 1 : 0);
+    SetFiniteNumberValue(result, args[0].number == OptionalNumber(&args[1]) ? 1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_GESTEP)
 {
     (void)context;
-    SetBaseNumber(result, OptionalNumber(&args[1]) <= args[0].number ? 1 : 0);
+    SetFiniteNumberValue(result, OptionalNumber(&args[1]) <= args[0].number ? 1 : 0);
 }
 
 // n x (n - 2) x (n - 4) x ... down to the last factor above 1, as an extended-precision

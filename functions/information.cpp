@@ -8,18 +8,6 @@
 #include <string.h>
 #include <wchar.h>
 
-static void SetLogicalResult(CellValue* result, int value)
-{
-    result->logical = value ? 1 : 0;
-    result->type = VAL_LOGICAL;
-}
-
-static void SetNumberResult(CellValue* result, double number)
-{
-    result->number = number;
-    result->type = VAL_NUMBER;
-}
-
 // A new copy of the text as the result; #N/A after the out-of-memory box.
 static void SetTextResult(CellValue* result, const WCHAR* text)
 {
@@ -46,55 +34,55 @@ static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
 CATALOGUE_ROUTINE(Fn_ISBLANK)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_EMPTY);
+    SetLogicalValue(result, args[0].type == VAL_EMPTY);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERR)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
+    SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERROR)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR);
+    SetLogicalValue(result, args[0].type == VAL_ERROR);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNA)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
+    SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISLOGICAL)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_LOGICAL);
+    SetLogicalValue(result, args[0].type == VAL_LOGICAL);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNUMBER)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_NUMBER);
+    SetLogicalValue(result, args[0].type == VAL_NUMBER);
 }
 
 CATALOGUE_ROUTINE(Fn_ISTEXT)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_TEXT);
+    SetLogicalValue(result, args[0].type == VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNONTEXT)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type != VAL_TEXT);
+    SetLogicalValue(result, args[0].type != VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISREF)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
+    SetLogicalValue(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
 }
 
 // 1 when the number truncated toward zero is odd.
@@ -106,20 +94,20 @@ static int IsTruncatedOdd(double number)
 CATALOGUE_ROUTINE(Fn_ISEVEN)
 {
     (void)context;
-    SetLogicalResult(result, !IsTruncatedOdd(args[0].number));
+    SetLogicalValue(result, !IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ISODD)
 {
     (void)context;
-    SetLogicalResult(result, IsTruncatedOdd(args[0].number));
+    SetLogicalValue(result, IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
 {
     (void)context;
     if (args[0].type == VAL_ERROR) {
-        SetNumberResult(result, args[0].error + 1);
+        SetFiniteNumberValue(result, args[0].error + 1);
     } else {
         SetErrorValue(result, ERR_NA);
     }
@@ -128,7 +116,7 @@ CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
 CATALOGUE_ROUTINE(Fn_TYPE)
 {
     (void)context;
-    SetNumberResult(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
+    SetFiniteNumberValue(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
 }
 
 CATALOGUE_ROUTINE(Fn_N)
@@ -140,7 +128,7 @@ CATALOGUE_ROUTINE(Fn_N)
     if (list.error.type == VAL_ERROR) {
         SetErrorValue(result, (ErrorCode)list.error.error);
     } else {
-        SetNumberResult(result, list.count > 0 ? list.values[0] : 0);
+        SetFiniteNumberValue(result, list.count > 0 ? list.values[0] : 0);
     }
     FreeAndNull(&list.values);
 }
@@ -169,7 +157,7 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
         FreeCellValue(&value);
         blanks -= !blank;
     }
-    SetNumberResult(result, blanks);
+    SetFiniteNumberValue(result, blanks);
 }
 
 // One info type of CELL: reports on the cell at the first corner of the address.
@@ -184,18 +172,18 @@ static void ReportCellAddress(const SheetRange* cell, CellValue* result)
 
 static void ReportCellColumn(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, cell->range.firstColumn + 1);
+    SetFiniteNumberValue(result, cell->range.firstColumn + 1);
 }
 
 static void ReportCellRow(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, cell->range.firstRow + 1);
+    SetFiniteNumberValue(result, cell->range.firstRow + 1);
 }
 
 static void ReportZero(const SheetRange* cell, CellValue* result)
 {
     (void)cell;
-    SetNumberResult(result, 0);
+    SetFiniteNumberValue(result, 0);
 }
 
 static void ReportEmptyPrefix(const SheetRange* cell, CellValue* result)
@@ -207,7 +195,7 @@ static void ReportEmptyPrefix(const SheetRange* cell, CellValue* result)
 static void ReportCellContents(const SheetRange* cell, CellValue* result)
 {
     GetCellValueAt(cell, result);
-    if (result->type == VAL_EMPTY) SetNumberResult(result, 0);
+    if (result->type == VAL_EMPTY) SetFiniteNumberValue(result, 0);
 }
 
 static void ReportCellType(const SheetRange* cell, CellValue* result)
@@ -220,14 +208,14 @@ static void ReportCellType(const SheetRange* cell, CellValue* result)
 
 static void ReportCellWidth(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, GetColumnWidth(cell->sheet, cell->range.firstColumn) / 256.0);
+    SetFiniteNumberValue(result, GetColumnWidth(cell->sheet, cell->range.firstColumn) / 256.0);
 }
 
 static void ReportCellProtection(const SheetRange* cell, CellValue* result)
 {
     Workbook* book = CurrentWorkbook();
     int xf = GetCellXfIndex(cell->sheet, cell->range.firstRow, cell->range.firstColumn);
-    SetNumberResult(result, book && xf < book->xfCount && (book->xfs[xf].flags & XF_LOCKED) ? 1 : 0);
+    SetFiniteNumberValue(result, book && xf < book->xfCount && (book->xfs[xf].flags & XF_LOCKED) ? 1 : 0);
 }
 
 // The workbook's path with the file name in brackets, then the sheet's name
@@ -351,7 +339,7 @@ static void ReportMemory(MemoryFigure figure, CellValue* result)
         SetErrorValue(result, ERR_NA);
         return;
     }
-    SetNumberResult(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
+    SetFiniteNumberValue(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
 }
 
 static void ReportDirectory(CellValue* result)
@@ -381,7 +369,7 @@ static void ReportTotalMemory(CellValue* result)
 
 static void ReportOpenWorkbooks(CellValue* result)
 {
-    SetNumberResult(result, OpenWorkbooks.count);
+    SetFiniteNumberValue(result, OpenWorkbooks.count);
 }
 
 // "$A:" and the top-left cell of the active sheet's scrolling pane.
@@ -400,7 +388,7 @@ static void ReportOrigin(CellValue* result)
 
 static void ReportSystemVersion(CellValue* result)
 {
-    SetNumberResult(result, PlatformQueries.readSystemVersion());
+    SetFiniteNumberValue(result, PlatformQueries.readSystemVersion());
 }
 
 static void ReportRecalculation(CellValue* result)

@@ -11,16 +11,14 @@ CATALOGUE_ROUTINE(Fn_TRUE)
 {
     (void)args;
     (void)context;
-    result->logical = 1;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, 1);
 }
 
 CATALOGUE_ROUTINE(Fn_FALSE)
 {
     (void)args;
     (void)context;
-    result->logical = 0;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, 0);
 }
 
 // The error literals. #N/A is also the routine of NA and GETPIVOTDATA.
@@ -39,12 +37,6 @@ ERROR_LITERAL_ROUTINE(Fn_ERR_REF, ERR_REF)
 ERROR_LITERAL_ROUTINE(Fn_ERR_NAME, ERR_NAME)
 ERROR_LITERAL_ROUTINE(Fn_ERR_NUM, ERR_NUM)
 ERROR_LITERAL_ROUTINE(Fn_NA, ERR_NA)
-
-static void SetLogical(CellValue* result, int value)
-{
-    result->type = VAL_LOGICAL;
-    result->logical = value ? 1 : 0;
-}
 
 // Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
 static int CountLogicalArguments(CellValue* args, EvalContext* context, int* counted, int* trues, CellValue* result)
@@ -84,7 +76,7 @@ CATALOGUE_ROUTINE(Fn_AND)
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
     if (counted == 0) SetErrorValue(result, ERR_VALUE);
-    else SetLogical(result, trues == counted);
+    else SetLogicalValue(result, trues == counted);
 }
 
 CATALOGUE_ROUTINE(Fn_OR)
@@ -92,13 +84,13 @@ CATALOGUE_ROUTINE(Fn_OR)
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
     if (counted == 0) SetErrorValue(result, ERR_VALUE);
-    else SetLogical(result, trues > 0);
+    else SetLogicalValue(result, trues > 0);
 }
 
 CATALOGUE_ROUTINE(Fn_NOT)
 {
     (void)context;
-    SetLogical(result, !args[0].logical);
+    SetLogicalValue(result, !args[0].logical);
 }
 
 // Where a FALSE block condition sends the macro: the line after the matching
@@ -178,7 +170,7 @@ CATALOGUE_ROUTINE(Fn_IF)
     int blockForm = sheet && sheet->kind == SK_MACRO && args[1].type == VAL_EMPTY && args[2].type == VAL_EMPTY;
     if (blockForm) {
         if (args[0].logical) {
-            SetLogical(result, 1);
+            SetLogicalValue(result, 1);
             return;
         }
         result->jump = FindBlockTarget();
@@ -193,7 +185,7 @@ CATALOGUE_ROUTINE(Fn_IF)
             CopyChosenValue(&args[1], result);
         }
     } else if (args[2].type == VAL_EMPTY) {
-        SetLogical(result, 0);
+        SetLogicalValue(result, 0);
     } else {
         CopyChosenValue(&args[2], result);
     }

@@ -11,12 +11,6 @@
 
 enum { LAST_SHEET_ROW = 65535, LAST_SHEET_COLUMN = 255 };
 
-static void SetNumber(CellValue* result, double number)
-{
-    result->number = number;
-    result->type = VAL_NUMBER;
-}
-
 // A number that stands for a position or a count, truncated toward zero and
 // held within +-2^24 (far outside any sheet) so that sums of positions cannot
 // overflow.
@@ -342,14 +336,14 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     }
     if (matchType == 0) {
         if (passed < count) {
-            SetNumber(result, passed + 1);
+            SetFiniteNumberValue(result, passed + 1);
         } else {
             SetErrorValue(result, ERR_NA);
         }
     } else if (passed == 0) {
         SetErrorValue(result, ERR_NA);
     } else {
-        SetNumber(result, passed);
+        SetFiniteNumberValue(result, passed);
     }
 }
 
@@ -418,7 +412,7 @@ CATALOGUE_ROUTINE(Fn_LOOKUP)
     int rows = source->rows;
     int columns = source->columns;
     if (position >= rows && position >= columns) {
-        SetNumber(result, 0);
+        SetFiniteNumberValue(result, 0);
     } else if (rows >= columns) {
         TakeTableEntry(source, position, columns - 1, result);
     } else {
@@ -497,7 +491,7 @@ CATALOGUE_ROUTINE(Fn_INDEX)
     }
     switch (reference->type) {
     case VAL_NUMBER:
-        SetNumber(result, reference->number);
+        SetFiniteNumberValue(result, reference->number);
         return;
     case VAL_ARRAY:
         if (row > 0 && column > 0) {
@@ -530,7 +524,7 @@ CATALOGUE_ROUTINE(Fn_CHOOSE)
         return;
     }
     if (args[k].type == VAL_EMPTY) {
-        SetNumber(result, 0);
+        SetFiniteNumberValue(result, 0);
     } else {
         CopyCellValue(&args[k], result);
     }
@@ -669,9 +663,9 @@ CATALOGUE_ROUTINE(Fn_AREAS)
 {
     (void)context;
     if (args[0].type == VAL_AREA_LIST) {
-        SetNumber(result, args[0].areaList.count);
+        SetFiniteNumberValue(result, args[0].areaList.count);
     } else if (args[0].type == VAL_AREA) {
-        SetNumber(result, 1);
+        SetFiniteNumberValue(result, 1);
     } else {
         SetErrorValue(result, ERR_REF);
     }
@@ -687,7 +681,7 @@ static void ReportPosition(const CellValue* reference, ReferenceAxis axis, CellV
 {
     int own = axis == AXIS_ROWS ? context->row : context->column;
     if (reference->type == VAL_EMPTY) {
-        SetNumber(result, own + 1);
+        SetFiniteNumberValue(result, own + 1);
         return;
     }
     SheetRange area;
@@ -698,7 +692,7 @@ static void ReportPosition(const CellValue* reference, ReferenceAxis axis, CellV
     int first = axis == AXIS_ROWS ? area.range.firstRow : area.range.firstColumn;
     int count = axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range);
     if (!context->arrayFlag) {
-        SetNumber(result, first + 1);
+        SetFiniteNumberValue(result, first + 1);
         return;
     }
     // An array counts its rows in 16 bits, so a whole column has no array form.
@@ -707,7 +701,7 @@ static void ReportPosition(const CellValue* reference, ReferenceAxis axis, CellV
         SetErrorValue(result, ERR_NA);
         return;
     }
-    for (int i = 0; i < count; i++) SetNumber(&items[i], first + i + 1);
+    for (int i = 0; i < count; i++) SetFiniteNumberValue(&items[i], first + i + 1);
     result->array.items = items;
     result->array.rows = (uint16_t)(axis == AXIS_ROWS ? count : 1);
     result->array.columns = (uint16_t)(axis == AXIS_ROWS ? 1 : count);
@@ -729,11 +723,11 @@ static void ReportExtent(const CellValue* range, ReferenceAxis axis, CellValue* 
 {
     SheetRange area;
     if (range->type == VAL_NUMBER) {
-        SetNumber(result, 1);
+        SetFiniteNumberValue(result, 1);
     } else if (range->type == VAL_ARRAY) {
-        SetNumber(result, axis == AXIS_ROWS ? range->array.rows : range->array.columns);
+        SetFiniteNumberValue(result, axis == AXIS_ROWS ? range->array.rows : range->array.columns);
     } else if (ResolveSingleArea(range, context, &area)) {
-        SetNumber(result, axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range));
+        SetFiniteNumberValue(result, axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range));
     } else {
         SetErrorValue(result, ERR_REF);
     }
@@ -777,7 +771,7 @@ CATALOGUE_ROUTINE(Fn_TRANSPOSE)
 {
     const CellValue* range = &args[0];
     if (range->type == VAL_NUMBER) {
-        SetNumber(result, range->number);
+        SetFiniteNumberValue(result, range->number);
         return;
     }
     if (range->type == VAL_ARRAY) {

@@ -192,8 +192,7 @@ CATALOGUE_ROUTINE(Fn_LEN)
 CATALOGUE_ROUTINE(Fn_EXACT)
 {
     (void)context;
-    result->logical = wcscmp(ArgumentText(&args[0]), ArgumentText(&args[1])) == 0;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, wcscmp(ArgumentText(&args[0]), ArgumentText(&args[1])) == 0);
 }
 
 enum TextEndKind { TEXT_FROM_LEFT = 0, TEXT_FROM_RIGHT = 1 };

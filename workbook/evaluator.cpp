@@ -23,12 +23,6 @@ static int IsDigit(WCHAR c)
     return c >= L'0' && c <= L'9';
 }
 
-static void SetLogical(CellValue* value, int logical)
-{
-    value->logical = logical ? 1 : 0;
-    value->type = VAL_LOGICAL;
-}
-
 // A text value holding text[first, last); #N/A when it cannot be copied.
 static void SetTextSpan(CellValue* out, const WCHAR* text, int first, int last)
 {
@@ -264,7 +258,7 @@ static void ApplyComparison(CellValue* out, CellValue* left, CellValue* right, C
     // empty value is never <= a logical.
     if (kind == COMPARE_GREATER && left->type == VAL_TEXT && right->type == VAL_EMPTY) result = 1;
     if (kind == COMPARE_LESS_EQUAL && left->type == VAL_EMPTY && right->type == VAL_LOGICAL) result = 0;
-    SetLogical(out, result);
+    SetLogicalValue(out, result);
 }
 
 static void ApplyEqual(CellValue* out, CellValue* left, CellValue* right)

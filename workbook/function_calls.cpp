@@ -403,8 +403,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
                 gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
             }
             if (gated) {
-                out->logical = 0;
-                out->type = VAL_LOGICAL;
+                SetLogicalValue(out, 0);
                 return;
             }
         }
@@ -425,8 +424,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     row = FindMacroNameCall(text, position, end);
     if (row >= 0) {
         if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
-            out->logical = 0;
-            out->type = VAL_LOGICAL;
+            SetLogicalValue(out, 0);
             return;
         }
         EvaluateArguments(text, position, end, out, context, NULL, NULL, row);

@@ -121,8 +121,7 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         cell->value.number = number;
         break;
     case INPUT_LOGICAL:
-        cell->value.type = VAL_LOGICAL;
-        cell->value.logical = logical;
+        SetLogicalValue(&cell->value, logical);
         break;
     case INPUT_ERROR:
         InitErrorValue(&cell->value, (ErrorCode)error);

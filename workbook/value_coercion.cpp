@@ -170,12 +170,6 @@ static void SetTextValue(CellValue* value, const WCHAR* text)
     value->type = VAL_TEXT;
 }
 
-static void SetLogicalValue(CellValue* value, int logical)
-{
-    value->logical = logical ? 1 : 0;
-    value->type = VAL_LOGICAL;
-}
-
 // The number a text stands for: a plain number, a date, a time or a currency
 // amount; 0 when it is none of these.
 static int ReadNumberOfText(const WCHAR* text, double* number)

@@ -1,7 +1,7 @@
 // Ownership of tagged values: freeing, copying and narrowing them, and the texts
 // of the error and logical values. Other files call FreeCellValue, CopyCellValue,
 // CollapseAreaList, the value setters (SetErrorValue, InitErrorValue,
-// SetFiniteNumberValue), SaturateToInt32 and the name lookups.
+// SetFiniteNumberValue, SetLogicalValue), SaturateToInt32 and the name lookups.
 #include "workbook.h"
 
 #include <math.h>
@@ -64,6 +64,12 @@ void SetFiniteNumberValue(CellValue* value, double number)
     }
     value->number = number;
     value->type = VAL_NUMBER;
+}
+
+void SetLogicalValue(CellValue* value, int logical)
+{
+    value->logical = logical ? 1 : 0;
+    value->type = VAL_LOGICAL;
 }
 
 int32_t SaturateToInt32(double number)

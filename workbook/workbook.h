@@ -106,6 +106,8 @@ void InitErrorValue(CellValue* value, ErrorCode code);
 // Makes a value that owns nothing the number, or #NUM! when the number is not
 // finite (an overflow, or not a number), which no cell can hold; frees nothing.
 void SetFiniteNumberValue(CellValue* value, double number);
+// Makes a value that owns nothing TRUE (logical nonzero) or FALSE; frees nothing.
+void SetLogicalValue(CellValue* value, int logical);
 // The number truncated toward zero and saturated to the signed 32-bit range; NaN gives 0.
 int32_t SaturateToInt32(double number);
 
