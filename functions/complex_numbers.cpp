@@ -172,13 +172,7 @@ void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* 
         SetErrorValue(result, ERR_NUM);
         return;
     }
-    WCHAR* text = NULL;
-    if (!DupString(&text, FormatComplexText(real, imaginary, suffix))) {
-        SetErrorValue(result, ERR_NA);
-        return;
-    }
-    result->text = text;
-    result->type = VAL_TEXT;
+    SetTextValue(result, FormatComplexText(real, imaginary, suffix));
 }
 
 static void StoreComplexNumber(const ComplexNumber* number, CellValue* result)

@@ -8,18 +8,6 @@
 #include <string.h>
 #include <wchar.h>
 
-// A new copy of the text as the result; #N/A after the out-of-memory box.
-static void SetTextResult(CellValue* result, const WCHAR* text)
-{
-    WCHAR* copy = NULL;
-    if (!DupString(&copy, text)) {
-        SetErrorValue(result, ERR_NA);
-        return;
-    }
-    result->text = copy;
-    result->type = VAL_TEXT;
-}
-
 // 1 when text equals the word (upper case), A-Z folded.
 static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
 {
@@ -166,7 +154,7 @@ typedef void (*CellReport)(const SheetRange* cell, CellValue* result);
 static void ReportCellAddress(const SheetRange* cell, CellValue* result)
 {
     WCHAR address[16];
-    SetTextResult(result, FormatCellAddress(cell->range.firstRow, cell->range.firstColumn, ROW_ABSOLUTE,
+    SetTextValue(result, FormatCellAddress(cell->range.firstRow, cell->range.firstColumn, ROW_ABSOLUTE,
                                             COLUMN_ABSOLUTE, address));
 }
 
@@ -189,7 +177,7 @@ static void ReportZero(const SheetRange* cell, CellValue* result)
 static void ReportEmptyPrefix(const SheetRange* cell, CellValue* result)
 {
     (void)cell;
-    SetTextResult(result, L"");
+    SetTextValue(result, L"");
 }
 
 static void ReportCellContents(const SheetRange* cell, CellValue* result)
@@ -202,7 +190,7 @@ static void ReportCellType(const SheetRange* cell, CellValue* result)
 {
     CellValue value = {};
     GetCellValueAt(cell, &value);
-    SetTextResult(result, value.type == VAL_EMPTY ? L"b" : value.type == VAL_TEXT ? L"l" : L"v");
+    SetTextValue(result, value.type == VAL_EMPTY ? L"b" : value.type == VAL_TEXT ? L"l" : L"v");
     FreeCellValue(&value);
 }
 
@@ -269,7 +257,7 @@ static void ReportCellFormat(const SheetRange* cell, CellValue* result)
     case NFC_TIME: wcscpy(code, detail == 18 ? L"D7" : detail == 19 ? L"D6" : detail == 20 ? L"D9" : L"D8"); break;
     default: wcscpy(code, L"G"); break;
     }
-    SetTextResult(result, code);
+    SetTextValue(result, code);
 }
 
 static const struct {
@@ -349,7 +337,7 @@ static void ReportDirectory(CellValue* result)
         SetErrorValue(result, ERR_NA);
         return;
     }
-    SetTextResult(result, directory);
+    SetTextValue(result, directory);
 }
 
 static void ReportAvailableMemory(CellValue* result)
@@ -383,7 +371,7 @@ static void ReportOrigin(CellValue* result)
     WCHAR text[24] = L"$A:";
     const CellAddress* origin = &sheet->grid.scrollOrigin;
     FormatCellAddress(origin->row, origin->column, ROW_ABSOLUTE, COLUMN_ABSOLUTE, text + 3);
-    SetTextResult(result, text);
+    SetTextValue(result, text);
 }
 
 static void ReportSystemVersion(CellValue* result)
@@ -393,17 +381,17 @@ static void ReportSystemVersion(CellValue* result)
 
 static void ReportRecalculation(CellValue* result)
 {
-    SetTextResult(result, L"자동");
+    SetTextValue(result, L"자동");
 }
 
 static void ReportRelease(CellValue* result)
 {
-    SetTextResult(result, L"8.0e");
+    SetTextValue(result, L"8.0e");
 }
 
 static void ReportSystem(CellValue* result)
 {
-    SetTextResult(result, L"pcdos");
+    SetTextValue(result, L"pcdos");
 }
 
 static const struct {

@@ -158,18 +158,6 @@ void PickArrayElement(CellValue* value, EvalContext* context)
 // In-place conversions
 // ---------------------------------------------------------------------------
 
-// Sets a value to a copy of the text (#N/A after the box when it cannot be copied).
-static void SetTextValue(CellValue* value, const WCHAR* text)
-{
-    WCHAR* copy;
-    if (!DupString(&copy, text)) {
-        InitErrorValue(value, ERR_NA);
-        return;
-    }
-    value->text = copy;
-    value->type = VAL_TEXT;
-}
-
 // The number a text stands for: a plain number, a date, a time or a currency
 // amount; 0 when it is none of these.
 static int ReadNumberOfText(const WCHAR* text, double* number)

@@ -1,7 +1,8 @@
 // Ownership of tagged values: freeing, copying and narrowing them, and the texts
 // of the error and logical values. Other files call FreeCellValue, CopyCellValue,
 // CollapseAreaList, the value setters (SetErrorValue, InitErrorValue,
-// SetFiniteNumberValue, SetLogicalValue), SaturateToInt32 and the name lookups.
+// SetFiniteNumberValue, SetLogicalValue, SetTextValue), SaturateToInt32 and the
+// name lookups.
 #include "workbook.h"
 
 #include <math.h>
@@ -94,23 +95,22 @@ void CollapseAreaList(CellValue* value)
     FreeAndNull(&list.areas);
 }
 
-// Copies a text element; a missing text or a failed copy leaves #N/A.
-static void CopyTextValue(const WCHAR* text, CellValue* out)
+void SetTextValue(CellValue* value, const WCHAR* text)
 {
     WCHAR* copy = NULL;
     if (!text || !DupString(&copy, text)) {
-        InitErrorValue(out, ERR_NA);
+        InitErrorValue(value, ERR_NA);
         return;
     }
-    out->text = copy;
-    out->type = VAL_TEXT;
+    value->text = copy;
+    value->type = VAL_TEXT;
 }
 
 void CopyCellValue(const CellValue* source, CellValue* out)
 {
     switch (source->type) {
     case VAL_TEXT:
-        CopyTextValue(source->text, out);
+        SetTextValue(out, source->text);
         return;
     case VAL_AREA_LIST: {
         CellRange* areas = NULL;
@@ -135,7 +135,7 @@ void CopyCellValue(const CellValue* source, CellValue* out)
         for (int i = 0; i < n; i++) {
             const CellValue* item = &source->array.items[i];
             if (item->type == VAL_TEXT) {
-                CopyTextValue(item->text, &items[i]);
+                SetTextValue(&items[i], item->text);
             } else {
                 items[i] = *item;
             }

@@ -108,6 +108,9 @@ void InitErrorValue(CellValue* value, ErrorCode code);
 void SetFiniteNumberValue(CellValue* value, double number);
 // Makes a value that owns nothing TRUE (logical nonzero) or FALSE; frees nothing.
 void SetLogicalValue(CellValue* value, int logical);
+// Makes a value that owns nothing an owned copy of the text; #N/A for a NULL text
+// or after the out-of-memory box. Frees nothing.
+void SetTextValue(CellValue* value, const WCHAR* text);
 // The number truncated toward zero and saturated to the signed 32-bit range; NaN gives 0.
 int32_t SaturateToInt32(double number);
 
