@@ -1953,7 +1953,8 @@ void ClassifyNumberFormat(int book, int xf, int* category, int* detail, WCHAR* d
 // ---------------------------------------------------------------------------
 
 // 1 and the value truncated toward zero into *out; 0 (out untouched) when the
-// value is NaN or its integer part lies outside the signed 32-bit range.
+// value is NaN or its integer part lies outside the signed 32-bit range
+// (SaturateToInt32 clamps such a value instead).
 int TruncateToInt32(double value, int32_t* out);
 // Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
 void SeedRandomGenerator(uint32_t seed);
