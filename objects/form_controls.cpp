@@ -40,7 +40,7 @@ static int ClampToRange(int value, int minimum, int maximum)
 // Option groups
 // ---------------------------------------------------------------------------
 
-int IsRectInsideRect(int sheet, int inner, int outer)
+static int IsRectInsideRect(int sheet, int inner, int outer)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || inner < 0 || outer < 0 || inner >= grid->objectCount || outer >= grid->objectCount) return 0;
@@ -499,7 +499,7 @@ void GetPaneRectAtPoint(POINT point, RECT* out)
 // Macros
 // ---------------------------------------------------------------------------
 
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
+static void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
 {
     ControlMacroCalls.count++;
     lstrcpynW(ControlMacroCalls.macro, macro, (int)(sizeof ControlMacroCalls.macro / sizeof(WCHAR)));
