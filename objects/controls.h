@@ -152,21 +152,12 @@ int StepControlValue(int index, int delta, ControlWriteFlag write);
 int GetScrollPartDelta(const DrawingObject* object, int part);
 // The cell-area rectangle of the pane that holds the point.
 void GetPaneRectAtPoint(POINT point, RECT* out);
-// Runs the control's macro; 1 when it has one, else 0.
+// Hands the control's macro to the macro runner's services (with the
+// object's number as the caller); 1 when it has one, else 0.
 int RunControlMacro(int index);
 // The window procedure of the class "ObjectComboList": the list of an opened drop-down.
 LRESULT CALLBACK ObjectComboListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Until the macro runner exists, every control macro is handed to this one
-// routine, which records the call instead of running it: the macro text, the
-// evaluation context and the caller value. The log keeps the last call.
-struct ControlMacroCallLog {
-    int32_t count;          // calls since the log was cleared
-    WCHAR macro[256];       // the last macro text, cut to fit
-    WCHAR caller[16];       // the last caller value (the object's number as text)
-    EvalContext context;
-};
-extern ControlMacroCallLog ControlMacroCalls;
 
 // ---------------------------------------------------------------------------
 // Comment window
