@@ -1,42 +1,16 @@
-// Logical functions (AND, OR, NOT, IF with its block form on macro sheets)
-// and the routines behind the constant table: TRUE, FALSE and the seven
-// error literals.
+// Logical functions (AND, OR, NOT, IF with its block form on macro sheets);
+// TRUE, FALSE and the error literals are the model's constant routines.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
-
-// Also the routine of END.IF.
-CATALOGUE_ROUTINE(Fn_TRUE)
-{
-    (void)args;
-    (void)context;
-    SetLogicalValue(result, 1);
-}
-
-CATALOGUE_ROUTINE(Fn_FALSE)
-{
-    (void)args;
-    (void)context;
-    SetLogicalValue(result, 0);
-}
-
-// The error literals. #N/A is also the routine of NA and GETPIVOTDATA.
-#define ERROR_LITERAL_ROUTINE(name, code) \
-    CATALOGUE_ROUTINE(name) \
-    { \
-        (void)args; \
-        (void)context; \
-        InitErrorValue(result, code); \
-    }
-
-ERROR_LITERAL_ROUTINE(Fn_ERR_NULL, ERR_NULL)
-ERROR_LITERAL_ROUTINE(Fn_ERR_DIV0, ERR_DIV0)
-ERROR_LITERAL_ROUTINE(Fn_ERR_VALUE, ERR_VALUE)
-ERROR_LITERAL_ROUTINE(Fn_ERR_REF, ERR_REF)
-ERROR_LITERAL_ROUTINE(Fn_ERR_NAME, ERR_NAME)
-ERROR_LITERAL_ROUTINE(Fn_ERR_NUM, ERR_NUM)
-ERROR_LITERAL_ROUTINE(Fn_NA, ERR_NA)
 
 // Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
 static int CountLogicalArguments(CellValue* args, EvalContext* context, int* counted, int* trues, CellValue* result)

@@ -4,6 +4,8 @@
 // SetFiniteNumberValue, SetLogicalValue, SetTextValue), SaturateToInt32 and the
 // name lookups.
 #include "workbook.h"
+#include "values.h"
+#include "memory.h"
 
 #include <math.h>
 #include <string.h>
