@@ -120,8 +120,7 @@ static int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
         FreeAndNull(&text);
         return 0;
     }
-    // A file that repeats or reorders its cells must still leave the vector
-    // sorted and without duplicates: a repeated cell is emptied and reused.
+    // A repeated cell is emptied and reused, so the vector keeps no duplicates.
     int existed;
     Cell* cell = PutCellInput(&grid->cells, row, column, text, xf, &existed);
     if (!cell) return 0;
