@@ -3,6 +3,11 @@
 // gridlines, axis lines, ticks and labels. Everything draws on ChartLayout.
 // A scaled axis always has minimum < maximum (both finite); ticks are capped.
 #include "charts.h"
+#include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
 
 #include <math.h>
 #include <string.h>
@@ -11,7 +16,7 @@
 // Scaling
 // ---------------------------------------------------------------------------
 
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
+static void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
                       RunningSumFlag running, double** sums, int* sumCount, int logarithmic)
 {
     int n = value->array.rows * value->array.columns;
@@ -319,7 +324,7 @@ void ReserveBottomValueLabelSpace(const ChartRecord* chart, const ChartAxis* axi
     if (axis->flags & AXIS_TICK_MARKS) ChartLayout.plot.bottom -= Spacing(SPACING_BOTTOM_TICK);
 }
 
-int MeasureCategoryLabels(const CellValue* categories)
+static int MeasureCategoryLabels(const CellValue* categories)
 {
     if (categories->type != VAL_ARRAY) return 0;
     int widest = 0;

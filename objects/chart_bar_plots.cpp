@@ -2,6 +2,7 @@
 // category holds S + 1 equal slots (S series and a gap); series i always
 // takes slot i of each category, drawn or not.
 #include "charts.h"
+#include "../workbook/workbook.h"
 
 // One bar of a series: its slot, value and whether it has a body.
 struct BarSlot {

@@ -2,6 +2,10 @@
 // series as a ring around a white hole) and radar (a spoke per category, a
 // closed line per series). Angles are radians clockwise from 12 o'clock.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
 
 #include <math.h>
 

@@ -6,6 +6,12 @@
 #pragma once
 
 #include "tests/common/value_support.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -7,6 +7,9 @@
 #include "functions/functions.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/value_support.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
 
 #include <string.h>
 #include <wchar.h>

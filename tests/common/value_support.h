@@ -6,6 +6,8 @@
 #pragma once
 
 #include "tests/common/test_support.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,6 +1,7 @@
 // Information functions through formulas entered in cells: the value tests,
 // COUNTBLANK, CELL with each info type, and INFO with the platform routines
 // replaced by known answers.
+#include "functions/functions.h"
 #include "tests/common/cell_support.h"
 
 namespace {
