@@ -305,13 +305,17 @@ int CoarsenAxisUnit(ChartAxis* axis)
     if (!(axis->flags & AXIS_FIXED_MINIMUM)) low = floor(low / u + 1e-9) * u + 0.0;
     if (!(axis->flags & AXIS_FIXED_MAXIMUM)) high = ceil(high / u - 1e-9) * u + 0.0;
     if (!isfinite(u) || !isfinite(low) || !isfinite(high) || !(low < high)) return 0;
+    // A scale that keeps as many ticks (one unit either side of 0) gains nothing.
+    if (!((high - low) / u < (axis->maximum - axis->minimum) / axis->majorUnit - 0.5)) return 0;
     axis->minimum = low;
     axis->maximum = high;
     axis->majorUnit = u;
     return 1;
 }
 
-double AxisZeroFraction(const ChartAxis* axis)
+// The fraction of the plot from its bottom (or left) to the axis's 0 when the
+// scale spans 0, else 0.
+static double AxisZeroFraction(const ChartAxis* axis)
 {
     if (axis->maximum >= 0 && axis->minimum <= 0 && axis->maximum > axis->minimum)
         return -axis->minimum / (axis->maximum - axis->minimum);
@@ -493,7 +497,8 @@ void ReserveValueLabelSpace(int valueFormat, ChartRecord* chart, int belowZero, 
     if (place == VALUE_LABELS_AT_LEFT) plot->left += MeasureValueLabelWidth(valueFormat, chart);
 }
 
-int MeasureCategoryLabelDepth(const ChartRecord* chart)
+// The depth of the category ticks and labels under their baseline.
+static int MeasureCategoryLabelDepth(const ChartRecord* chart)
 {
     int depth = MeasureAxisLabelHeight(&chart->categoryAxis) + Spacing(SPACING_CATEGORY_LABEL_GAP);
     if (chart->categoryAxis.flags & AXIS_TICK_MARKS) depth += Spacing(SPACING_CATEGORY_TICK);
@@ -553,12 +558,13 @@ void FitBottomValueLabels(ChartAxis* axis, int valueFormat, int leftOfZero)
     for (int pass = 0; pass < MAX_FIT_PASSES; pass++) {
         plot->left = left;
         plot->right = right;
+        HFONT old = labels ? SelectChartFont(axis->labelFont) : NULL;
+        if (labels) KeepBottomLabelsInside(axis, valueFormat);
+        // Last, as it only moves the left edge right, which keeps the outer labels inside.
         if (leftOfZero > 0 && axis->minimum < 0) KeepRoomLeftOfLine(AxisZeroFraction(axis), leftOfZero);
-        if (!labels) break;
-        HFONT old = SelectChartFont(axis->labelFont);
-        KeepBottomLabelsInside(axis, valueFormat);
-        int clear = AreTickLabelsClear(axis, valueFormat, 0, plot->right - plot->left);
+        int clear = !labels || AreTickLabelsClear(axis, valueFormat, 0, plot->right - plot->left);
         RestoreChartFont(old);
+        if (!labels) break;
         if (clear || !CoarsenAxisUnit(axis)) break;
     }
 }

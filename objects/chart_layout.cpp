@@ -539,7 +539,7 @@ void DrawLegend(const ChartRecord* chart, const SeriesData* data)
     int entryWidth = h + textGap + widest;
     int rowsFit = pitch > 0 ? (plot->bottom - plot->top + rowGap) / pitch : n;
     if (rowsFit < 1) rowsFit = 1;
-    int columnsFit = (width + columnGap) / (entryWidth + columnGap);
+    int columnsFit = entryWidth + columnGap > 0 ? (width + columnGap) / (entryWidth + columnGap) : 1;
     int columns = (n + rowsFit - 1) / rowsFit;
     if (columns > columnsFit) columns = columnsFit > 1 ? columnsFit : 1;
     int rows = (n + columns - 1) / columns;

@@ -196,11 +196,8 @@ void DrawHorizontalAxisTitle(const ChartRecord* chart);
 
 // Makes the automatic unit of a linear axis the next coarser of 1, 2, 5 x 10^k
 // and widens the free bounds to whole units of it; 0 when there is nothing
-// coarser to take (a fixed unit, a logarithmic axis, one interval left).
+// coarser to take (a fixed unit, a logarithmic axis, or no fewer ticks).
 int CoarsenAxisUnit(ChartAxis* axis);
-// The fraction of the plot from its bottom (or left) to the axis's 0 when the
-// scale spans 0, else 0.
-double AxisZeroFraction(const ChartAxis* axis);
 
 // The room of the value labels left of the plot: half a label above the top,
 // half a label below the bottom inside the area, room for `belowZero` pixels
@@ -216,8 +213,6 @@ void FitValueLabelsToHeight(ChartAxis* axis, int valueFormat, int extent);
 // The width the value labels and ticks take left of their axis.
 int MeasureValueLabelWidth(int valueFormat, const ChartRecord* chart);
 void ReserveCategoryLabelSpace(const ChartRecord* chart);
-// The depth of the category ticks and labels under their baseline.
-int MeasureCategoryLabelDepth(const ChartRecord* chart);
 void ReserveBottomValueLabelSpace(const ChartRecord* chart, const ChartAxis* axis);
 // The depth of a bottom axis's ticks and labels under it.
 int MeasureBottomLabelDepth(const ChartAxis* axis);

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <string>
 
 TEST(ChartScale, NiceScalesOfTheExamples)
@@ -285,6 +286,8 @@ TEST(ChartScale, CoarserUnitsWidenTheFreeBoundsToWholeUnits)
         {"fixed minimum kept", AXIS_FIXED_MINIMUM, 3, 14, 2, 1, 3, 15, 5},
         {"fixed maximum kept", AXIS_FIXED_MAXIMUM, -8, 13, 2, 1, -10, 13, 5},
         {"one interval left", 0, 0, 100, 100, 0, 0, 100, 100},
+        {"a unit either side of 0", 0, -50, 50, 50, 0, -50, 50, 50},
+        {"fewer ticks either side of 0", 0, -40, 40, 20, 1, -50, 50, 50},
         {"fixed unit", AXIS_FIXED_UNIT, 0, 200, 20, 0, 0, 200, 20},
         {"logarithmic", AXIS_LOGARITHMIC, 1, 1000, 0, 0, 1, 1000, 0},
     };
@@ -386,9 +389,23 @@ TEST_F(ChartTest, EveryLabelDrawnIsWholeAndClearOfTheOthers)
                     }
                     boxes.push_back(box);
                 }
-                // A full-size chart shows its legend and at least three labels of its scale or categories.
+                // A full-size chart shows its legend and at least three labels of its scale or
+                // categories; a bar chart has the height for every category label.
                 if (size.cx == 480 && type != CHART_PIE && type != CHART_DOUGHNUT)
                     EXPECT_GE(boxes.size(), (size_t)chart.seriesCount + 3);
+                for (size_t j = 0; size.cx == 480 && type == CHART_BAR && j < categories.size(); j++)
+                    EXPECT_NE(nullptr, recording.FindText(categories[j])) << testing::PrintToString(categories[j]);
+                // A scale made coarser for a small chart still fits its data, stacked or not.
+                double reach = 0;
+                for (const auto& series : c.values) {
+                    double largest = 0;
+                    for (double v : series) largest = std::max(largest, fabs(v));
+                    reach += largest;
+                }
+                if (type != CHART_PIE && type != CHART_DOUGHNUT && !(c.flags & AXIS_LOGARITHMIC)) {
+                    EXPECT_LE(fabs(chart.valueAxis.maximum), 10 * reach);
+                    EXPECT_LE(fabs(chart.valueAxis.minimum), 10 * reach);
+                }
             }
             FreeChartRecord(&chart);
         }
