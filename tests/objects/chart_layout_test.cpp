@@ -342,12 +342,16 @@ static const COLORREF ChartFills[] = {RGB(0x99, 0x99, 0xFF), RGB(0x99, 0x33, 0x6
                                       RGB(0xCC, 0xFF, 0xFF), RGB(0x66, 0x00, 0x66), RGB(0xFF, 0x80, 0x80)};
 static const COLORREF ChartLines[] = {RGB(0x00, 0x00, 0x80), RGB(0xFF, 0x00, 0xFF), RGB(0xFF, 0xFF, 0x00)};
 
-// The colours at the centres of the legend squares, found in a recording of the same drawing.
-static std::vector<COLORREF> LegendSquareColours(const ChartCanvas& canvas, const ChartRecording& recording)
+// The colours at the centres of the legend's `count` squares, found in a
+// recording of the same drawing: the legend is drawn before the plot's markers.
+static std::vector<COLORREF> LegendSquareColours(const ChartCanvas& canvas, const ChartRecording& recording, size_t count)
 {
     std::vector<COLORREF> colours;
-    for (const ChartDrawn* square : recording.Of(CR_RECTANGLE))
-        colours.push_back(canvas.Pixel((square->box.left + square->box.right) / 2, (square->box.top + square->box.bottom) / 2));
+    auto squares = recording.Of(CR_RECTANGLE);
+    for (size_t i = 0; i < count && i < squares.size(); i++) {
+        const RECT& box = squares[i]->box;
+        colours.push_back(canvas.Pixel((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    }
     return colours;
 }
 
@@ -365,22 +369,28 @@ TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
 {
     static const struct {
         int type;
+        int markersOnly;            // square markers in place of the lines
         const COLORREF* colours;    // of series 1 to 3, in the plot and in the legend
         int least;                  // pixels of each colour the plot shows at least
     } cases[] = {
-        {CHART_COLUMN, ChartFills, 500}, {CHART_BAR, ChartFills, 500}, {CHART_AREA, ChartFills, 2000},
-        {CHART_LINE, ChartLines, 150},   {CHART_RADAR, ChartLines, 150}, {CHART_SCATTER, ChartLines, 150},
+        {CHART_COLUMN, 0, ChartFills, 500}, {CHART_BAR, 0, ChartFills, 500},    {CHART_AREA, 0, ChartFills, 2000},
+        {CHART_LINE, 0, ChartLines, 150},   {CHART_RADAR, 0, ChartLines, 150},  {CHART_SCATTER, 0, ChartLines, 150},
+        {CHART_SCATTER, 1, ChartLines, 150}, {CHART_LINE, 1, ChartLines, 150},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(testing::Message() << c.type << (c.markersOnly ? " markers" : ""));
         ChartRecord chart;
         std::vector<std::wstring> categories = SixMonths;
         if (c.type == CHART_SCATTER) categories = {L"1", L"2", L"3", L"4", L"5", L"6"};
         MakeSelectionChart(&chart, c.type, categories,
                            {{110, 150, 190, 170, 130, 160}, {120, 180, 140, 115, 175, 150}, {135, 125, 160, 185, 145, 118}});
+        for (int i = 0; c.markersOnly && i < 3; i++) {
+            chart.series[i].linePattern = 5;
+            chart.series[i].markerType = 1;
+        }
         ChartCanvas canvas(480, 320);
         ChartRecording recording = DrawAndRecord(&chart, &canvas);
-        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording);
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 3);
         ASSERT_EQ(3u, squares.size());
         int legendLeft = recording.Of(CR_RECTANGLE)[0]->box.left;
         for (int i = 0; i < 3; i++) {
@@ -411,8 +421,8 @@ TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
         for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fill;
         ChartCanvas canvas(480, 320);
         ChartRecording recording = DrawAndRecord(&chart, &canvas);
-        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording);
-        ASSERT_EQ(6u, squares.size());
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 6);
+        ASSERT_EQ(6u, recording.Of(CR_RECTANGLE).size());
         auto wedges = recording.Of(CR_PIE);
         ASSERT_FALSE(wedges.empty());
         const RECT& box = wedges[0]->box;      // the outer circle
