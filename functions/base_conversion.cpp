@@ -3,6 +3,9 @@
 // Negative values are written and read as ten-digit two's complement in the
 // text's base; no result text is longer than ten digits.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <math.h>
 

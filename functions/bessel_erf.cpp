@@ -2,6 +2,7 @@
 // the error functions ERF and ERFC by a fixed trapezoid rule (IntegrateErf).
 // Series are summed in extended precision until their terms no longer count.
 #include "functions.h"
+#include "../workbook/workbook.h"
 
 #include <math.h>
 

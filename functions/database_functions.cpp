@@ -4,6 +4,11 @@
 // field column and the criteria columns are read.
 #include "criteria.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 // A database call with both ranges on resolved sheets.
 struct DatabaseQuery {

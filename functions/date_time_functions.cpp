@@ -6,6 +6,11 @@
 // day counts are the financial cores of financial.h.
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include <math.h>
 #include <stdint.h>

@@ -4,6 +4,7 @@
 // with the Stirling error and the deviance term, so that large parameters
 // neither overflow nor lose their digits to cancellation.
 #include "statistics.h"
+#include "../workbook/workbook.h"
 
 #include <float.h>
 #include <math.h>

@@ -3,6 +3,7 @@
 // check); each inverse brackets its root and closes in on it with Brent's
 // method, so a result is either accurate to the last digits or an error.
 #include "statistics.h"
+#include "../workbook/workbook.h"
 
 #include <float.h>
 #include <math.h>

@@ -2,6 +2,10 @@
 // functions and the constant literals. Rows are sorted by UTF-16 code units of
 // the name, which the binary searches of the lookup rely on.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
 
 // Flags of a main row: BIFF index, 0x8000 for a command equivalent, category, result format.
 #define MAIN_FLAGS(index, command, category, format) \
@@ -445,15 +449,7 @@ const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE] = {
     {L"YIELDMAT", "NNNNNn", Fn_YIELDMAT, ADDIN_FLAGS(1), L"settlement_date, maturity_date, issue_date, rate, price, [basis]"},
 };
 
-const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE] = {
-    // literal      routine         code
-    {L"#DIV/0!", Fn_ERR_DIV0, -7},
-    {L"#N/A", Fn_NA, -42},
-    {L"#NAME?", Fn_ERR_NAME, -29},
-    {L"#NULL!", Fn_ERR_NULL, 0},
-    {L"#NUM!", Fn_ERR_NUM, -36},
-    {L"#REF!", Fn_ERR_REF, -23},
-    {L"#VALUE!", Fn_ERR_VALUE, -15},
-    {L"FALSE", Fn_FALSE, 35},
-    {L"TRUE", Fn_TRUE, 34},
+
+const FunctionLibraryTable BuiltinFunctionLibrary = {
+    FunctionCatalogue, MAIN_CATALOGUE_SIZE, AddInCatalogue, ADDIN_CATALOGUE_SIZE,
 };

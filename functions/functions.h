@@ -1,9 +1,21 @@
-// The routines of the function catalogue, one per catalogue name: the routine
-// of NAME is Fn_NAME with "." written as "_". Each follows the catalogue's
-// calling convention (FunctionRoutine in workbook/workbook.h).
+// What the function library offers: the catalogue and its library table, the
+// routines of the catalogue (the routine of NAME is Fn_NAME with "." written
+// as "_", each following FunctionRoutine in workbook/formulas.h), and the
+// shared cores other files call.
 #pragma once
 
 #include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
+
+// The rows of the catalogue, sorted by UTF-16 code units of the name, and the
+// library table that InstallFunctionLibrary gives the interpreter.
+enum { MAIN_CATALOGUE_SIZE = 334, ADDIN_CATALOGUE_SIZE = 93 };
+extern const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE];
+extern const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE];
+
+extern const FunctionLibraryTable BuiltinFunctionLibrary;
 
 #define CATALOGUE_ROUTINE(name) void name(CellValue* args, CellValue* result, EvalContext* context)
 
@@ -130,12 +142,6 @@ CATALOGUE_ROUTINE(Fn_EOMONTH);
 CATALOGUE_ROUTINE(Fn_ERF);
 CATALOGUE_ROUTINE(Fn_ERFC);
 CATALOGUE_ROUTINE(Fn_ERROR_TYPE);
-CATALOGUE_ROUTINE(Fn_ERR_DIV0);
-CATALOGUE_ROUTINE(Fn_ERR_NAME);
-CATALOGUE_ROUTINE(Fn_ERR_NULL);
-CATALOGUE_ROUTINE(Fn_ERR_NUM);
-CATALOGUE_ROUTINE(Fn_ERR_REF);
-CATALOGUE_ROUTINE(Fn_ERR_VALUE);
 CATALOGUE_ROUTINE(Fn_EVALUATE);
 CATALOGUE_ROUTINE(Fn_EVEN);
 CATALOGUE_ROUTINE(Fn_EXACT);
@@ -143,7 +149,6 @@ CATALOGUE_ROUTINE(Fn_EXP);
 CATALOGUE_ROUTINE(Fn_EXPONDIST);
 CATALOGUE_ROUTINE(Fn_FACT);
 CATALOGUE_ROUTINE(Fn_FACTDOUBLE);
-CATALOGUE_ROUTINE(Fn_FALSE);
 CATALOGUE_ROUTINE(Fn_FCLOSE);
 CATALOGUE_ROUTINE(Fn_FDIST);
 CATALOGUE_ROUTINE(Fn_FILE_DELETE);
@@ -278,7 +283,6 @@ CATALOGUE_ROUTINE(Fn_MONTH);
 CATALOGUE_ROUTINE(Fn_MROUND);
 CATALOGUE_ROUTINE(Fn_MULTINOMIAL);
 CATALOGUE_ROUTINE(Fn_N);
-CATALOGUE_ROUTINE(Fn_NA);
 CATALOGUE_ROUTINE(Fn_NEGBINOMDIST);
 CATALOGUE_ROUTINE(Fn_NETWORKDAYS);
 CATALOGUE_ROUTINE(Fn_NEXT);
@@ -399,7 +403,6 @@ CATALOGUE_ROUTINE(Fn_TRANSPOSE);
 CATALOGUE_ROUTINE(Fn_TREND);
 CATALOGUE_ROUTINE(Fn_TRIM);
 CATALOGUE_ROUTINE(Fn_TRIMMEAN);
-CATALOGUE_ROUTINE(Fn_TRUE);
 CATALOGUE_ROUTINE(Fn_TRUNC);
 CATALOGUE_ROUTINE(Fn_TTEST);
 CATALOGUE_ROUTINE(Fn_TYPE);
@@ -438,3 +441,77 @@ CATALOGUE_ROUTINE(Fn_YIELDDISC);
 CATALOGUE_ROUTINE(Fn_YIELDMAT);
 CATALOGUE_ROUTINE(Fn_ZOOM);
 CATALOGUE_ROUTINE(Fn_ZTEST);
+
+// Shared numeric cores of the function library.
+double ComputeFactorial(int n);
+double ComputeBinomialCoefficient(int n, int k);
+// The aggregates of collected numbers that SUBTOTAL's function numbers 1 to 11
+// and the database functions share, numbered as SUBTOTAL numbers them.
+enum ListAggregate { AGGREGATE_AVERAGE = 1, AGGREGATE_COUNT = 2, AGGREGATE_COUNT_FILLED = 3, AGGREGATE_MAX = 4,
+                     AGGREGATE_MIN = 5, AGGREGATE_PRODUCT = 6, AGGREGATE_STDEV = 7, AGGREGATE_STDEVP = 8,
+                     AGGREGATE_SUM = 9, AGGREGATE_VAR = 10, AGGREGATE_VARP = 11 };
+// Stores the aggregate of the list's numbers in result: 0 for the sum, product,
+// largest and smallest of no numbers; #DIV/0! for a mean or a variance without
+// enough numbers; #NUM! for an infinite result. AGGREGATE_COUNT_FILLED counts
+// cells rather than numbers, so its callers count themselves (here it gives #VALUE!).
+void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result);
+
+// Arithmetic and engineering cores of the function library
+// ---------------------------------------------------------------------------
+
+// Writes the number into the result; #NUM! instead for an infinite or NaN value,
+// which no cell can hold.
+void SetFiniteNumberResult(CellValue* result, double value);
+// 1 and the value truncated toward zero into *out; 0 (out untouched) when the
+// value is NaN or its integer part lies outside the signed 32-bit range.
+int TruncateToInt32(double value, int32_t* out);
+// Starts the generator behind RAND and RANDBETWEEN from a seed (the time in seconds at start-up).
+void SeedRandomGenerator(uint32_t seed);
+// The next fraction of the generator, a multiple of 1/32768 in [0, 1).
+double DrawRandomFraction();
+
+// A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
+// 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
+int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
+
+// One unit of CONVERT: its size in the base measure of its category, and an
+// offset that only the temperature scales have.
+struct ConversionUnit {
+    const WCHAR* name;      // compared exactly, case-sensitive
+    int32_t category;       // 0 mass (g), 1 distance (m), 2 time (s), 3 pressure (Pa), 4 force (N),
+                            // 5 energy (J), 6 power (HP), 7 magnetism (T), 8 temperature (C), 9 liquid (tsp)
+    double factor;
+    double offset;
+};
+enum { CONVERSION_UNIT_COUNT = 368 };
+extern const ConversionUnit ConversionUnitTable[CONVERSION_UNIT_COUNT];
+// The category of the first unit named exactly `name`, with its factor and
+// offset; -1 (outputs untouched) when there is none.
+int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
+
+// ---------------------------------------------------------------------------
+// Lookup, reference and information functions
+// ---------------------------------------------------------------------------
+
+
+// The one area of a reference (an area, or a list holding a single area) with
+// a sheet of -1 resolved to the evaluating cell's; 0 for a list of several
+// areas or any other value.
+int ResolveSingleArea(const CellValue* reference, const EvalContext* context, SheetRange* out);
+// The next existing cell of the range in its sheet's cell vector after *index
+// (-1 to start), in vector order; NULL when none is left.
+Cell* NextCellInRange(int sheet, const CellRange* range, int* index);
+
+// The platform as INFO reads it, through routines that tests replace.
+struct PlatformQueryRecord {
+    int (*readCurrentDirectory)(int capacity, WCHAR* out);      // ReadCurrentDirectory
+    int (*readPhysicalMemory)(double* total, double* available); // bytes; 1, or 0 when unknown
+    int (*readSystemVersion)();                                  // the operating system's major version
+};
+extern PlatformQueryRecord PlatformQueries;
+// Fills out (capacity characters; INFO gives 260) with the process's current
+// directory, read as narrow text and converted through the system code page;
+// its length, or 0 with out empty when it cannot be read or does not fit.
+int ReadCurrentDirectory(int capacity, WCHAR* out);
+
+// ---------------------------------------------------------------------------

@@ -3,6 +3,14 @@
 // which reads the platform through PlatformQueries so that tests can replace it.
 // NA and GETPIVOTDATA share the routine of the constant #N/A.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>
@@ -344,6 +352,23 @@ static int ReadPhysicalMemory(double* total, double* available)
 static int ReadSystemVersion()
 {
     return LOBYTE(LOWORD(GetVersion()));
+}
+
+int ReadCurrentDirectory(int capacity, WCHAR* out)
+{
+    if (capacity <= 0) return 0;
+    out[0] = 0;
+    char narrow[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, narrow);
+    // A longer directory is reported by its size alone, with nothing written.
+    if (length == 0 || length >= MAX_PATH) return 0;
+    int wide = MultiByteToWideChar(CP_ACP, 0, narrow, (int)length, out, capacity - 1);
+    if (wide <= 0) {
+        out[0] = 0;
+        return 0;
+    }
+    out[wide] = 0;
+    return wide;
 }
 
 PlatformQueryRecord PlatformQueries = {ReadCurrentDirectory, ReadPhysicalMemory, ReadSystemVersion};

@@ -3,6 +3,11 @@
 // arguments, and MDETERM, MINVERSE and MMULT. Matrices are row-major arrays of
 // doubles on the model's heap, each returned to a caller that frees it.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>

@@ -3,6 +3,7 @@
 // an error rather than a wrong number; a family's file replaces its lines here
 // as it arrives.
 #include "functions.h"
+#include "../workbook/workbook.h"
 
 #define PENDING_ROUTINE(name) \
     CATALOGUE_ROUTINE(name) \

@@ -3,6 +3,9 @@
 // measures (SLOPE, INTERCEPT, FORECAST, STEYX, PEARSON, RSQ, CORREL, COVAR).
 // Sums of squares and products are taken about the means in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
 
 #include <math.h>
 

@@ -3,6 +3,9 @@
 // decides the result, anything else is passed over. Spread is summed about
 // the mean in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/formulas.h"
 
 #include <float.h>
 #include <math.h>

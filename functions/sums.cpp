@@ -5,6 +5,13 @@
 #include "criteria.h"
 #include "functions.h"
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 

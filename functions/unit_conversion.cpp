@@ -3,6 +3,7 @@
 // unit's category. A prefixed row's factor is the decimal product of the
 // family's factor and the prefix, rounded once (the literal below).
 #include "functions.h"
+#include "../workbook/workbook.h"
 
 #include <wchar.h>
 

@@ -5,6 +5,11 @@
 // The plots coarsen an automatic unit until its labels stand clear of each
 // other, and every label lies whole inside the plot area.
 #include "charts.h"
+#include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
 
 #include <math.h>
 #include <string.h>
@@ -13,7 +18,7 @@
 // Scaling
 // ---------------------------------------------------------------------------
 
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
+static void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
                       RunningSumFlag running, double** sums, int* sumCount, int logarithmic)
 {
     int n = value->array.rows * value->array.columns;
@@ -569,7 +574,7 @@ void FitBottomValueLabels(ChartAxis* axis, int valueFormat, int leftOfZero)
     }
 }
 
-int MeasureCategoryLabels(const CellValue* categories)
+static int MeasureCategoryLabels(const CellValue* categories)
 {
     if (categories->type != VAL_ARRAY) return 0;
     int widest = 0;

@@ -3,6 +3,7 @@
 // takes slot i of each category, drawn or not. Data labels are drawn after
 // every bar, so that no bar covers a label.
 #include "charts.h"
+#include "../workbook/workbook.h"
 
 // One bar of a series: its slot, value and whether it has a body.
 struct BarSlot {

@@ -4,6 +4,10 @@
 // Also the text and colour helpers every chart file uses, and the labels of
 // a plot, which lie whole inside its area and never on each other.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -378,7 +382,7 @@ static int WrapSpan(const WCHAR* text, int start, int end, int width, int* next)
     return piece;
 }
 
-void DrawChartTitle(const ChartRecord* chart)
+static void DrawChartTitle(const ChartRecord* chart)
 {
     const WCHAR* text = chart->title;
     if ((!text || !text[0]) && chart->type == CHART_PIE && chart->seriesCount > 0) text = chart->series[0].name;
@@ -408,7 +412,9 @@ void DrawChartTitle(const ChartRecord* chart)
     plot->top += Spacing(SPACING_TITLE_GAP);
 }
 
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
+// A legend square of `size` pixels at (x, y) in its outline and fill (automatic:
+// palette 8 and 9), and its text beside it.
+static void DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
 {
     HDC dc = ChartLayout.dc;
     HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(outline, 8));
@@ -421,7 +427,6 @@ SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int
     DeleteObject(brush);
     DeleteObject(pen);
     DrawChartText(x + size + Spacing(SPACING_LEGEND_TEXT_GAP), y, text);
-    return MeasureChartText(text);
 }
 
 // One legend entry as the chart lists it.

@@ -2,6 +2,10 @@
 // primitives every series plot draws with: DrawPatternLine (the nine line
 // patterns, stepped pixel by pixel) and DrawMarker (the nine point markers).
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <string.h>
 

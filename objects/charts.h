@@ -26,11 +26,6 @@ struct SeriesData {
 
 // Copies the eight formatting fields of a series into its block.
 void CopySeriesFormatting(const ChartSeries* series, SeriesData* block);
-// Evaluates a series text on `sheet` (the sheet of a reference without a
-// prefix; -1 for none); 1 with an array in *value when it gave a reference or
-// an array, else 0 with an error value. *format is the XF of the first cell, 15
-// when there is none. The caller frees *value.
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format);
 // An owned array of one block per series, or NULL when the chart has no series
 // or the array cannot be had (after the out-of-memory box).
 SeriesData* ResolveSeriesData(const ChartRecord* chart);
@@ -52,11 +47,6 @@ enum RunningSumFlag { NO_RUNNING_SUMS = 0, RUNNING_SUMS = 1 };
 // *n is the largest element count of a series. Always scales: an allocation
 // failure of the running sums is reported and that series counts as 0 to 0.
 void ScaleAxis(int* n, ChartRecord* chart, const SeriesData* data, ChartAxisChoice axis);
-// The element count, minimum and maximum of one array value; with running sums
-// each element adds into sums[i] (grown to the count, new numbers 0) and counts
-// as the sum. Elements not above 0 are skipped on a logarithmic axis.
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
-                      RunningSumFlag running, double** sums, int* sumCount, int logarithmic);
 // A tidy linear scale covering minimum to maximum.
 void ComputeNiceScale(double minimum, double maximum, double* low, double* high, double* unit);
 
@@ -183,10 +173,7 @@ void PlaceLabelRow(int count, int k, ChartLabelOf labelOf, const void* context);
 // The least room between two labels: a space in the font the device context holds.
 int ChartLabelGap();
 
-void DrawChartTitle(const ChartRecord* chart);
 void DrawLegend(const ChartRecord* chart, const SeriesData* data);
-// Draws one legend entry; returns the text's size.
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill);
 void DrawVerticalAxisTitle(const ChartRecord* chart);
 void DrawHorizontalAxisTitle(const ChartRecord* chart);
 
@@ -223,8 +210,6 @@ void FitBottomValueLabels(ChartAxis* axis, int valueFormat, int leftOfZero);
 void ReserveBarCategoryLabelSpace(const ChartRecord* chart, const SeriesData* data);
 // The width a bar plot's category labels and ticks take left of its zero line.
 int MeasureBarCategoryWidth(const ChartRecord* chart, const SeriesData* data);
-// The widest category text in the font the device context holds.
-int MeasureCategoryLabels(const CellValue* categories);
 void DrawValueGridlines(const ChartRecord* chart);
 void DrawCategoryGridlines(int n);
 void DrawBarCategoryGridlines(int n);
@@ -272,10 +257,6 @@ void PlotRadar(ChartRecord* chart, const SeriesData* data, int n);
 // Bitmap export
 // ---------------------------------------------------------------------------
 
-// The current chart (the active chart sheet, else the selected chart object of
-// the active worksheet) drawn into a screen-compatible bitmap the caller
-// deletes; NULL when there is no chart or no bitmap could be made.
-HBITMAP RenderChartBitmap();
 // A moveable global block holding the packed 8-bit bitmap of the current chart
 // with the workbook palette as its colour table; the caller owns it. NULL when
 // it cannot be made.
@@ -284,3 +265,8 @@ HGLOBAL ConvertChartBitmapToDib();
 // 0 when the bitmap could not be made or a write fell short (nothing is shown:
 // the caller reports the failed save).
 int WriteChartBmp(HANDLE file);
+
+// Prints the active chart sheet's chart into the page rectangle of a printer
+// device with its resolutions; 1, or 0 when the active sheet is no chart sheet
+// or a chart is being drawn already.
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution);

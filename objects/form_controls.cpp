@@ -1,15 +1,22 @@
 // Form controls and their linked cells: a changed cell brings the controls
-// linked to it into line (UpdateLinkedControls), a clicked control writes its
+// linked to it into line (UpdateControlsLinkedTo), a clicked control writes its
 // value into its cell (WriteControlValue), option buttons form groups by the
 // group box around them, and a control's macro runs through RunControlMacro.
 // Values are u16 in the object; every step is computed in 32 bits and clamped.
 #include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <math.h>
 #include <string.h>
 #include <wchar.h>
 
-ControlMacroCallLog ControlMacroCalls;
 
 static Workbook* Book()
 {
@@ -32,7 +39,7 @@ static int ClampToRange(int value, int minimum, int maximum)
 // Option groups
 // ---------------------------------------------------------------------------
 
-int IsRectInsideRect(int sheet, int inner, int outer)
+static int IsRectInsideRect(int sheet, int inner, int outer)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || inner < 0 || outer < 0 || inner >= grid->objectCount || outer >= grid->objectCount) return 0;
@@ -223,7 +230,7 @@ static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, 
     return meets;
 }
 
-void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
+void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value)
 {
     Workbook* book = Book();
     if (!book || !range) return;
@@ -491,17 +498,6 @@ void GetPaneRectAtPoint(POINT point, RECT* out)
 // Macros
 // ---------------------------------------------------------------------------
 
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
-{
-    ControlMacroCalls.count++;
-    lstrcpynW(ControlMacroCalls.macro, macro, (int)(sizeof ControlMacroCalls.macro / sizeof(WCHAR)));
-    ControlMacroCalls.caller[0] = 0;
-    if (caller->type == VAL_TEXT && caller->text) {
-        lstrcpynW(ControlMacroCalls.caller, caller->text, (int)(sizeof ControlMacroCalls.caller / sizeof(WCHAR)));
-    }
-    ControlMacroCalls.context = *context;
-}
-
 int RunControlMacro(int index)
 {
     DrawingObject* object = GetActiveSheetObject(index);
@@ -513,7 +509,7 @@ int RunControlMacro(int index)
     CellValue caller;
     caller.type = VAL_TEXT;
     caller.text = number;
-    RecordControlMacroCall(object->macro, &context, &caller);
+    MacroServices.runMacro(object->macro, &context, &caller);
     return 1;
 }
 

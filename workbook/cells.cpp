@@ -4,6 +4,14 @@
 // Invariant: a vector is sorted by its key without duplicates (cells by row, then
 // column); a search that misses gives the index at which the key would go.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "number_formats.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -4,6 +4,12 @@
 // operand, parenthesised group and defined name. EvaluateFormula narrows the
 // result to one cell value; EvaluateReferenceText insists on a reference.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <math.h>
 #include <string.h>

@@ -3,9 +3,18 @@
 // refresh of volatile cells. Every walk over cells uses explicit stacks grown
 // one entry at a time, so the depth of a chain never reaches the C stack.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "screen_invalidation.h"
 
 #include <string.h>
 #include <wchar.h>
+
+static void RepaintConditionalRanges();
 
 // One explicit stack of fixed-size entries, grown one entry at a time.
 struct EntryStack {
@@ -65,7 +74,9 @@ static int RangesOverlap(const CellRange* a, const CellRange* b)
            b->firstColumn <= a->lastColumn;
 }
 
-int AddPrecedentRange(Cell* cell, const SheetRange* range)
+// Appends the range to the cell's precedents unless an equal one is there;
+// 0 after the out-of-memory box.
+static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 {
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
@@ -325,8 +336,8 @@ int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
             if (found) break;
         }
         if (!found) {
-            CellRange self = {top->row, top->column, top->row, top->column};
-            RedrawListControlsOver(top->sheet, &self);
+            CellRange here = {top->row, top->column, top->row, top->column};
+            RedrawListControlsOver(top->sheet, &here);
             stack.count--;
             continue;
         }
@@ -404,7 +415,9 @@ int InvalidateRangeDependents(const SheetRange* seed)
     return ok;
 }
 
-void RepaintConditionalRanges()
+// Invalidates on screen the ranges of the active sheet's conditional formats
+// that need recalculation.
+static void RepaintConditionalRanges()
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;

@@ -3,6 +3,12 @@
 // (PickArrayElement) and the in-place CoerceTo... conversions, with the readers
 // of cell values they rest on (FindCellAt, GetCellValue, GetCellValueAt).
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <math.h>
 #include <string.h>

@@ -4,6 +4,7 @@
 // serial 60 is the fictitious 29 February 1900; the calendar work is done in 64
 // bits so that no serial or year the callers can pass overflows.
 #include "workbook.h"
+#include "values.h"
 
 #include <math.h>
 #include <stdio.h>

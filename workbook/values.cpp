@@ -2,6 +2,8 @@
 // of the error and logical values. Other files call FreeCellValue, CopyCellValue,
 // CollapseAreaList, SetErrorValue and the name lookups.
 #include "workbook.h"
+#include "values.h"
+#include "memory.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -391,10 +391,12 @@ TEST_F(ChartTest, EveryLabelDrawnIsWholeAndClearOfTheOthers)
                 }
                 // A full-size chart shows its legend and at least three labels of its scale or
                 // categories; a bar chart has the height for every category label.
-                if (size.cx == 480 && type != CHART_PIE && type != CHART_DOUGHNUT)
+                if (size.cx == 480 && type != CHART_PIE && type != CHART_DOUGHNUT) {
                     EXPECT_GE(boxes.size(), (size_t)chart.seriesCount + 3);
-                for (size_t j = 0; size.cx == 480 && type == CHART_BAR && j < categories.size(); j++)
+                }
+                for (size_t j = 0; size.cx == 480 && type == CHART_BAR && j < categories.size(); j++) {
                     EXPECT_NE(nullptr, recording.FindText(categories[j])) << testing::PrintToString(categories[j]);
+                }
                 // A scale made coarser for a small chart still fits its data, stacked or not.
                 double reach = 0;
                 for (const auto& series : c.values) {

@@ -548,8 +548,8 @@ TEST_F(ChartTest, LegendsTooLongForTheChartWrapAndLoseNoEntry)
         if (c.position == 0 || c.position == 2) {
             ASSERT_GT(rows.size(), 1u);
             int band = (int)rows.size() * h + ((int)rows.size() - 1) * 5 + 2;
-            if (c.position == 0) EXPECT_EQ(c.height - 5 - band, ChartLayout.plot.bottom);
-            else EXPECT_EQ(5 + band, ChartLayout.plot.top);
+            int edge = c.position == 0 ? ChartLayout.plot.bottom : ChartLayout.plot.top;
+            EXPECT_EQ(c.position == 0 ? c.height - 5 - band : 5 + band, edge);
         } else {
             EXPECT_LT(rows.size(), (size_t)c.count) << "more than one column";
         }

@@ -1,5 +1,6 @@
 // The function catalogue and its lookups, the macro-only gate, argument
 // conversion by letters, element-by-element calls and the number collector.
+#include "functions/functions.h"
 #include "tests/workbook/formula_test_support.h"
 
 #include <set>
