@@ -46,6 +46,14 @@ static void DrawBars(const ChartRecord* chart, const SeriesData* data, int n, in
     }
 }
 
+// The line pattern of a bar's outline: the series' own, or none (5) for an
+// automatic outline round bars whose slots are so thin (in pixels) that the
+// outlines would hide the fills.
+static int OutlinePattern(const SeriesData* data, int i, int slotPixels)
+{
+    return data[i].lineColour >= 64 && slotPixels < 3 ? 5 : data[i].linePattern;
+}
+
 static void FillBar(HBRUSH brush, int left, int top, int right, int bottom)
 {
     RECT box = {left, top, right, bottom};
@@ -72,7 +80,7 @@ static void DrawColumn(const ChartRecord* chart, const SeriesData* data, int i, 
              1;
         if (slot->v >= 0) FillBar(brush, x1, yv, x2 + 1, yb + 1);
         else FillBar(brush, x1, yb, x2 + 1, yv + 1);
-        int pattern = data[i].linePattern, colour = SeriesLineIndex(chart, data, i);
+        int pattern = OutlinePattern(data, i, (int)(width / slots)), colour = SeriesLineIndex(chart, data, i);
         DrawPatternLine(dc, pattern, x1, yb, x1, yv, colour);
         DrawPatternLine(dc, pattern, x1, yv, x2, yv, colour);
         DrawPatternLine(dc, pattern, x2, yv, x2, baseline, colour);
@@ -112,7 +120,7 @@ static void DrawBar(const ChartRecord* chart, const SeriesData* data, int i, con
              plot.left;
         if (slot->v >= 0) FillBar(brush, xb, yHigh, xv + 1, yLow + 1);
         else FillBar(brush, xv, yHigh, zero, yLow + 1);
-        int pattern = data[i].linePattern, colour = SeriesLineIndex(chart, data, i);
+        int pattern = OutlinePattern(data, i, (int)(height / slots)), colour = SeriesLineIndex(chart, data, i);
         DrawPatternLine(dc, pattern, xb, yLow, xv, yLow, colour);
         DrawPatternLine(dc, pattern, xv, yLow, xv, yHigh, colour);
         DrawPatternLine(dc, pattern, xv, yHigh, zero, yHigh, colour);

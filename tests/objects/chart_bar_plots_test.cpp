@@ -261,3 +261,22 @@ TEST_F(ChartTest, BarCategoryLabelsAreInTheCategoryAxisFont)
     FreeSeriesData(&chart, data);
     FreeChartRecord(&chart);
 }
+
+TEST_F(ChartTest, BarsTooThinForAnOutlineShowTheirFill)
+{
+    static const int types[] = {CHART_COLUMN, CHART_BAR};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        ChartRecord chart;
+        MakeTextFreeChart(&chart, type, 3);
+        ScaleMinus10To20(&chart);
+        std::vector<double> values(12, 15);
+        SeriesData* data = MakeSeriesData(&chart, {values, values, values});
+        ChartCanvas canvas(70, 70);
+        BeginPass(canvas.dc, {0, 0, 70, 70});     // 48 slots in 60 pixels
+        type == CHART_COLUMN ? PlotColumns(&chart, data, 12) : PlotBars(&chart, data, 12);
+        for (int i = 0; i < 3; i++) EXPECT_GT(canvas.Count(Palette(24 + i), 0, 0, 70, 70), 20) << i;
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
+}
