@@ -193,14 +193,27 @@ TEST_F(ChartTest, ABarChartWithoutCategoriesDrawsNoCategoryParts)
     FreeChartRecord(&chart);
 }
 
+// A text-free column or bar chart of three series on the scale -10 to 20, plotted by its type.
+static void MakeThreeSeriesBarChart(ChartRecord* chart, int type)
+{
+    MakeTextFreeChart(chart, type, 3);
+    ScaleMinus10To20(chart);
+}
+
+static void PlotByType(ChartRecord* chart, const SeriesData* data, int n)
+{
+    if (chart->type == CHART_COLUMN) PlotColumns(chart, data, n);
+    else PlotBars(chart, data, n);
+}
+
+static const int BarTypes[] = {CHART_COLUMN, CHART_BAR};
+
 TEST_F(ChartTest, DataLabelsGoOverEveryBarAndNeverOnEachOther)
 {
-    static const int types[] = {CHART_COLUMN, CHART_BAR};
-    for (int type : types) {
+    for (int type : BarTypes) {
         SCOPED_TRACE(type);
         ChartRecord chart;
-        MakeTextFreeChart(&chart, type, 3);
-        ScaleMinus10To20(&chart);
+        MakeThreeSeriesBarChart(&chart, type);
         for (int i = 0; i < 3; i++) chart.series[i].labelFlags = 0x01;
         // Labels much wider than their bars, at nearly the same heights.
         SeriesData* data = MakeSeriesData(&chart, {{12.3456, 12.3457, 12.3458, 12.3459},
@@ -210,7 +223,7 @@ TEST_F(ChartTest, DataLabelsGoOverEveryBarAndNeverOnEachOther)
         data[0].categories.type = VAL_EMPTY;
         ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, Chart190);
-            type == CHART_COLUMN ? PlotColumns(&chart, data, 4) : PlotBars(&chart, data, 4);
+            PlotByType(&chart, data, 4);
         });
         size_t lastShape = 0, firstText = recording.items.size();
         for (size_t k = 0; k < recording.items.size(); k++) {
@@ -264,17 +277,15 @@ TEST_F(ChartTest, BarCategoryLabelsAreInTheCategoryAxisFont)
 
 TEST_F(ChartTest, BarsTooThinForAnOutlineShowTheirFill)
 {
-    static const int types[] = {CHART_COLUMN, CHART_BAR};
-    for (int type : types) {
+    for (int type : BarTypes) {
         SCOPED_TRACE(type);
         ChartRecord chart;
-        MakeTextFreeChart(&chart, type, 3);
-        ScaleMinus10To20(&chart);
+        MakeThreeSeriesBarChart(&chart, type);
         std::vector<double> values(12, 15);
         SeriesData* data = MakeSeriesData(&chart, {values, values, values});
         ChartCanvas canvas(70, 70);
         BeginPass(canvas.dc, {0, 0, 70, 70});     // 48 slots in 60 pixels
-        type == CHART_COLUMN ? PlotColumns(&chart, data, 12) : PlotBars(&chart, data, 12);
+        PlotByType(&chart, data, 12);
         for (int i = 0; i < 3; i++) EXPECT_GT(canvas.Count(Palette(24 + i), 0, 0, 70, 70), 20) << i;
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
