@@ -358,10 +358,10 @@ void PlaceLabelRow(int count, int k, ChartLabelOf labelOf, const void* context)
 // Title and legend
 // ---------------------------------------------------------------------------
 
-// The end of the first piece of text[start, end) that fits `width` in the
-// font the device context holds: after the last word that fits, else as many
-// characters as fit (at least one). *next is where the following piece
-// starts, past the spaces between.
+// The end of the first wrapped line of text[start, end) that fits `width`
+// in the font the device context holds: after the last word that fits, else
+// as many characters as fit (at least one). *next is where the following
+// wrapped line starts, past the spaces between.
 static int WrapSpan(const WCHAR* text, int start, int end, int width, int* next)
 {
     int length = end - start, fit = length;
@@ -375,11 +375,11 @@ static int WrapSpan(const WCHAR* text, int start, int end, int width, int* next)
     int cut = start + fit;
     int space = cut;
     while (space > start && text[space] != L' ') space--;
-    int piece = space > start ? space : fit > 0 ? cut : start + 1;
-    int following = piece;
+    int lineEnd = space > start ? space : fit > 0 ? cut : start + 1;
+    int following = lineEnd;
     while (following < end && text[following] == L' ') following++;
     *next = following;
-    return piece;
+    return lineEnd;
 }
 
 static void DrawChartTitle(const ChartRecord* chart)
@@ -394,16 +394,17 @@ static void DrawChartTitle(const ChartRecord* chart)
         int end = start;
         while (text[end] && text[end] != 10) end++;
         // A line wider than the chart is wrapped between words, so that none of it is lost.
-        for (int piece = start;;) {
+        for (int wrapped = start;;) {
             int next;
-            int pieceEnd = WrapSpan(text, piece, end, plot->right - plot->left, &next);
-            SIZE size = MeasureSpan(text + piece, pieceEnd - piece);
+            int wrappedEnd = WrapSpan(text, wrapped, end, plot->right - plot->left, &next);
+            SIZE size = MeasureSpan(text + wrapped, wrappedEnd - wrapped);
             // A chart too low for the whole title shows the lines that fit whole.
             if (plot->top + size.cy > plot->bottom) break;
-            DrawSpan(plot->left + (plot->right - plot->left - size.cx) / 2, plot->top, text + piece, pieceEnd - piece);
+            DrawSpan(plot->left + (plot->right - plot->left - size.cx) / 2, plot->top, text + wrapped,
+                     wrappedEnd - wrapped);
             plot->top += size.cy;
             if (next >= end) break;
-            piece = next;
+            wrapped = next;
         }
         if (!text[end]) break;
         start = end + 1;

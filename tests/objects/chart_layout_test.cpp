@@ -461,7 +461,7 @@ TEST_F(ChartTest, ALongTitleWrapsBetweenWordsAndLosesNothing)
     static const struct {
         const wchar_t* title;
         int width;
-        const wchar_t* joiner;      // what stands between two pieces in the title
+        const wchar_t* joiner;      // what stands between two wrapped lines of the title
     } cases[] = {
         {L"Quarterly revenue by region and product line", 160, L" "},
         {L"Quarterly revenue\nby region", 90, L" "},
@@ -478,13 +478,13 @@ TEST_F(ChartTest, ALongTitleWrapsBetweenWordsAndLosesNothing)
         ASSERT_GT(texts.size(), 1u);
         std::wstring joined;
         int y = 5;
-        for (const ChartDrawn* piece : texts) {
-            SIZE size = Measure(piece->text);
-            EXPECT_LE(size.cx, c.width - 10) << testing::PrintToString(piece->text);
-            EXPECT_EQ(5 + (c.width - 10 - size.cx) / 2, piece->points[0].x);
-            EXPECT_EQ(y, piece->points[0].y);
+        for (const ChartDrawn* line : texts) {
+            SIZE size = Measure(line->text);
+            EXPECT_LE(size.cx, c.width - 10) << testing::PrintToString(line->text);
+            EXPECT_EQ(5 + (c.width - 10 - size.cx) / 2, line->points[0].x);
+            EXPECT_EQ(y, line->points[0].y);
             y += size.cy;
-            joined += (joined.empty() ? L"" : c.joiner) + piece->text;
+            joined += (joined.empty() ? L"" : c.joiner) + line->text;
         }
         std::wstring expected = c.title;
         for (auto& ch : expected) ch = ch == 10 ? L' ' : ch;
