@@ -154,9 +154,10 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
         {CHART_SCATTER, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
         {CHART_RADAR, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
         {CHART_AREA, 0, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
+        // A doughnut lists its rings whatever its categories.
+        {CHART_DOUGHNUT, 1, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
         // Slices of a series with its own fill all take that fill, and so do their squares.
         {CHART_PIE, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
-        {CHART_DOUGHNUT, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
         {CHART_PIE, 0, {}, {0, 0}, {0, 0}},
         {CHART_SURFACE, 0, {}, {0, 0}, {0, 0}},
         {CHART_BUBBLE, 0, {}, {0, 0}, {0, 0}},
@@ -402,22 +403,20 @@ TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
     }
 }
 
-TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
+TEST_F(ChartTest, PieLegendsShowTheSlicesAsDrawn)
 {
     static const double Pi = 3.141592653589793;
     static const struct {
-        int type;
         int fill;       // the series' fill colour; automatic varies by slice
     } cases[] = {
-        {CHART_PIE, CHART_AUTOMATIC_COLOUR},
-        {CHART_PIE, 10},
-        {CHART_DOUGHNUT, CHART_AUTOMATIC_COLOUR},
+        {CHART_AUTOMATIC_COLOUR},
+        {10},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " fill " << c.fill);
+        SCOPED_TRACE(testing::Message() << "fill " << c.fill);
         ChartRecord chart;
         std::vector<double> first = {50, 10, 12, 8, 11, 9};
-        MakeSelectionChart(&chart, c.type, SixMonths, {first, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
+        MakeSelectionChart(&chart, CHART_PIE, SixMonths, {first, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
         for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fill;
         ChartCanvas canvas(480, 320);
         ChartRecording recording = DrawAndRecord(&chart, &canvas);
@@ -425,7 +424,7 @@ TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
         ASSERT_EQ(6u, recording.Of(CR_RECTANGLE).size());
         auto wedges = recording.Of(CR_PIE);
         ASSERT_FALSE(wedges.empty());
-        const RECT& box = wedges[0]->box;      // the outer circle
+        const RECT& box = wedges[0]->box;
         int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2, r = (box.right - box.left) / 2;
         double total = 0, start = 0;
         for (double v : first) total += v;
@@ -433,24 +432,60 @@ TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
             SCOPED_TRACE(j);
             COLORREF expected = c.fill == 10 ? Palette(10) : ChartFills[j];
             EXPECT_EQ(expected, squares[j]);
-            // The middle of slice j of the first series: the pie, or the doughnut's inner ring.
             double a = (start + first[j] / 2) / total * 2 * Pi;
-            double d = c.type == CHART_PIE ? r * 0.6 : r - 2.5 * ((r / 2) / 3);
-            EXPECT_EQ(expected, canvas.Pixel((int)(cx + d * sin(a)), (int)(cy - d * cos(a))));
+            EXPECT_EQ(expected, canvas.Pixel((int)(cx + r * 0.6 * sin(a)), (int)(cy - r * 0.6 * cos(a))));
             start += first[j];
         }
-        if (c.type == CHART_DOUGHNUT) {
-            // Walking out from the hole inside the first slice of every ring, black
-            // outlines part the three rings, each in the first slice's colour.
-            ASSERT_EQ(1u, recording.Of(CR_ELLIPSE).size());
-            const RECT& hole = recording.Of(CR_ELLIPSE)[0]->box;
-            std::vector<COLORREF> runs;
-            for (int d = (hole.right - hole.left) / 2 + 2; d < r - 1; d++) {
-                COLORREF pixel = canvas.Pixel((int)(cx + d * sin(0.5)), (int)(cy - d * cos(0.5)));
-                if (runs.empty() || runs.back() != pixel) runs.push_back(pixel);
-            }
-            EXPECT_EQ((std::vector<COLORREF>{ChartFills[0], RGB(0, 0, 0), ChartFills[0], RGB(0, 0, 0), ChartFills[0]}),
-                      runs);
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, DoughnutRingsTakeTheirSeriesColoursAndTheLegendListsThem)
+{
+    static const struct {
+        const char* name;
+        int fills[3];       // the series' own fill colours
+        int rings[3];       // palette indexes of the rings of series 1 to 3, inside out
+    } cases[] = {
+        {"automatic", {CHART_AUTOMATIC_COLOUR, CHART_AUTOMATIC_COLOUR, CHART_AUTOMATIC_COLOUR}, {24, 25, 26}},
+        {"the middle ring has its own fill", {CHART_AUTOMATIC_COLOUR, 10, CHART_AUTOMATIC_COLOUR}, {24, 10, 26}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartRecord chart;
+        MakeSelectionChart(&chart, CHART_DOUGHNUT, SixMonths,
+                           {{50, 10, 12, 8, 11, 9}, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
+        for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fills[s];
+        ChartCanvas canvas(480, 320);
+        ChartRecording recording = DrawAndRecord(&chart, &canvas);
+        for (const wchar_t* name : {L"Series1", L"Series2", L"Series3"}) EXPECT_NE(nullptr, recording.FindText(name));
+        EXPECT_EQ(nullptr, recording.FindText(L"Jan"));
+        ASSERT_EQ(3u, recording.Of(CR_RECTANGLE).size());
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 3);
+        // Every slice of a ring in the ring's colour, parted from its neighbours by a black outline.
+        auto wedges = recording.Of(CR_PIE);
+        ASSERT_EQ(18u, wedges.size());
+        for (size_t k = 0; k < wedges.size(); k++) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(Palette(c.rings[2 - k / 6]), wedges[k]->brushColour);   // drawn from the outer ring in
+            EXPECT_EQ(RGB(0, 0, 0), wedges[k]->penColour);
+        }
+        // Walking out from the hole inside the first slices: the three rings, parted by black.
+        const RECT& box = wedges[0]->box;
+        int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2, r = (box.right - box.left) / 2;
+        ASSERT_EQ(1u, recording.Of(CR_ELLIPSE).size());
+        const RECT& hole = recording.Of(CR_ELLIPSE)[0]->box;
+        std::vector<COLORREF> runs;
+        for (int d = (hole.right - hole.left) / 2 + 2; d < r - 1; d++) {
+            COLORREF pixel = canvas.Pixel((int)(cx + d * sin(0.5)), (int)(cy - d * cos(0.5)));
+            if (runs.empty() || runs.back() != pixel) runs.push_back(pixel);
+        }
+        std::vector<COLORREF> rings = {Palette(c.rings[0]), Palette(c.rings[1]), Palette(c.rings[2])};
+        EXPECT_EQ((std::vector<COLORREF>{rings[0], RGB(0, 0, 0), rings[1], RGB(0, 0, 0), rings[2]}), runs);
+        for (int s = 0; s < 3; s++) {
+            SCOPED_TRACE(s);
+            EXPECT_NE(rings[s], rings[(s + 1) % 3]);
+            EXPECT_EQ(rings[s], squares[s]);
         }
         FreeChartRecord(&chart);
     }
