@@ -1,7 +1,6 @@
 // Test support for the chart drawing: a fixture with a workbook, and builders
 // of text-free charts, of charts as made from a selection, of fonts and of
-// series data. Drawing is recorded and painted with
-// the shared drawing support.
+// series data. Drawing is recorded and painted with the shared drawing support.
 #pragma once
 
 #include <wctype.h>
