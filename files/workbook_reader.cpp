@@ -216,7 +216,7 @@ void RunOpenMacro()
         caller.type = VAL_TEXT;
         caller.text = fileName;
         EvalContext context = {book->activeSheet, 0, 0, 0};
-        RunMacroReference(book->names[i].definition, &context, &caller);
+        MacroServices.runMacro(book->names[i].definition, &context, &caller);
         FreeAndNull(&fileName);
         return;
     }

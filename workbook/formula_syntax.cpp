@@ -164,8 +164,7 @@ int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out)
     }
     WCHAR* copy = NULL;
     if (!AllocOrComplain(&copy, (size_t)(last - first + 1) * sizeof(WCHAR))) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_NA);
         return 1;
     }
     memcpy(copy, text + first, (size_t)(last - first) * sizeof(WCHAR));
@@ -181,7 +180,8 @@ static void SetFormatHint(int* formatHint, int value)
     if (formatHint && *formatHint == -1) *formatHint = value;
 }
 
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+// The position after the ")" of the argument list of the call named at start, or -1.
+static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
 {
     WCHAR list = FormulaListSeparator();
     int p = SkipOpenParen(text, start, end);

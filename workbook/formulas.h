@@ -15,11 +15,31 @@
 // for an entry without letters), the result it must fill completely, the context.
 typedef void (*FunctionRoutine)(CellValue* args, CellValue* result, EvalContext* context);
 
+// The category of a catalogue row, kept as a signed byte in its flags. The two
+// macro categories are called only from a macro sheet while a macro runs.
+enum FunctionCategory : int8_t {
+    CATEGORY_UNLISTED = -1,             // listed in no category (GETPIVOTDATA)
+    CATEGORY_NONE = 0,                  // CALL
+    CATEGORY_FINANCIAL = 1,
+    CATEGORY_DATE_TIME = 2,
+    CATEGORY_MATH_TRIG = 3,             // math and trigonometry
+    CATEGORY_STATISTICAL = 4,
+    CATEGORY_LOOKUP_REFERENCE = 5,
+    CATEGORY_DATABASE = 6,
+    CATEGORY_TEXT = 7,
+    CATEGORY_LOGICAL = 8,
+    CATEGORY_INFORMATION = 9,
+    CATEGORY_ENGINEERING = 10,
+    CATEGORY_MACRO_CONTROL = 11,
+    CATEGORY_MACRO_COMMANDS = 12,
+};
+
 struct FunctionEntry {
     const WCHAR* name;          // upper case; rows sorted by UTF-16 code units
     const char* letters;        // one ArgumentType letter per argument
     FunctionRoutine routine;
-    uint32_t flags;             // main: BIFF index (bit 15 command), category <<16, format <<24; add-in: category
+    uint32_t flags;             // main: BIFF index (bit 15 command), FunctionCategory <<16, format <<24;
+                                // add-in: FunctionCategory
     const WCHAR* description;   // argument list shown after "NAME("; NULL for none
 };
 
@@ -36,16 +56,13 @@ extern const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE];
 void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_DIV0(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NAME(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NULL(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NUM(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_REF(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_VALUE(CellValue* args, CellValue* result, EvalContext* context);
 
 // Parts of a catalogue row's flags.
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
-inline int FunctionCategoryOf(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 16) & 0xFF); }
+inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
+{
+    return (FunctionCategory)(int8_t)((e->flags >> 16) & 0xFF);
+}
 inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
 
 // How a catalogue name is looked up: as a call (the name directly followed by
@@ -71,12 +88,6 @@ void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out,
                        FunctionRoutine routine, const char* letters, int nameIndex);
 // A conversion applied in place to a value or to each element of an array.
 typedef void (*ValueConverter)(CellValue* value);
-// Dereferences an argument as letter A does, then applies the converter (may be NULL).
-void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter);
-// Runs the routine once, or once per element of the mapped array argument that
-// drives the call; consumes the argument slots and leaves the result in out.
-void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine,
-                     const char* letters, EvalContext* context);
 // Adds the add-in row's name to the current workbook's add-in names unless it
 // is there (ignoring case); a failed growth leaves the list as it was.
 void NoteAddInFunctionUse(int row);
@@ -126,8 +137,6 @@ enum { FORMULA_NESTING_LIMIT = 100 };
 int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint);
 // The position after the call or constant at start, or -1.
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
-// The position after the ")" of the argument list of the call named at start, or -1.
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint);
 // The position after the next operand (see SkipBlanksToOperator for what follows it).
 int SkipOperand(int sheet, const WCHAR* text, int start, int end);
 // The position after the number literal at start (without sign).
@@ -224,6 +233,9 @@ void SortNumberList(NumberList* list);
 // Function calls: numbers of one argument into a list (see NumberList).
 void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
 void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
+// AppendNumbers for each present argument slot first..last; 1, or 0 with the
+// error that ended the collection in result and the list's numbers freed.
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result);
 
 // ---------------------------------------------------------------------------
 // Formula utilities
@@ -244,10 +256,4 @@ int LastUsedRow(int sheetIndex);
 int ClampRangeToUsedRows(SheetRange* range);
 // The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
 const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
-// The same for a sheet body given directly.
-const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 
-// 1 when the text (a reference, or a defined name whose definition is one)
-// names a range on a macro sheet, written to out; 0 otherwise. The default
-// sheet (-1 for none) is given to a reference written without one.
-int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);

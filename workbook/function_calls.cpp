@@ -15,6 +15,8 @@
 #include <string.h>
 #include <wchar.h>
 
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
+
 enum { ARGUMENT_SLOTS = 30, CUSTOM_FUNCTION_ARGUMENTS = 29 };
 
 // Where a name stands against the text at a position, in catalogue order.
@@ -125,7 +127,8 @@ static int AreaSheet(const SheetRange* area, const EvalContext* context)
     return area->sheet < 0 ? context->sheet : area->sheet;
 }
 
-void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
+// Dereferences an argument as letter A does, then applies the converter (may be NULL).
+static void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
 {
     if (value->type == VAL_AREA_LIST) CollapseAreaList(value);
     if (value->type == VAL_AREA) {
@@ -279,7 +282,9 @@ static int MappedElementCount(const CellValue* value, char letter)
     return value->array.rows * value->array.columns;
 }
 
-void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+// Runs the routine once, or once per element of the mapped array argument that
+// drives the call; consumes the argument slots and leaves the result in out.
+static void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
                      EvalContext* context)
 {
     out->type = VAL_EMPTY;
@@ -350,8 +355,7 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     const GridBody* grid = &book->sheets[context->sheet]->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* r = &grid->arrayFormulas[i].range;
-        if (context->row >= r->firstRow && context->row <= r->lastRow && context->column >= r->firstColumn &&
-            context->column <= r->lastColumn) {
+        if (RangeHoldsCell(r, context->row, context->column)) {
             caller->area.area.range = *r;
             return;
         }
@@ -403,7 +407,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionLibrary.functions[row];
         if (!macroRunning) {
-            int gated = FunctionCategoryOf(entry) > 10;
+            int gated = FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
             if (!gated && FunctionBiffIndex(entry) == 1) {
                 // IF with its condition alone is the block form of a macro.
                 int first = SkipOpenParen(text, position, end);
@@ -411,8 +415,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
                 gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
             }
             if (gated) {
-                out->logical = 0;
-                out->type = VAL_LOGICAL;
+                SetLogicalValue(out, 0);
                 return;
             }
         }
@@ -433,8 +436,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     row = FindMacroNameCall(text, position, end);
     if (row >= 0) {
         if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
-            out->logical = 0;
-            out->type = VAL_LOGICAL;
+            SetLogicalValue(out, 0);
             return;
         }
         EvaluateArguments(text, position, end, out, context, NULL, NULL, row);
@@ -593,7 +595,26 @@ void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
     AppendNumbers(value, sheet, list);
 }
 
-int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result)
+{
+    for (int i = first; i <= last; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetErrorValue(result, (ErrorCode)list->error.error);
+            FreeAndNull(&list->values);
+            list->count = 0;
+            list->capacity = 0;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// 1 when the text (a reference, or a defined name whose definition is one)
+// names a range on a macro sheet, written to out; 0 otherwise. The default
+// sheet (-1 for none) is given to a reference written without one.
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
 {
     SheetRange range;
     if (!text || !ResolveRangeText(text, &range, REF_A1, defaultSheet)) return 0;

@@ -32,7 +32,7 @@ void FreeDefinedName(DefinedName* name)
     name->tokenLength = 0;
 }
 
-void FreeNumberFormatTable(Workbook* book)
+static void FreeNumberFormatTable(Workbook* book)
 {
     for (int i = 0; i < book->formatCount; i++) {
         NumberFormat* format = &book->formats[i];
@@ -107,7 +107,7 @@ void FreeObjectParts(DrawingObject* object)
     object->picture.size = 0;
 }
 
-void FreeSheetObject(Sheet* sheet, int index)
+static void FreeSheetObject(Sheet* sheet, int index)
 {
     GridBody* grid = &sheet->grid;
     FreeObjectParts(&grid->objects[index]);
@@ -258,7 +258,7 @@ void FreeConditionalFormats(GridBody* grid)
     grid->conditionalFormatCount = 0;
 }
 
-void FreePrintSettings(PrintSettings* print)
+static void FreePrintSettings(PrintSettings* print)
 {
     FreeAndNull(&print->header);
     FreeAndNull(&print->footer);

@@ -167,10 +167,9 @@ struct MacroServiceTable {
                                const CellValue* caller);
     // Runs the activate (0) or deactivate (1) macro of the active sheet or workbook. Null: nothing.
     void (*runActivationMacro)(int which);
-    // Runs the command macro that the formula text `reference` names, with no
-    // arguments and no result, in the context, the caller being `caller` (the
-    // workbook's file name for the open macro of a loaded file). Null: nothing runs.
-    void (*runMacroReference)(const WCHAR* reference, EvalContext* context, const CellValue* caller);
+    // Runs the macro the reference text names in the context, with the caller
+    // value (a control's number as text). Null: nothing.
+    void (*runMacro)(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
 };
 extern MacroServiceTable MacroServices;
 extern const MacroServiceTable NullMacroServices;
@@ -182,7 +181,3 @@ inline int RunDefinedNameMacro(CellValue* args, int count, CellValue* result, in
     return MacroServices.runDefinedNameMacro(args, count, result, nameIndex, context, caller);
 }
 inline void RunActivationMacro(int which) { MacroServices.runActivationMacro(which); }
-inline void RunMacroReference(const WCHAR* reference, EvalContext* context, const CellValue* caller)
-{
-    MacroServices.runMacroReference(reference, context, caller);
-}

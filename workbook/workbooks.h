@@ -12,11 +12,11 @@ Sheet* ActiveSheet();
 // Appends a workbook with the defaults and makes it current; 1, or 0 after
 // the out-of-memory box with the previous workbook current again.
 int CreateWorkbook(const WCHAR* path);
+// Replaces the current workbook's tab font, made from its font 0.
+void CreateTabFont();
 // Releases everything the current workbook owns, its undo records and any
 // clipboard block taken from it; the record stays in OpenWorkbooks.
 void FreeWorkbook();
-// Replaces the current workbook's tab font.
-void CreateTabFont();
 // Inserts a sheet at the position and makes it active; 1, or 0 after the
 // message (out of memory or sheet limit) with the workbook unchanged.
 int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
@@ -35,7 +35,6 @@ void FreeSheet(int index);
 void FreeAutoFilter(Sheet* sheet);
 void FreeSheetObjects(Sheet* sheet);
 void FreeObjectParts(DrawingObject* object);
-void FreeSheetObject(Sheet* sheet, int index);
 void DeleteDrawingObject(Sheet* sheet, int index);
 void FreeCells(SortedVector* cells);
 void FreeCell(Cell* cell);
@@ -48,11 +47,10 @@ void FreeMergedRanges(GridBody* grid);
 void FreeHyperlinks(GridBody* grid);
 void FreeConditionalFormats(GridBody* grid);
 void FreeConditionalFormat(ConditionalFormat* format);
-void FreePrintSettings(PrintSettings* print);
 void FreeChartRecord(ChartRecord* chart);
 void FreeChartSeries(ChartSeries* series);
 void FreeDefinedName(DefinedName* name);
-void FreeNumberFormatTable(Workbook* book);
+// Empty one table of the workbook (a file's own tables replace them).
 void FreeXfTable(Workbook* book);
 void FreeStyleTable(Workbook* book);
 void FreeFontTable(Workbook* book);

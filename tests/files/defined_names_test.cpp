@@ -181,7 +181,7 @@ static int RunNothing(CellValue*, int, CellValue* result, int, EvalContext*, con
     return 0;
 }
 static void ActivateNothing(int) {}
-static void RecordMacroReference(const WCHAR* reference, EvalContext* context, const CellValue* caller)
+static void RecordMacroReference(const WCHAR* reference, const EvalContext* context, const CellValue* caller)
 {
     OpenMacroCalls.push_back({reference, caller->type == VAL_TEXT ? caller->text : L"", context->sheet});
 }

@@ -50,12 +50,6 @@ static void EvaluateSeriesText(const WCHAR* text, CellValue* out, EvalContext* c
     EvaluateExpression(text, 0, lstrlenW(text), out, context);
 }
 
-static void SetSeriesError(CellValue* value, int32_t error)
-{
-    value->error = error;
-    value->type = VAL_ERROR;
-}
-
 // The cells of one area as an array; 1, or 0 with an error value.
 static int ReadSeriesArea(const SheetRange* area, CellValue* out, EvalContext* context)
 {
@@ -106,7 +100,11 @@ static int ReadSeriesAreaList(const MultiAreaRef* list, CellValue* value, EvalCo
     return 1;
 }
 
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
+// Evaluates a series text on `sheet` (the sheet of a reference without a
+// prefix; -1 for none); 1 with an array in *value when it gave a reference or
+// an array, else 0 with an error value. *format is the XF of the first cell, 15
+// when there is none. The caller frees *value.
+static int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
 {
     *format = 15;
     EvalContext context = {sheet, 0, 0, 0};
@@ -127,7 +125,7 @@ int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* 
         if (list.sheet < 0) list.sheet = (int16_t)sheet;
         if (list.count > 0) *format = GetCellXfIndex(list.sheet, list.areas[0].firstRow, list.areas[0].firstColumn);
         ok = list.count > 0 && ReadSeriesAreaList(&list, value, &context);
-        if (list.count == 0) SetSeriesError(value, ERR_VALUE);
+        if (list.count == 0) InitErrorValue(value, ERR_VALUE);
         FreeCellValue(&result);
         break;
     }
@@ -136,7 +134,7 @@ int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* 
         ok = 1;
         break;
     default:
-        SetSeriesError(value, result.type == VAL_ERROR ? result.error : ERR_VALUE);
+        InitErrorValue(value, (ErrorCode)(result.type == VAL_ERROR ? result.error : ERR_VALUE));
         FreeCellValue(&result);
         break;
     }
