@@ -164,6 +164,12 @@ TEST_F(WorkbookFileTest, SharedStringsOf9000Strings)
     CheckSharedStrings(file, 9000, 9);
 }
 
+// Counts and stream offsets past what 16 bits hold.
+TEST_F(WorkbookFileTest, SharedStringsPast65535Strings)
+{
+    CheckSharedStrings(file, 70000, 69);
+}
+
 TEST_F(WorkbookFileTest, SharedStringsOfTextCells)
 {
     static const struct {
@@ -334,6 +340,8 @@ TEST_F(WorkbookFileTest, SubstreamsAreTakenInOrder)
         for (const wchar_t* c = name; *c; c++) body.push_back((uint8_t)*c);
         AppendRecord(stream, BIFF_BOUNDSHEET, body);
     }
+    // An active sheet that the workbook does not have.
+    AppendRecord(stream, BIFF_WINDOW1, {0, 0, 0, 0, 0, 0, 0, 0, 0x38, 0, 7, 0, 0, 0, 1, 0, 0x58, 0x02});
     AppendRecord(stream, BIFF_EOF, {});
     AppendRecord(stream, BIFF_BOF, BofBody(FORMULA_BIFF8, SUBSTREAM_WORKSHEET));
     // An embedded substream inside the sheet.
@@ -356,6 +364,7 @@ TEST_F(WorkbookFileTest, SubstreamsAreTakenInOrder)
     EXPECT_STREQ(L"Two", loaded->sheets[1]->name);
     EXPECT_EQ(SK_MACRO, loaded->sheets[1]->kind);
     EXPECT_EQ(0x0600, loaded->sheets[1]->bofVersion);
+    EXPECT_EQ(0, loaded->activeSheet);
 }
 
 }  // namespace
