@@ -111,14 +111,16 @@ static int ReadDateModeRecord(int)
     return 1;
 }
 
-// Keeps the writer's name: its flag byte, then as many whole characters as
-// the record and the field hold; the length counts the characters kept.
+// Keeps the writer's name in the BIFF8 form whatever the file's version: its
+// flag byte (1: 16-bit characters, 0: one byte each), then as many whole
+// characters as the record and the field hold; the length counts them.
 static int ReadWriteAccessRecord(int version)
 {
     Workbook* book = CurrentWorkbook();
     book->userNameLength = 0;
     memset(book->userName, 0, sizeof book->userName);
     int length, flag = 0;
+    WCHAR wide[BIFF5_USER_NAME_BYTES + 1];
     if (version == FORMULA_BIFF8) {
         if (RecordBytesLeft() < 3) return 1;
         length = ReadRecordU16();
@@ -126,14 +128,24 @@ static int ReadWriteAccessRecord(int version)
     } else {
         if (RecordBytesLeft() < 1) return 1;
         length = ReadRecordU8();
+        // BIFF5 holds bytes of the code page.
+        int bytes = length < RecordBytesLeft() ? length : RecordBytesLeft();
+        length = WidenCodePageText(BiffRecord.body + BiffRecord.position, bytes, wide, BIFF5_USER_NAME_BYTES + 1);
+        flag = HasWideChars(wide);
     }
     int unit = flag ? 2 : 1;
-    int room = (version == FORMULA_BIFF8 ? USER_NAME_BYTES : BIFF5_USER_NAME_BYTES) / unit;
-    int available = RecordBytesLeft() / unit;
+    int room = USER_NAME_BYTES / unit;
     if (length > room) length = room;
-    if (length > available) length = available;
     book->userName[0] = (uint8_t)flag;
-    ReadRecordBytes(book->userName + 1, (uint32_t)(length * unit));
+    if (version == FORMULA_BIFF8) {
+        if (length > RecordBytesLeft() / unit) length = RecordBytesLeft() / unit;
+        ReadRecordBytes(book->userName + 1, (uint32_t)(length * unit));
+    } else {
+        for (int i = 0; i < length; i++) {
+            book->userName[1 + unit * i] = (uint8_t)wide[i];
+            if (flag) book->userName[2 + unit * i] = (uint8_t)(wide[i] >> 8);
+        }
+    }
     book->userNameLength = (uint16_t)length;
     return 1;
 }

@@ -62,6 +62,44 @@ TEST_F(WorkbookFileTest, GlobalsSettingsAndSheetsRoundTrip)
     }
 }
 
+// The writer's name keeps its characters through both versions, 16-bit ones
+// included.
+TEST_F(WorkbookFileTest, WritersNameRoundTrips)
+{
+    static const struct {
+        const wchar_t* name;
+        int version;
+    } rows[] = {
+        {L"Tester", FORMULA_BIFF8},
+        {L"Tester", FORMULA_BIFF5},
+        {L"\xD55C\xAE00 user", FORMULA_BIFF8},
+        {L"\xD55C\xAE00 user", FORMULA_BIFF5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.version << " " << testing::PrintToString(std::wstring(row.name)));
+        OpenWorkbooks.current = 0;
+        Workbook* book = Saved();
+        book->fileCodePage = 949;
+        book->conversionCodePage = 949;
+        int length = (int)wcslen(row.name);
+        int flag = HasWideChars(row.name);
+        memset(book->userName, 0, sizeof book->userName);
+        book->userName[0] = (uint8_t)flag;
+        for (int i = 0; i < length; i++) {
+            book->userName[1 + (flag ? 2 : 1) * i] = (uint8_t)row.name[i];
+            if (flag) book->userName[2 + 2 * i] = (uint8_t)(row.name[i] >> 8);
+        }
+        book->userNameLength = (uint16_t)length;
+        ASSERT_EQ(1, SaveAndReload(row.version));
+        book = Saved();
+        Workbook* loaded = Loaded();
+        EXPECT_EQ(book->userNameLength, loaded->userNameLength);
+        EXPECT_EQ(0, memcmp(book->userName, loaded->userName, sizeof book->userName));
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
+}
+
 // The BOUNDSHEET offsets point at the sheets' BOFs; TABID numbers the sheets.
 TEST_F(WorkbookFileTest, SheetPositionsPointAtTheirSubstreams)
 {
