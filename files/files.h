@@ -185,7 +185,8 @@ int SkipContinuedBytes(uint32_t count);
 // out-of-memory box. BIFF5 text and BIFF8 text with an unknown flag go through
 // the workbook's conversion code page.
 int ReadBiffStringAlloc(int version, int count, WCHAR** out);
-// The same into a buffer of capacity units (terminator included), cut to fit.
+// The same into a buffer of capacity units (terminator included), cut to
+// fit; the whole body is consumed all the same. 1.
 int ReadBiffString(int version, int count, WCHAR* out, int capacity);
 
 // Converts `count` bytes of 8-bit text in the current workbook's conversion
@@ -206,6 +207,7 @@ struct ContinuedRecordBuffer {
 };
 // Starts a record of the id at the stream's position.
 void StartRecord(ContinuedRecordBuffer* record, uint16_t id);
+// Appends bytes; a record that fills up is written and a CONTINUE record begins.
 void AppendToRecord(ContinuedRecordBuffer* record, const void* bytes, uint32_t count);
 void AppendRecordU8(ContinuedRecordBuffer* record, uint8_t value);
 void AppendRecordU16(ContinuedRecordBuffer* record, uint16_t value);
@@ -239,6 +241,7 @@ struct BiffStringForm {
 void MeasureBiffString(int version, const WCHAR* text, int limit, BiffStringForm* form);
 // 1 when any character of the text is above 0xFF.
 int HasWideChars(const WCHAR* text);
+// Appends the string body that MeasureBiffString measured (its count field is the caller's).
 void AppendBiffString(ContinuedRecordBuffer* record, int version, const BiffStringForm* form);
 
 struct SupportingBook;
@@ -270,13 +273,15 @@ int ReadXlsWorkbook(HANDLE file);
 int ReadGlobalsSubstream(int version);
 // Frees everything LoaderScratch holds (and the FileExternReferences view of it).
 void FreeLoaderScratch();
+// Frees the pictures of LoaderScratch, which the writer also uses as its store.
 void FreePictureStore();
 // Gives each defined name with tokens its formula text: 1; 0 after the box.
 int NameFormulasFromTokens(int version);
 // Frees the tokens of every defined name.
 void FreeNameTokens();
 // Runs the current workbook's open macro (the first name equal to "Auto_Open",
-// case folded) through the macro services.
+// case folded) through the macro services, with the file's name as the
+// caller. This build installs no macro runner: the null service runs nothing.
 void RunOpenMacro();
 
 // Handlers of the globals reader for formatting records and names: 1; 0 after
@@ -304,13 +309,19 @@ int ReadSharedStrings();
 // version is 8, else BIFF5 "Book"): 1; 0 after the message (more sheets than
 // the format's table, or a write that failed).
 int WriteXlsWorkbook(HANDLE file);
+// Writes the globals substream, BOF to EOF, in its fixed order; in BIFF8 the
+// shared strings were collected before (CollectSharedStrings).
 void WriteGlobalsSubstream(int version);
+// FONT, FORMAT (changed and added codes only), XF, STYLE and PALETTE (which
+// BIFF8 leaves out while the palette is the default one).
 void WriteFormattingRecords(int version);
 // BIFF8: the SUPBOOK, EXTERNNAME, EXTERNSHEET and NAME records of the globals.
 void WriteBiff8ExternReferences();
 // BIFF5: EXTERNCOUNT and the EXTERNSHEET records as seen from sheet `sheet`
 // (-1 in the globals), with the add-in EXTERNNAMEs.
 void WriteExternSheets(int sheet);
+// One NAME per defined name (a built-in spelling, case folded, as its code),
+// then a "_FilterDatabase" name for each worksheet with an autofilter.
 void WriteNameRecords(int version);
 // 1 when the workbook has a macro sheet or any defined name.
 int HasMacroSheetsOrNames(const Workbook* book);
@@ -324,6 +335,7 @@ struct WriterStringTable {
     uint32_t references;    // text cells counted
 };
 extern WriterStringTable WriterStrings;
+// Frees the strings and their index; the table is empty afterwards.
 void FreeWriterStrings();
 // Collects the shared strings of the workbook's text cells: 1; 0 after the box.
 int CollectSharedStrings();
