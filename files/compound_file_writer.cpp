@@ -382,6 +382,7 @@ int FinishCompoundStream()
     WriteU32At(STREAM_SIZE_OFFSET, w->streamSectorCount * COMPOUND_SECTOR_SIZE);
     FreePictureStore();
     FreeWriterStrings();
+    ExternSheetRanges.count = 0;
     if (w->failed) {
         ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
         return 0;

@@ -332,6 +332,32 @@ void WriteNameRecords(int version)
     WriteFilterDatabaseNames(version);
 }
 
+// Notes every range of sheets that a formula of the workbook names (the
+// definitions of names and the formulas of cells), compiling each once.
+static void CollectExternSheetRanges()
+{
+    Workbook* book = CurrentWorkbook();
+    static uint8_t tokens[FORMULA_TOKEN_CAPACITY], data[FORMULA_EXTRA_CAPACITY];
+    uint16_t tokenLength, dataLength;
+    ExternSheetRanges.count = 0;
+    for (int i = 0; i < book->nameCount; i++) {
+        if (!book->names[i].definition) continue;
+        CompileFormula(-1, book->names[i].definition, FORMULA_BIFF8, CLASS_REFERENCE, TARGET_WORKBOOK, &tokenLength,
+                       tokens, &dataLength, data, COMPILE_ABSOLUTE_REFS, COMPILE_CELL_FORMULA);
+    }
+    for (int s = 0; s < book->sheetCount; s++) {
+        const Sheet* sheet = book->sheets[s];
+        if (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO) continue;
+        for (int i = 0; i < sheet->grid.cells.count; i++) {
+            const Cell* cell = (const Cell*)sheet->grid.cells.items[i];
+            // Only formulas can name sheets; other texts need no compiling.
+            if (!cell->inputText || cell->inputText[0] != L'=' || !wcschr(cell->inputText, L'!')) continue;
+            CompileFormula(s, cell->inputText, FORMULA_BIFF8, CLASS_VALUE, TARGET_WORKBOOK, &tokenLength, tokens,
+                           &dataLength, data, COMPILE_ABSOLUTE_REFS, COMPILE_CELL_FORMULA);
+        }
+    }
+}
+
 static void WriteSupportingBook(uint16_t sheets, uint16_t kind)
 {
     WriteRecord2U16(BIFF_SUPBOOK, sheets, kind);
@@ -351,8 +377,10 @@ void WriteBiff8ExternReferences()
         static const uint8_t macroBook[6] = {0, 0, 1, 0, 0, 0};
         WriteRecordBytes(BIFF_SUPBOOK, macroBook, 6);
     }
+    CollectExternSheetRanges();
+    int ranges = ExternSheetRanges.count;
     StartRecord(&NameRecord, BIFF_EXTERNSHEET);
-    int count = addins + book->sheetCount + HasSheetLevelNames(book) + macros;
+    int count = addins + book->sheetCount + HasSheetLevelNames(book) + (macros || ranges ? 1 : 0) + ranges;
     AppendRecordU16(&NameRecord, (uint16_t)count);
     uint16_t self = (uint16_t)addins;
     if (addins) {
@@ -367,8 +395,13 @@ void WriteBiff8ExternReferences()
         const uint16_t entry[3] = {self, NO_SHEET, NO_SHEET};
         for (uint16_t v : entry) AppendRecordU16(&NameRecord, v);
     }
-    if (macros) {
-        const uint16_t entry[3] = {(uint16_t)(self + 1), NO_SHEET, NO_SHEET};
+    if (macros || ranges) {
+        // Without macros and names the place is kept, for the ranges' numbering.
+        const uint16_t entry[3] = {(uint16_t)(macros ? self + 1 : self), NO_SHEET, NO_SHEET};
+        for (uint16_t v : entry) AppendRecordU16(&NameRecord, v);
+    }
+    for (int i = 0; i < ranges; i++) {
+        const uint16_t entry[3] = {self, ExternSheetRanges.first[i], ExternSheetRanges.last[i]};
         for (uint16_t v : entry) AppendRecordU16(&NameRecord, v);
     }
     EndRecord(&NameRecord);

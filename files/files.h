@@ -120,7 +120,8 @@ uint32_t GetStreamFileOffset();
 // 0 with nothing written when those bytes are not stream bytes written so far.
 int PatchStreamU32(uint32_t value, uint32_t fileOffset);
 // Pads the stream to at least 4096 bytes, closes its chain and writes its size,
-// and frees the picture store and the shared strings: 1; 0 after the message
+// and frees the picture store, the shared strings and the table of sheet
+// ranges of the save: 1; 0 after the message
 // box when a seek or write of the save failed.
 int FinishCompoundStream();
 
@@ -391,6 +392,22 @@ int TokenByteToErrorCode(uint8_t tokenByte);
 // of the sheet-level names) and -3 (the last entry, for a reference written
 // with "!" and no sheet name).
 int GetExternSheetIndex(int version, int sheet);
+// The ranges of sheets ("Sheet1:Sheet3!A1") that the formulas of the workbook
+// being saved name. Each has a BIFF8 EXTERNSHEET entry of its own after the
+// entries GetExternSheetIndex numbers, in the order first met.
+enum { EXTERN_SHEET_RANGE_LIMIT = 256 };
+struct ExternSheetRangeTable {
+    int32_t count;
+    uint16_t first[EXTERN_SHEET_RANGE_LIMIT];
+    uint16_t last[EXTERN_SHEET_RANGE_LIMIT];
+};
+extern ExternSheetRangeTable ExternSheetRanges;
+// The BIFF8 EXTERNSHEET index of the range of sheets first to last of the
+// current workbook, added to ExternSheetRanges when new; -1 when the table is full.
+int GetExternSheetRangeIndex(int first, int last);
+// The index of the first range entry: the one after the entries of the sheets,
+// the sheet-level names and the last entry that GetExternSheetIndex numbers.
+int FirstExternSheetRangeIndex();
 // 1 when a tFunc or tFuncVar of the token string calls one of the function
 // numbers; 0 otherwise (the walk ends at a token cut off by the length).
 int HasVolatileCall(const uint8_t* tokens, int length, const uint16_t* functions, int count, TokenLayout layout);

@@ -373,12 +373,16 @@ static void EmitAreaBody(const CompileContext* c, const CompiledCorner* first, c
     }
 }
 
-// The EXTERNSHEET field of a 3-D reference; BIFF5 adds the sheet range.
-static void EmitSheetFields(const CompileContext* c, int sheet, int bare)
+// The EXTERNSHEET field of a 3-D reference to the sheets sheet to lastSheet;
+// BIFF5 adds the sheet range.
+static void EmitSheetFields(const CompileContext* c, int sheet, int lastSheet, int bare)
 {
     int index;
     if (c->numbering == NUMBER_MODEL_SHEETS) {
         index = sheet;
+    } else if (lastSheet != sheet && c->version == FORMULA_BIFF8) {
+        index = GetExternSheetRangeIndex(sheet, lastSheet);
+        if (index < 0) Fail(c);
     } else {
         index = GetExternSheetIndex(c->version, bare ? -3 : sheet);
     }
@@ -386,7 +390,7 @@ static void EmitSheetFields(const CompileContext* c, int sheet, int bare)
     if (c->version != FORMULA_BIFF8) {
         EmitZeroBytes(c->tokens, 8);
         EmitTokenU16(c->tokens, sheet);
-        EmitTokenU16(c->tokens, sheet);
+        EmitTokenU16(c->tokens, lastSheet);
     }
 }
 
@@ -400,7 +404,9 @@ static int SingleCellStaysReference(const CompileContext* c, int after)
     return next == L' ';
 }
 
-static void EmitReference(const CompileContext* c, int start, int after, const SheetRange* range, uint32_t flags)
+// The reference of the range; a 3-D one spans its sheet to lastSheet.
+static void EmitReference(const CompileContext* c, int start, int after, const SheetRange* range, int lastSheet,
+                          uint32_t flags)
 {
     CompiledCorner first = {range->range.firstRow, range->range.firstColumn, (flags & REF_FIRST_ROW_ABSOLUTE) != 0,
                             (flags & REF_FIRST_COLUMN_ABSOLUTE) != 0};
@@ -412,7 +418,7 @@ static void EmitReference(const CompileContext* c, int start, int after, const S
         int bare = c->text[start] == L'!';
         if (single) {
             EmitByte(c->tokens, c->operandClass == CLASS_REFERENCE ? tRef3d : tRef3d + TOKEN_VALUE_CLASS);
-            EmitSheetFields(c, range->sheet, bare);
+            EmitSheetFields(c, range->sheet, lastSheet, bare);
             EmitCellBody(c, &first);
         } else {
             int arrayId = c->version == FORMULA_BIFF8 ? tArea3d : tArea3d + TOKEN_VALUE_CLASS;
@@ -420,7 +426,7 @@ static void EmitReference(const CompileContext* c, int start, int after, const S
                      : c->operandClass == CLASS_VALUE   ? tArea3d + TOKEN_VALUE_CLASS
                                                         : arrayId;
             EmitByte(c->tokens, id);
-            EmitSheetFields(c, range->sheet, bare);
+            EmitSheetFields(c, range->sheet, lastSheet, bare);
             EmitAreaBody(c, &first, &last);
         }
         return;
@@ -696,6 +702,59 @@ static int FindUndefinedName(const CompileContext* c, int start, int* after)
     return found;
 }
 
+// One sheet name of a range prefix at p: quoted (inner apostrophes doubled)
+// or plain up to the stop character; its sheet index in *sheet and the
+// position after it, or -1.
+static int ParseRangeSheetName(const CompileContext* c, int p, WCHAR stop, int* sheet)
+{
+    const WCHAR* text = c->text;
+    WCHAR name[32];
+    int length = 0;
+    int q = p;
+    if (q < c->end && text[q] == L'\'') {
+        for (q++;; q++) {
+            if (q >= c->end) return -1;
+            if (text[q] == L'\'') {
+                if (q + 1 < c->end && text[q + 1] == L'\'') {
+                    q++;
+                } else {
+                    break;
+                }
+            }
+            if (length == 31) return -1;
+            name[length++] = text[q];
+        }
+        q++;
+    } else {
+        while (q < c->end && text[q] != stop && text[q] != L'!' && IsNameChar(text[q]) && text[q] != L'\'') {
+            if (length == 31) return -1;
+            name[length++] = text[q++];
+        }
+    }
+    if (length == 0) return -1;
+    *sheet = FindRefSheetByName(name, length);
+    return *sheet >= 0 ? q : -1;
+}
+
+// A reference over a range of sheets, "Sheet1:Sheet3!A1" or
+// "'My Sheet':'Q1-Q2'!A1:B2", as the token decoder writes it: the position
+// after it, or -1 when the text at start is none.
+static int CompileSheetRangeReference(const CompileContext* c, int start)
+{
+    int first, last;
+    int p = ParseRangeSheetName(c, start, L':', &first);
+    if (p < 0 || p >= c->end || c->text[p] != L':') return -1;
+    p = ParseRangeSheetName(c, p + 1, L'!', &last);
+    if (p < 0 || p >= c->end || c->text[p] != L'!' || last == first) return -1;
+    SheetRange range;
+    uint32_t flags;
+    int after = ParseReference(c->text, p + 1, c->end, &range, &flags, REF_A1);
+    if (after < 0 || range.sheet >= 0) return -1;
+    range.sheet = (int16_t)(first < last ? first : last);
+    EmitReference(c, start, after, &range, first < last ? last : first, flags);
+    return after;
+}
+
 // The operand that begins with a name character: a defined name, a reference
 // or a bare word when no call or literal stands there, else the call or literal.
 static int CompileNameOperand(const CompileContext* c, int start)
@@ -705,6 +764,8 @@ static int CompileNameOperand(const CompileContext* c, int start)
     if (callEnd < 0) {
         int namedCallEnd = CompileNamedCall(c, start);
         if (namedCallEnd >= 0) return namedCallEnd;
+        int rangeEnd = CompileSheetRangeReference(c, start);
+        if (rangeEnd >= 0) return rangeEnd;
         int16_t nameIndex;
         int after = ParseDefinedNameRef(c->sheet, text, start, c->end, &nameIndex);
         if (after >= 0) {
@@ -715,7 +776,7 @@ static int CompileNameOperand(const CompileContext* c, int start)
         uint32_t flags;
         after = ParseReference(text, start, c->end, &range, &flags, REF_A1);
         if (after >= 0) {
-            EmitReference(c, start, after, &range, flags);
+            EmitReference(c, start, after, &range, range.sheet, flags);
             return after;
         }
         int undefined = FindUndefinedName(c, start, &after);

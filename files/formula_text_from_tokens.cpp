@@ -346,6 +346,12 @@ static void ReadBiff8Sheets(const TokenReading* r, int index, int* firstSheet, i
         return;
     }
     int addins = r->book && r->book->addinCount > 0 ? 1 : 0;
+    int range = index - FirstExternSheetRangeIndex();
+    if (index != GetExternSheetIndex(FORMULA_BIFF8, -3) && range >= 0 && range < ExternSheetRanges.count) {
+        *firstSheet = ExternSheetRanges.first[range];
+        *lastSheet = ExternSheetRanges.last[range];
+        return;
+    }
     *firstSheet = *lastSheet = index == GetExternSheetIndex(FORMULA_BIFF8, -3) ? BARE_SHEET : index - addins;
 }
 

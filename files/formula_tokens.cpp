@@ -177,6 +177,31 @@ int GetExternSheetIndex(int version, int sheet)
     return biff8 ? sheetNames + sheets + addins : sheetNames + sheets + addins + 1;
 }
 
+ExternSheetRangeTable ExternSheetRanges;
+
+int FirstExternSheetRangeIndex()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    // After the entry that GetExternSheetIndex gives -3, which the writer puts
+    // in place whenever ranges follow it.
+    return (book->addinCount > 0 ? 1 : 0) + book->sheetCount + HasSheetLevelNames(book) + 1;
+}
+
+int GetExternSheetRangeIndex(int first, int last)
+{
+    ExternSheetRangeTable* table = &ExternSheetRanges;
+    int i = 0;
+    while (i < table->count && !(table->first[i] == first && table->last[i] == last)) i++;
+    if (i == table->count) {
+        if (table->count == EXTERN_SHEET_RANGE_LIMIT) return -1;
+        table->first[i] = (uint16_t)first;
+        table->last[i] = (uint16_t)last;
+        table->count++;
+    }
+    return FirstExternSheetRangeIndex() + i;
+}
+
 int HasVolatileCall(const uint8_t* tokens, int length, const uint16_t* functions, int count, TokenLayout layout)
 {
     for (int offset = 0; offset < length;) {

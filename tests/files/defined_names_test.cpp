@@ -70,8 +70,7 @@ TEST_F(WorkbookFileTest, NamesAndAddInNamesRoundTrip)
         ASSERT_EQ(2, loaded->addinCount);
         EXPECT_STREQ(L"EFFECT", loaded->addins[0]);
         EXPECT_STREQ(L"MYADDIN", loaded->addins[1]);
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
@@ -104,6 +103,37 @@ TEST_F(WorkbookFileTest, ExternSheetTablesAsWritten)
     ASSERT_EQ(1u, externNames.size());
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 6, 0, 'E', 'F', 'F', 'E', 'C', 'T', 2, 0, 0x1C, 0x17}),
               externNames[0].body);
+}
+
+// A name over a range of sheets gets an EXTERNSHEET entry of its own and
+// reads back as written.
+TEST_F(WorkbookFileTest, RangesOfSheetsThroughFiles)
+{
+    for (int version : Versions) {
+        SCOPED_TRACE(version);
+        OpenWorkbooks.current = 0;
+        ASSERT_EQ(1, InsertSheet(1, L"Two", SK_WORKSHEET, SHEET_NO_UNDO));
+        ASSERT_EQ(1, InsertSheet(2, L"Three", SK_WORKSHEET, SHEET_NO_UNDO));
+        AddDefinedName(L"Across", L"=Sheet1:Three!$A$1:$B$2", 0);
+        AddDefinedName(L"Pair", L"=Two:Three!$C$3", 0);
+        ASSERT_EQ(1, SaveAndReload(version));
+        Workbook* loaded = Loaded();
+        ASSERT_EQ(2, loaded->nameCount);
+        EXPECT_STREQ(L"=Sheet1:Three!$A$1:$B$2", loaded->names[0].definition);
+        EXPECT_STREQ(L"=Two:Three!$C$3", loaded->names[1].definition);
+        if (version == FORMULA_BIFF8) {
+            std::vector<StreamRecord> sheets =
+                RecordsWithId(SplitRecords(ReadWorkbookStream(file.handle)), BIFF_EXTERNSHEET);
+            ASSERT_EQ(1u, sheets.size());
+            // The three sheets, the macros and names, then the two ranges.
+            static const uint16_t expected[] = {6, 0, 0, 0, 0, 1, 1, 0, 2, 2, 1, 0xFFFE, 0xFFFE, 0, 0, 2, 0, 1, 2};
+            ASSERT_EQ(sizeof expected, sheets[0].body.size());
+            for (size_t i = 0; i < sizeof expected / sizeof expected[0]; i++) {
+                EXPECT_EQ(expected[i], BodyU16(sheets[0].body, 2 * i)) << i;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(StartOver());
+    }
 }
 
 // What a NAME record from a file may hold that is not a sound name.

@@ -136,8 +136,7 @@ TEST_F(WorkbookFileTest, FormattingTablesRoundTrip)
             EXPECT_EQ(book->styles[i].builtinId, loaded->styles[i].builtinId);
         }
         EXPECT_EQ(0, memcmp(book->palette, loaded->palette, sizeof book->palette));
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 

@@ -464,6 +464,29 @@ void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET
     }
 }
 
+// References over a range of sheets, as the token decoder writes them: BIFF8
+// numbers each range after the other EXTERNSHEET entries, BIFF5 holds it in
+// the token.
+TEST_F(FormulaCompilerTest, ReferencesOverARangeOfSheets)
+{
+    ExternSheetRanges.count = 0;
+    static const BytesCase biff8[] = {
+        {L"=Sheet1:Sheet2!A1", "5A 08 00 00 00 00 C0", ""},     // after the six sheets, the sheet-level names, the last
+    };
+    CheckCompiled(biff8, sizeof biff8 / sizeof biff8[0], CLASS_VALUE, FORMULA_BIFF8);
+    static const BytesCase biff5[] = {
+        {L"=Sheet1:Sheet2!A1", "5A FF FF 00*8 00 00 01 00 00 C0 00", ""},
+    };
+    CheckCompiled(biff5, sizeof biff5 / sizeof biff5[0], CLASS_VALUE, FORMULA_BIFF5);
+    static const RoundTripCase cases[] = {
+        {L"=SUM(Sheet1:Sheet2!A1:B2)", NULL, NULL, NULL},
+        {L"='My Sheet':Sheet2!B3", L"=Sheet2:'My Sheet'!B3", NULL, NULL},
+        {L"=COUNT(Sheet1:'My Sheet'!$C$1,Sheet2!A1)", NULL, NULL, NULL},
+    };
+    CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
+    ExternSheetRanges.count = 0;
+}
+
 // Calls of functions this program does not know, which files list as
 // EXTERNNAMEs, and of defined names keep their names and arguments.
 TEST_F(FormulaCompilerTest, CallsOfUnknownFunctionsAndNamesKeepTheirArguments)

@@ -165,6 +165,13 @@ protected:
         if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
         return ReadXlsWorkbook(file.handle);
     }
+    // Frees every workbook and opens a new one to be saved, for the next row.
+    void StartOver()
+    {
+        FreeLoaderScratch();
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
     Workbook* Saved() { return &OpenWorkbooks.books[0]; }
     Workbook* Loaded() { return &OpenWorkbooks.books[OpenWorkbooks.count - 1]; }
 };

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -82,8 +83,7 @@ TEST_F(WorkbookFixtureTest, GlobalsOfOtherProgramsFilesAreRead)
             EXPECT_EQ(expected, loaded->sheets[i]->name) << i;
         }
         EXPECT_EQ(0, LoaderScratch.stringCount);
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
@@ -354,22 +354,11 @@ static std::wstring CanonicalFormula(const std::wstring& text)
     return out;
 }
 
-// 1 when a reference of the text spans a range of sheets ("A:B!C1").
-static int NamesSheetRange(const std::wstring& text)
+// A range of one cell ("A1:A1") written as that cell, which means the same.
+static std::wstring OneCellRangesAsCells(const std::wstring& text)
 {
-    int inString = 0, inQuotes = 0;
-    size_t colon = std::wstring::npos;
-    for (size_t i = 0; i < text.size(); i++) {
-        WCHAR c = text[i];
-        if (c == L'"' && !inQuotes) inString = !inString;
-        if (inString) continue;
-        if (c == L'\'') inQuotes = !inQuotes;
-        if (inQuotes) continue;
-        if (c == L':') colon = i;
-        if (c == L'!' && colon != std::wstring::npos) return 1;
-        if (c == L'(' || c == L',' || c == L'+' || c == L'*' || c == L'&') colon = std::wstring::npos;
-    }
-    return 0;
+    static const std::wregex oneCell(L"(\\$?[A-Z]{1,3}\\$?[0-9]+):\\1(?![0-9])");
+    return std::regex_replace(text, oneCell, L"$1");
 }
 
 TEST_F(WorkbookFixtureTest, FormulasOfOtherProgramsFilesReadBack)
@@ -419,9 +408,6 @@ TEST_F(WorkbookFixtureTest, FormulasOfOtherProgramsFilesReadBack)
                 compared++;
             }
             // Compiled again, the text gives tokens that read as the same text.
-            // The reference grammar reads one sheet per reference: a range of
-            // sheets is text the compiler does not take.
-            if (NamesSheetRange(text)) continue;
             uint8_t tokens[FORMULA_TOKEN_CAPACITY], data[FORMULA_EXTRA_CAPACITY];
             uint16_t tokenLength = 0, dataLength = 0;
             ASSERT_EQ(1, CompileFormula(formula.sheet, text.c_str(), fixture.version, CLASS_VALUE, TARGET_WORKBOOK,
@@ -435,11 +421,10 @@ TEST_F(WorkbookFixtureTest, FormulasOfOtherProgramsFilesReadBack)
                                                    formula.column, fixture.version, TOKENS_FROM_COMPILER);
             FileExternReferences = {externSheets.empty() ? NULL : externSheets.data(), (int)externSheets.size(),
                                     books.empty() ? NULL : books.data(), (int)books.size()};
-            EXPECT_EQ(text, again);
+            EXPECT_EQ(OneCellRangesAsCells(text), OneCellRangesAsCells(again));
         }
         FileExternReferences = {};
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
     EXPECT_LT(200, compared);
 }

@@ -57,8 +57,7 @@ TEST_F(WorkbookFileTest, GlobalsSettingsAndSheetsRoundTrip)
         EXPECT_EQ(949, loaded->conversionCodePage);
         EXPECT_EQ(6, loaded->userNameLength);
         EXPECT_EQ(0, memcmp(loaded->userName + 1, "Tester", 6));
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
@@ -95,8 +94,7 @@ TEST_F(WorkbookFileTest, WritersNameRoundTrips)
         Workbook* loaded = Loaded();
         EXPECT_EQ(book->userNameLength, loaded->userNameLength);
         EXPECT_EQ(0, memcmp(book->userName, loaded->userName, sizeof book->userName));
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
@@ -130,8 +128,7 @@ TEST_F(WorkbookFileTest, SheetPositionsPointAtTheirSubstreams)
         } else {
             EXPECT_EQ(0u, tabs.size());
         }
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
