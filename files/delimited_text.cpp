@@ -1,6 +1,6 @@
 // Comma- and tab-separated text read into and written from a sheet
-// (ImportDelimitedText, WriteDelimitedText), with the one-character reader, the
-// byte writers and the cell appending that every file reader uses.
+// (ImportDelimitedText, WriteDelimitedText), with the one-character reader and
+// the byte writers that other file writers use.
 // Text in the files is in the system ANSI code page; one character is one UTF-16 unit.
 #include "files.h"
 #include "../workbook/workbook.h"
@@ -101,43 +101,6 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
     }
     *out = MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Cells appended by readers
-// ---------------------------------------------------------------------------
-
-// The same, taking ownership of text (freed on failure). Readers deliver cells
-// in row and column order, which makes this an append; a cell out of order is
-// put in its sorted place, and one at an existing position replaces that
-// cell's text and format.
-static int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
-{
-    Workbook* book = CurrentWorkbook();
-    int sheet = book ? book->activeSheet : -1;
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid || row < 0 || row > LAST_IMPORT_ROW || column < 0 || column > LAST_IMPORT_COLUMN) {
-        FreeAndNull(&text);
-        return 0;
-    }
-    // A repeated cell is emptied and reused, so the vector keeps no duplicates.
-    int existed;
-    Cell* cell = PutCellInput(&grid->cells, row, column, text, xf, &existed);
-    if (!cell) return 0;
-    if (existed) {
-        FreeCellValue(&cell->value);
-        cell->value.type = VAL_EMPTY;
-        FreeAndNull(&cell->displayText);
-    }
-    cell->state = CS_DIRTY;
-    return ScanFormulaPrecedents(sheet, cell);
-}
-
-int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf)
-{
-    WCHAR* copy = NULL;
-    if (!DupString(&copy, text)) return 0;
-    return AppendLoadedCell(copy, row, column, xf);
 }
 
 // ---------------------------------------------------------------------------

@@ -343,6 +343,95 @@ int CollectSharedStrings();
 // Writes SST and EXTSST from WriterStrings.
 void WriteSharedStrings();
 
+// Cells that readers put into the active sheet of the current workbook, in
+// its sorted place (a cell at a filled position replaces that one).
+// Takes ownership of text (NULL = none; freed on failure); the cell is dirty.
+// 1; 0 after the out-of-memory box or for a position outside the sheet.
+int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf);
+// The same with a copy of text.
+int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
+// The same with the cached value (its text passes to the cell, *value is left
+// empty) and the state; a failure frees both.
+int AppendLoadedValue(WCHAR* text, int row, int column, uint16_t xf, CellValue* value, CellState state);
+
+// The index of the text in WriterStrings; -1 when it is not there.
+int FindWriterString(const WCHAR* text);
+
+// Sheet substreams: worksheets, macro sheets and modules between their BOF
+// and EOF, and their cell, row, column, view, print and protection records.
+enum BiffSheetRecordId : uint16_t {
+    BIFF_FORMULA = 0x0006, BIFF_CALCCOUNT = 0x000C, BIFF_CALCMODE = 0x000D, BIFF_REFMODE = 0x000F,
+    BIFF_DELTA = 0x0010, BIFF_ITERATION = 0x0011, BIFF_PROTECT = 0x0012, BIFF_PASSWORD = 0x0013,
+    BIFF_HEADER = 0x0014, BIFF_FOOTER = 0x0015, BIFF_SELECTION = 0x001D, BIFF_LEFTMARGIN = 0x0026,
+    BIFF_RIGHTMARGIN = 0x0027, BIFF_TOPMARGIN = 0x0028, BIFF_BOTTOMMARGIN = 0x0029,
+    BIFF_PRINTHEADERS = 0x002A, BIFF_PRINTGRIDLINES = 0x002B, BIFF_PANE = 0x0041, BIFF_PLS = 0x004D,
+    BIFF_DEFCOLWIDTH = 0x0055, BIFF_SAVERECALC = 0x005F, BIFF_COLINFO = 0x007D, BIFF_GUTS = 0x0080,
+    BIFF_WSBOOL = 0x0081, BIFF_GRIDSET = 0x0082, BIFF_HCENTER = 0x0083, BIFF_VCENTER = 0x0084,
+    BIFF_STANDARDWIDTH = 0x0099, BIFF_SETUP = 0x00A1, BIFF_MULRK = 0x00BD, BIFF_MULBLANK = 0x00BE,
+    BIFF_RSTRING = 0x00D6, BIFF_DBCELL = 0x00D7, BIFF_LABELSST = 0x00FD, BIFF_DIMENSIONS = 0x0200,
+    BIFF_BLANK = 0x0201, BIFF_NUMBER = 0x0203, BIFF_LABEL = 0x0204, BIFF_BOOLERR = 0x0205,
+    BIFF_STRING = 0x0207, BIFF_ROW = 0x0208, BIFF_INDEX = 0x020B, BIFF_ARRAY = 0x0221,
+    BIFF_DEFAULTROWHEIGHT = 0x0225, BIFF_WINDOW2 = 0x023E, BIFF_RK = 0x027E, BIFF_SHRFMLA = 0x04BC,
+};
+// Reads the records after a sheet's BOF up to its EOF into the active sheet
+// of the current workbook: 1 at the EOF; 0 when the stream ends first
+// (nothing shown); -1 after the out-of-memory box.
+int ReadSheetSubstream(int version);
+// Writes the body of worksheet or macro sheet `sheet` between the BOF and the
+// records the workbook writer adds; nothing for other kinds.
+void WriteSheetSubstream(int version, int sheet);
+
+// Cell records: takes BiffRecord, the current record, into the active sheet:
+// 1; 0 after the out-of-memory box. Malformed records are passed over; any
+// other id reads nothing and ends a formula's wait for its companion record.
+int ReadCellRecord(int version);
+// Starts and ends the cell scratch of one sheet substream (shared formulas and
+// the formula awaiting its companion record); ending frees it in every case.
+void BeginCellRecords();
+int FinishCellRecords();
+// Writes the cell records of the cells of `sheet` in row `row`, which start
+// at *index of the cell vector; *index ends past them.
+void WriteRowCells(int version, int sheet, int row, int* index);
+// The double of an RK value.
+double DecodeRkNumber(uint32_t rk);
+// How x fits an RK value: 0 a double with its low 34 bits zero, 1 the same
+// after x 100, 2 a 30-bit integer, 3 the same after x 100; -1 none.
+int ClassifyRkNumber(double x);
+// The RK value of x in the form ClassifyRkNumber gave.
+uint32_t EncodeRkNumber(double x, int form);
+// 1 when numbers in the number format of the id show date or time parts.
+int FormatHasDateParts(int id);
+// The entered text of a number read from a file into cell (row, column) of
+// the sheet with the XF, in a buffer that the next call overwrites.
+const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int column);
+
+// Row, column and view records, read from BiffRecord into the active sheet:
+// 1; 0 after the out-of-memory box. Malformed records are passed over.
+int ReadRowColumnRecord(int version);
+// An XF index read from a file; one beyond the current workbook's table
+// gives the default cell format 15.
+uint16_t LoadedXfIndex(uint16_t xf);
+// Sets the active sheet's zoom from an SCL fraction: numerator x 100 /
+// denominator clamped to 10 to 400; 100 for a denominator of 0.
+void SetZoomFromScl(int numerator, int denominator);
+// GUTS and DEFAULTROWHEIGHT of the sheet.
+void WriteSizeRecords(const GridBody* grid);
+// DEFCOLWIDTH, DIMENSIONS (rows to lastRow) and the COLINFO records.
+void WriteColumnRecords(int version, int sheet, int lastRow);
+// The ROW record of row `row`.
+void WriteRowRecord(const GridBody* grid, int row);
+// WINDOW2, PANE when frozen, SELECTION.
+void WriteViewRecords(int version, int sheet);
+
+// Print settings and protection, read from BiffRecord into the active sheet:
+// 1; 0 after the out-of-memory box. Malformed records are passed over.
+int ReadPrintRecord(int version);
+// PRINTHEADERS, PRINTGRIDLINES and GRIDSET.
+void WritePrintFlagRecords(const GridBody* grid);
+// WSBOOL, HEADER, FOOTER, HCENTER, VCENTER, the margins, PLS, SETUP, PROTECT
+// and PASSWORD.
+void WritePageRecords(int version, const GridBody* grid);
+
 // ---------------------------------------------------------------------------
 // Formula tokens: the BIFF token format, the text of a token string and the
 // formula compiler. Formulas live as text in the model; tokens exist only
@@ -505,9 +594,6 @@ void WriteDelimitedText(HANDLE file, int type);
 int WriteFileByte(HANDLE file, uint8_t value);
 int WriteFileU16(HANDLE file, uint16_t value);
 int WriteFileDouble(HANDLE file, double value);
-// Appends a copy of text as the cell at (row, column) of the current
-// workbook's active sheet; 1, or 0 after the out-of-memory box.
-int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
 
 // ---------------------------------------------------------------------------
 // Pictures: PNG, bitmaps, JPEG and metafiles turned into the 24-bit bitmaps

@@ -246,3 +246,10 @@ void WriteSharedStrings()
     if (record.length > 0) EndRecord(&record);
     WriteRecordBytes(BIFF_EXTSST, extsst, (uint16_t)extsstLength);
 }
+
+int FindWriterString(const WCHAR* text)
+{
+    if (WriterStringIndex.capacity == 0) return -1;
+    int32_t slot = *FindWriterStringSlot(text);
+    return slot - 1;
+}

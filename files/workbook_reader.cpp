@@ -118,7 +118,9 @@ static int SkipSheetSubstream(int type)
 }
 
 // Takes the sheet substream with the BOF just read as sheet `index`: its BOF
-// version and kind are set from the BOF, and its records are passed over.
+// version and kind are set from the BOF, and its records are read into it
+// (a chart sheet's are passed over). 1; 0 when the stream ends first; -1
+// after the out-of-memory box.
 static int ReadSheetAt(int index, uint16_t bofVersion, int type)
 {
     Workbook* book = CurrentWorkbook();
@@ -135,7 +137,10 @@ static int ReadSheetAt(int index, uint16_t bofVersion, int type)
         sheet->bofVersion = bofVersion;
         book->activeSheet = active;
     }
-    return SkipSheetSubstream(type);
+    if (type == SUBSTREAM_CHART) return SkipSheetSubstream(type);
+    // The sheet readers fill the active sheet; the load ends with the tab the file names.
+    book->activeSheet = index;
+    return ReadSheetSubstream(book->biffVersion);
 }
 
 // Reads the BOF just met and its substream: 1 to read on, 0 after the message
@@ -175,10 +180,9 @@ static int ReadSubstream(int* sheetsRead)
             ShowMessage(IDS_WORKBOOK_DAMAGED, MB_OK);
             return 0;
         }
-        if (!ReadSheetAt((*sheetsRead)++, bofVersion, type)) {
-            ShowMessage(IDS_WORKBOOK_DAMAGED, MB_OK);
-            return 0;
-        }
+        int read = ReadSheetAt((*sheetsRead)++, bofVersion, type);
+        if (read == 0) ShowMessage(IDS_WORKBOOK_DAMAGED, MB_OK);
+        if (read != 1) return 0;
     }
     // Any other substream's records are passed over one by one by the caller.
     if (LoaderScratch.globalsRead && *sheetsRead == LoaderScratch.sheetCount) return 2;

@@ -1,14 +1,16 @@
 // The workbook file writer: WriteXlsWorkbook lays out the compound file,
-// writes the globals and then one substream per sheet, and finishes the
+// writes the globals and then one substream per sheet (its body, then SCL
+// and SHEETLAYOUT), and finishes the
 // container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
 #include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include "../resources/resource_ids.h"
 
-enum { BOUNDSHEET_TABLE_SIZE = 256 };
+enum { BOUNDSHEET_TABLE_SIZE = 256, BIFF5_LAST_ROW = 16383 };
 
 static int GreatestCommonDivisor(int a, int b)
 {
@@ -36,6 +38,18 @@ static void WriteSheetLayoutRecord(uint8_t tabColour)
     for (uint32_t value : body) WriteStreamU32(value);
 }
 
+// Excel 95 sheets end at row 16,384: says once that rows below are left out.
+static void WarnOfRowsBeyondBiff5(const Workbook* book)
+{
+    for (int i = 0; i < book->sheetCount; i++) {
+        int kind = book->sheets[i]->kind;
+        if ((kind == SK_WORKSHEET || kind == SK_MACRO) && LastUsedRow(i) > BIFF5_LAST_ROW) {
+            ShowMessage(IDS_ROWS_BEYOND_BIFF5, MB_OK);
+            return;
+        }
+    }
+}
+
 int WriteXlsWorkbook(HANDLE file)
 {
     Workbook* book = CurrentWorkbook();
@@ -44,6 +58,7 @@ int WriteXlsWorkbook(HANDLE file)
         return 0;
     }
     int version = book->biffVersion == FORMULA_BIFF5 ? FORMULA_BIFF5 : FORMULA_BIFF8;
+    if (version == FORMULA_BIFF5) WarnOfRowsBeyondBiff5(book);
     WriteCompoundHeader(file, version);
     BeginCompoundStream();
     if (version == FORMULA_BIFF8 && !CollectSharedStrings()) {
@@ -54,6 +69,7 @@ int WriteXlsWorkbook(HANDLE file)
     for (int i = 0; i < book->sheetCount; i++) {
         const Sheet* sheet = book->sheets[i];
         BeginSubstream(version, sheet->kind, i);
+        WriteSheetSubstream(version, i);
         if (version == FORMULA_BIFF8 || sheet->zoom != 100) WriteSclRecord(sheet->zoom ? sheet->zoom : 100);
         if (sheet->tabColour) WriteSheetLayoutRecord(sheet->tabColour);
         WriteEofRecord();

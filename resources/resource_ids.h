@@ -25,6 +25,7 @@
 #define IDS_WORKBOOK_DAMAGED        4112
 #define IDS_WORKBOOK_VERSION        4113
 #define IDS_TOO_MANY_SHEETS         4114
+#define IDS_ROWS_BEYOND_BIFF5       4115
 
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150
