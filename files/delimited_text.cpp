@@ -89,7 +89,8 @@ int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
         *out = UnreadableChar;
         return 1;
     }
-    *out = MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
+    // A NUL would end the text it is stored in and lose the rest of the field.
+    *out = bytes[0] && MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
     return 1;
 }
 

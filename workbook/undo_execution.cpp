@@ -271,12 +271,12 @@ int DeleteActiveSheet()
     for (int i = 0; i < MacroStack.depth; i++) {
         if (MacroStack.frames[i].sheet > deleted) MacroStack.frames[i].sheet--;
     }
-    FixFormulasForSheetChange(SHEET_DELETED, name, deleted);
+    int fixed = FixFormulasForSheetChange(SHEET_DELETED, name, deleted);
     LayoutMainWindow();
     ScrollSheetTabsToActive();
     book->modified = 1;
     RefreshFormulaBar();
-    return 1;
+    return fixed;
 }
 
 void DeleteDefinedName(int index)
@@ -589,6 +589,16 @@ static void RestoreViewState(const UndoRecord* record)
     RefreshFormulaBar();
 }
 
+// Puts a block taken before a restore back over its range, as it was.
+static void TakeBackRestore(CellBlock* before)
+{
+    ClearRangeForPaste(&before->range, PASTE_ALL);
+    DeleteCellsInRange(&before->range);
+    PasteBlockCellsBack(before);
+    InvalidateGridArea();
+    RefreshFormulaBar();
+}
+
 void CmdUndo()
 {
     if (EditMode) {
@@ -601,7 +611,24 @@ void CmdUndo()
         SwitchWorkbook(record->workbook);
     int type = record->type;
     int sheetIndex = record->sheet;
-    if (type >= 0 && type < UNDO_TYPE_COUNT) UndoRestorers[type](record);
+    if (type < 0 || type >= UNDO_TYPE_COUNT) return;
+    // A restore that meets an out-of-memory box stays undone and keeps its
+    // record for another try; one that pastes the record's cells is taken back
+    // to the cells the range held before, copied first.
+    int takesBack = UndoRestorers[type] == RestoreCellsOfRecord;
+    CellBlock before = {};
+    long failures = CountAllocationFailures();
+    if (takesBack && !MakeCellBlock(&before, &record->block.range, BLOCK_KEEP_HIDDEN)) {
+        FreeCellBlock(&before);
+        return;
+    }
+    UndoRestorers[type](record);
+    if (failures != CountAllocationFailures()) {
+        if (takesBack) TakeBackRestore(&before);
+        FreeCellBlock(&before);
+        return;
+    }
+    FreeCellBlock(&before);
     // The record stays in its slot until it is freed below, no longer counted.
     UndoStack.count--;
     if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);

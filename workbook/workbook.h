@@ -85,6 +85,12 @@ struct CellValue {
     uint16_t type;              // a ValueType
 };
 
+// Bounds of the values that evaluation builds, beyond which the result is an
+// error value instead of the memory: the longest text (in UTF-16 code units,
+// as a cell holds; #VALUE! past it) and the most elements of an array (#N/A
+// past it; an array of CellValues that size takes 24 MB).
+enum { TEXT_VALUE_LIMIT = 32767, ARRAY_ELEMENT_LIMIT = 1048576 };
+
 struct EvalContext {
     int32_t sheet;      // sheet of the evaluating cell
     uint16_t row;
@@ -833,8 +839,10 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
 void InitSheet(int kind, int visibility);
 // Index of the first sheet with the name (A-Z folded), or -1.
 int FindSheetByName(const WCHAR* name);
-// Repairs the precedents of formula cells after a sheet was inserted or deleted at the index.
-void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
+// Repairs the precedents of formula cells after a sheet was inserted or deleted
+// at the index and marks the cells that changed; 1, or 0 after the out-of-memory
+// box with every formula left for a recalculation.
+int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
 // 1 when the pattern occurs in the text, A-Z folded; else 0.
 int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
 // Releases one sheet of the current workbook; its slot becomes NULL.
@@ -921,6 +929,13 @@ void SortNumberList(NumberList* list);
 // (0 = never); and the number of heap blocks held through these helpers.
 void SetAllocationFailure(int after);
 long CountLiveBlocks();
+// The most bytes held at once through these helpers since ResetPeakBytes
+// (which starts the count again from the bytes held now).
+uint64_t CountPeakBytes();
+void ResetPeakBytes();
+// The out-of-memory reports (boxes) since the process started: an operation
+// that sees the count change knows that something it built is incomplete.
+long CountAllocationFailures();
 
 // ---------------------------------------------------------------------------
 // Services of the view and the macro runner that the model calls
@@ -1276,7 +1291,8 @@ void PushSheetInsertUndo(int position, int kind);
 const WCHAR* GetUndoTypeName(int type);
 
 // Edit > Undo: undoes the typing while the formula bar is edited, else applies
-// and pops the top record.
+// and pops the top record. After an out-of-memory box the record stays on the
+// stack, and the cells of a record that restores a range are as they were.
 void CmdUndo();
 // Puts the top record's block back into its sheet as the type asks.
 void RestoreUndoCells(int type);
@@ -1289,7 +1305,8 @@ void DeleteColumnInfoRange(const SheetRange* range);
 // Updates or inserts the record of the column; 1, or 0 after the box.
 int SetColumnInfo(SortedVector* columns, int column, uint32_t flags, uint16_t width, uint16_t format);
 // Deletes the active sheet of the current workbook and shows the next visible
-// one; 0 (nothing done) when it is the only sheet.
+// one; 0 (nothing done) when it is the only sheet, and 0 after the out-of-memory
+// box (the sheet is gone; the formulas are left dirty for a recalculation).
 int DeleteActiveSheet();
 // The sheet to show instead of the active one: the next shown sheet, else the
 // nearest shown one before it, else sheet 0.
@@ -1561,6 +1578,10 @@ int FindErrorLiteral(const WCHAR* text, int position, int end);
 int FindMacroNameCall(const WCHAR* text, int position, int end);
 // Evaluates the call whose name starts at the position into out (overwritten).
 void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
+// Evaluates the call or constant at the position when the checker accepts one
+// there, finding its arguments in the same walk: the position after it, or -1
+// with out untouched.
+int EvaluateCheckedCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
 // Evaluates and converts the arguments of the call at the position, then runs
 // the routine; a NULL routine runs the custom function of defined name nameIndex.
 void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
@@ -1624,6 +1645,15 @@ int CheckExpression(int sheet, const WCHAR* text, int start, int end, Expression
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
 // The position after the ")" of the argument list of the call named at start, or -1.
 int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint);
+// The arguments of a call, as one walk of the checker finds them.
+enum { CALL_ARGUMENT_SLOTS = 30 };
+struct CallArguments {
+    int count;                          // arguments read before the ")" (or before the check failed)
+    int starts[CALL_ARGUMENT_SLOTS];    // each argument's span [start, end) in the text
+    int ends[CALL_ARGUMENT_SLOTS];
+};
+// CheckArguments that also gives the spans of the arguments read.
+int FindCallArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, CallArguments* found);
 // The position after the next operand (see SkipBlanksToOperator for what follows it).
 int SkipOperand(int sheet, const WCHAR* text, int start, int end);
 // The position after the number literal at start (without sign).
@@ -1676,6 +1706,13 @@ int NameNeedsQuotes(const WCHAR* sheetName);
 // beyond which evaluation gives #VALUE! instead of exhausting the stack; names
 // that refer to each other end here.
 enum { EVALUATION_DEPTH_LIMIT = 400 };
+// Evaluator steps (operands, groups, arguments, names) one formula may take,
+// beyond which the rest of it gives #VALUE!, so that no text keeps the program
+// busy for long.
+enum { EVALUATION_WORK_LIMIT = 1000000 };
+// Drops the values of defined names kept for the running evaluation (after a
+// macro ran in it, which may have changed names or cells).
+void ForgetNameValues();
 // Evaluates the span into out (overwritten, whatever it held); the value may be
 // of any kind, areas and arrays included.
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
@@ -1720,7 +1757,9 @@ uint16_t CompileFormula(int sheet, const WCHAR* text, uint8_t* tokens, int token
 // Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
 int FindCell(const SortedVector* cells, int row, int column, int* index);
 // Stores entered text (ownership passes) and format, rescans and computes the cell;
-// 1, or 0 after the out-of-memory box.
+// 1, or 0 after the out-of-memory box: with the text not stored when the cell
+// could not be made, else with the text stored and what could not be finished
+// left for a recalculation (dirty cells, a volatile cell, all formulas dirty).
 enum CellDependentsFlag { CELL_KEEP_DEPENDENTS = 0, CELL_MARK_DEPENDENTS = 1 };
 enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
@@ -1803,6 +1842,8 @@ void CoerceToText(CellValue* value);
 void CoerceToBoolean(CellValue* value);
 
 // Recalculation: reading cells computes dirty ones first.
+// Rebuilds the cell's precedents and volatility from its text; 1, or 0 after
+// the out-of-memory box, with the cell then volatile (computed after any change).
 int ScanFormulaPrecedents(int sheet, Cell* cell);
 void EvaluateCell(int sheet, Cell* cell);
 Cell* FindCellAt(const SheetRange* address);
@@ -1828,6 +1869,10 @@ void RefreshScrolledVolatileCells();
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
 void InvalidateDisplayTexts(const CellRange* range);
+// Marks every cell with text on every worksheet dirty and the grid for
+// repainting; allocates nothing, so it stands in for a dependents walk that
+// could not grow its stack.
+void InvalidateAllFormulas();
 
 // Display text: evaluates a cell that is not valid and rebuilds its display text
 // and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or
