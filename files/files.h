@@ -250,8 +250,11 @@ int ImportDelimitedText(HANDLE file, int type);
 // 1, or 0 at the end of the file.
 int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes);
 // Writes the active sheet of the current workbook as delimited text; nothing
-// for a sheet without cells or one that is no grid. Reports nothing.
-void WriteDelimitedText(HANDLE file, int type);
+// for a sheet without cells or one that is no grid. A number is written in its
+// cell's format, or in a form that reads back as the same number. 1, or 0 when
+// a cell's text could not be built (after the out-of-memory box) or the file
+// could not be written.
+int WriteDelimitedText(HANDLE file, int type);
 // Write 1, 2 or 8 bytes (little-endian) at the file's position; 1, or 0 when
 // the system refused (nothing is shown).
 int WriteFileByte(HANDLE file, uint8_t value);
