@@ -589,12 +589,53 @@ static void RestoreViewState(const UndoRecord* record)
     RefreshFormulaBar();
 }
 
-// Puts a block taken before a restore back over its range, as it was.
-static void TakeBackRestore(CellBlock* before)
+// What a range held before a restore: its block and the records of its rows
+// (which pasting the block back fits afresh).
+struct RangeBefore {
+    CellBlock block;
+    int32_t rowCount;
+    RowInfo* rows;      // owned copies
+};
+
+static void FreeRangeBefore(RangeBefore* before)
 {
-    ClearRangeForPaste(&before->range, PASTE_ALL);
-    DeleteCellsInRange(&before->range);
-    PasteBlockCellsBack(before);
+    FreeCellBlock(&before->block);
+    FreeAndNull(&before->rows);
+    before->rowCount = 0;
+}
+
+// Copies the range; 1, or 0 after the out-of-memory box with nothing kept.
+static int TakeRangeBefore(const SheetRange* range, RangeBefore* before)
+{
+    *before = {};
+    GridBody* grid = SheetGrid(range->sheet);
+    int first = 0, last = 0;
+    if (grid) {
+        SearchRowInfo(&grid->rows, range->range.firstRow, &first);
+        SearchRowInfo(&grid->rows, range->range.lastRow + 1, &last);
+    }
+    if (!MakeCellBlock(&before->block, range, BLOCK_KEEP_HIDDEN) ||
+        (last > first && !AllocOrComplain(&before->rows, (size_t)(last - first) * sizeof(RowInfo)))) {
+        FreeRangeBefore(before);
+        return 0;
+    }
+    for (int i = first; i < last; i++) before->rows[before->rowCount++] = *(const RowInfo*)grid->rows.items[i];
+    return 1;
+}
+
+// Puts what a range held before a restore back over it, as it was.
+static void PutRangeBefore(RangeBefore* before)
+{
+    const SheetRange* range = &before->block.range;
+    ClearRangeForPaste(range, PASTE_ALL);
+    DeleteCellsInRange(range);
+    PasteBlockCellsBack(&before->block);
+    GridBody* grid = SheetGrid(range->sheet);
+    if (grid) {
+        DeleteRowInfoRange(range);
+        for (int i = 0; i < before->rowCount; i++)
+            PutRowInfo(&grid->rows, before->rows[i].row, before->rows[i].flags, before->rows[i].height);
+    }
     InvalidateGridArea();
     RefreshFormulaBar();
 }
@@ -616,19 +657,16 @@ void CmdUndo()
     // record for another try; one that pastes the record's cells is taken back
     // to the cells the range held before, copied first.
     int takesBack = UndoRestorers[type] == RestoreCellsOfRecord;
-    CellBlock before = {};
+    RangeBefore before = {};
     long failures = CountAllocationFailures();
-    if (takesBack && !MakeCellBlock(&before, &record->block.range, BLOCK_KEEP_HIDDEN)) {
-        FreeCellBlock(&before);
-        return;
-    }
+    if (takesBack && !TakeRangeBefore(&record->block.range, &before)) return;
     UndoRestorers[type](record);
     if (failures != CountAllocationFailures()) {
-        if (takesBack) TakeBackRestore(&before);
-        FreeCellBlock(&before);
+        if (takesBack) PutRangeBefore(&before);
+        FreeRangeBefore(&before);
         return;
     }
-    FreeCellBlock(&before);
+    FreeRangeBefore(&before);
     // The record stays in its slot until it is freed below, no longer counted.
     UndoStack.count--;
     if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);

@@ -7,6 +7,8 @@
 #include "tests/files/picture_test_support.h"
 #include "tests/workbook/formula_test_support.h"
 
+#include <zlib.h>
+
 #include <functional>
 
 namespace {
@@ -216,6 +218,118 @@ TEST_F(HostileFixtureTest, PicturesAreRefusedOrDrawnInBoundedTimeAndMemory)
         EXPECT_LT(CountPeakBytes(), MemoryCeiling);
         ExpectCorePicture(entry, 640, 480);
         FreeAndNull(&entry.data);
+    }
+    EXPECT_EQ(0u, RecordedMessageBoxes().size());
+}
+
+// The offset of the first EMF record of the type, or -1.
+int FindEmfRecord(const std::vector<uint8_t>& emf, uint32_t type, int skip = 0)
+{
+    for (size_t p = 0; p + 8 <= emf.size();) {
+        uint32_t size = ReadPictureU32(&emf[p + 4]);
+        if (size < 8) break;
+        if (ReadPictureU32(&emf[p]) == type && skip-- == 0) return (int)p;
+        p += size;
+    }
+    return -1;
+}
+
+void PutU32(std::vector<uint8_t>* bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++) (*bytes)[at + i] = (uint8_t)(value >> (8 * i));
+}
+
+void PutBigU32(std::vector<uint8_t>* bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++) (*bytes)[at + i] = (uint8_t)(value >> (24 - 8 * i));
+}
+
+// Claims of sizes drawn from the range that hostile files use: each picture is
+// refused, or decoded to the size it claims, without ever holding 64 MB.
+TEST_F(HostileFixtureTest, OversizedPictureClaimsAreRefusedBeforeTheyTakeMemory)
+{
+    static const uint32_t claims[] = {0, 1, 2, 72, 128, 4095, 4096, 4097, 10011, 16176, 32768, 65535, 65536,
+                                      0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+    HangWatchdog watchdog("oversized picture claims");
+    // JPEG: the frame's sides, over the data of a 128 x 72 picture.
+    const std::vector<uint8_t> jpeg = ReadPictureFixture("jpeg/natural-444.jpg");
+    ASSERT_EQ(0xC0, jpeg.at(0x9F));
+    for (uint32_t width : claims) {
+        for (uint32_t height : claims) {
+            if (width > 0xFFFF || height > 0xFFFF) continue;
+            SCOPED_TRACE(testing::Message() << "jpeg " << width << " x " << height);
+            std::vector<uint8_t> bytes = jpeg;
+            bytes[0xA3] = (uint8_t)(height >> 8);
+            bytes[0xA4] = (uint8_t)height;
+            bytes[0xA5] = (uint8_t)(width >> 8);
+            bytes[0xA6] = (uint8_t)width;
+            PictureEntry entry = MakePictureEntry(PICTURE_JPEG, bytes);
+            ResetPeakBytes();
+            int decoded = DecodeJpegPicture(&entry);
+            EXPECT_LT(CountPeakBytes(), MemoryCeiling);
+            if (decoded) ExpectCorePicture(entry, (int)width, (int)height);
+            // The picture's own size, and any smaller, always decodes.
+            if (width >= 1 && width <= 128 && height >= 1 && height <= 72) {
+                EXPECT_EQ(1, decoded);
+            }
+            if ((uint64_t)width * height > 4096 * 4096) {
+                EXPECT_EQ(0, decoded);
+            }
+            FreeAndNull(&entry.data);
+        }
+    }
+    // PNG: the sides of the header (its checksum kept right) and the length of a text chunk.
+    const std::vector<uint8_t> png = ReadPictureFixture("hostile/png-text-chunk-268mb.png");
+    ASSERT_EQ(93u, png.size());
+    for (uint32_t width : claims) {
+        for (uint32_t text : claims) {
+            SCOPED_TRACE(testing::Message() << "png width " << width << " text " << text);
+            std::vector<uint8_t> bytes = png;
+            PutBigU32(&bytes, 16, width);
+            PutBigU32(&bytes, 29, (uint32_t)crc32(0, &bytes[12], 17));
+            PutBigU32(&bytes, 33, text);
+            PngJob job = {};
+            job.source = bytes.data();
+            job.sourceSize = (uint32_t)bytes.size();
+            ResetPeakBytes();
+            int result = DecodePngPicture(&job);
+            EXPECT_LT(CountPeakBytes(), MemoryCeiling);
+            EXPECT_TRUE(result == PNG_DONE || result == PNG_REFUSED) << result;
+            FreeAndNull(&job.result);
+        }
+    }
+    // EMF: the viewport's extent, the pen's width, a rectangle's corner and a
+    // StretchDIBits source, each set to every claim.
+    const std::vector<uint8_t> viewport = ReadPictureFixture("hostile/emf-huge-viewport.emf");
+    const std::vector<uint8_t> pen = ReadPictureFixture("hostile/emf-huge-pen.emf");
+    struct EmfField {
+        const std::vector<uint8_t>* emf;
+        uint32_t type;
+        int skip;
+        size_t offset;
+    };
+    const EmfField fields[] = {
+        {&viewport, 11, 0, 8},  {&viewport, 11, 0, 12}, {&pen, 38, 0, 16},      {&pen, 38, 1, 16},
+        {&pen, 43, 1, 16},      {&pen, 43, 1, 8},       {&viewport, 81, 0, 44}, {&viewport, 81, 0, 40},
+        {&viewport, 81, 0, 72}, {&viewport, 9, 0, 8},
+    };
+    for (const EmfField& field : fields) {
+        int record = FindEmfRecord(*field.emf, field.type, field.skip);
+        ASSERT_GE(record, 0);
+        for (uint32_t claim : claims) {
+            for (uint32_t value : {claim, (uint32_t)-(int64_t)claim}) {
+                SCOPED_TRACE(testing::Message() << "emf record " << field.type << " field " << field.offset << " = "
+                                                << (int32_t)value);
+                std::vector<uint8_t> bytes = *field.emf;
+                PutU32(&bytes, record + field.offset, value);
+                PictureEntry entry = MakePictureEntry(PICTURE_EMF, bytes);
+                ResetPeakBytes();
+                RasterizeMetafile(PICTURE_EMF, 320, 240, bytes.data(), (uint32_t)bytes.size(), &entry);
+                EXPECT_LT(CountPeakBytes(), MemoryCeiling);
+                ExpectCorePicture(entry, 320, 240);
+                FreeAndNull(&entry.data);
+            }
+        }
     }
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
