@@ -52,8 +52,10 @@ TEST_F(HostileFormulaTest, DecimalSeparatorsWithoutDigitsEndEverywhere)
     SheetRange entered = {SHEET1, {5, 5, 5, 5}};
     DeleteCellsInRange(&entered);
     HangWatchdog watchdog("decimal separators without digits");
-    for (TestLocale locale : {TEST_LOCALE_POINT, TEST_LOCALE_COMMA}) {
-        SetTestLocale(locale);
+    // The third setting has one character for both separators, as a user may set them.
+    for (int locale : {(int)TEST_LOCALE_POINT, (int)TEST_LOCALE_COMMA, 2}) {
+        SetTestLocale(locale == TEST_LOCALE_COMMA ? TEST_LOCALE_COMMA : TEST_LOCALE_POINT);
+        if (locale == 2) SET_LOCALE(listSeparator, L".");
         for (const wchar_t* base : bases) {
             std::wstring localBase = Localised(base);
             for (const wchar_t* insert : inserts) {
