@@ -298,6 +298,23 @@ TEST_F(HostileFixtureTest, OversizedPictureClaimsAreRefusedBeforeTheyTakeMemory)
             FreeAndNull(&job.result);
         }
     }
+    // With its text chunk's own length and checksum the file is a sound picture
+    // of 3 x 1 grey pixels: the chunk it does not need is skipped unread.
+    {
+        std::vector<uint8_t> bytes = png;
+        uint32_t textLength = 12;
+        PutBigU32(&bytes, 33, textLength);
+        PutBigU32(&bytes, 41 + textLength, (uint32_t)crc32(0, &bytes[37], 4 + textLength));
+        PngJob job = {};
+        job.source = bytes.data();
+        job.sourceSize = (uint32_t)bytes.size();
+        EXPECT_EQ(PNG_DONE, DecodePngPicture(&job));
+        if (job.result) {
+            EXPECT_EQ(3, ReadPictureI32(job.result + 4));
+            EXPECT_EQ(1, ReadPictureI32(job.result + 8));
+        }
+        FreeAndNull(&job.result);
+    }
     // EMF: the viewport's extent, the pen's width, a rectangle's corner and a
     // StretchDIBits source, each set to every claim.
     const std::vector<uint8_t> viewport = ReadPictureFixture("hostile/emf-huge-viewport.emf");

@@ -35,6 +35,18 @@ protected:
     }
 };
 
+// The watchdog ends a process whose guarded work does not end, naming it.
+TEST(HangWatchdogDeathTest, EndsWorkThatDoesNotEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HangWatchdog watchdog("endless work", 1);
+            for (;;) Sleep(100);
+        },
+        ::testing::ExitedWithCode(3), "HANG: endless work");
+}
+
 // Every reader and rewriter of formula text steps over a decimal separator
 // (or an exponent mark) that no digit follows, wherever it stands.
 TEST_F(HostileFormulaTest, DecimalSeparatorsWithoutDigitsEndEverywhere)
@@ -259,6 +271,13 @@ TEST_F(HostileFormulaTest, WholeSheetRangesCostWhatTheirCellsCost)
     // A column of sums of the whole sheet they stand on: circular, and each ends.
     for (int row = 100; row < 400; row++) ASSERT_EQ(1, Enter(row, 3, L"=SUM(A1:IV65536)"));
     for (int row = 100; row < 400; row++) ASSERT_NE(L"#N/A", ValueAt(SHEET1, row, 3));
+    EXPECT_LT(CountPeakBytes(), MemoryCeiling);
+    // A product of a whole column of numbers and a whole row is refused before
+    // its 16.7 million elements are held.
+    for (int row = 0; row < 65535; row++) PutValue(MY_SHEET, row, 0, NumberValue(1));
+    for (int column = 1; column < 256; column++) PutValue(MY_SHEET, 0, column, NumberValue(2));
+    ResetPeakBytes();
+    EXPECT_EQ(L"#N/A", Evaluated(L"=MMULT('My Sheet'!A1:A65535,'My Sheet'!A1:IV1)", Context()));
     EXPECT_LT(CountPeakBytes(), MemoryCeiling);
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
