@@ -2,6 +2,11 @@
 // later changes can be compared: a long chain of cells each reading the one
 // before, a wide SUM over one column, and a fan-out of many cells reading one.
 #include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/recalculation.h"
 
 #include <stdio.h>
 #include <wchar.h>

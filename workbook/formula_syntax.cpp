@@ -3,6 +3,11 @@
 // and the small scanners that step over operands, numbers and constants.
 // Positions are indexes into a UTF-16 text; every end is exclusive.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "memory.h"
+#include "formulas.h"
+#include "services.h"
 
 #include <string.h>
 
@@ -169,8 +174,7 @@ int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out)
     }
     WCHAR* copy = NULL;
     if (!AllocOrComplain(&copy, (size_t)(last - first + 1) * sizeof(WCHAR))) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_NA);
         return 1;
     }
     memcpy(copy, text + first, (size_t)(last - first) * sizeof(WCHAR));
@@ -221,7 +225,7 @@ static int CheckArgumentList(int sheet, const WCHAR* text, int start, int end, c
     return (p < end && text[p] == L')') ? p + 1 : -1;
 }
 
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
 {
     StartCheck();
     return CheckArgumentList(sheet, text, start, end, letters, formatHint, NULL);
@@ -243,11 +247,11 @@ int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* for
     int result = -1;
     int row = FindBuiltinFunction(text, start, end, LOOKUP_CALL);
     if (row >= 0) {
-        SetFormatHint(formatHint, FunctionResultFormat(&FunctionCatalogue[row]));
-        result = CheckArguments(sheet, text, start, end, FunctionCatalogue[row].letters, formatHint);
+        SetFormatHint(formatHint, FunctionResultFormat(&FunctionLibrary.functions[row]));
+        result = CheckArguments(sheet, text, start, end, FunctionLibrary.functions[row].letters, formatHint);
     } else if ((row = FindAddInFunction(text, start, end, LOOKUP_CALL)) >= 0) {
         SetFormatHint(formatHint, 0);
-        result = CheckArguments(sheet, text, start, end, AddInCatalogue[row].letters, formatHint);
+        result = CheckArguments(sheet, text, start, end, FunctionLibrary.addIns[row].letters, formatHint);
     } else if ((row = FindErrorLiteral(text, start, end)) >= 0) {
         SetFormatHint(formatHint, 0);
         // The blanks after a constant are read as after any operand, so that in

@@ -3,6 +3,8 @@
 // happens, and so that tests can make allocation N fail, count live blocks and
 // see the most bytes held at once.
 #include "workbook.h"
+#include "memory.h"
+#include "formulas.h"
 
 #include <malloc.h>
 #include <stdlib.h>

@@ -1,6 +1,7 @@
 // Information functions through formulas entered in cells: the value tests,
 // COUNTBLANK, CELL with each info type, and INFO with the platform routines
 // replaced by known answers.
+#include "functions/functions.h"
 #include "tests/functions/cell_formula_support.h"
 
 namespace {

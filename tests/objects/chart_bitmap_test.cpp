@@ -15,23 +15,36 @@ static uint16_t U16(const uint8_t* p)
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
+// The sheet area a view without a rebar reports: its client area less 3 pixels at the top.
+static void GetClientSheetAreaRect(RECT* out)
+{
+    GetClientRect(MainChildWindows.main, out);
+    out->top += 3;
+}
+
 class ChartBitmapTest : public ChartTest {
 protected:
     void SetUp() override
     {
         ChartTest::SetUp();
-        // A window whose client area is the chart sheet's area (no rebar: 3 pixels come off the top).
+        // A window whose client area is the chart sheet's area.
         window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 101, 63, NULL, NULL, NULL, NULL);
         ASSERT_NE(nullptr, window);
         MainChildWindows.main = window;
         GridMetrics.gridAreaBottom = GridMetrics.clientAreaBottom = 0;
+        ViewServiceTable view = NullViewServices;
+        view.getSheetAreaRect = GetClientSheetAreaRect;
+        savedView = InstallViewServices(&view);
     }
     void TearDown() override
     {
+        InstallViewServices(&savedView);
         MainChildWindows.main = NULL;
         DestroyWindow(window);
         ChartTest::TearDown();
     }
+
+    ViewServiceTable savedView;
 
     // A chart sheet with a column chart of three numbers, made active.
     void MakeChartSheet()

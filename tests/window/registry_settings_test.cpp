@@ -2,6 +2,7 @@
 // band layout, status bar and recent files carried from one run to the next,
 // and stored values that are malformed and must be ignored.
 #include "tests/common/test_support.h"
+#include "window/window.h"
 
 #include <string.h>
 

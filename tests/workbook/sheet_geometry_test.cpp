@@ -103,10 +103,10 @@ TEST_F(SheetGeometryTest, WidthsAndHeightsInForce)
 
 TEST_F(SheetGeometryTest, ColumnPositions)
 {
-    typedef void (*Setup)(SheetGeometryTest*);
+    typedef void (*PrepareSheet)(SheetGeometryTest*);
     static const struct {
         const char* name;
-        Setup setup;
+        PrepareSheet setup;
         int column, fraction;
         int x;
     } cases[] = {
@@ -158,10 +158,10 @@ TEST_F(SheetGeometryTest, ColumnPositions)
 
 TEST_F(SheetGeometryTest, RowPositions)
 {
-    typedef void (*Setup)(GridBody*);
+    typedef void (*PrepareGrid)(GridBody*);
     static const struct {
         const char* name;
-        Setup setup;
+        PrepareGrid setup;
         int row, fraction;
         int y;
     } cases[] = {
