@@ -166,8 +166,9 @@ static int ReadPngImage(PngSession* session)
     png_set_user_limits(png, (png_uint_32)PictureSideLimit, (png_uint_32)PictureSideLimit);
     png_set_chunk_cache_max(png, PngChunkCountLimit);
     png_set_chunk_malloc_max(png, PngChunkByteLimit);
-    // Only the header, the palette, transparency and gAMA are read: a text or
-    // profile chunk would otherwise be allocated at the length it claims.
+    // Besides the image data only the header, the palette, transparency and
+    // gAMA are read: a text or profile chunk would otherwise be allocated at
+    // the length it claims before its bytes are seen.
     static const png_byte KeptChunk[] = {'g', 'A', 'M', 'A', 0};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, NULL, -1);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, KeptChunk, 1);
