@@ -139,7 +139,8 @@ TEST_F(EvaluatorTest, ReadsOperandsOfEveryForm)
 }
 
 // A row of 2,775 and a column of 64,489 broadcast to more bytes than an
-// address holds (their count in 32 bits wraps to 104): the result is refused,
+// address holds (their count in 32 bits wraps to 104): the result is refused
+// by the array bound before any memory is asked for, so no box is shown, and
 // never sized by a product that wrapped.
 TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
 {
@@ -150,7 +151,7 @@ TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
     text += L"}";
     long blocks = CountLiveBlocks();
     EXPECT_EQ(L"#N/A", Evaluated(text, Context(SHEET1, 9, 9, 1), 0));
-    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(0, CountMessageBoxes(L"메모리 부족"));
     EXPECT_EQ(blocks, CountLiveBlocks());
 }
 
