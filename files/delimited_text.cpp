@@ -66,7 +66,9 @@ static void StepFileBack(HANDLE file)
     SetFilePointer(file, -1, NULL, FILE_CURRENT);
 }
 
-int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
+// Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
+// lone LF gives CR outside quotes; 1, or 0 at the end of the file.
+static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 {
     uint8_t bytes[2];
     if (!ReadFileByte(file, &bytes[0])) return 0;
@@ -111,7 +113,11 @@ static int CellPrecedes(const Cell* cell, int row, int column)
     return cell->row < row || (cell->row == row && cell->column < column);
 }
 
-int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
+// The same, taking ownership of text (freed on failure). Readers deliver cells
+// in row and column order, which makes this an append; a cell out of order is
+// put in its sorted place, and one at an existing position replaces that
+// cell's text and format.
+static int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
 {
     Workbook* book = CurrentWorkbook();
     int sheet = book ? book->activeSheet : -1;

@@ -256,9 +256,6 @@ enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
 // sheet 0 active and clears the modified flag; 1, or 0 after "Invalid data in
 // input file" or the out-of-memory box, the cells read before staying.
 int ImportDelimitedText(HANDLE file, int type);
-// Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
-// lone LF gives CR outside quotes; 1, or 0 at the end of the file.
-int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes);
 // Writes the active sheet of the current workbook as delimited text; nothing
 // for a sheet without cells or one that is no grid. Reports nothing.
 void WriteDelimitedText(HANDLE file, int type);
@@ -270,11 +267,6 @@ int WriteFileDouble(HANDLE file, double value);
 // Appends a copy of text as the cell at (row, column) of the current
 // workbook's active sheet; 1, or 0 after the out-of-memory box.
 int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
-// The same, taking ownership of text (freed on failure). Readers deliver cells
-// in row and column order, which makes this an append; a cell out of order is
-// put in its sorted place, and one at an existing position replaces that
-// cell's text and format.
-int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf);
 
 // ---------------------------------------------------------------------------
 // Pictures: PNG, bitmaps, JPEG and metafiles turned into the 24-bit bitmaps

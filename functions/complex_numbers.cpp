@@ -148,7 +148,9 @@ static void AppendComplexText(WCHAR* buffer, int capacity, int* length, const WC
     buffer[*length] = 0;
 }
 
-const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix)
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+static const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix)
 {
     enum { CAPACITY = 96 };
     static WCHAR buffer[CAPACITY];
@@ -175,7 +177,9 @@ static void SetComplexError(CellValue* result, ErrorCode code)
     result->type = VAL_ERROR;
 }
 
-void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result)
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+static void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result)
 {
     // A part beyond the double range would give a text no complex routine reads back.
     if (!isfinite(real) || !isfinite(imaginary)) {

@@ -260,7 +260,8 @@ double SumSquaredDeviations(const double* values, int count)
     return squares - drift * drift / count;
 }
 
-void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
+// The variance of the 30 argument slots (an error met while collecting is the result).
+static void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
                      VarianceKind kind)
 {
     NumberList list;
@@ -625,7 +626,8 @@ static int RangeHasCells(const CellValue* range, EvalContext* context)
     return range->type == VAL_ARRAY;
 }
 
-void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context)
+// The k-th percentile (0 <= k <= 1) of a range by linear interpolation.
+static void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context)
 {
     if (range->type == VAL_ERROR) {
         SetStatisticError(result, range->error);

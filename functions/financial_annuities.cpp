@@ -18,7 +18,8 @@ static double GrowthMinusOne(double rate, double periods)
     return pow(1.0 + rate, periods) - 1.0;
 }
 
-double ComputeAnnuityPayment(double rate, int32_t periods, double pv, double fv, int32_t type)
+// The payment per period that pays pv off to fv in `periods` periods.
+static double ComputeAnnuityPayment(double rate, int32_t periods, double pv, double fv, int32_t type)
 {
     if (rate == 0.0) return -(pv + fv) / periods;
     if (rate > 0.0) {
@@ -40,27 +41,31 @@ static double ComputeLoanBalance(double rate, int32_t periods, double pv, int32_
     return pv * (grownAll - grownPart) / grownAll;
 }
 
-double ComputeAnnuityFutureValue(double rate, int32_t periods, double payment, double pv, int32_t type)
+// The value after `periods` periods of pv and a payment per period.
+static double ComputeAnnuityFutureValue(double rate, int32_t periods, double payment, double pv, int32_t type)
 {
     if (rate == 0.0) return -(pv + payment * periods);
     double grown = GrowthMinusOne(rate, periods);
     return -((1.0 + rate * type) * grown * payment / rate + (grown + 1.0) * pv);
 }
 
-double ComputePrincipalPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
+// The principal part of the payment of `period`.
+static double ComputePrincipalPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
 {
     double payment = ComputeAnnuityPayment(rate, periods, pv, fv, type);
     return ComputeAnnuityFutureValue(rate, period - 1, payment, pv, type) -
            ComputeAnnuityFutureValue(rate, period, payment, pv, type);
 }
 
-double ComputeInterestPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
+// The interest part of the payment of `period`.
+static double ComputeInterestPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
 {
     return ComputeAnnuityPayment(rate, periods, pv, fv, type) -
            ComputePrincipalPart(rate, period, periods, pv, fv, type);
 }
 
-double ComputeXnpvAtRate(const double* values, const double* dates, int32_t count, double rate)
+// The value at the first date of flows on their dates, years of 365 days; 0 for no flows.
+static double ComputeXnpvAtRate(const double* values, const double* dates, int32_t count, double rate)
 {
     double sum = 0.0;
     for (int32_t i = 0; i < count; i++) sum += values[i] / pow(1.0 + rate, (dates[i] - dates[0]) * (1.0 / 365.0));

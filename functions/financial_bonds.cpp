@@ -103,7 +103,7 @@ CATALOGUE_ROUTINE(Fn_ACCRINTM)
 // Coupon bonds
 // ---------------------------------------------------------------------------
 
-double PriceBond(int32_t settlement, int32_t maturity, double rate, double yield, double redemption,
+static double PriceBond(int32_t settlement, int32_t maturity, double rate, double yield, double redemption,
                  int frequency, int basis)
 {
     int32_t coupons = CountCoupons(settlement, maturity, frequency);
@@ -238,7 +238,7 @@ CATALOGUE_ROUTINE(Fn_MDURATION)
 // Odd first and last periods
 // ---------------------------------------------------------------------------
 
-double PriceOddFirstPeriod(int32_t settlement, int32_t maturity, int32_t issue, int32_t firstCoupon,
+static double PriceOddFirstPeriod(int32_t settlement, int32_t maturity, int32_t issue, int32_t firstCoupon,
                            double rate, double yield, double redemption, int frequency, int basis)
 {
     double coupon = 100.0 * rate / frequency, base = 1.0 + yield / frequency;

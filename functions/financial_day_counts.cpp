@@ -16,7 +16,8 @@ static int IsLeapYear(int64_t year)
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int CountDaysInMonth(int year, int month)
+// The number of days of the month; February 1900 has 28.
+static int CountDaysInMonth(int year, int month)
 {
     static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) return 29;
@@ -218,7 +219,8 @@ int ReadFinancialDate(const CellValue* arg, int32_t* serial)
     return 1;
 }
 
-double FinancialDateResult(int32_t serial)
+// A date result of the 1900 system as the current workbook stores it.
+static double FinancialDateResult(int32_t serial)
 {
     return (double)serial - DateShiftOfCurrentWorkbook();
 }

@@ -83,7 +83,9 @@ static int32_t FindDecliningClamp(double book, double q, double salvage, int32_t
     return lo;
 }
 
-double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_t period, double factor)
+// The declining-balance depreciation of one period (1 or less: the first):
+// book x factor / life, at most the book value above salvage.
+static double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_t period, double factor)
 {
     if (period < 1) period = 1;
     double rate = factor / life, q = 1.0 - rate;

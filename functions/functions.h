@@ -473,12 +473,6 @@ double DrawRandomFraction();
 // A complex number read from text; suffix is L'i', L'j', or 0 when the text has no unit.
 // 1 when the whole text is a complex number with finite parts, else 0 (outputs untouched).
 int ParseComplexText(const WCHAR* text, double* real, double* imaginary, WCHAR* suffix);
-// The text of a complex number in a static buffer that the next call overwrites;
-// a suffix of 0 means "i".
-const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix);
-// Puts the text of the complex number into the result as owned text; #NUM! for
-// a part that is not finite, #N/A after the out-of-memory box.
-void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result);
 
 // One unit of CONVERT: its size in the base measure of its category, and an
 // offset that only the temperature scales have.
@@ -499,17 +493,6 @@ int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
 // Lookup, reference and information functions
 // ---------------------------------------------------------------------------
 
-// A new address text as ADDRESS writes it (the caller frees it): the sheet text
-// first when given (in apostrophes, inner ones doubled, when it needs them)
-// and "!", then the cell of 0-based row and column in the notation, absNum
-// choosing the absolute parts (1 both, 2 row, 3 column, 4 neither; in A1 any
-// other value makes both relative, in R1C1 both absolute). NULL after the
-// out-of-memory box.
-WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText);
-// Sets result (overwritten) to the area the text names in the notation (a
-// reference, or a defined name whose definition is one; without a sheet it lies
-// on defaultSheet), or to #REF!.
-void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet);
 
 // The one area of a reference (an area, or a list holding a single area) with
 // a sheet of -1 resolved to the evaluating cell's; 0 for a list of several

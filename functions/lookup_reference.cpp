@@ -576,7 +576,10 @@ CATALOGUE_ROUTINE(Fn_OFFSET)
     result->type = VAL_AREA;
 }
 
-void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet)
+// Sets result (overwritten) to the area the text names in the notation (a
+// reference, or a defined name whose definition is one; without a sheet it lies
+// on defaultSheet), or to #REF!.
+static void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet)
 {
     SheetRange area;
     if (!ResolveRangeText(text, &area, notation, defaultSheet)) {
@@ -631,7 +634,13 @@ static int WriteR1C1Part(WCHAR* out, WCHAR letter, int index, int relative)
     return n;
 }
 
-WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText)
+// A new address text as ADDRESS writes it (the caller frees it): the sheet text
+// first when given (in apostrophes, inner ones doubled, when it needs them)
+// and "!", then the cell of 0-based row and column in the notation, absNum
+// choosing the absolute parts (1 both, 2 row, 3 column, 4 neither; in A1 any
+// other value makes both relative, in R1C1 both absolute). NULL after the
+// out-of-memory box.
+static WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText)
 {
     // The cell part is at most "R[65536]C[256]" or "$IV$65536".
     WCHAR cellPart[24];

@@ -57,11 +57,6 @@ double ComputeMean(const NumberList* list);
 // Sum of (x - mean)^2 over count > 0 numbers, summed about the mean in a second
 // pass so that data far from zero keep their precision.
 double SumSquaredDeviations(const double* values, int count);
-// The variance of the 30 argument slots (an error met while collecting is the result).
-void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
-                     VarianceKind kind);
-// The k-th percentile (0 <= k <= 1) of a range by linear interpolation.
-void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context);
 
 // ---------------------------------------------------------------------------
 // Distribution cores. Each returns NaN where its series does not converge;

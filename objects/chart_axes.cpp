@@ -16,7 +16,7 @@
 // Scaling
 // ---------------------------------------------------------------------------
 
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
+static void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
                       RunningSumFlag running, double** sums, int* sumCount, int logarithmic)
 {
     int n = value->array.rows * value->array.columns;
@@ -324,7 +324,7 @@ void ReserveBottomValueLabelSpace(const ChartRecord* chart, const ChartAxis* axi
     if (axis->flags & AXIS_TICK_MARKS) ChartLayout.plot.bottom -= Spacing(SPACING_BOTTOM_TICK);
 }
 
-int MeasureCategoryLabels(const CellValue* categories)
+static int MeasureCategoryLabels(const CellValue* categories)
 {
     if (categories->type != VAL_ARRAY) return 0;
     int widest = 0;

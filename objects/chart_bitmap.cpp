@@ -35,7 +35,10 @@ static ChartRecord* FindCurrentChart(RECT* rect)
     return &grid->objects[selected].chart;
 }
 
-HBITMAP RenderChartBitmap()
+// The current chart (the active chart sheet, else the selected chart object of
+// the active worksheet) drawn into a screen-compatible bitmap the caller
+// deletes; NULL when there is no chart or no bitmap could be made.
+static HBITMAP RenderChartBitmap()
 {
     RECT rect;
     ChartRecord* chart = FindCurrentChart(&rect);

@@ -149,7 +149,7 @@ const WCHAR* ChartSeriesName(const ChartRecord* chart, int i)
 // Title and legend
 // ---------------------------------------------------------------------------
 
-void DrawChartTitle(const ChartRecord* chart)
+static void DrawChartTitle(const ChartRecord* chart)
 {
     const WCHAR* text = chart->title;
     if ((!text || !text[0]) && chart->type == CHART_PIE && chart->seriesCount > 0) text = chart->series[0].name;
@@ -170,7 +170,7 @@ void DrawChartTitle(const ChartRecord* chart)
     plot->top += Spacing(SPACING_TITLE_GAP);
 }
 
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
+static SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
 {
     HDC dc = ChartLayout.dc;
     HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(outline, 8));

@@ -26,11 +26,6 @@ struct SeriesData {
 
 // Copies the eight formatting fields of a series into its block.
 void CopySeriesFormatting(const ChartSeries* series, SeriesData* block);
-// Evaluates a series text on `sheet` (the sheet of a reference without a
-// prefix; -1 for none); 1 with an array in *value when it gave a reference or
-// an array, else 0 with an error value. *format is the XF of the first cell, 15
-// when there is none. The caller frees *value.
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format);
 // An owned array of one block per series, or NULL when the chart has no series
 // or the array cannot be had (after the out-of-memory box).
 SeriesData* ResolveSeriesData(const ChartRecord* chart);
@@ -52,11 +47,6 @@ enum RunningSumFlag { NO_RUNNING_SUMS = 0, RUNNING_SUMS = 1 };
 // *n is the largest element count of a series. Always scales: an allocation
 // failure of the running sums is reported and that series counts as 0 to 0.
 void ScaleAxis(int* n, ChartRecord* chart, const SeriesData* data, ChartAxisChoice axis);
-// The element count, minimum and maximum of one array value; with running sums
-// each element adds into sums[i] (grown to the count, new numbers 0) and counts
-// as the sum. Elements not above 0 are skipped on a logarithmic axis.
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
-                      RunningSumFlag running, double** sums, int* sumCount, int logarithmic);
 // A tidy linear scale covering minimum to maximum.
 void ComputeNiceScale(double minimum, double maximum, double* low, double* high, double* unit);
 
@@ -140,10 +130,8 @@ double ChartElementNumber(const CellValue* element);
 // The name of series i as the legend shows it, in a buffer the next call overwrites.
 const WCHAR* ChartSeriesName(const ChartRecord* chart, int i);
 
-void DrawChartTitle(const ChartRecord* chart);
 void DrawLegend(const ChartRecord* chart, const SeriesData* data);
 // Draws one legend entry; returns the text's size.
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill);
 void DrawVerticalAxisTitle(const ChartRecord* chart);
 void DrawHorizontalAxisTitle(const ChartRecord* chart);
 
@@ -155,7 +143,6 @@ void ReserveValueLabelSpace(int valueFormat, const ChartRecord* chart);
 void ReserveCategoryLabelSpace(const ChartRecord* chart);
 void ReserveBottomValueLabelSpace(const ChartRecord* chart, const ChartAxis* axis);
 void ReserveBarCategoryLabelSpace(const ChartRecord* chart, const SeriesData* data);
-int MeasureCategoryLabels(const CellValue* categories);
 void DrawValueGridlines(const ChartRecord* chart);
 void DrawCategoryGridlines(int n);
 void DrawBarCategoryGridlines(int n);
@@ -198,10 +185,6 @@ void PlotRadar(const ChartRecord* chart, const SeriesData* data, int n);
 // Bitmap export
 // ---------------------------------------------------------------------------
 
-// The current chart (the active chart sheet, else the selected chart object of
-// the active worksheet) drawn into a screen-compatible bitmap the caller
-// deletes; NULL when there is no chart or no bitmap could be made.
-HBITMAP RenderChartBitmap();
 // A moveable global block holding the packed 8-bit bitmap of the current chart
 // with the workbook palette as its colour table; the caller owns it. NULL when
 // it cannot be made.

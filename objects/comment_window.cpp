@@ -14,6 +14,8 @@
 #include <string.h>
 #include <wchar.h>
 
+static LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 enum { COMMENT_CHILD = 1 };
 
 int FindCommentObject(int row, int column)
@@ -185,7 +187,8 @@ LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Subclass procedure of the comment's edit child: Escape closes without storing.
+static LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC previous = CommentWindow.editProc;
     if (!previous) return DefWindowProcW(window, message, wParam, lParam);

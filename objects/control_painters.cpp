@@ -206,7 +206,8 @@ static void FillTrack(HDC dc, const RECT* rect)
     FillRect(dc, rect, brush ? brush : (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 }
 
-void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
+// pressedPart is the part drawn pressed: 1 the first arrow, 5 the second.
+static void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
                     ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart)
 {
     int vertical = orientation == SCROLL_VERTICAL;

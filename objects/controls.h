@@ -63,8 +63,6 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 // into each pane. OBJECT_OP_HIT_OBJECT stops at the first pane that answers 1
 // and writes that pane's rectangle back into *rect; the others return the sum.
 int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, POINT point);
-// 1 for a line, or an autoshape drawn as a line or connector; else 0.
-int IsLineLikeObject(const DrawingObject* object);
 // Sets the active sheet's prompt rectangle (sheet pixels) from its prompt cell
 // and rule; an empty rectangle when the sheet has no prompt rule.
 void LayoutValidationPrompt();
@@ -103,9 +101,6 @@ void PaintPromptBox(HDC dc, const RECT* rect, const WCHAR* text, PromptFillFlag 
 void PaintButtonFace(HDC dc, const RECT* rect, ButtonPressFlag pressed);
 void PaintArrowButton(HDC dc, const RECT* rect, ArrowDirection direction, ButtonPressFlag pressed);
 void PaintDropArrow(HDC dc, const RECT* rect, ButtonPressFlag pressed, ArrowColourFlag colour);
-// pressedPart is the part drawn pressed: 1 the first arrow, 5 the second.
-void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
-                    ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart);
 
 // The painters of one control of the active sheet, with the object's font
 // selected; nothing outside rect is drawn.
@@ -140,8 +135,6 @@ enum CellFitFlag { CELL_FIT_NONE = 0, CELL_FIT_ROW = 1 };
 int SetCellFromText(int sheet, int row, int column, const WCHAR* text, uint16_t xf, CellFitFlag fit);
 // The first group box, in object order, whose rectangle holds the object's; -1 when none.
 int FindEnclosingGroupBox(int sheet, int index);
-// 1 when the outer object's rectangle contains the inner one's.
-int IsRectInsideRect(int sheet, int inner, int outer);
 // Click routines of the active sheet's controls; the point is in pane coordinates.
 void ClickCheckBox(int index);
 void ClickOptionButton(int index);
@@ -159,22 +152,12 @@ int StepControlValue(int index, int delta, ControlWriteFlag write);
 int GetScrollPartDelta(const DrawingObject* object, int part);
 // The cell-area rectangle of the pane that holds the point.
 void GetPaneRectAtPoint(POINT point, RECT* out);
-// Runs the control's macro; 1 when it has one, else 0.
+// Hands the control's macro to the macro runner's services (with the
+// object's number as the caller); 1 when it has one, else 0.
 int RunControlMacro(int index);
 // The window procedure of the class "ObjectComboList": the list of an opened drop-down.
 LRESULT CALLBACK ObjectComboListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Until the macro runner exists, every control macro is handed to this one
-// routine, which records the call instead of running it: the macro text, the
-// evaluation context and the caller value. The log keeps the last call.
-struct ControlMacroCallLog {
-    int32_t count;          // calls since the log was cleared
-    WCHAR macro[256];       // the last macro text, cut to fit
-    WCHAR caller[16];       // the last caller value (the object's number as text)
-    EvalContext context;
-};
-extern ControlMacroCallLog ControlMacroCalls;
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
 
 // ---------------------------------------------------------------------------
 // Comment window
@@ -184,8 +167,6 @@ void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, cons
 int FindCommentObject(int row, int column);
 // The window procedure of the class "Comment".
 LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Subclass procedure of the comment's edit child: Escape closes without storing.
-LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // The view's share (window/control_view.cpp)

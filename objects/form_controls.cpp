@@ -17,7 +17,6 @@
 #include <string.h>
 #include <wchar.h>
 
-ControlMacroCallLog ControlMacroCalls;
 
 static Workbook* Book()
 {
@@ -40,7 +39,7 @@ static int ClampToRange(int value, int minimum, int maximum)
 // Option groups
 // ---------------------------------------------------------------------------
 
-int IsRectInsideRect(int sheet, int inner, int outer)
+static int IsRectInsideRect(int sheet, int inner, int outer)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || inner < 0 || outer < 0 || inner >= grid->objectCount || outer >= grid->objectCount) return 0;
@@ -499,17 +498,6 @@ void GetPaneRectAtPoint(POINT point, RECT* out)
 // Macros
 // ---------------------------------------------------------------------------
 
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
-{
-    ControlMacroCalls.count++;
-    lstrcpynW(ControlMacroCalls.macro, macro, (int)(sizeof ControlMacroCalls.macro / sizeof(WCHAR)));
-    ControlMacroCalls.caller[0] = 0;
-    if (caller->type == VAL_TEXT && caller->text) {
-        lstrcpynW(ControlMacroCalls.caller, caller->text, (int)(sizeof ControlMacroCalls.caller / sizeof(WCHAR)));
-    }
-    ControlMacroCalls.context = *context;
-}
-
 int RunControlMacro(int index)
 {
     DrawingObject* object = GetActiveSheetObject(index);
@@ -521,7 +509,7 @@ int RunControlMacro(int index)
     CellValue caller;
     caller.type = VAL_TEXT;
     caller.text = number;
-    RecordControlMacroCall(object->macro, &context, &caller);
+    MacroServices.runMacro(object->macro, &context, &caller);
     return 1;
 }
 

@@ -34,7 +34,8 @@ int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, 
     return sum;
 }
 
-int IsLineLikeObject(const DrawingObject* object)
+// 1 for a line, or an autoshape drawn as a line or connector; else 0.
+static int IsLineLikeObject(const DrawingObject* object)
 {
     if (object->type == OT_LINE) return 1;
     if (object->type != OT_AUTOSHAPE) return 0;

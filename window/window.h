@@ -82,14 +82,6 @@ struct BarLayoutRecord {
 };
 extern BarLayoutRecord BarLayout;
 
-// The registry query with a UTF-16 value name: REG_SZ data comes back as
-// UTF-16 with *size the bytes of the text and its terminator; other types raw.
-// Without data only *size and *type are set. Values longer than 128 bytes fail
-// with ERROR_MORE_DATA, as does a buffer too small for the data.
-LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
-// Writes a value with a UTF-16 name: REG_SZ data is converted to ANSI (at most
-// 128 bytes with the terminator) and stored with its length + 1; other types raw.
-LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 
 // Reads the nine recent-file slots (slots left as they are when the key is
 // missing; a missing, mistyped or over-long value leaves its slot NULL).

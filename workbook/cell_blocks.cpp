@@ -64,7 +64,7 @@ int CountHiddenColumns(const SortedVector* columns, int first, int last)
     return hidden;
 }
 
-int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
+static int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
 {
     *copy = *source;
     copy->formula1 = copy->formula2 = NULL;
@@ -364,7 +364,9 @@ static void FillBlockColumns(CellBlock* block, const GridBody* grid)
     }
 }
 
-int FillCellBlock(CellBlock* block)
+// Fills a block whose range, skip flag and cell array are set; 0 only when a
+// cell's text could not be copied (after the box).
+static int FillCellBlock(CellBlock* block)
 {
     int sheet = SheetOfRange(&block->range);
     GridBody* grid = SheetGrid(sheet);
@@ -449,7 +451,8 @@ void FreeCellBlock(CellBlock* block)
     memset(block, 0, sizeof *block);
 }
 
-void DropClipboardBlock()
+// Frees the clipboard block when one is held.
+static void DropClipboardBlock()
 {
     if (!InternalClipboard.present) return;
     FreeCellBlock(&InternalClipboard.block);

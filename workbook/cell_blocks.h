@@ -67,19 +67,13 @@ uint32_t ColumnInfoKey(const void* record);
 // BLOCK_SKIP_HIDDEN); 1, or 0 after the out-of-memory box with what was copied
 // still in the block, which the caller frees.
 int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden);
-// Fills a block whose range, skip flag and cell array are set; 0 only when a
-// cell's text could not be copied (after the box).
-int FillCellBlock(CellBlock* block);
 // Frees everything the block owns and leaves it empty.
 void FreeCellBlock(CellBlock* block);
-// Frees the clipboard block when one is held.
-void DropClipboardBlock();
 // Deep copies of the anchored records; each 1, or 0 after the out-of-memory box
 // with the copy left owning nothing.
 int CopyDrawingObject(DrawingObject* copy, const DrawingObject* source);
 int CopyValidationRule(ValidationRule* copy, const ValidationRule* source);
 int CopyFormatConditions(ConditionalFormat* copy, const ConditionalFormat* source);
-int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source);
 // The hidden rows (columns) from first to last inclusive; rows without a record are shown.
 int CountHiddenRows(const SortedVector* rows, int first, int last);
 int CountHiddenColumns(const SortedVector* columns, int first, int last);
@@ -96,19 +90,8 @@ void PasteBlockCell(const CellBlock* block, PasteType type, int sourceBook, Cell
 // Adds the block's validation entries and conditional formats to the sheet with
 // their ranges moved by the offsets (parts moved off the sheet are left out).
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset);
-// Index of the sheet's validation entry with an equal rule, appended (a copy,
-// no ranges) when none; -1 after the out-of-memory box.
-int MergeValidationRule(int sheet, const ValidationRule* rule);
-// Index of the sheet's conditional format with equal conditions, appended
-// (copies, no ranges) when none; -1 after the out-of-memory box.
-int MergeConditionalFormat(int sheet, const FormatCondition* conditions, int count, uint16_t flag);
-// 1 when every field is equal, the formula texts as strings.
-int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b);
 // Removes from the range what a paste of the type replaces.
 void ClearRangeForPaste(const SheetRange* range, PasteType type);
-// Remove the array formulas, merged ranges lying wholly inside the range.
-void RemoveArrayFormulasIn(const SheetRange* range);
-void RemoveMergedRangesIn(const SheetRange* range);
 // Deletes the comment objects whose cell lies in the range.
 void RemoveCommentsIn(const SheetRange* range);
 // Cuts the range out of every conditional format (validation entry) of the
@@ -140,12 +123,6 @@ int ShiftCells(const SheetRange* range, int rows, int columns);
 // Splits each range of the list that meets the moved range and moves the
 // part inside by the distance; 1, or 0 after the box (that range left as it was).
 int ShiftRangeList(const SheetRange* range, int rows, int columns, int32_t* count, CellRange** ranges);
-// Gives comment object `object` a new cell and places it beside it, keeping its size.
-void MoveCommentAnchor(int sheet, int object, int row, int column);
-// qsort order of the cell vector (Cell** items): by row, then column.
-int CompareCellPositions(const void* a, const void* b);
-// Rewrites the series texts of the chart for cells moved on the active sheet.
-void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns);
 
 // What each undo record stands for; the Edit menu shows its display name.
 enum UndoType : int32_t {
@@ -220,10 +197,6 @@ int PushRangeUndo(int type, const SheetRange* range);
 // the top record; a copy that cannot be made is left out after the box.
 void SaveUndoRowInfo(const SheetRange* range);
 void SaveColumnInfosToUndo(const SheetRange* range);
-// Frees the oldest record when the stack is full; 1.
-int MakeUndoRoom();
-// Sets a {count, capacity, items} header to empty without freeing anything.
-void ResetVector(SortedVector* vector);
 // Frees what an undo record owns and clears it.
 void FreeUndoRecord(UndoRecord* record);
 // Frees every record and empties the stack; the toolbar is left alone.
@@ -238,24 +211,13 @@ const WCHAR* GetUndoTypeName(int type);
 // Edit > Undo: undoes the typing while the formula bar is edited, else applies
 // and pops the top record.
 void CmdUndo();
-// Puts the top record's block back into its sheet as the type asks.
-void RestoreUndoCells(int type);
-// Replaces the row (column) records of the top record's action range by the saved ones.
-void RestoreUndoRowInfo();
-void RestoreUndoColumnInfo();
 // Free the row (column) records of the range's rows (columns), closing the gap.
-void DeleteRowInfoRange(const SheetRange* range);
 void DeleteColumnInfoRange(const SheetRange* range);
 // Updates or inserts the record of the column; 1, or 0 after the box.
 int SetColumnInfo(SortedVector* columns, int column, uint32_t flags, uint16_t width, uint16_t format);
 // Deletes the active sheet of the current workbook and shows the next visible
 // one; 0 (nothing done) when it is the only sheet.
 int DeleteActiveSheet();
-// The sheet to show instead of the active one: the next shown sheet, else the
-// nearest shown one before it, else sheet 0.
-int FindNextVisibleSheet();
-// Refreshes the formulas that use defined name `index`, then frees it and closes the gap.
-void DeleteDefinedName(int index);
 // Shows the sheet and activates it; hides it with the state (1 hidden,
 // 2 very hidden) and activates the next visible sheet.
 void UnhideSheet(int sheet);

@@ -85,6 +85,16 @@ void GetRangePixelRect(int sheet, const CellRange* range, RECT* out);
 // Fonts and cell formats
 // ---------------------------------------------------------------------------
 
+// Style arguments of FindOrAddFont, combined with |.
+enum FontStyleFlag : uint32_t {
+    FONT_PLAIN = 0,
+    FONT_BOLD = 0x01,
+    FONT_ITALIC = 0x02,
+    FONT_UNDERLINE = 0x04,
+    FONT_STRIKE_OUT = 0x08,
+};
+enum { AUTOMATIC_FONT_COLOUR = 0x7FFF };
+
 // Index of the current workbook's first font equal to the one described,
 // appended when there is none; 0 (font 0 stands in) after the out-of-memory box.
 int FindOrAddFont(const WCHAR* face, uint32_t styleFlags, int height, int colour);

@@ -1,6 +1,7 @@
 // The constants of the formula language: TRUE, FALSE and the error literals,
 // each read by a routine of the catalogue's calling convention. The function
 // library's TRUE(), FALSE() and NA() rows use the same routines.
+#include "workbook.h"
 #include "formulas.h"
 
 #define LITERAL_ROUTINE(name) void name(CellValue* args, CellValue* result, EvalContext* context)

@@ -181,7 +181,8 @@ static void SetFormatHint(int* formatHint, int value)
     if (formatHint && *formatHint == -1) *formatHint = value;
 }
 
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+// The position after the ")" of the argument list of the call named at start, or -1.
+static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
 {
     WCHAR list = FormulaListSeparator();
     int p = SkipOpenParen(text, start, end);

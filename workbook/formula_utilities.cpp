@@ -174,7 +174,8 @@ int ClampRangeToUsedRows(SheetRange* range)
     return last;
 }
 
-const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
+// The same for a sheet body given directly.
+static const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
 {
     int index;
     if (!grid || !FindCell(&grid->cells, row, column, &index)) return NULL;

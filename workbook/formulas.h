@@ -36,12 +36,6 @@ extern const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE];
 void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_DIV0(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NAME(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NULL(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_NUM(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_REF(CellValue* args, CellValue* result, EvalContext* context);
-void Fn_ERR_VALUE(CellValue* args, CellValue* result, EvalContext* context);
 
 // Parts of a catalogue row's flags.
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
@@ -71,12 +65,6 @@ void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out,
                        FunctionRoutine routine, const char* letters, int nameIndex);
 // A conversion applied in place to a value or to each element of an array.
 typedef void (*ValueConverter)(CellValue* value);
-// Dereferences an argument as letter A does, then applies the converter (may be NULL).
-void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter);
-// Runs the routine once, or once per element of the mapped array argument that
-// drives the call; consumes the argument slots and leaves the result in out.
-void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine,
-                     const char* letters, EvalContext* context);
 // Adds the add-in row's name to the current workbook's add-in names unless it
 // is there (ignoring case); a failed growth leaves the list as it was.
 void NoteAddInFunctionUse(int row);
@@ -126,8 +114,6 @@ enum { FORMULA_NESTING_LIMIT = 100 };
 int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint);
 // The position after the call or constant at start, or -1.
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
-// The position after the ")" of the argument list of the call named at start, or -1.
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint);
 // The position after the next operand (see SkipBlanksToOperator for what follows it).
 int SkipOperand(int sheet, const WCHAR* text, int start, int end);
 // The position after the number literal at start (without sign).
@@ -244,10 +230,4 @@ int LastUsedRow(int sheetIndex);
 int ClampRangeToUsedRows(SheetRange* range);
 // The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
 const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
-// The same for a sheet body given directly.
-const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column);
 
-// 1 when the text (a reference, or a defined name whose definition is one)
-// names a range on a macro sheet, written to out; 0 otherwise. The default
-// sheet (-1 for none) is given to a reference written without one.
-int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);

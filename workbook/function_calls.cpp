@@ -15,6 +15,8 @@
 #include <string.h>
 #include <wchar.h>
 
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
+
 enum { ARGUMENT_SLOTS = 30, CUSTOM_FUNCTION_ARGUMENTS = 29 };
 
 // Where a name stands against the text at a position, in catalogue order.
@@ -125,7 +127,8 @@ static int AreaSheet(const SheetRange* area, const EvalContext* context)
     return area->sheet < 0 ? context->sheet : area->sheet;
 }
 
-void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
+// Dereferences an argument as letter A does, then applies the converter (may be NULL).
+static void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
 {
     if (value->type == VAL_AREA_LIST) CollapseAreaList(value);
     if (value->type == VAL_AREA) {
@@ -279,7 +282,9 @@ static int MappedElementCount(const CellValue* value, char letter)
     return value->array.rows * value->array.columns;
 }
 
-void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+// Runs the routine once, or once per element of the mapped array argument that
+// drives the call; consumes the argument slots and leaves the result in out.
+static void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
                      EvalContext* context)
 {
     out->type = VAL_EMPTY;
@@ -593,7 +598,10 @@ void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
     AppendNumbers(value, sheet, list);
 }
 
-int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
+// 1 when the text (a reference, or a defined name whose definition is one)
+// names a range on a macro sheet, written to out; 0 otherwise. The default
+// sheet (-1 for none) is given to a reference written without one.
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
 {
     SheetRange range;
     if (!text || !ResolveRangeText(text, &range, REF_A1, defaultSheet)) return 0;

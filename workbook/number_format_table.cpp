@@ -203,6 +203,8 @@ static int LocaliseEntry(NumberFormat* entry)
     return 1;
 }
 
+// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
+// with the entry keeping no display code.
 int LocaliseFormatCode(int index)
 {
     Workbook* book = CurrentWorkbook();

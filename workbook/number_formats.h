@@ -50,9 +50,6 @@ int FindOrAddNumberFormat(const WCHAR* code);
 // Gives the id the internal code (copied), appending the id when absent; 1, or 0
 // after the out-of-memory box with the entry as it was.
 int SetNumberFormatCode(int id, const WCHAR* code);
-// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
-// with the entry keeping no display code.
-int LocaliseFormatCode(int index);
 // The internal code of a display code typed by the user, in a static buffer of
 // FORMAT_CODE_CAPACITY characters that the next call overwrites; NULL (refused)
 // when the result would not fit.
@@ -117,6 +114,9 @@ void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out);
 size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
 
 // ---------------------------------------------------------------------------
+// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
+// with the entry keeping no display code.
+int LocaliseFormatCode(int index);
 // Adds the built-in number formats to a new workbook; 1, or 0 after the box.
 int AddBuiltinNumberFormats(Workbook* book);
 

@@ -354,7 +354,9 @@ static int ValidationRulesEqual(const ValidationRule* a, const ValidationRule* b
            AreWideStringsEqual(a->formula2, b->formula2);
 }
 
-int MergeValidationRule(int sheet, const ValidationRule* rule)
+// Index of the sheet's validation entry with an equal rule, appended (a copy,
+// no ranges) when none; -1 after the out-of-memory box.
+static int MergeValidationRule(int sheet, const ValidationRule* rule)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return -1;
@@ -378,7 +380,8 @@ static int OverridesEqual(const FontOverride* a, const FontOverride* b)
     return a->set == b->set && a->value == b->value;
 }
 
-int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
+// 1 when every field is equal, the formula texts as strings.
+static int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
 {
     if (a->type != b->type || a->op != b->op || !AreWideStringsEqual(a->formula1, b->formula1) ||
         !AreWideStringsEqual(a->formula2, b->formula2))
@@ -397,7 +400,9 @@ int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
            OverridesEqual(&a->foreground, &b->foreground) && OverridesEqual(&a->background, &b->background);
 }
 
-int MergeConditionalFormat(int sheet, const FormatCondition* conditions, int count, uint16_t flag)
+// Index of the sheet's conditional format with equal conditions, appended
+// (copies, no ranges) when none; -1 after the out-of-memory box.
+static int MergeConditionalFormat(int sheet, const FormatCondition* conditions, int count, uint16_t flag)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return -1;
@@ -609,7 +614,7 @@ void RemoveRangeFromValidation(const SheetRange* range)
     }
 }
 
-void RemoveArrayFormulasIn(const SheetRange* range)
+static void RemoveArrayFormulasIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;
@@ -625,7 +630,8 @@ void RemoveArrayFormulasIn(const SheetRange* range)
     grid->arrayFormulaCount = kept;
 }
 
-void RemoveMergedRangesIn(const SheetRange* range)
+// Remove the array formulas, merged ranges lying wholly inside the range.
+static void RemoveMergedRangesIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;

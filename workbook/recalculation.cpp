@@ -14,6 +14,8 @@
 #include <string.h>
 #include <wchar.h>
 
+static void RepaintConditionalRanges();
+
 // One explicit stack of fixed-size entries, grown one entry at a time.
 struct EntryStack {
     void* items;
@@ -72,7 +74,9 @@ static int RangesOverlap(const CellRange* a, const CellRange* b)
            b->firstColumn <= a->lastColumn;
 }
 
-int AddPrecedentRange(Cell* cell, const SheetRange* range)
+// Appends the range to the cell's precedents unless an equal one is there;
+// 0 after the out-of-memory box.
+static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 {
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
@@ -411,7 +415,9 @@ int InvalidateRangeDependents(const SheetRange* seed)
     return ok;
 }
 
-void RepaintConditionalRanges()
+// Invalidates on screen the ranges of the active sheet's conditional formats
+// that need recalculation.
+static void RepaintConditionalRanges()
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;

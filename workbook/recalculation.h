@@ -19,12 +19,6 @@ enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
 int InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
 // The same for the dependents of every cell of the range (no screen invalidation).
 int InvalidateRangeDependents(const SheetRange* range);
-// Appends the range to the cell's precedents unless an equal one is there;
-// 0 after the out-of-memory box.
-int AddPrecedentRange(Cell* cell, const SheetRange* range);
-// Invalidates on screen the ranges of the active sheet's conditional formats
-// that need recalculation.
-void RepaintConditionalRanges();
 // Marks the active sheet's cells that call a volatile function or INFO dirty (after scrolling).
 void RefreshScrolledVolatileCells();
 // Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
@@ -40,11 +34,6 @@ void InvalidateDisplayTexts(const CellRange* range);
 int ConditionValuesEqual(const CellValue* a, const CellValue* b);
 // 1 when a > b, ranking empty < numbers < texts < logicals.
 int ConditionValueGreater(const CellValue* a, const CellValue* b);
-// 1 and the value of the formula text (relative to A1) evaluated at the cell
-// of the active sheet; 0 when the moved copy could not be made.
-int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column);
-// 1 when the text evaluated at the cell converts to TRUE, else 0.
-int EvaluateConditionText(const WCHAR* text, int row, int column);
 // The first condition that holds for the cell of the sheet, or NULL.
 const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);
 

@@ -32,7 +32,7 @@ void FreeDefinedName(DefinedName* name)
     name->tokenLength = 0;
 }
 
-void FreeNumberFormatTable(Workbook* book)
+static void FreeNumberFormatTable(Workbook* book)
 {
     for (int i = 0; i < book->formatCount; i++) {
         NumberFormat* format = &book->formats[i];
@@ -43,19 +43,19 @@ void FreeNumberFormatTable(Workbook* book)
     book->formatCount = 0;
 }
 
-void FreeXfTable(Workbook* book)
+static void FreeXfTable(Workbook* book)
 {
     FreeAndNull(&book->xfs);
     book->xfCount = 0;
 }
 
-void FreeStyleTable(Workbook* book)
+static void FreeStyleTable(Workbook* book)
 {
     FreeAndNull(&book->styles);
     book->styleCount = 0;
 }
 
-void FreeFontTable(Workbook* book)
+static void FreeFontTable(Workbook* book)
 {
     for (int i = 0; i < book->fontCount; i++) {
         DeleteGdiObject((HGDIOBJ*)&book->fonts[i].screenFont);
@@ -107,7 +107,7 @@ void FreeObjectParts(DrawingObject* object)
     object->picture.size = 0;
 }
 
-void FreeSheetObject(Sheet* sheet, int index)
+static void FreeSheetObject(Sheet* sheet, int index)
 {
     GridBody* grid = &sheet->grid;
     FreeObjectParts(&grid->objects[index]);
@@ -258,7 +258,7 @@ void FreeConditionalFormats(GridBody* grid)
     grid->conditionalFormatCount = 0;
 }
 
-void FreePrintSettings(PrintSettings* print)
+static void FreePrintSettings(PrintSettings* print)
 {
     FreeAndNull(&print->header);
     FreeAndNull(&print->footer);

@@ -76,8 +76,9 @@ static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalCo
     return 0;
 }
 static void RunNoActivationMacro(int) {}
+static void RunNoMacro(const WCHAR*, const EvalContext*, const CellValue*) {}
 
-const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro};
+const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro, RunNoMacro};
 MacroServiceTable MacroServices = NullMacroServices;
 
 MacroServiceTable InstallMacroServices(const MacroServiceTable* table)

@@ -167,6 +167,9 @@ struct MacroServiceTable {
                                const CellValue* caller);
     // Runs the activate (0) or deactivate (1) macro of the active sheet or workbook. Null: nothing.
     void (*runActivationMacro)(int which);
+    // Runs the macro the reference text names in the context, with the caller
+    // value (a control's number as text). Null: nothing.
+    void (*runMacro)(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
 };
 extern MacroServiceTable MacroServices;
 extern const MacroServiceTable NullMacroServices;

@@ -18,6 +18,8 @@
 #include <string.h>
 #include <wchar.h>
 
+static void MoveCommentAnchor(int sheet, int object, int row, int column);
+
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
 // A rectangle in plain integers: the vacated strip and the target of a move
@@ -88,7 +90,8 @@ static int IsOverwritten(const ShiftPlan* plan, int row, int column)
     return AreaHolds(&plan->target, row, column) && !AreaHolds(&plan->moved, row, column);
 }
 
-int CompareCellPositions(const void* a, const void* b)
+// qsort order of the cell vector (Cell** items): by row, then column.
+static int CompareCellPositions(const void* a, const void* b)
 {
     const Cell* x = *(const Cell* const*)a;
     const Cell* y = *(const Cell* const*)b;
@@ -295,7 +298,8 @@ static void ShiftSheetObjects(const ShiftPlan* plan, GridBody* grid)
     }
 }
 
-void MoveCommentAnchor(int sheet, int object, int row, int column)
+// Gives comment object `object` a new cell and places it beside it, keeping its size.
+static void MoveCommentAnchor(int sheet, int object, int row, int column)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || object < 0 || object >= grid->objectCount) return;
@@ -376,7 +380,8 @@ static int AdjustStoredText(FormulaRewriteMode mode, int sheet, WCHAR** text, co
     return 1;
 }
 
-void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns)
+// Rewrites the series texts of the chart for cells moved on the active sheet.
+static void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns)
 {
     ShiftPlan plan = MakeShiftPlan(range, rows, columns);
     for (int i = 0; i < chart->seriesCount; i++) {

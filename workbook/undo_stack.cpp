@@ -24,7 +24,8 @@ const WCHAR* GetUndoTypeName(int type)
     return LoadUiString(IDS_UNDO_FIRST + type);
 }
 
-void ResetVector(SortedVector* vector)
+// Sets a {count, capacity, items} header to empty without freeing anything.
+static void ResetVector(SortedVector* vector)
 {
     vector->count = 0;
     vector->capacity = 0;
@@ -42,7 +43,8 @@ void FreeUndoRecord(UndoRecord* record)
     memset(record, 0, sizeof *record);
 }
 
-int MakeUndoRoom()
+// Frees the oldest record when the stack is full; 1.
+static int MakeUndoRoom()
 {
     if (UndoStack.count < UNDO_LIMIT) return 1;
     FreeUndoRecord(&UndoStack.records[0]);

@@ -210,16 +210,6 @@ enum XfFlag : uint32_t {
     XF_WRAP = 0x10,
 };
 
-// Style arguments of FindOrAddFont, combined with |.
-enum FontStyleFlag : uint32_t {
-    FONT_PLAIN = 0,
-    FONT_BOLD = 0x01,
-    FONT_ITALIC = 0x02,
-    FONT_UNDERLINE = 0x04,
-    FONT_STRIKE_OUT = 0x08,
-};
-enum { AUTOMATIC_FONT_COLOUR = 0x7FFF };
-
 struct NumberFormat {
     uint16_t id;
     int32_t constant;       // nonzero: code points at static text and is not freed
@@ -469,36 +459,6 @@ enum ObjectType : int32_t {
     OT_CHECK_BOX = 11, OT_OPTION_BUTTON = 12, OT_LABEL = 14, OT_SPINNER = 16,
     OT_SCROLL_BAR = 17, OT_LIST_BOX = 18, OT_GROUP_BOX = 19, OT_DROP_DOWN = 20,
     OT_COMMENT = 25, OT_AUTOSHAPE = 30,
-};
-
-// OfficeArt property numbers (the low 12 bits of an ObjectProperty id) that the
-// model and the shape renderers read.
-enum ObjectPropertyNumber : uint32_t {
-    OP_ROTATION = 4,            // 16.16 fixed degrees
-    OP_TEXT_ID = 128,
-    OP_TEXT_FLAGS = 191,
-    OP_VERTICES = 325,          // owned block: u16 count, u16 allocated, u16 element size, elements
-    OP_SEGMENT_INFO = 326,      // owned block, same layout
-    OP_ADJUST_FIRST = 327,      // adjust values 327 to 336, in 21600ths of the width or height
-    OP_ADJUST_LAST = 336,
-    OP_GEOMETRY_158 = 344,
-    OP_FILL_COLOUR = 385,       // low byte: colour index
-    OP_FILL_BACK_COLOUR = 387,
-    OP_FILL_FLAGS = 447,
-    OP_LINE_COLOUR = 448,       // low byte: colour index
-    OP_LINE_START_ARROWHEAD = 464,
-    OP_LINE_END_ARROWHEAD = 465,
-    OP_LINE_FLAGS = 511,
-    OP_SHADOW_COLOUR = 513,
-    OP_SHADOW_FLAGS = 575,
-    OP_GROUP_FLAGS = 959,
-};
-
-// Shape types the model names (the OfficeArt preset numbering 0 to 202).
-enum ShapeType : uint16_t {
-    ST_FREEFORM = 0, ST_RECTANGLE = 1, ST_ELLIPSE = 3, ST_LINE = 20,
-    ST_STRAIGHT_CONNECTOR = 32, ST_BENT_CONNECTOR3 = 34, ST_CURVED_CONNECTOR3 = 38,
-    ST_TEXT_BOX = 202,
 };
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 #include "../resources/resource_ids.h"
 
+static void CreateTabFont();
+
 OpenWorkbookList OpenWorkbooks;
 MacroStackRecord MacroStack;
 
@@ -223,7 +225,8 @@ int CreateWorkbook(const WCHAR* path)
     return 1;
 }
 
-void CreateTabFont()
+// Replaces the current workbook's tab font.
+static void CreateTabFont()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;

@@ -15,8 +15,6 @@ int CreateWorkbook(const WCHAR* path);
 // Releases everything the current workbook owns, its undo records and any
 // clipboard block taken from it; the record stays in OpenWorkbooks.
 void FreeWorkbook();
-// Replaces the current workbook's tab font.
-void CreateTabFont();
 // Inserts a sheet at the position and makes it active; 1, or 0 after the
 // message (out of memory or sheet limit) with the workbook unchanged.
 int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
@@ -35,7 +33,6 @@ void FreeSheet(int index);
 void FreeAutoFilter(Sheet* sheet);
 void FreeSheetObjects(Sheet* sheet);
 void FreeObjectParts(DrawingObject* object);
-void FreeSheetObject(Sheet* sheet, int index);
 void DeleteDrawingObject(Sheet* sheet, int index);
 void FreeCells(SortedVector* cells);
 void FreeCell(Cell* cell);
@@ -48,14 +45,9 @@ void FreeMergedRanges(GridBody* grid);
 void FreeHyperlinks(GridBody* grid);
 void FreeConditionalFormats(GridBody* grid);
 void FreeConditionalFormat(ConditionalFormat* format);
-void FreePrintSettings(PrintSettings* print);
 void FreeChartRecord(ChartRecord* chart);
 void FreeChartSeries(ChartSeries* series);
 void FreeDefinedName(DefinedName* name);
-void FreeNumberFormatTable(Workbook* book);
-void FreeXfTable(Workbook* book);
-void FreeStyleTable(Workbook* book);
-void FreeFontTable(Workbook* book);
 // Deletes a font, pen or brush handle when it is not NULL, and clears it.
 void DeleteGdiObject(HGDIOBJ* handle);
 

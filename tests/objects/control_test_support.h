@@ -54,3 +54,13 @@ int DigitHeightOf(HDC dc);
 // Dispatches the messages waiting for the thread for at most the time given;
 // returns as soon as none is left.
 void PumpMessages(DWORD milliseconds = 200);
+
+// The macros the controls hand to the macro runner's services, recorded by the
+// tests' own macro service: the last macro text, context and caller value.
+struct ControlMacroCallLog {
+    int32_t count;          // calls since the log was cleared
+    WCHAR macro[256];       // the last macro text, cut to fit
+    WCHAR caller[16];       // the last caller value (the object's number as text)
+    EvalContext context;
+};
+extern ControlMacroCallLog ControlMacroCalls;

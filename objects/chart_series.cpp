@@ -106,7 +106,11 @@ static int ReadSeriesAreaList(const MultiAreaRef* list, CellValue* value, EvalCo
     return 1;
 }
 
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
+// Evaluates a series text on `sheet` (the sheet of a reference without a
+// prefix; -1 for none); 1 with an array in *value when it gave a reference or
+// an array, else 0 with an error value. *format is the XF of the first cell, 15
+// when there is none. The caller frees *value.
+static int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
 {
     *format = 15;
     EvalContext context = {sheet, 0, 0, 0};
