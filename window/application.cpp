@@ -143,7 +143,8 @@ void FreeGdiResources()
     DeleteGdiObject((HGDIOBJ*)&ViewDrawingTools.uiBoldFont);
     for (HBRUSH& brush : ViewDrawingTools.patternBrushes) DeleteGdiObject((HGDIOBJ*)&brush);
     FreeUndoStack();
-    DropClipboardBlock();
+    // The block held is dropped as that of the workbook it was taken from.
+    if (InternalClipboard.present) DropClipboardBlockOfWorkbook(InternalClipboard.workbook);
     FreeAndNull(&MacroStack.frames);
     MacroStack.capacity = 0;
     MacroStack.depth = 0;
