@@ -313,3 +313,51 @@ TEST_F(MainWindowTest, PressOutsideAnOpenListOnlyClosesItAndClearsThePressedPart
 }
 
 }  // namespace
+
+namespace {
+
+class RepeatTimerTest : public GuiTest {};
+
+static void PointAt(POINT client)
+{
+    ClientToScreen(MainChildWindows.main, &client);
+    SetCursorPos(client.x, client.y);
+}
+
+// Timer 3 reads the pointer from the message position: held on the upper
+// half of the spinner it steps up to the maximum; moved off, it pauses
+// without stopping; back on the lower half nothing changes (the pressed part
+// is the upper arrow).
+TEST_F(RepeatTimerTest, HeldSpinnerStepsUpToItsMaximumOnlyWhileThePointerIsOnIt)
+{
+    DrawingObject spinner = {};
+    spinner.type = OT_SPINNER;
+    spinner.minimum = 0;
+    spinner.maximum = 4;
+    spinner.increment = 2;
+    spinner.value = 0;
+    spinner.pressedPart = 1;
+    int index = AppendDrawingObject(0, &spinner, OBJECT_KEEP_RECT);
+    ASSERT_GE(index, 0);
+    RECT rect = {200, 200, 220, 240};
+    PointAt({210, 205});
+    PressControl(index, &rect, SPINNER_TIMER, 250);
+    const DrawingObject* held = &ActiveSheet()->grid.objects[index];
+    ASSERT_TRUE(PumpUntil([&] { return held->value == 4; }));
+    PumpMessages(300);
+    EXPECT_EQ(held->value, 4);
+    ActiveSheet()->grid.objects[index].value = 0;
+    PointAt({400, 400});
+    PumpMessages(400);
+    EXPECT_EQ(held->value, 0);
+    EXPECT_EQ(PressedControl.timer, (UINT_PTR)SPINNER_TIMER);
+    PointAt({210, 235});
+    PumpMessages(400);
+    EXPECT_EQ(held->value, 0);
+    PointAt({210, 205});
+    EXPECT_TRUE(PumpUntil([&] { return held->value == 4; }));
+    KillTimer(MainChildWindows.main, SPINNER_TIMER);
+    PressedControl = {-1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
+}
+
+}  // namespace

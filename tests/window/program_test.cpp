@@ -123,4 +123,15 @@ TEST_F(ProgramTest, SecondStartReadsTheStoredLayoutBack)
     EXPECT_EQ(ReadValue(ProgramOptions, "StsBarData", &type), Bytes({0, 6, 0, 0}));
 }
 
+// The stored AutoCalc function indexes a table of seven: any other value is
+// taken as none, and none is what the exit writes back.
+TEST_F(ProgramTest, UnknownStoredAutoCalcFunctionBecomesNone)
+{
+    uint32_t statusBar = 0x0901;  // shown, function 9
+    WriteValue(ProgramOptions, "StsBarData", REG_DWORD, &statusBar, 4);
+    ASSERT_EQ(RunProgram(CELLVANE_TEST_DATA "/no such file.csv", NULL), 0);
+    DWORD type;
+    EXPECT_EQ(ReadValue(ProgramOptions, "StsBarData", &type), Bytes({1, 0, 0, 0}));
+}
+
 }  // namespace
