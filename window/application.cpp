@@ -65,6 +65,13 @@ static void CreatePatternBrushes()
     }
 }
 
+void CreateGdiResources()
+{
+    CreateInterfaceFonts();
+    CreateSharedDrawingTools();
+    CreatePatternBrushes();
+}
+
 int StartApplication(HINSTANCE instance, const char* commandLine, int show)
 {
     Application.instance = instance;
@@ -75,9 +82,7 @@ int StartApplication(HINSTANCE instance, const char* commandLine, int show)
     SeedRandomGenerator((uint32_t)time(NULL));
     CreateMainWindows();
     if (!MainChildWindows.main) return 16;
-    CreateInterfaceFonts();
-    CreateSharedDrawingTools();
-    CreatePatternBrushes();
+    CreateGdiResources();
     InternalClipboard.present = 0;
     Application.clipboardFormat = RegisterClipboardFormatW(L"Cellvane");
     LoadRecentFiles();

@@ -162,6 +162,10 @@ void ProcessLoopMessage(MSG* message);
 int RunMessageLoop();
 // After the loop: recent files and bar layout written back, shared objects freed.
 void ShutDownApplication();
+// Makes the user-interface fonts from the main window's font (and gives the
+// formula bar the regular one), the shared pens, brushes and bitmaps, and the
+// pattern brushes; a handle that cannot be made stays NULL.
+void CreateGdiResources();
 // Deletes the shared fonts, pens, brushes and bitmaps, frees the undo stack,
 // the internal clipboard block and the macro frames.
 void FreeGdiResources();

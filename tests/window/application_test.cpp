@@ -4,6 +4,8 @@
 #include "tests/window/gui_test_support.h"
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/memory.h"
 
 namespace {
 
@@ -134,6 +136,36 @@ TEST_F(ApplicationTest, SharedToolsAndTheClipboardFormatExist)
     EXPECT_NE(tools.trackBrush, (HBRUSH)NULL);
     ASSERT_NE(Application.clipboardFormat, 0u);
     EXPECT_EQ(RegisterClipboardFormatW(L"Cellvane"), Application.clipboardFormat);
+}
+
+TEST_F(ApplicationTest, FreeGdiResourcesReleasesTheSharedObjectsUndoClipboardAndMacroFrames)
+{
+    ASSERT_EQ(1, SetCellFromText(-1, 0, 0, L"kept", 0, CELL_FIT_NONE));
+    long before = CountLiveBlocks();
+    SheetRange a1 = {0, {0, 0, 0, 0}};
+    ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
+    ASSERT_EQ(1, MakeCellBlock(&InternalClipboard.block, &a1, BLOCK_KEEP_HIDDEN));
+    InternalClipboard.present = 1;
+    InternalClipboard.workbook = 0;
+    ASSERT_TRUE(AllocOrComplain(&MacroStack.frames, 4 * sizeof(MacroFrame)));
+    MacroStack.capacity = 4;
+    ASSERT_GT(CountLiveBlocks(), before);
+
+    FreeGdiResources();
+    EXPECT_EQ(UndoStack.count, 0);
+    EXPECT_EQ(InternalClipboard.present, 0);
+    EXPECT_EQ(MacroStack.frames, (MacroFrame*)NULL);
+    EXPECT_EQ(CountLiveBlocks(), before);
+    const SharedDrawingToolSet& shared = SharedDrawingTools;
+    const void* handles[] = {shared.lightGreyPen, shared.greyPen, shared.redPen, shared.bluePen, shared.blueBrush,
+                             shared.glyphBitmap, shared.trackBrush, shared.uiFont, ViewDrawingTools.uiBoldFont};
+    for (const void* handle : handles) EXPECT_EQ(handle, (const void*)NULL);
+    for (HBRUSH brush : ViewDrawingTools.patternBrushes) EXPECT_EQ(brush, (HBRUSH)NULL);
+
+    // The tests after this one paint with them again.
+    CreateGdiResources();
+    EXPECT_NE(SharedDrawingTools.uiFont, (HFONT)NULL);
+    EXPECT_NE(ViewDrawingTools.patternBrushes[0], (HBRUSH)NULL);
 }
 
 }  // namespace
