@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "workbook/workbooks.h"
 #include "workbook/drawing_objects.h"
+#include "workbook/cell_blocks.h"
 
 #include <commctrl.h>
 
@@ -279,6 +280,17 @@ static LRESULT CALLBACK ProbeWndProc(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Opens a stand-in for a drop-down list over object `index`: a pop-up whose
+// one window word holds the object's index.
+static HWND OpenStandInList(int index)
+{
+    HWND list = CreateWindowExW(0, L"ArrowPickerList", L"", WS_POPUP | WS_VISIBLE, 400, 300, 60, 60,
+                                MainChildWindows.main, NULL, GetModuleHandleW(NULL), NULL);
+    if (list) SetWindowLongPtrW(list, 0, index);
+    ComboList.window = list;
+    return list;
+}
+
 TEST_F(MainWindowTest, PressOutsideAnOpenListOnlyClosesItAndClearsThePressedPart)
 {
     WNDCLASSW probeClass = {};
@@ -291,25 +303,73 @@ TEST_F(MainWindowTest, PressOutsideAnOpenListOnlyClosesItAndClearsThePressedPart
     ASSERT_NE(probe, (HWND)NULL);
     DrawingObject dropDown = {};
     dropDown.type = OT_DROP_DOWN;
-    dropDown.pressedPart = 1;
     int index = AppendDrawingObject(0, &dropDown, OBJECT_KEEP_RECT);
     ASSERT_GE(index, 0);
-    // The list: a pop-up with one window word holding the object's index.
-    HWND list = CreateWindowExW(0, L"ArrowPickerList", L"", WS_POPUP | WS_VISIBLE, 400, 300, 60, 60,
-                                MainChildWindows.main, NULL, GetModuleHandleW(NULL), NULL);
+    DrawingObject* object = &ActiveSheet()->grid.objects[index];
+
+    object->pressedPart = 1;
+    HWND list = OpenStandInList(index);
     ASSERT_NE(list, (HWND)NULL);
-    SetWindowLongPtrW(list, 0, index);
-    ComboList.window = list;
     ProbePresses = 0;
     Click(probe, 10, 10);
     EXPECT_EQ(ProbePresses, 0);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_EQ(ComboList.window, (HWND)NULL);
-    EXPECT_EQ(ActiveSheet()->grid.objects[index].pressedPart, 0);
+    EXPECT_EQ(object->pressedPart, 0);
     // With no list open the next press acts normally.
     Click(probe, 10, 10);
     EXPECT_EQ(ProbePresses, 1);
+
+    // A press on the title bar or the menu bar also only closes the list.
+    static const WPARAM places[] = {HTCAPTION, HTMENU};
+    for (WPARAM place : places) {
+        SCOPED_TRACE(place);
+        object->pressedPart = 1;
+        list = OpenStandInList(index);
+        PostMessageW(MainChildWindows.main, WM_NCLBUTTONDOWN, place, MAKELPARAM(5, 5));
+        PumpMessages();
+        EXPECT_FALSE(IsWindow(list));
+        EXPECT_EQ(object->pressedPart, 0);
+    }
+
+    // A press inside the list is the list's own.
+    list = OpenStandInList(index);
+    RECT inside;
+    GetWindowRect(list, &inside);
+    SetCursorPos(inside.left + 5, inside.top + 5);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(list));
+    EXPECT_EQ(ComboList.window, list);
+    DestroyWindow(list);
+    ComboList.window = NULL;
     DestroyWindow(probe);
+}
+
+// The formula bar's edit notifications carry its handle and never reach the
+// command table, even when their word equals a command id.
+TEST_F(MainWindowTest, ChildNotificationsNeverReachTheCommandTable)
+{
+    ASSERT_EQ(1, SetCellFromText(-1, 0, 0, L"before", 0, CELL_FIT_NONE));
+    SheetRange a1 = {0, {0, 0, 0, 0}};
+    ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
+    SendMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_UNDO, EN_CHANGE), (LPARAM)MainChildWindows.formulaBar);
+    EXPECT_EQ(UndoStack.count, 1);
+    SendMessageW(MainChildWindows.main, WM_COMMAND, IDM_UNDO, 0);
+    EXPECT_EQ(UndoStack.count, 0);
+}
+
+// The loop is a wide one: a Korean character typed into the formula bar
+// arrives whole, not as two bytes of the ANSI code page.
+TEST_F(MainWindowTest, KoreanTextTypedIntoTheFormulaBarArrivesWhole)
+{
+    SetFocus(MainChildWindows.formulaBar);
+    SetWindowTextWide(MainChildWindows.formulaBar, L"");
+    Type(L"한글 =A1");
+    WCHAR text[64];
+    GetWindowTextWide(MainChildWindows.formulaBar, text, 64);
+    EXPECT_STREQ(text, L"한글 =A1");
+    SetWindowTextWide(MainChildWindows.formulaBar, L"");
 }
 
 }  // namespace
