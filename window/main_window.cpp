@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <string.h>
 #include <wchar.h>
 
 MainTimerRecord MainTimers;
@@ -98,8 +99,17 @@ static void FillToolbarTip(NMHDR* header)
     if (!text) return;
     if (header->code == TTN_NEEDTEXTA) {
         NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
-        if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, NULL, NULL) <= 0) ansi[0] = 0;
-        ansi[sizeof ansi - 1] = 0;
+        char whole[256];
+        if (WideCharToMultiByte(CP_ACP, 0, text, -1, whole, sizeof whole, NULL, NULL) <= 0) whole[0] = 0;
+        // At most 39 bytes, cut before a character that does not fit whole.
+        int length = 0;
+        while (whole[length]) {
+            int size = IsDBCSLeadByte((BYTE)whole[length]) && whole[length + 1] ? 2 : 1;
+            if (length + size > (int)sizeof ansi - 1) break;
+            length += size;
+        }
+        memcpy(ansi, whole, (size_t)length);
+        ansi[length] = 0;
         info->lpszText = ansi;
     } else {
         NMTTDISPINFOW* info = (NMTTDISPINFOW*)header;

@@ -1,5 +1,7 @@
 // What the window layer offers the layers above it: the wide-text window
-// wrappers and the settings kept in the registry between runs.
+// wrappers, the settings kept in the registry between runs, the view
+// services, start-up, the message loop and shut-down, and the main window
+// with its window classes, children and dispatch tables.
 #pragma once
 
 #include "../workbook/workbook.h"
