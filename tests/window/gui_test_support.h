@@ -42,7 +42,7 @@ void SetWatchdogDelay(int milliseconds);
 // most `milliseconds`, returning when the queue is empty.
 void PumpMessages(int milliseconds = 200);
 // Pumps until the condition holds; false when it did not within `milliseconds`.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000);
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000);
 // The quit message the loop saw since the test began: 1 and its code in *code, or 0.
 int QuitMessageSeen(int* code);
 

@@ -19,6 +19,42 @@ TEST_F(HarnessTest, ScriptedBoxesAreAnsweredWithTheirButtons)
     EXPECT_EQ(AnsweredDialogs()[0], L"메모리 부족");
 }
 
+static INT_PTR CALLBACK EndOnCommandDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A modal dialog from an in-memory template with the caption and no controls.
+static INT_PTR RunCaptionDialog(const wchar_t* caption)
+{
+    struct {
+        DLGTEMPLATE header;
+        WORD menu, windowClass;
+        WCHAR title[32];
+    } dialog = {};
+    dialog.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.header.cx = 120;
+    dialog.header.cy = 60;
+    lstrcpynW(dialog.title, caption, 32);
+    return DialogBoxIndirectParamW(GetModuleHandleW(NULL), &dialog.header, MainChildWindows.main,
+                                   EndOnCommandDlgProc, 0);
+}
+
+TEST_F(HarnessTest, ScriptedDialogsAreEndedWithTheirButtons)
+{
+    ExpectDialogs({{L"Sort", IDOK}, {L"Go To", IDCANCEL}});
+    EXPECT_EQ(RunCaptionDialog(L"Sort"), IDOK);
+    EXPECT_EQ(RunCaptionDialog(L"Go To"), IDCANCEL);
+    ASSERT_EQ(AnsweredDialogs().size(), 2u);
+    EXPECT_EQ(AnsweredDialogs()[1], L"Go To");
+}
+
 static void ShowUnexpectedBox()
 {
     MessageBoxW(MainChildWindows.main, L"nobody expects this box", NULL, MB_OK);

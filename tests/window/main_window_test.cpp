@@ -130,6 +130,29 @@ TEST_F(MainWindowTest, ToolbarHoldsItsThirteenButtons)
     }
 }
 
+// The program's own two images sit on the AutoSum and function-wizard
+// buttons: the black sigma and the navy f.
+TEST_F(MainWindowTest, ToolbarShowsTheProgramsOwnImagesOnItsLastTwoButtons)
+{
+    PixelImage image;
+    ASSERT_TRUE(PaintWindowIntoImage(MainChildWindows.toolbar, &image));
+    struct Row {
+        int command;
+        uint32_t colour;
+    };
+    static const Row rows[] = {{IDM_AUTOSUM, 0x000000}, {IDM_INSERT_FUNCTION, 0x000080}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        RECT button = {};
+        ASSERT_TRUE(SendMessageW(MainChildWindows.toolbar, TB_GETRECT, (WPARAM)row.command, (LPARAM)&button));
+        int count = 0;
+        for (int y = button.top; y < button.bottom && y < image.height; y++) {
+            for (int x = button.left; x < button.right && x < image.width; x++) count += image.At(x, y) == row.colour;
+        }
+        EXPECT_GE(count, 20);
+    }
+}
+
 TEST_F(MainWindowTest, FrameChildrenLineTheGridArea)
 {
     RECT client;
