@@ -179,6 +179,24 @@ TEST_F(MainWindowTest, FrameChildrenLineTheGridArea)
     EXPECT_EQ(arrows.right, 2 * GetSystemMetrics(SM_CXHSCROLL));
 }
 
+// A rebar that changes height lays the window out again below it.
+TEST_F(MainWindowTest, RebarHeightChangeMovesTheGridAreaTop)
+{
+    HWND rebar = MainChildWindows.rebar;
+    int formulaBand = (int)SendMessageW(rebar, RB_IDTOINDEX, 9, 0);
+    ASSERT_GE(formulaBand, 0);
+    int before = ChildRect(FrameChildWindows.verticalScroll).top;
+    SendMessageW(rebar, RB_SHOWBAND, (WPARAM)formulaBand, FALSE);
+    PumpMessages();
+    RECT area;
+    GetSheetAreaRect(&area);
+    EXPECT_LT(area.top, before);
+    EXPECT_EQ(ChildRect(FrameChildWindows.verticalScroll).top, area.top);
+    SendMessageW(rebar, RB_SHOWBAND, (WPARAM)formulaBand, TRUE);
+    PumpMessages();
+    EXPECT_EQ(ChildRect(FrameChildWindows.verticalScroll).top, before);
+}
+
 TEST_F(MainWindowTest, MinimisingDoesNotLayOutAndRestoringDoes)
 {
     HWND vertical = FrameChildWindows.verticalScroll;
