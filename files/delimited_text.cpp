@@ -107,12 +107,6 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 // Cells appended by readers
 // ---------------------------------------------------------------------------
 
-// 1 when the cell sorts before (row, column).
-static int CellPrecedes(const Cell* cell, int row, int column)
-{
-    return cell->row < row || (cell->row == row && cell->column < column);
-}
-
 // The same, taking ownership of text (freed on failure). Readers deliver cells
 // in row and column order, which makes this an append; a cell out of order is
 // put in its sorted place, and one at an existing position replaces that
@@ -126,33 +120,15 @@ static int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
         FreeAndNull(&text);
         return 0;
     }
-    SortedVector* cells = &grid->cells;
-    int index = cells->count;
-    Cell* cell = NULL;
-    // Readers deliver cells in order; a file that repeats or reorders them must
-    // still leave the vector sorted and without duplicates.
-    if (index > 0 && !CellPrecedes((const Cell*)cells->items[index - 1], row, column) &&
-        FindCell(cells, row, column, &index)) {
-        cell = (Cell*)cells->items[index];
-        FreeAndNull(&cell->inputText);
+    // A repeated cell is emptied and reused, so the vector keeps no duplicates.
+    int existed;
+    Cell* cell = PutCellInput(&grid->cells, row, column, text, xf, &existed);
+    if (!cell) return 0;
+    if (existed) {
         FreeCellValue(&cell->value);
         cell->value.type = VAL_EMPTY;
         FreeAndNull(&cell->displayText);
-    } else {
-        if (!AllocZeroed(&cell, sizeof(Cell))) {
-            FreeAndNull(&text);
-            return 0;
-        }
-        cell->row = (uint16_t)row;
-        cell->column = (uint8_t)column;
-        if (!InsertSortedVectorItem(cells, index, cell, CELL_VECTOR_STEP)) {
-            FreeAndNull(&cell);
-            FreeAndNull(&text);
-            return 0;
-        }
     }
-    cell->inputText = text;
-    cell->format = xf;
     cell->state = CS_DIRTY;
     return ScanFormulaPrecedents(sheet, cell);
 }

@@ -171,28 +171,16 @@ static const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffi
     return buffer;
 }
 
-static void SetComplexError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
 // Puts the text of the complex number into the result as owned text; #NUM! for
 // a part that is not finite, #N/A after the out-of-memory box.
 static void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result)
 {
     // A part beyond the double range would give a text no complex routine reads back.
     if (!isfinite(real) || !isfinite(imaginary)) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    WCHAR* text = NULL;
-    if (!DupString(&text, FormatComplexText(real, imaginary, suffix))) {
-        SetComplexError(result, ERR_NA);
-        return;
-    }
-    result->text = text;
-    result->type = VAL_TEXT;
+    SetTextValue(result, FormatComplexText(real, imaginary, suffix));
 }
 
 static void StoreComplexNumber(const ComplexNumber* number, CellValue* result)
@@ -205,7 +193,7 @@ static int ReadComplexArgument(const CellValue* argument, ComplexNumber* number,
 {
     if (argument->type != VAL_TEXT ||
         !ParseComplexText(argument->text, &number->real, &number->imaginary, &number->suffix)) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     return 1;
@@ -228,7 +216,7 @@ CATALOGUE_ROUTINE(Fn_COMPLEX)
     if (args[2].type != VAL_EMPTY) {
         const WCHAR* text = args[2].type == VAL_TEXT ? args[2].text : NULL;
         if (!text || (text[0] != L'i' && text[0] != L'j') || text[1] != 0) {
-            SetComplexError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             return;
         }
         suffix = text[0];
@@ -240,21 +228,21 @@ CATALOGUE_ROUTINE(Fn_IMABS)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, ComplexModulus(&z));
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, ComplexModulus(&z));
 }
 
 CATALOGUE_ROUTINE(Fn_IMREAL)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, z.real);
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.real);
 }
 
 CATALOGUE_ROUTINE(Fn_IMAGINARY)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, z.imaginary);
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.imaginary);
 }
 
 CATALOGUE_ROUTINE(Fn_IMARGUMENT)
@@ -263,10 +251,10 @@ CATALOGUE_ROUTINE(Fn_IMARGUMENT)
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     if (z.real == 0 && z.imaginary == 0) {
-        SetComplexError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, ComputeAtan2(z.imaginary, z.real));
+    SetFiniteNumberValue(result, ComputeAtan2(z.imaginary, z.real));
 }
 
 CATALOGUE_ROUTINE(Fn_IMCONJUGATE)
@@ -307,7 +295,7 @@ static void StoreComplexLogarithm(const CellValue* args, double factor, CellValu
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     if (z.real == 0 && z.imaginary == 0) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     StoreComplexResult(log(ComplexModulus(&z)) * factor, ComputeAtan2(z.imaginary, z.real) * factor, z.suffix,
@@ -341,7 +329,7 @@ CATALOGUE_ROUTINE(Fn_IMPOWER)
     if (z.real == 0 && z.imaginary == 0) {
         // 0 to a negative power is as undefined as 0 to the power 0.
         if (power > 0) StoreComplexResult(0, 0, z.suffix, result);
-        else SetComplexError(result, ERR_NUM);
+        else SetErrorValue(result, ERR_NUM);
         return;
     }
     double modulus = pow(ComplexModulus(&z), power);
@@ -375,7 +363,7 @@ static int ReadComplexPair(const CellValue* args, ErrorCode disagreement, Comple
 {
     if (!ReadComplexArgument(&args[0], z, result) || !ReadComplexArgument(&args[1], w, result)) return 0;
     if (!SuffixesAgree(z->suffix, w->suffix)) {
-        SetComplexError(result, disagreement);
+        SetErrorValue(result, disagreement);
         return 0;
     }
     if (!z->suffix) z->suffix = w->suffix;
@@ -389,7 +377,7 @@ CATALOGUE_ROUTINE(Fn_IMDIV)
     if (!ReadComplexPair(args, ERR_NUM, &z, &w, result)) return;
     double d = w.real * w.real + w.imaginary * w.imaginary;
     if (d == 0) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     StoreComplexResult((w.real * z.real + w.imaginary * z.imaginary) / d,
@@ -426,7 +414,7 @@ static int FoldComplexElement(const CellValue* element, ComplexFold fold, Comple
         ComplexNumber z;
         if (!ReadComplexArgument(element, &z, result)) return 0;
         if (!SuffixesAgree(running->suffix, z.suffix)) {
-            SetComplexError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             return 0;
         }
         if (!running->suffix) running->suffix = z.suffix;
@@ -448,7 +436,7 @@ static int FoldComplexElement(const CellValue* element, ComplexFold fold, Comple
         if (fold == FOLD_PRODUCT) running->real = running->imaginary = 0;
         return 1;
     case VAL_ERROR:
-        SetComplexError(result, (ErrorCode)element->error);
+        SetErrorValue(result, (ErrorCode)element->error);
         return 0;
     default:
         return 1;
@@ -465,7 +453,7 @@ static void FoldComplexArguments(CellValue* args, ComplexFold fold, CellValue* r
         CoerceValue(&args[i], &elements, VAL_ARRAY, context);
         if (elements.type != VAL_ARRAY) {
             FreeCellValue(&elements);
-            SetComplexError(result, elements.type == VAL_ERROR ? (ErrorCode)elements.error : ERR_VALUE);
+            SetErrorValue(result, elements.type == VAL_ERROR ? (ErrorCode)elements.error : ERR_VALUE);
             return;
         }
         int count = elements.array.rows * elements.array.columns;

@@ -273,8 +273,7 @@ void ResolveDatabaseField(const CellValue* field, CellValue* out, const SheetRan
         out->number = column;
         out->type = VAL_NUMBER;
     } else {
-        out->error = ERR_VALUE;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_VALUE);
     }
 }
 

@@ -75,8 +75,6 @@ double FinancialNumber(const CellValue* arg, double fallback);
 // The value rounded to a double. The x87 registers of this build keep extra
 // bits, which changes results that are truncated or tested for exactly 0.
 double RoundToStoredDouble(double value);
-// The number truncated toward zero, saturated to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double value);
 // Reads a date argument: truncated toward zero and moved into the 1900 system
 // in a 1904 workbook. 1 and *serial; 0 when it lies outside the supported range.
 int ReadFinancialDate(const CellValue* arg, int32_t* serial);
@@ -84,10 +82,6 @@ int ReadFinancialDate(const CellValue* arg, int32_t* serial);
 int ReadFrequency(const CellValue* arg, int* frequency);
 // Reads an optional basis: 0 when absent, truncated; 1 when it lies in 0 to 4, else 0.
 int ReadBasis(const CellValue* arg, int* basis);
-// Writes a number result; a value that is not finite becomes #NUM!.
-void SetFinancialNumber(CellValue* result, double value);
-// Writes an error result.
-void SetFinancialError(CellValue* result, ErrorCode code);
 
 // ---------------------------------------------------------------------------
 // Annuities and cash flows

@@ -197,14 +197,6 @@ double RoundToStoredDouble(double value)
     return stored;
 }
 
-int32_t TruncateToInt32(double value)
-{
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (int32_t)-2147483647 - 1;
-    return (int32_t)value;
-}
-
 static int DateShiftOfCurrentWorkbook()
 {
     Workbook* book = CurrentWorkbook();
@@ -227,7 +219,7 @@ static double FinancialDateResult(int32_t serial)
 
 int ReadFrequency(const CellValue* arg, int* frequency)
 {
-    int32_t value = TruncateToInt32(FinancialNumber(arg, 0.0));
+    int32_t value = SaturateToInt32(FinancialNumber(arg, 0.0));
     if (value != 1 && value != 2 && value != 4) return 0;
     *frequency = value;
     return 1;
@@ -235,26 +227,10 @@ int ReadFrequency(const CellValue* arg, int* frequency)
 
 int ReadBasis(const CellValue* arg, int* basis)
 {
-    int32_t value = TruncateToInt32(FinancialNumber(arg, 0.0));
+    int32_t value = SaturateToInt32(FinancialNumber(arg, 0.0));
     if (value < 0 || value > FINANCIAL_BASIS_LAST) return 0;
     *basis = value;
     return 1;
-}
-
-void SetFinancialNumber(CellValue* result, double value)
-{
-    if (isfinite(value)) {
-        result->number = value;
-        result->type = VAL_NUMBER;
-    } else {
-        SetFinancialError(result, ERR_NUM);
-    }
-}
-
-void SetFinancialError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
 }
 
 // ---------------------------------------------------------------------------
@@ -274,7 +250,7 @@ static int ReadCouponArguments(const CellValue* args, CouponArguments* out, Cell
 {
     if (!ReadFinancialDate(&args[0], &out->settlement) || !ReadFinancialDate(&args[1], &out->maturity) ||
         !ReadFrequency(&args[2], &out->frequency) || !ReadBasis(&args[3], &out->basis)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     return 1;
@@ -317,7 +293,7 @@ static double MeasureCoupons(const CouponArguments* a)
 static void RunCouponFunction(const CellValue* args, CellValue* result, CouponMeasure measure)
 {
     CouponArguments a;
-    if (ReadCouponArguments(args, &a, result)) SetFinancialNumber(result, measure(&a));
+    if (ReadCouponArguments(args, &a, result)) SetFiniteNumberValue(result, measure(&a));
 }
 
 CATALOGUE_ROUTINE(Fn_COUPDAYBS)

@@ -12,15 +12,9 @@
 // Results
 // ---------------------------------------------------------------------------
 
-// Stores value as a number, or #NUM! when it is infinite or not a number.
-void SetStatisticResult(CellValue* result, double value);
-// Stores an error value.
-void SetStatisticError(CellValue* result, int error);
 // Makes result a rows x columns array of numbers, all 0; the elements, or NULL
 // with #N/A in result when the array is too large or memory ran out.
 CellValue* AllocStatisticArray(CellValue* result, int rows, int columns);
-// Stores a number element, or #NUM! when it is infinite or not a number.
-void SetStatisticElement(CellValue* element, double value);
 
 // ---------------------------------------------------------------------------
 // Descriptive statistics

@@ -50,12 +50,6 @@ static void EvaluateSeriesText(const WCHAR* text, CellValue* out, EvalContext* c
     EvaluateExpression(text, 0, lstrlenW(text), out, context);
 }
 
-static void SetSeriesError(CellValue* value, int32_t error)
-{
-    value->error = error;
-    value->type = VAL_ERROR;
-}
-
 // The cells of one area as an array; 1, or 0 with an error value.
 static int ReadSeriesArea(const SheetRange* area, CellValue* out, EvalContext* context)
 {
@@ -131,7 +125,7 @@ static int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uin
         if (list.sheet < 0) list.sheet = (int16_t)sheet;
         if (list.count > 0) *format = GetCellXfIndex(list.sheet, list.areas[0].firstRow, list.areas[0].firstColumn);
         ok = list.count > 0 && ReadSeriesAreaList(&list, value, &context);
-        if (list.count == 0) SetSeriesError(value, ERR_VALUE);
+        if (list.count == 0) InitErrorValue(value, ERR_VALUE);
         FreeCellValue(&result);
         break;
     }
@@ -140,7 +134,7 @@ static int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uin
         ok = 1;
         break;
     default:
-        SetSeriesError(value, result.type == VAL_ERROR ? result.error : ERR_VALUE);
+        InitErrorValue(value, (ErrorCode)(result.type == VAL_ERROR ? result.error : ERR_VALUE));
         FreeCellValue(&result);
         break;
     }

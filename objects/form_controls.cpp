@@ -196,18 +196,6 @@ static void UpdateLinkedControl(int sheet, int index, const CellValue* value)
     }
 }
 
-static int CellRangeHolds(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangesMeet(const CellRange* a, const CellRange* b)
-{
-    return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&
-           b->firstColumn <= a->lastColumn;
-}
-
 // 1 when the reference text of a chart on chartSheet names an area of the
 // changed sheet that meets the range; a reference without a sheet is the chart's.
 static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, const CellRange* range)
@@ -219,11 +207,11 @@ static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, 
     int meets = 0;
     if (areas.type == VAL_AREA) {
         const SheetRange& area = areas.area.area;
-        meets = (area.sheet < 0 ? chartSheet : area.sheet) == changedSheet && RangesMeet(&area.range, range);
+        meets = (area.sheet < 0 ? chartSheet : area.sheet) == changedSheet && RangesOverlap(&area.range, range);
     } else if (areas.type == VAL_AREA_LIST) {
         int listSheet = areas.areaList.sheet < 0 ? chartSheet : areas.areaList.sheet;
         for (int i = 0; listSheet == changedSheet && !meets && i < areas.areaList.count; i++) {
-            meets = RangesMeet(&areas.areaList.areas[i], range);
+            meets = RangesOverlap(&areas.areaList.areas[i], range);
         }
     }
     FreeCellValue(&areas);
@@ -243,7 +231,7 @@ void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value)
             if (HasText(object->linkedCell)) {
                 SheetRange link;
                 if (!ResolveRangeText(object->linkedCell, &link, REF_A1, s) || link.sheet != changedSheet ||
-                    !CellRangeHolds(&range->range, link.range.firstRow, link.range.firstColumn)) {
+                    !RangeHoldsCell(&range->range, link.range.firstRow, link.range.firstColumn)) {
                     continue;
                 }
                 UpdateLinkedControl(s, i, value);

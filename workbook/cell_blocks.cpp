@@ -299,7 +299,7 @@ static void FillBlockComments(CellBlock* block, const GridBody* grid, const Hidd
         const DrawingObject* object = &grid->objects[i];
         if (object->type != OT_COMMENT) continue;
         int row = object->commentRow, column = object->commentColumn;
-        if (row < r->firstRow || row > r->lastRow || column < r->firstColumn || column > r->lastColumn) continue;
+        if (!RangeHoldsCell(r, row, column)) continue;
         if (hidden->skip && (IsRowHidden(hidden, row) || IsColumnHidden(hidden, column))) continue;
         DrawingObject* grown = block->comments;
         if (!GrowBlockArray(&grown, block->commentCount, sizeof(DrawingObject))) continue;

@@ -36,6 +36,12 @@ int FindMergedRange(const GridBody* grid, int row, int column);
 // Writes the overlap of a and b into out (an inverted range when they are apart);
 // 1 when it is not empty, else 0.
 int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out);
+// 1 when the range holds the cell, else 0.
+int RangeHoldsCell(const CellRange* range, int row, int column);
+// 1 when a and b share at least one cell, else 0.
+int RangesOverlap(const CellRange* a, const CellRange* b);
+// 1 when every cell of inner lies in outer, else 0.
+int RangeInsideRange(const CellRange* inner, const CellRange* outer);
 // Removes and frees every hyperlink of the range's sheet whose cell lies in the range.
 void RemoveHyperlinksInRange(const SheetRange* range);
 // 1 when the cell lies in one of the active sheet's array-formula ranges.
@@ -53,6 +59,11 @@ void MergeAdjacentRanges(int32_t* count, CellRange* ranges);
 
 // Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
 int FindCell(const SortedVector* cells, int row, int column, int* index);
+// Finds the cell at (row, column), or makes it empty and inserts it in order, and
+// gives it the input text (owned; an old one is freed) and XF. The cell, with
+// *existed saying whether it was there; NULL after the out-of-memory box, with
+// the vector unchanged and the text freed.
+Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16_t xf, int* existed);
 // Stores entered text (ownership passes) and format, rescans and computes the cell;
 // 1, or 0 after the out-of-memory box.
 enum CellDependentsFlag { CELL_KEEP_DEPENDENTS = 0, CELL_MARK_DEPENDENTS = 1 };

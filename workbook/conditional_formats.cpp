@@ -3,6 +3,7 @@
 // < logicals, unlike the formula operators.
 #include "workbook.h"
 #include "values.h"
+#include "cells.h"
 #include "workbooks.h"
 #include "memory.h"
 #include "formulas.h"
@@ -95,19 +96,12 @@ static int CellValueConditionHolds(int op, const CellValue* x, const CellValue* 
     }
 }
 
-static int RangeHolds(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
 // Evaluates a condition's text at the cell; a missing text gives the empty value.
 static void EvaluateBound(const WCHAR* text, CellValue* out, int row, int column)
 {
     out->type = VAL_EMPTY;
     if (text && !EvaluateTextAtCell(text, out, row, column)) {
-        out->type = VAL_ERROR;
-        out->error = ERR_NA;
+        InitErrorValue(out, ERR_NA);
     }
 }
 
@@ -118,7 +112,7 @@ const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int co
     for (int i = 0; i < grid->conditionalFormatCount && !format; i++) {
         const ConditionalFormat* candidate = &grid->conditionalFormats[i];
         for (int r = 0; r < candidate->rangeCount; r++) {
-            if (RangeHolds(&candidate->ranges[r], row, column)) {
+            if (RangeHoldsCell(&candidate->ranges[r], row, column)) {
                 format = candidate;
                 break;
             }

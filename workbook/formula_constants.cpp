@@ -3,6 +3,7 @@
 // library's TRUE(), FALSE() and NA() rows use the same routines.
 #include "workbook.h"
 #include "formulas.h"
+#include "values.h"
 
 #define LITERAL_ROUTINE(name) void name(CellValue* args, CellValue* result, EvalContext* context)
 
@@ -10,16 +11,14 @@ LITERAL_ROUTINE(Fn_TRUE)
 {
     (void)args;
     (void)context;
-    result->logical = 1;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, 1);
 }
 
 LITERAL_ROUTINE(Fn_FALSE)
 {
     (void)args;
     (void)context;
-    result->logical = 0;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, 0);
 }
 
 // The error literals. #N/A is also the routine of NA and GETPIVOTDATA.
@@ -28,8 +27,7 @@ LITERAL_ROUTINE(Fn_FALSE)
     { \
         (void)args; \
         (void)context; \
-        result->error = code; \
-        result->type = VAL_ERROR; \
+        InitErrorValue(result, code); \
     }
 
 ERROR_LITERAL_ROUTINE(Fn_ERR_NULL, ERR_NULL)

@@ -164,8 +164,7 @@ int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out)
     }
     WCHAR* copy = NULL;
     if (!AllocOrComplain(&copy, (size_t)(last - first + 1) * sizeof(WCHAR))) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_NA);
         return 1;
     }
     memcpy(copy, text + first, (size_t)(last - first) * sizeof(WCHAR));

@@ -15,11 +15,31 @@
 // for an entry without letters), the result it must fill completely, the context.
 typedef void (*FunctionRoutine)(CellValue* args, CellValue* result, EvalContext* context);
 
+// The category of a catalogue row, kept as a signed byte in its flags. The two
+// macro categories are called only from a macro sheet while a macro runs.
+enum FunctionCategory : int8_t {
+    CATEGORY_UNLISTED = -1,             // listed in no category (GETPIVOTDATA)
+    CATEGORY_NONE = 0,                  // CALL
+    CATEGORY_FINANCIAL = 1,
+    CATEGORY_DATE_TIME = 2,
+    CATEGORY_MATH_TRIG = 3,             // math and trigonometry
+    CATEGORY_STATISTICAL = 4,
+    CATEGORY_LOOKUP_REFERENCE = 5,
+    CATEGORY_DATABASE = 6,
+    CATEGORY_TEXT = 7,
+    CATEGORY_LOGICAL = 8,
+    CATEGORY_INFORMATION = 9,
+    CATEGORY_ENGINEERING = 10,
+    CATEGORY_MACRO_CONTROL = 11,
+    CATEGORY_MACRO_COMMANDS = 12,
+};
+
 struct FunctionEntry {
     const WCHAR* name;          // upper case; rows sorted by UTF-16 code units
     const char* letters;        // one ArgumentType letter per argument
     FunctionRoutine routine;
-    uint32_t flags;             // main: BIFF index (bit 15 command), category <<16, format <<24; add-in: category
+    uint32_t flags;             // main: BIFF index (bit 15 command), FunctionCategory <<16, format <<24;
+                                // add-in: FunctionCategory
     const WCHAR* description;   // argument list shown after "NAME("; NULL for none
 };
 
@@ -39,7 +59,10 @@ void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
 
 // Parts of a catalogue row's flags.
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
-inline int FunctionCategoryOf(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 16) & 0xFF); }
+inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
+{
+    return (FunctionCategory)(int8_t)((e->flags >> 16) & 0xFF);
+}
 inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
 
 // How a catalogue name is looked up: as a call (the name directly followed by
@@ -210,6 +233,9 @@ void SortNumberList(NumberList* list);
 // Function calls: numbers of one argument into a list (see NumberList).
 void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
 void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
+// AppendNumbers for each present argument slot first..last; 1, or 0 with the
+// error that ended the collection in result and the list's numbers freed.
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result);
 
 // ---------------------------------------------------------------------------
 // Formula utilities

@@ -355,8 +355,7 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     const GridBody* grid = &book->sheets[context->sheet]->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* r = &grid->arrayFormulas[i].range;
-        if (context->row >= r->firstRow && context->row <= r->lastRow && context->column >= r->firstColumn &&
-            context->column <= r->lastColumn) {
+        if (RangeHoldsCell(r, context->row, context->column)) {
             caller->area.area.range = *r;
             return;
         }
@@ -408,7 +407,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionLibrary.functions[row];
         if (!macroRunning) {
-            int gated = FunctionCategoryOf(entry) > 10;
+            int gated = FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
             if (!gated && FunctionBiffIndex(entry) == 1) {
                 // IF with its condition alone is the block form of a macro.
                 int first = SkipOpenParen(text, position, end);
@@ -416,8 +415,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
                 gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
             }
             if (gated) {
-                out->logical = 0;
-                out->type = VAL_LOGICAL;
+                SetLogicalValue(out, 0);
                 return;
             }
         }
@@ -438,8 +436,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     row = FindMacroNameCall(text, position, end);
     if (row >= 0) {
         if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
-            out->logical = 0;
-            out->type = VAL_LOGICAL;
+            SetLogicalValue(out, 0);
             return;
         }
         EvaluateArguments(text, position, end, out, context, NULL, NULL, row);
@@ -596,6 +593,22 @@ void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
     list->count = 0;
     list->capacity = 0;
     AppendNumbers(value, sheet, list);
+}
+
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result)
+{
+    for (int i = first; i <= last; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetErrorValue(result, (ErrorCode)list->error.error);
+            FreeAndNull(&list->values);
+            list->count = 0;
+            list->capacity = 0;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // 1 when the text (a reference, or a defined name whose definition is one)

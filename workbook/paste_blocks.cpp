@@ -24,18 +24,6 @@ enum { LAST_ROW = 65535, LAST_COLUMN = 255, TEXT_NUMBER_FORMAT = 49, FIRST_CUSTO
 // The operator texts of the paste operations add to divide.
 static const WCHAR* const PasteOperators[] = {L"+", L"-", L"*", L"/"};
 
-static int RangeHoldsCell(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangeInsideRange(const CellRange* inner, const CellRange* outer)
-{
-    return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&
-           inner->firstColumn >= outer->firstColumn && inner->lastColumn <= outer->lastColumn;
-}
-
 // The range moved by the offsets and cut to the sheet; 0 when nothing of it
 // stays on the sheet.
 static int OffsetRangeOnSheet(const CellRange* range, int rows, int columns, CellRange* out)

@@ -56,24 +56,6 @@ static Sheet* SheetAt(int index)
     return book->sheets[index];
 }
 
-static int RangeContains(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangeInside(const CellRange* inner, const CellRange* outer)
-{
-    return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&
-           inner->firstColumn >= outer->firstColumn && inner->lastColumn <= outer->lastColumn;
-}
-
-static int RangesOverlap(const CellRange* a, const CellRange* b)
-{
-    return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&
-           b->firstColumn <= a->lastColumn;
-}
-
 // Appends the range to the cell's precedents unless an equal one is there;
 // 0 after the out-of-memory box.
 static int AddPrecedentRange(Cell* cell, const SheetRange* range)
@@ -104,7 +86,7 @@ static int CellFormatIsText(int sheetIndex, const Cell* cell)
 static int CellInArrayFormula(const Sheet* sheet, const Cell* cell)
 {
     for (int i = 0; i < sheet->grid.arrayFormulaCount; i++) {
-        if (RangeContains(&sheet->grid.arrayFormulas[i].range, cell->row, cell->column)) return 1;
+        if (RangeHoldsCell(&sheet->grid.arrayFormulas[i].range, cell->row, cell->column)) return 1;
     }
     return 0;
 }
@@ -150,19 +132,16 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         cell->value.number = number;
         break;
     case INPUT_LOGICAL:
-        cell->value.type = VAL_LOGICAL;
-        cell->value.logical = logical;
+        SetLogicalValue(&cell->value, logical);
         break;
     case INPUT_ERROR:
-        cell->value.type = VAL_ERROR;
-        cell->value.error = error;
+        InitErrorValue(&cell->value, (ErrorCode)error);
         break;
     default: {
         const WCHAR* shown = text[0] == L'\'' ? text + 1 : text;
         cell->value.type = VAL_TEXT;
         if (!DupString(&cell->value.text, shown)) {
-            cell->value.type = VAL_ERROR;
-            cell->value.error = ERR_NA;
+            InitErrorValue(&cell->value, ERR_NA);
         }
         break;
     }
@@ -199,7 +178,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
             if (!skip && top->position < 0) {
                 for (int i = 0; i < scanned.count; i++) {
                     const SheetRange* done = &((SheetRange*)scanned.items)[i];
-                    if (done->sheet == area.sheet && RangeInside(&area.range, &done->range)) {
+                    if (done->sheet == area.sheet && RangeInsideRange(&area.range, &done->range)) {
                         skip = 1;
                         break;
                     }
@@ -258,7 +237,7 @@ static int DependsOnCell(const Cell* cell, int scanSheet, int sheet, int row, in
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
         int onSheet = p->sheet < 0 ? scanSheet : p->sheet;
-        if (onSheet == sheet && RangeContains(&p->range, row, column)) return 1;
+        if (onSheet == sheet && RangeHoldsCell(&p->range, row, column)) return 1;
     }
     return 0;
 }

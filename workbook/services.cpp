@@ -2,6 +2,7 @@
 // their null services, and the model's share of the view's refreshes (the
 // metrics it measures with, the first visible sheet tab, the edit state).
 #include "workbook.h"
+#include "values.h"
 #include "workbooks.h"
 #include "services.h"
 
@@ -71,8 +72,7 @@ FunctionLibraryTable InstallFunctionLibrary(const FunctionLibraryTable* table)
 // Runs no macro: a custom function gives #N/A.
 static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalContext*, const CellValue*)
 {
-    result->error = ERR_NA;
-    result->type = VAL_ERROR;
+    InitErrorValue(result, ERR_NA);
     return 0;
 }
 static void RunNoActivationMacro(int) {}

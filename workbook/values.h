@@ -18,6 +18,18 @@ void CollapseAreaList(CellValue* value);
 void CopyCellValue(const CellValue* source, CellValue* out);
 // Sets the value to the error (after freeing what it owned).
 void SetErrorValue(CellValue* value, ErrorCode code);
+// Makes a value that owns nothing (new, uninitialised or already freed) the error; frees nothing.
+void InitErrorValue(CellValue* value, ErrorCode code);
+// Makes a value that owns nothing the number, or #NUM! when the number is not
+// finite (an overflow, or not a number), which no cell can hold; frees nothing.
+void SetFiniteNumberValue(CellValue* value, double number);
+// Makes a value that owns nothing TRUE (logical nonzero) or FALSE; frees nothing.
+void SetLogicalValue(CellValue* value, int logical);
+// Makes a value that owns nothing an owned copy of the text; #N/A for a NULL text
+// or after the out-of-memory box. Frees nothing.
+void SetTextValue(CellValue* value, const WCHAR* text);
+// The number truncated toward zero and saturated to the signed 32-bit range; NaN gives 0.
+int32_t SaturateToInt32(double number);
 
 // The texts of the error codes 0 to 6 followed by "FALSE" and "TRUE".
 enum { VALUE_TEXT_FALSE = 7, VALUE_TEXT_TRUE = 8, VALUE_TEXT_COUNT = 9 };

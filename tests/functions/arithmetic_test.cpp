@@ -191,6 +191,39 @@ TEST_F(ArithmeticTest, FactorialsAndCombinations)
     EXPECT_EQ(0, ComputeBinomialCoefficient(3, 2000000000));  // the product reaches 0 early
 }
 
+// The two 32-bit conversions part at the edges: the checked one refuses a
+// number whose whole part does not fit, the saturating one clamps it.
+TEST_F(ArithmeticTest, TruncateToInt32RefusesWhatSaturateToInt32Clamps)
+{
+    static const struct {
+        double number;
+        int fits;           // TruncateToInt32's return
+        int32_t truncated;  // its *out when it fits
+        int32_t saturated;  // SaturateToInt32
+    } cases[] = {
+        {0.0, 1, 0, 0},
+        {1.9, 1, 1, 1},
+        {-1.9, 1, -1, -1},
+        {2147483647.0, 1, INT32_MAX, INT32_MAX},
+        {2147483647.9, 1, INT32_MAX, INT32_MAX},
+        {2147483648.0, 0, 0, INT32_MAX},
+        {-2147483648.0, 1, INT32_MIN, INT32_MIN},
+        {-2147483648.9, 1, INT32_MIN, INT32_MIN},
+        {-2147483649.0, 0, 0, INT32_MIN},
+        {1e300, 0, 0, INT32_MAX},
+        {HUGE_VAL, 0, 0, INT32_MAX},
+        {-HUGE_VAL, 0, 0, INT32_MIN},
+        {NAN, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number);
+        int32_t out = 12345;
+        EXPECT_EQ(c.fits, TruncateToInt32(c.number, &out));
+        EXPECT_EQ(c.fits ? c.truncated : 12345, out);  // untouched when it does not fit
+        EXPECT_EQ(c.saturated, SaturateToInt32(c.number));
+    }
+}
+
 TEST_F(ArithmeticTest, AngleOfAPoint)
 {
     static const struct {

@@ -152,8 +152,8 @@ TEST_F(FunctionCallsTest, CallsTheConstantsAndGivesErrorsForMissingFunctions)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, Evaluated(c.text, Context()));
     }
-    // A row whose routine has not arrived yet (CALL comes with the macro
-    // library calls) gives #NAME?, not a crash.
+    // A row whose function this build does not have (CALL: there is no macro
+    // runner) gives #NAME?, not a crash.
     CellValue out = {};
     EvalContext context = Context();
     const wchar_t* call = L"CALL(\"nolibrary\",\"nothing\")";

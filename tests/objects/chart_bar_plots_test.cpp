@@ -101,10 +101,11 @@ TEST_F(ChartTest, ColumnLabelsSitAboveTheBarOrTheBaseline)
             PlotColumns(&chart, data, 3);
         });
         std::vector<std::wstring> texts = recording.Texts();
-        if (c.flags == 0x10) texts.resize(3);   // the category labels under the baseline follow
+        // The category labels under the baseline come first; the data labels go over everything.
+        if (c.flags == 0x10) texts.erase(texts.begin(), texts.begin() + 3);
         EXPECT_EQ(c.labels, texts);
         EXPECT_EQ((size_t)(2 + 3 * c.bodies), recording.Of(CR_POLYLINE).size());
-        if (!c.log && !c.labels.empty()) {
+        if (!c.log && c.flags == 0x01) {
             int baseline = 65;
             SIZE size = Measure(c.labels[1]);
             ColumnBox negative = ExpectedColumn(2, 6, -5);
@@ -190,4 +191,103 @@ TEST_F(ChartTest, ABarChartWithoutCategoriesDrawsNoCategoryParts)
     // Only the two axis lines.
     EXPECT_EQ(2u, recording.Of(CR_POLYLINE).size());
     FreeChartRecord(&chart);
+}
+
+// A text-free column or bar chart of three series on the scale -10 to 20, plotted by its type.
+static void MakeThreeSeriesBarChart(ChartRecord* chart, int type)
+{
+    MakeTextFreeChart(chart, type, 3);
+    ScaleMinus10To20(chart);
+}
+
+static void PlotByType(ChartRecord* chart, const SeriesData* data, int n)
+{
+    if (chart->type == CHART_COLUMN) PlotColumns(chart, data, n);
+    else PlotBars(chart, data, n);
+}
+
+static const int BarTypes[] = {CHART_COLUMN, CHART_BAR};
+
+TEST_F(ChartTest, DataLabelsGoOverEveryBarAndNeverOnEachOther)
+{
+    for (int type : BarTypes) {
+        SCOPED_TRACE(type);
+        ChartRecord chart;
+        MakeThreeSeriesBarChart(&chart, type);
+        for (int i = 0; i < 3; i++) chart.series[i].labelFlags = 0x01;
+        // Labels much wider than their bars, at nearly the same heights.
+        SeriesData* data = MakeSeriesData(&chart, {{12.3456, 12.3457, 12.3458, 12.3459},
+                                                   {12.3455, 12.3454, 12.3453, 12.3452},
+                                                   {12.3451, 12.3461, 12.3462, 12.3463}});
+        FreeCellValue(&data[0].categories);
+        data[0].categories.type = VAL_EMPTY;
+        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+            BeginPass(dc, Chart190);
+            PlotByType(&chart, data, 4);
+        });
+        size_t lastShape = 0, firstText = recording.items.size();
+        for (size_t k = 0; k < recording.items.size(); k++) {
+            if (recording.items[k].kind == CR_FILL || recording.items[k].kind == CR_POLYLINE) lastShape = k;
+            if (recording.items[k].kind == CR_TEXT && firstText == recording.items.size()) firstText = k;
+        }
+        EXPECT_LT(lastShape, firstText) << "no bar is drawn over a label";
+        std::vector<RECT> boxes;
+        for (const ChartDrawn* text : recording.Of(CR_TEXT)) {
+            SIZE size = Measure(text->text);
+            RECT box = {text->points[0].x, text->points[0].y, text->points[0].x + size.cx, text->points[0].y + size.cy};
+            EXPECT_TRUE(box.left >= 5 && box.top >= 5 && box.right <= 185 && box.bottom <= 95);
+            for (const RECT& other : boxes) {
+                RECT meet;
+                EXPECT_FALSE(IntersectRect(&meet, &box, &other)) << testing::PrintToString(text->text);
+            }
+            boxes.push_back(box);
+        }
+        EXPECT_GE(boxes.size(), 3u);
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, BarCategoryLabelsAreInTheCategoryAxisFont)
+{
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_BAR, 1);
+    ScaleMinus10To20(&chart);
+    chart.valueAxis.minimum = 0;
+    int big = AddLargeFont();
+    chart.categoryAxis.labelFont = (uint16_t)big;
+    SeriesData* data = MakeSeriesData(&chart, {{5, 10}});
+    FreeCellValue(&data[0].categories);
+    data[0].categories = TextArray({L"Jan", L"February"});
+    SIZE jan = Measure(L"Jan", big), february = Measure(L"February", big);
+    ASSERT_NE(Measure(L"February").cx, february.cx);
+    ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        BeginPass(dc, {0, 0, 400, 300});
+        PlotBars(&chart, data, 2);
+    });
+    // The room at the left is the widest label's, and each label ends at the ticks.
+    int zero = 5 + february.cx + 0 + 4;
+    EXPECT_EQ(zero, ChartLayout.plot.left);
+    const ChartDrawn* label = recording.FindText(L"Jan");
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(zero - 4 - jan.cx, label->points[0].x);
+    FreeSeriesData(&chart, data);
+    FreeChartRecord(&chart);
+}
+
+TEST_F(ChartTest, BarsTooThinForAnOutlineShowTheirFill)
+{
+    for (int type : BarTypes) {
+        SCOPED_TRACE(type);
+        ChartRecord chart;
+        MakeThreeSeriesBarChart(&chart, type);
+        std::vector<double> values(12, 15);
+        SeriesData* data = MakeSeriesData(&chart, {values, values, values});
+        ChartCanvas canvas(70, 70);
+        BeginPass(canvas.dc, {0, 0, 70, 70});     // 48 slots in 60 pixels
+        PlotByType(&chart, data, 12);
+        for (int i = 0; i < 3; i++) EXPECT_GT(canvas.Count(Palette(24 + i), 0, 0, 70, 70), 20) << i;
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
 }

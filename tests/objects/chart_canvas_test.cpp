@@ -3,6 +3,7 @@
 #include "tests/objects/chart_test_support.h"
 
 #include <stdio.h>
+#include <wctype.h>
 #include <string.h>
 
 #include <map>
@@ -362,6 +363,7 @@ void ChartTest::BeginPass(HDC dc, const RECT& rect)
     ChartLayout.printerResolution = 0;
     ChartLayout.dc = dc;
     SetBkMode(dc, TRANSPARENT);
+    BeginChartPlot();
 }
 
 void MakeTextFreeChart(ChartRecord* chart, int type, int seriesCount)
@@ -379,6 +381,78 @@ void MakeTextFreeChart(ChartRecord* chart, int type, int seriesCount)
             s->markerBorderColour = s->markerFillColour = CHART_AUTOMATIC_COLOUR;
         }
     }
+}
+
+// A copy of font 0 appended to the workbook as a chart font; its index.
+static uint16_t AppendChartFont(int height, int weight)
+{
+    Workbook* book = CurrentWorkbook();
+    FontRecord* fonts = book->fonts;
+    EXPECT_EQ(1, ReallocOrComplain(&fonts, (size_t)(book->fontCount + 1) * sizeof(FontRecord)));
+    book->fonts = fonts;
+    FontRecord* font = &fonts[book->fontCount];
+    *font = fonts[0];
+    font->height = (uint16_t)height;
+    font->weight = (uint16_t)weight;
+    font->reserved = 1;
+    font->screenFont = font->printerFont = NULL;
+    font->cachedZoom = 0;
+    return (uint16_t)book->fontCount++;
+}
+
+// The text of an array constant of one column: numbers as typed, texts quoted.
+static std::wstring ArrayConstant(const std::vector<std::wstring>& elements)
+{
+    std::wstring text = L"{";
+    for (size_t i = 0; i < elements.size(); i++) text += (i ? L"," : L"") + elements[i];
+    return text + L"}";
+}
+
+void MakeSelectionChart(ChartRecord* chart, int type, const std::vector<std::wstring>& categories,
+                        const std::vector<std::vector<double>>& values)
+{
+    InitChartRecord(chart);
+    chart->type = type;
+    chart->valueAxis.flags |= AXIS_GRIDLINES;
+    ASSERT_EQ(1, AllocZeroed(&chart->fontMap, 4 * sizeof(ChartFontMap)));
+    chart->fontMapCount = 4;
+    for (int i = 0; i < 4; i++) {
+        chart->fontMap[i].scaleBasis = (uint16_t)(i & 1);
+        chart->fontMap[i].font = AppendChartFont(i == 2 ? 240 : 200, i < 2 ? 400 : 700);
+    }
+    chart->legendFont = chart->fontMap[0].font;
+    chart->categoryAxis.labelFont = chart->valueAxis.labelFont = chart->fontMap[1].font;
+    chart->titleFont = chart->fontMap[2].font;
+    chart->categoryAxis.titleFont = chart->valueAxis.titleFont = chart->fontMap[3].font;
+    chart->legendShown = 1;
+    chart->legendPosition = 3;
+    if (values.empty()) return;
+    ASSERT_EQ(1, AllocZeroed(&chart->series, values.size() * sizeof(ChartSeries)));
+    chart->seriesCount = (int)values.size();
+    std::vector<std::wstring> quoted;
+    for (const auto& c : categories) {
+        bool number = !c.empty() && (iswdigit(c[0]) || c[0] == L'-');
+        quoted.push_back(number ? c : L"\"" + c + L"\"");
+    }
+    for (size_t i = 0; i < values.size(); i++) {
+        ChartSeries* s = &chart->series[i];
+        s->lineColour = s->fillColour = CHART_AUTOMATIC_COLOUR;
+        s->markerBorderColour = s->markerFillColour = CHART_AUTOMATIC_COLOUR;
+        s->labelFont = chart->fontMap[1].font;
+        std::vector<std::wstring> numbers;
+        for (double v : values[i]) numbers.push_back(NumberToText(v, 15));
+        if (!categories.empty()) {
+            ASSERT_EQ(1, DupString(&s->categories, ArrayConstant(quoted).c_str()));
+        }
+        ASSERT_EQ(1, DupString(&s->values, ArrayConstant(numbers).c_str()));
+    }
+}
+
+int AddLargeFont()
+{
+    int font = FindOrAddFont(CurrentWorkbook()->fonts[0].face, FONT_BOLD, 480, AUTOMATIC_FONT_COLOUR);
+    EXPECT_NE(0, font);
+    return font;
 }
 
 CellValue NumberArray(const std::vector<double>& numbers)

@@ -1,7 +1,12 @@
 // The chart pipeline: the white fill and inset, clipping to the chart, the
 // title, the legend in its five positions, the axis titles, the types that
-// get no plot, printing, and the refusal of a nested pass.
+// get no plot, printing, the refusal of a nested pass, and the automatic
+// colours as the plot and the legend show them.
 #include "tests/objects/chart_test_support.h"
+
+#include <math.h>
+
+#include <algorithm>
 
 static const COLORREF Blue = RGB(0, 0, 255);
 
@@ -136,21 +141,25 @@ TEST_F(ChartTest, LegendTakesItsBandInEachPosition)
 
 TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
 {
+    // The first series has its own colours (line 12, fill 13), the second automatic ones.
     static const struct {
         int type;
         int categoriesText;     // the first series has a category reference text
         std::vector<std::wstring> texts;
-        int firstFill;          // palette index of the first square's fill
-        int firstOutline;
+        int fill[2], outline[2];    // palette indexes of the first two squares
     } cases[] = {
-        {CHART_COLUMN, 0, {L"Named", L"Series2"}, 13, 12},
-        {CHART_LINE, 0, {L"Named", L"Series2"}, 12, 12},
-        {CHART_AREA, 0, {L"Named", L"Series2"}, 13, 12},
-        {CHART_PIE, 1, {L"p", L"q", L"r"}, 24, 8},
-        {CHART_DOUGHNUT, 1, {L"p", L"q", L"r"}, 24, 8},
-        {CHART_PIE, 0, {}, 0, 0},
-        {CHART_SURFACE, 0, {}, 0, 0},
-        {CHART_BUBBLE, 0, {}, 0, 0},
+        {CHART_COLUMN, 0, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
+        {CHART_BAR, 0, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
+        {CHART_LINE, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
+        {CHART_SCATTER, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
+        {CHART_RADAR, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
+        {CHART_AREA, 0, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
+        // Slices of a series with its own fill all take that fill, and so do their squares.
+        {CHART_PIE, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
+        {CHART_DOUGHNUT, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
+        {CHART_PIE, 0, {}, {0, 0}, {0, 0}},
+        {CHART_SURFACE, 0, {}, {0, 0}, {0, 0}},
+        {CHART_BUBBLE, 0, {}, {0, 0}, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.categoriesText);
@@ -172,16 +181,35 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
         auto squares = recording.Of(CR_RECTANGLE);
         if (!c.texts.empty()) {
             ASSERT_EQ(c.texts.size(), squares.size());
-            EXPECT_EQ(Palette(c.firstFill), squares[0]->brushColour);
-            EXPECT_EQ(Palette(c.firstOutline), squares[0]->penColour);
-            // Automatic colours: outline palette 8, fill palette 9 (or the slice colours).
-            EXPECT_EQ(c.type == CHART_PIE || c.type == CHART_DOUGHNUT ? Palette(25) : Palette(9),
-                      squares[1]->brushColour);
-            EXPECT_EQ(Palette(8), squares[1]->penColour);
+            for (int i = 0; i < 2; i++) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(Palette(c.fill[i]), squares[i]->brushColour);
+                EXPECT_EQ(Palette(c.outline[i]), squares[i]->penColour);
+            }
         }
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
     }
+
+    // Automatic slices: the squares take the slice fills by category, with black outlines.
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_PIE, 1);
+    chart.legendShown = 1;
+    DupString(&chart.series[0].categories, L"Sheet1!$A$1:$A$9");
+    SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
+    ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        BeginPass(dc, {0, 0, 400, 300});
+        DrawLegend(&chart, data);
+    });
+    auto squares = recording.Of(CR_RECTANGLE);
+    ASSERT_EQ(9u, squares.size());
+    for (int i = 0; i < 9; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Palette(24 + i % 8), squares[i]->brushColour);
+        EXPECT_EQ(Palette(8), squares[i]->penColour);
+    }
+    FreeSeriesData(&chart, data);
+    FreeChartRecord(&chart);
 }
 
 TEST_F(ChartTest, AxisTitlesTakeTheLeftAndBottomBands)
@@ -306,4 +334,226 @@ TEST_F(ChartTest, PrintingScalesTheSpacingAndUsesThePageAsThePlot)
 
     book->activeSheet = FindSheetByName(L"Sheet1");
     EXPECT_EQ(0, PrintChartPage(canvas.dc, &page, dpiX, dpiY));
+}
+
+// The default palette's chart colours: fills for series 1 to 3 (and slices 1
+// to 6), lines for series 1 to 3.
+static const COLORREF ChartFills[] = {RGB(0x99, 0x99, 0xFF), RGB(0x99, 0x33, 0x66), RGB(0xFF, 0xFF, 0xCC),
+                                      RGB(0xCC, 0xFF, 0xFF), RGB(0x66, 0x00, 0x66), RGB(0xFF, 0x80, 0x80)};
+static const COLORREF ChartLines[] = {RGB(0x00, 0x00, 0x80), RGB(0xFF, 0x00, 0xFF), RGB(0xFF, 0xFF, 0x00)};
+
+// The colours at the centres of the legend's `count` squares, found in a
+// recording of the same drawing: the legend is drawn before the plot's markers.
+static std::vector<COLORREF> LegendSquareColours(const ChartCanvas& canvas, const ChartRecording& recording, size_t count)
+{
+    std::vector<COLORREF> colours;
+    auto squares = recording.Of(CR_RECTANGLE);
+    for (size_t i = 0; i < count && i < squares.size(); i++) {
+        const RECT& box = squares[i]->box;
+        colours.push_back(canvas.Pixel((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    }
+    return colours;
+}
+
+// Draws the chart at 480 x 320 onto the canvas, and again into the recording it gives.
+static ChartRecording DrawAndRecord(ChartRecord* chart, ChartCanvas* canvas)
+{
+    RECT rect = {0, 0, 480, 320};
+    DrawChart(canvas->dc, chart, &rect);
+    return RecordChartDrawing(480, 320, [&](HDC dc) { DrawChart(dc, chart, &rect); });
+}
+
+static const std::vector<std::wstring> SixMonths = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun"};
+
+TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
+{
+    static const struct {
+        int type;
+        int markersOnly;            // square markers in place of the lines
+        const COLORREF* colours;    // of series 1 to 3, in the plot and in the legend
+        int least;                  // pixels of each colour the plot shows at least
+    } cases[] = {
+        {CHART_COLUMN, 0, ChartFills, 500}, {CHART_BAR, 0, ChartFills, 500},    {CHART_AREA, 0, ChartFills, 2000},
+        {CHART_LINE, 0, ChartLines, 150},   {CHART_RADAR, 0, ChartLines, 150},  {CHART_SCATTER, 0, ChartLines, 150},
+        {CHART_SCATTER, 1, ChartLines, 150}, {CHART_LINE, 1, ChartLines, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.markersOnly ? " markers" : ""));
+        ChartRecord chart;
+        std::vector<std::wstring> categories = SixMonths;
+        if (c.type == CHART_SCATTER) categories = {L"1", L"2", L"3", L"4", L"5", L"6"};
+        MakeSelectionChart(&chart, c.type, categories,
+                           {{110, 150, 190, 170, 130, 160}, {120, 180, 140, 115, 175, 150}, {135, 125, 160, 185, 145, 118}});
+        for (int i = 0; c.markersOnly && i < 3; i++) {
+            chart.series[i].linePattern = 5;
+            chart.series[i].markerType = 1;
+        }
+        ChartCanvas canvas(480, 320);
+        ChartRecording recording = DrawAndRecord(&chart, &canvas);
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 3);
+        ASSERT_EQ(3u, squares.size());
+        int legendLeft = recording.Of(CR_RECTANGLE)[0]->box.left;
+        for (int i = 0; i < 3; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(c.colours[i], squares[i]);
+            EXPECT_GE(canvas.Count(c.colours[i], 0, 0, legendLeft, 320), c.least);
+        }
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
+{
+    static const double Pi = 3.141592653589793;
+    static const struct {
+        int type;
+        int fill;       // the series' fill colour; automatic varies by slice
+    } cases[] = {
+        {CHART_PIE, CHART_AUTOMATIC_COLOUR},
+        {CHART_PIE, 10},
+        {CHART_DOUGHNUT, CHART_AUTOMATIC_COLOUR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " fill " << c.fill);
+        ChartRecord chart;
+        std::vector<double> first = {50, 10, 12, 8, 11, 9};
+        MakeSelectionChart(&chart, c.type, SixMonths, {first, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
+        for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fill;
+        ChartCanvas canvas(480, 320);
+        ChartRecording recording = DrawAndRecord(&chart, &canvas);
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 6);
+        ASSERT_EQ(6u, recording.Of(CR_RECTANGLE).size());
+        auto wedges = recording.Of(CR_PIE);
+        ASSERT_FALSE(wedges.empty());
+        const RECT& box = wedges[0]->box;      // the outer circle
+        int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2, r = (box.right - box.left) / 2;
+        double total = 0, start = 0;
+        for (double v : first) total += v;
+        for (int j = 0; j < 6; j++) {
+            SCOPED_TRACE(j);
+            COLORREF expected = c.fill == 10 ? Palette(10) : ChartFills[j];
+            EXPECT_EQ(expected, squares[j]);
+            // The middle of slice j of the first series: the pie, or the doughnut's inner ring.
+            double a = (start + first[j] / 2) / total * 2 * Pi;
+            double d = c.type == CHART_PIE ? r * 0.6 : r - 2.5 * ((r / 2) / 3);
+            EXPECT_EQ(expected, canvas.Pixel((int)(cx + d * sin(a)), (int)(cy - d * cos(a))));
+            start += first[j];
+        }
+        if (c.type == CHART_DOUGHNUT) {
+            // Walking out from the hole inside the first slice of every ring, black
+            // outlines part the three rings, each in the first slice's colour.
+            ASSERT_EQ(1u, recording.Of(CR_ELLIPSE).size());
+            const RECT& hole = recording.Of(CR_ELLIPSE)[0]->box;
+            std::vector<COLORREF> runs;
+            for (int d = (hole.right - hole.left) / 2 + 2; d < r - 1; d++) {
+                COLORREF pixel = canvas.Pixel((int)(cx + d * sin(0.5)), (int)(cy - d * cos(0.5)));
+                if (runs.empty() || runs.back() != pixel) runs.push_back(pixel);
+            }
+            EXPECT_EQ((std::vector<COLORREF>{ChartFills[0], RGB(0, 0, 0), ChartFills[0], RGB(0, 0, 0), ChartFills[0]}),
+                      runs);
+        }
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, ALongTitleWrapsBetweenWordsAndLosesNothing)
+{
+    static const struct {
+        const wchar_t* title;
+        int width;
+        const wchar_t* joiner;      // what stands between two wrapped lines of the title
+    } cases[] = {
+        {L"Quarterly revenue by region and product line", 160, L" "},
+        {L"Quarterly revenue\nby region", 90, L" "},
+        {L"Supercalifragilisticexpialidocious", 60, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.title)));
+        ChartRecord chart;
+        MakeTextFreeChart(&chart, CHART_COLUMN, 0);
+        DupString(&chart.title, c.title);
+        RECT rect = {0, 0, c.width, 300};
+        ChartRecording recording = RecordChartDrawing(c.width, 300, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        auto texts = recording.Of(CR_TEXT);
+        ASSERT_GT(texts.size(), 1u);
+        std::wstring joined;
+        int y = 5;
+        for (const ChartDrawn* line : texts) {
+            SIZE size = Measure(line->text);
+            EXPECT_LE(size.cx, c.width - 10) << testing::PrintToString(line->text);
+            EXPECT_EQ(5 + (c.width - 10 - size.cx) / 2, line->points[0].x);
+            EXPECT_EQ(y, line->points[0].y);
+            y += size.cy;
+            joined += (joined.empty() ? L"" : c.joiner) + line->text;
+        }
+        std::wstring expected = c.title;
+        for (auto& ch : expected) ch = ch == 10 ? L' ' : ch;
+        EXPECT_EQ(expected, joined);
+        EXPECT_EQ(y + 2, ChartLayout.plot.top);
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, LegendsTooLongForTheChartWrapAndLoseNoEntry)
+{
+    static const struct {
+        int type;
+        int position;
+        int count;      // series, or categories of a pie
+        int width, height;
+    } cases[] = {
+        {CHART_COLUMN, 0, 7, 200, 200},
+        {CHART_LINE, 2, 7, 200, 200},
+        {CHART_PIE, 3, 9, 300, 90},
+        {CHART_PIE, 4, 9, 300, 90},
+        {CHART_PIE, 1, 9, 300, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " position " << c.position);
+        ChartRecord chart;
+        int pie = c.type == CHART_PIE;
+        MakeTextFreeChart(&chart, c.type, pie ? 1 : c.count);
+        chart.legendShown = 1;
+        chart.legendPosition = c.position;
+        std::vector<std::wstring> names;
+        for (int i = 0; i < c.count; i++) names.push_back(L"Entry " + std::to_wstring(i + 1));
+        for (int i = 0; !pie && i < c.count; i++) DupString(&chart.series[i].name, names[i].c_str());
+        if (pie) DupString(&chart.series[0].categories, L"Sheet1!$A$1:$A$9");
+        std::vector<std::vector<double>> values(pie ? 1 : c.count, std::vector<double>(c.count, 1));
+        SeriesData* data = MakeSeriesData(&chart, values);
+        if (pie) {
+            FreeCellValue(&data[0].categories);
+            data[0].categories = TextArray(names);
+        }
+        RECT rect = {0, 0, c.width, c.height};
+        ChartRecording recording = RecordChartDrawing(c.width, c.height, [&](HDC dc) {
+            BeginPass(dc, rect);
+            DrawLegend(&chart, data);
+        });
+        EXPECT_EQ(names, recording.Texts());
+        int h = Measure(L"Entry 1").cy;
+        std::vector<int> rows;
+        for (const ChartDrawn* square : recording.Of(CR_RECTANGLE)) {
+            const ChartDrawn* text = NULL;
+            for (const ChartDrawn* t : recording.Of(CR_TEXT)) {
+                if (t->points[0].y == square->box.top && t->points[0].x == square->box.left + h + 2) text = t;
+            }
+            ASSERT_NE(nullptr, text);
+            int right = text->points[0].x + Measure(text->text).cx;
+            EXPECT_TRUE(square->box.left >= 5 && square->box.top >= 5 && right <= c.width - 5 &&
+                        square->box.top + h <= c.height - 5)
+                << testing::PrintToString(text->text);
+            if (std::find(rows.begin(), rows.end(), square->box.top) == rows.end()) rows.push_back(square->box.top);
+        }
+        if (c.position == 0 || c.position == 2) {
+            ASSERT_GT(rows.size(), 1u);
+            int band = (int)rows.size() * h + ((int)rows.size() - 1) * 5 + 2;
+            int edge = c.position == 0 ? ChartLayout.plot.bottom : ChartLayout.plot.top;
+            EXPECT_EQ(c.position == 0 ? c.height - 5 - band : 5 + band, edge);
+        } else {
+            EXPECT_LT(rows.size(), (size_t)c.count) << "more than one column";
+        }
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
 }

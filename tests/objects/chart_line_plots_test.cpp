@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <set>
 #include <utility>
 
@@ -218,12 +220,14 @@ TEST_F(ChartTest, LinePointsSitInTheMiddleOfTheirCategories)
         ASSERT_EQ(expected.size(), markers.size());
         EXPECT_EQ(expected[0].x - 3, markers[0]->box.left);
         EXPECT_EQ(expected[0].y - 3, markers[0]->box.top);
-        // Data labels first, then the category labels under the plot.
+        // The category labels, then the data labels over everything.
         auto texts = recording.Of(CR_TEXT);
         ASSERT_EQ(expected.size() + c.values.size(), texts.size());
-        SIZE size = Measure(texts[0]->text);
-        EXPECT_EQ(expected[0].x + 10, texts[0]->points[0].x);
-        EXPECT_EQ(expected[0].y - size.cy / 2, texts[0]->points[0].y);
+        const ChartDrawn* first = texts[c.values.size()];
+        SIZE size = Measure(first->text);
+        EXPECT_EQ(expected[0].x + 10, first->points[0].x);
+        // A label at the bottom edge is moved up inside the plot's area.
+        EXPECT_EQ(std::min<int>(expected[0].y - size.cy / 2, 105 - size.cy), first->points[0].y);
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
     }
@@ -290,7 +294,8 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     EXPECT_TRUE(bands[0]->penNull);
     EXPECT_EQ(Palette(10), bands[0]->brushColour);
     EXPECT_EQ(Palette(12), bands[1]->brushColour);
-    EXPECT_EQ((std::vector<std::wstring>{L"4", L"5", L"6", L"1", L"2", L"3"}), recording.Texts());
+    // The category labels, then the data labels over the bands.
+    EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}), recording.Texts());
     const ChartDrawn* label = recording.FindText(L"5");
     SIZE size = Measure(L"5");
     EXPECT_EQ(xs[1] - size.cx / 2, label->points[0].x);
@@ -308,6 +313,26 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     });
     EXPECT_EQ(0u, recording.Of(CR_POLYGON).size());
     EXPECT_EQ(2u, recording.Of(CR_POLYLINE).size());
+    FreeSeriesData(&chart, data);
+    FreeChartRecord(&chart);
+}
+
+TEST_F(ChartTest, StackedAreaEdgesAreDrawnOverEveryBand)
+{
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_AREA, 2);
+    ScaleForTest(&chart, -10, 10, 5);
+    SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}, {4, 5, 6}});
+    ChartCanvas canvas(210, 110);
+    BeginPass(canvas.dc, {0, 0, 210, 110});    // plot 5..205 x 5..105, y0 = 55
+    PlotArea(&chart, data, 3);
+    auto y = [](double v) { return 105 - (int)((v + 10) * 100 / 20); };
+    int x = MulDiv(3, 200, 6) + 5 + 1 - 1;     // the middle points of the edges, one pixel left
+    // The automatic edges are black, on the first band's top under the second band's fill too.
+    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(x, y(2)));
+    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(x, y(7)));
+    EXPECT_EQ(Palette(24), canvas.Pixel(x, y(1)));
+    EXPECT_EQ(Palette(25), canvas.Pixel(x, y(5)));
     FreeSeriesData(&chart, data);
     FreeChartRecord(&chart);
 }

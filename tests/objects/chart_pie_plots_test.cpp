@@ -152,7 +152,7 @@ TEST_F(ChartTest, DoughnutRingsRunFromTheLastSeriesOutsideToAHole)
     FreeChartRecord(&chart);
 }
 
-// A radar chart of one series over four categories named in the DC's own font.
+// A radar chart of one series over four categories named in a large category axis font.
 TEST_F(ChartTest, RadarLabelsOfFourCategoriesSitRoundTheSpokes)
 {
     ChartRecord chart;
@@ -161,22 +161,27 @@ TEST_F(ChartTest, RadarLabelsOfFourCategoriesSitRoundTheSpokes)
     chart.valueAxis.maximum = 10;
     chart.valueAxis.majorUnit = 5;
     chart.valueAxis.flags |= AXIS_GRIDLINES;
+    int big = AddLargeFont();
+    chart.categoryAxis.labelFont = (uint16_t)big;
     SeriesData* data = MakeSeriesData(&chart, {{10, 10, 10, 10}});
     FreeCellValue(&data[0].categories);
-    data[0].categories = TextArray({L"N", L"E", L"S", L"W"});
+    data[0].categories = TextArray({L"N", L"E", L"SSSS", L"W"});
     ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 210});    // centre (105, 105)
         PlotRadar(&chart, data, 4);
     });
     const ChartDrawn* n = recording.FindText(L"N");
     const ChartDrawn* e = recording.FindText(L"E");
-    const ChartDrawn* s = recording.FindText(L"S");
+    const ChartDrawn* s = recording.FindText(L"SSSS");
     const ChartDrawn* w = recording.FindText(L"W");
     ASSERT_TRUE(n && e && s && w);
     int radius = e->points[0].x - 105 - 3;
     EXPECT_GT(radius, 0);
     EXPECT_EQ(e->points[0].y, w->points[0].y) << "east and west level with each other";
     EXPECT_EQ(105 + radius + 3, s->points[0].y) << "south under the bottom spoke";
+    // North and south are centred on the spokes by their widths in the category font.
+    EXPECT_EQ(105 - Measure(L"N", big).cx / 2, n->points[0].x);
+    EXPECT_EQ(105 - Measure(L"SSSS", big).cx / 2, s->points[0].x);
     // The spokes and the series close on the value 10 at the full radius.
     auto lines = recording.Of(CR_POLYLINE);
     // Three rings of four segments, four spokes, then the series' four lines.

@@ -101,6 +101,15 @@ protected:
 // lines, no markers), no title, legend off, and axes with neither tick marks
 // nor tick labels, so that a plot takes exactly the 5-pixel inset.
 void MakeTextFreeChart(ChartRecord* chart, int type, int seriesCount);
+// A chart as New Chart makes it from a selection: four chart fonts appended
+// to the workbook (legend and labels 10 pt, title 12 pt bold, axis titles
+// 10 pt bold), gridlines on the value axis and automatic colours; with the
+// legend shown at the right and one unnamed series per list of values over
+// the categories, written as the array constants the selection resolves to.
+void MakeSelectionChart(ChartRecord* chart, int type, const std::vector<std::wstring>& categories,
+                        const std::vector<std::vector<double>>& values);
+// A bold copy of font 0's face at 24 points added to the workbook; its index.
+int AddLargeFont();
 // An array value of numbers in one column.
 CellValue NumberArray(const std::vector<double>& numbers);
 // An array of texts in one column.
