@@ -252,6 +252,12 @@ void DeleteRegistryTree(HKEY parent, const WCHAR* name)
     RegDeleteKeyW(parent, name);
 }
 
+// Removes the test key once every test of the process has run.
+class GuiSettingsCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot); }
+};
+
 // The windows start-up made; other tests of the process may point the
 // model's handles elsewhere, so every GUI test puts these back.
 static MainChildWindowSet StartedWindows;
@@ -265,6 +271,7 @@ static void StartProgramOnce()
         return;
     }
     started = 1;
+    ::testing::AddGlobalTestEnvironment(new GuiSettingsCleanup);
     DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot);
     SettingsStore = {HKEY_CURRENT_USER, GuiOptionsKey, GuiRecentKey};
     ASSERT_EQ(StartApplication(GetModuleHandleW(NULL), "", SW_SHOWNORMAL), 0);

@@ -54,16 +54,53 @@ static int RunProgram(const char* argument, const char* screenshot)
     return code;
 }
 
+// The values of one key, kept so that the settings of the program as a user
+// runs it in this prefix (scripts/run) survive the tests.
+struct SavedValue {
+    char name[64];
+    DWORD type;
+    Bytes data;
+};
+
+static std::vector<SavedValue> SaveKey(const WCHAR* keyName)
+{
+    std::vector<SavedValue> values;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    for (DWORD i = 0;; i++) {
+        SavedValue value = {};
+        BYTE data[512];
+        DWORD nameSize = sizeof value.name, size = sizeof data;
+        if (RegEnumValueA(key, i, value.name, &nameSize, NULL, &value.type, data, &size) != ERROR_SUCCESS) break;
+        value.data.assign(data, data + size);
+        values.push_back(value);
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+static void RestoreKey(const WCHAR* keyName, const std::vector<SavedValue>& values)
+{
+    for (const SavedValue& value : values) {
+        WriteValue(keyName, value.name, value.type, value.data.data(), (DWORD)value.data.size());
+    }
+}
+
 class ProgramTest : public ModelTest {
 protected:
+    std::vector<SavedValue> options, recent;
     void SetUp() override
     {
         ModelTest::SetUp();
+        options = SaveKey(ProgramOptions);
+        recent = SaveKey(ProgramRecent);
         DeleteRegistryTree(HKEY_CURRENT_USER, ProgramRoot);
     }
     void TearDown() override
     {
         DeleteRegistryTree(HKEY_CURRENT_USER, ProgramRoot);
+        RestoreKey(ProgramOptions, options);
+        RestoreKey(ProgramRecent, recent);
         ModelTest::TearDown();
     }
 };
