@@ -109,9 +109,12 @@ int SeriesMarkerIndex(const ChartRecord* chart, const SeriesData* data, int i, i
     return SeriesLineIndex(chart, data, i);
 }
 
-int SliceFillIndex(const SeriesData* series, int j)
+int SliceFillIndex(const ChartRecord* chart, const SeriesData* data, int s, int j)
 {
-    return series->fillColour < 64 ? series->fillColour : 24 + j % 8;
+    int fill = data[s].fillColour;
+    if (fill < 64) return fill;
+    // A pie tells its categories apart, a doughnut its rings.
+    return 24 + (chart->type == CHART_DOUGHNUT ? s : j) % 8;
 }
 
 int SliceOutlineIndex(const SeriesData* series)
@@ -438,20 +441,24 @@ struct LegendItem {
 };
 
 // Entry i of the legend in the colours its shapes are drawn with: a category
-// of the first series for pies and doughnuts, else series i.
+// of the first series for pies (slice i), else series i (ring i of a doughnut).
 static LegendItem GetLegendItem(const ChartRecord* chart, const SeriesData* data, int i)
 {
     LegendItem item;
-    if (chart->type == CHART_PIE || chart->type == CHART_DOUGHNUT) {
+    if (chart->type == CHART_PIE) {
         item.text = ChartElementText(&data[0].categories.array.items[i]);
         item.outline = SliceOutlineIndex(&data[0]);
-        item.fill = SliceFillIndex(&data[0], i);
+        item.fill = SliceFillIndex(chart, data, 0, i);
         return item;
     }
     item.text = ChartSeriesName(chart, i);
+    if (chart->type == CHART_DOUGHNUT) {
+        item.outline = SliceOutlineIndex(&data[i]);
+        item.fill = SliceFillIndex(chart, data, i, 0);
+        return item;
+    }
     item.outline = SeriesLineIndex(chart, data, i);
-    int filled = chart->type == CHART_COLUMN || chart->type == CHART_BAR || chart->type == CHART_AREA;
-    item.fill = filled ? SeriesFillIndex(data, i) : item.outline;
+    item.fill = IsFilledChart(chart->type) ? SeriesFillIndex(data, i) : item.outline;
     return item;
 }
 
@@ -481,7 +488,7 @@ static int FindLegendRowEnd(const ChartRecord* chart, const SeriesData* data, in
 
 static int CountLegendItems(const ChartRecord* chart, const SeriesData* data)
 {
-    if (chart->type != CHART_PIE && chart->type != CHART_DOUGHNUT) return chart->seriesCount;
+    if (chart->type != CHART_PIE) return chart->seriesCount;
     if (!chart->series[0].categories || data[0].categories.type != VAL_ARRAY) return 0;
     return data[0].categories.array.rows * data[0].categories.array.columns;
 }
@@ -501,7 +508,7 @@ void DrawLegend(const ChartRecord* chart, const SeriesData* data)
     if (chart->type < CHART_COLUMN || chart->type > CHART_RADAR) return;
     int n = CountLegendItems(chart, data);
     if (n <= 0) return;
-    int pie = chart->type == CHART_PIE || chart->type == CHART_DOUGHNUT;
+    int pie = chart->type == CHART_PIE;
     HFONT old = SelectChartFont(chart->legendFont);
     int widest = 0, h = 0;
     for (int i = 0; i < n; i++) {

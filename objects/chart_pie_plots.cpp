@@ -1,6 +1,7 @@
-// The circular plots: pie (the first series as slices), doughnut (every
-// series as a ring around a white hole) and radar (a spoke per category, a
-// closed line per series). Angles are radians clockwise from 12 o'clock.
+// The circular plots: pie (the first series as slices, coloured by category),
+// doughnut (every series as a ring in its own colour around a white hole) and
+// radar (a spoke per category, a closed line per series). Angles are radians
+// clockwise from 12 o'clock.
 // Data labels are drawn after every shape.
 #include "charts.h"
 #include "../workbook/workbook.h"
@@ -129,7 +130,7 @@ static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, i
         double v = ChartElementNumber(&series->values.array.items[i]);
         if (!(v > 0)) continue;
         double sweep = v * TwoPi / total, a1 = a0 + sweep;
-        int outline = SliceOutlineIndex(series), fill = SliceFillIndex(series, i);
+        int outline = SliceOutlineIndex(series), fill = SliceFillIndex(chart, data, s, i);
         HBRUSH brush = CreateSolidBrush(ChartColour(fill, 9));
         HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(series->linePattern == 0 ? outline : fill, 8));
         HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);

@@ -122,10 +122,11 @@ COLORREF ChartColour(int index, int automatic);
 int SeriesFillIndex(const SeriesData* data, int i);
 int SeriesLineIndex(const ChartRecord* chart, const SeriesData* data, int i);
 int SeriesMarkerIndex(const ChartRecord* chart, const SeriesData* data, int i, int marker);
-// The fill and outline of slice j of a pie or doughnut series: automatic
-// fills take entries 24 to 31 by slice, automatic outlines are black, so that
-// pale slices and neighbouring rings stay apart.
-int SliceFillIndex(const SeriesData* series, int j);
+// The fill and outline of slice j of pie or doughnut series s: automatic fills
+// take entries 24 to 31 by slice in a pie and by series in a doughnut (each
+// ring one colour); automatic outlines are black, so that pale slices and the
+// slices of one ring stay apart.
+int SliceFillIndex(const ChartRecord* chart, const SeriesData* data, int s, int j);
 int SliceOutlineIndex(const SeriesData* series);
 // The label text of an element: a number with 15 digits, a text unchanged,
 // anything else empty. Points into a buffer the next call may overwrite.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
 TEST(ChartScale, NiceScalesOfTheExamples)
 {
     // Units of 1, 2 or 5 x 10^k in 5 to 10 parts, chosen for the bounds the scale ends with.
@@ -133,7 +135,7 @@ TEST_F(ChartTest, RunningSumsThatCannotGrowAreReportedOnce)
     FreeChartRecord(&chart);
 }
 
-static ChartAxis MakeAxis(uint32_t flags, double minimum, double maximum, double unit)
+ChartAxis MakeAxis(uint32_t flags, double minimum, double maximum, double unit)
 {
     ChartAxis axis = {};
     axis.flags = flags;
@@ -181,14 +183,14 @@ TEST_F(ChartTest, GridlinesFollowTheTicksAndTheCategories)
     chart.valueAxis.minimum = 0;
     chart.valueAxis.maximum = 60;
     chart.valueAxis.majorUnit = 10;
-    ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) {
         BeginPass(dc, {0, 0, 70, 125});     // plot 5..65 x 5..120
         DrawValueGridlines(&chart);
         DrawCategoryGridlines(3);
         DrawBarCategoryGridlines(0);        // no categories: nothing
         DrawCategoryGridlines(0);
     });
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     ASSERT_EQ(7u + 4u, lines.size());
     for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(i);
@@ -218,7 +220,7 @@ TEST_F(ChartTest, ValueLabelsTakeTheirWidestTextAndHalfALine)
     SIZE widest = Measure(L"1000");
     // Half a line above the top label and half a line below the lowest stay inside the area.
     int bottom = 195 - (widest.cy - widest.cy / 2);
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 200, 200});
         ReserveValueLabelSpace(15, &chart, 0, VALUE_LABELS_AT_LEFT);
         EXPECT_EQ(5 + widest.cx + 2 + 3, ChartLayout.plot.left);
@@ -227,13 +229,13 @@ TEST_F(ChartTest, ValueLabelsTakeTheirWidestTextAndHalfALine)
         DrawValueTicksAndLabels(ChartLayout.plot.left, 15, &chart, ChartLayout.plot.bottom, ChartLayout.plot.top);
     });
     EXPECT_EQ((std::vector<std::wstring>{L"0", L"500", L"1000"}), recording.Texts());
-    const ChartDrawn* top = recording.FindText(L"1000");
+    const RecordedFigure* top = recording.FindText(L"1000");
     ASSERT_NE(nullptr, top);
     int x = 5 + widest.cx + 2 + 3;
     EXPECT_EQ(x - 2 - 3 - widest.cx, top->points[0].x);
     EXPECT_EQ(5, top->points[0].y);
     EXPECT_EQ(bottom - widest.cy / 2, recording.FindText(L"0")->points[0].y);
-    auto ticks = recording.Of(CR_POLYLINE);
+    auto ticks = recording.Of(RK_POLYLINE);
     ASSERT_EQ(3u, ticks.size());
     EXPECT_EQ(x - 3, ticks[0]->points[0].x);
     EXPECT_EQ(bottom, ticks[0]->points[0].y);
@@ -251,17 +253,17 @@ TEST_F(ChartTest, CategoryLabelsAreCentredInTheirCategories)
     data[0].categories = TextArray({L"a", L"bb"});
     SIZE bb = Measure(L"bb");
     int baseline = 95 - (bb.cy + 0 + 4);
-    ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) {
         BeginPass(dc, {0, 0, 110, 100});    // plot 5..105
         ReserveCategoryLabelSpace(&chart);
         EXPECT_EQ(baseline, ChartLayout.plot.bottom);
         DrawCategoryTicksAndLabels(2, baseline, data, &chart);
     });
-    auto ticks = recording.Of(CR_POLYLINE);
+    auto ticks = recording.Of(RK_POLYLINE);
     ASSERT_EQ(3u, ticks.size());
     EXPECT_EQ(55, ticks[1]->points[0].x);
     EXPECT_EQ(baseline + 4, ticks[1]->points[1].y);
-    const ChartDrawn* label = recording.FindText(L"bb");
+    const RecordedFigure* label = recording.FindText(L"bb");
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(5 + (MulDiv(3, 100, 2) - bb.cx) / 2, label->points[0].x);
     EXPECT_EQ(baseline + 0 + 4, label->points[0].y);
@@ -304,7 +306,7 @@ TEST(ChartScale, CoarserUnitsWidenTheFreeBoundsToWholeUnits)
 // A column of numbers from a small linear congruential generator, so that
 // every run sweeps the same data: magnitudes from thousandths to millions,
 // some all above 0, some all below, some across 0.
-static std::vector<double> SweepValues(uint32_t* seed, int count)
+std::vector<double> SweepValues(uint32_t* seed, int count)
 {
     auto next = [seed]() {
         *seed = *seed * 1664525u + 1013904223u;
@@ -370,10 +372,10 @@ TEST_F(ChartTest, EveryLabelDrawnIsWholeAndClearOfTheOthers)
             for (const SIZE& size : sizes) {
                 SCOPED_TRACE(testing::Message() << c.name << ", type " << type << ", " << size.cx << " x " << size.cy);
                 RECT rect = {0, 0, size.cx, size.cy};
-                ChartRecording recording =
-                    RecordChartDrawing(size.cx, size.cy, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+                DrawingRecording recording =
+                    RecordDrawing(size.cx, size.cy, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
                 std::vector<RECT> boxes;
-                for (const ChartDrawn* text : recording.Of(CR_TEXT)) {
+                for (const RecordedFigure* text : recording.Of(RK_TEXT)) {
                     // The title's lines are in its own font; every other text is in the label font.
                     bool title = c.title && text->text.size() > 3 && wcsstr(c.title, text->text.c_str());
                     SIZE extent = Measure(text->text, title ? chart.titleFont : font);
@@ -413,3 +415,5 @@ TEST_F(ChartTest, EveryLabelDrawnIsWholeAndClearOfTheOthers)
         }
     }
 }
+
+}  // namespace

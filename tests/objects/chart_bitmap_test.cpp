@@ -5,12 +5,14 @@
 
 #include <string.h>
 
-static uint32_t U32(const uint8_t* p)
+namespace {
+
+uint32_t U32(const uint8_t* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static uint16_t U16(const uint8_t* p)
+uint16_t U16(const uint8_t* p)
 {
     return (uint16_t)(p[0] | p[1] << 8);
 }
@@ -190,7 +192,7 @@ TEST_F(ChartTest, EveryTypeStaysInsideItsRectangleAtEverySize)
                 for (int h : sizes) {
                     SCOPED_TRACE(testing::Message() << "type " << type << " values " << (text ? text : L"none")
                                                     << " size " << w << "x" << h);
-                    ChartCanvas canvas(w + 20, h + 20, outside);
+                    DibCanvas canvas(w + 20, h + 20, outside);
                     RECT rect = {10, 10, 10 + w, 10 + h};
                     DrawChart(canvas.dc, &chart, &rect);
                     EXPECT_EQ(0, canvas.CountOutside(rect, outside));
@@ -221,3 +223,5 @@ TEST_F(ChartBitmapTest, ColoursOutsideThePaletteTakeTheNearestEntry)
     GlobalUnlock(block);
     GlobalFree(block);
 }
+
+}  // namespace

@@ -8,13 +8,15 @@
 
 #include <algorithm>
 
-static const COLORREF Blue = RGB(0, 0, 255);
+namespace {
+
+const COLORREF Blue = RGB(0, 0, 255);
 
 TEST_F(ChartTest, DrawChartFillsWhiteInsetsByFiveAndStaysInside)
 {
     ChartRecord chart;
     MakeTextFreeChart(&chart, CHART_COLUMN, 0);
-    ChartCanvas canvas(100, 80, Blue);
+    DibCanvas canvas(100, 80, Blue);
     RECT rect = {10, 10, 90, 70};
     DrawChart(canvas.dc, &chart, &rect);
     EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(10, 10));
@@ -26,7 +28,7 @@ TEST_F(ChartTest, DrawChartFillsWhiteInsetsByFiveAndStaysInside)
     EXPECT_EQ(0, ChartLayout.busy);
 
     // A chart being drawn already refuses a second pass: nothing changes.
-    ChartCanvas second(100, 80, Blue);
+    DibCanvas second(100, 80, Blue);
     ChartLayout.busy = 1;
     DrawChart(second.dc, &chart, &rect);
     EXPECT_EQ(Blue, second.Pixel(50, 40));
@@ -41,15 +43,15 @@ TEST_F(ChartTest, TitleLinesAreCentredOneBelowTheOther)
     DupString(&chart.title, L"Wide title\nab\n");
     SIZE first = Measure(L"Wide title"), second = Measure(L"ab"), empty = Measure(L"");
     RECT rect = {0, 0, 300, 200};
-    ChartRecording recording = RecordChartDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
-    auto texts = recording.Of(CR_TEXT);
+    DrawingRecording recording = RecordDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+    auto texts = recording.Of(RK_TEXT);
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(L"Wide title", texts[0]->text);
     EXPECT_EQ(5 + (290 - first.cx) / 2, texts[0]->points[0].x);
     EXPECT_EQ(5, texts[0]->points[0].y);
     EXPECT_EQ(5 + (290 - second.cx) / 2, texts[1]->points[0].x);
     EXPECT_EQ(5 + first.cy, texts[1]->points[0].y);
-    EXPECT_EQ(RGB(0, 0, 0), texts[1]->colour);
+    EXPECT_EQ(RGB(0, 0, 0), texts[1]->textColour);
     // The line feed at the end leaves a last, empty line.
     EXPECT_EQ(5 + first.cy + second.cy + empty.cy + 2, ChartLayout.plot.top);
     EXPECT_EQ(recording.created, recording.deleted);
@@ -76,7 +78,7 @@ TEST_F(ChartTest, APieWithoutTitleShowsItsFirstSeriesName)
         DupString(&chart.title, c.title);
         DupString(&chart.series[0].name, L"Slices");
         RECT rect = {0, 0, 200, 200};
-        ChartRecording recording = RecordChartDrawing(200, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        DrawingRecording recording = RecordDrawing(200, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
         EXPECT_EQ(c.texts, recording.Texts());
         FreeChartRecord(&chart);
     }
@@ -112,14 +114,14 @@ TEST_F(ChartTest, LegendTakesItsBandInEachPosition)
         DupString(&chart.series[1].name, L"BB");
         DupString(&chart.series[2].name, L"C");
         SeriesData* data = MakeSeriesData(&chart, {});
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 400, 300});
             DrawLegend(&chart, data);
         });
         EXPECT_TRUE(EqualRect(&c.plot, &ChartLayout.plot))
             << ChartLayout.plot.left << " " << ChartLayout.plot.top << " " << ChartLayout.plot.right << " "
             << ChartLayout.plot.bottom;
-        auto squares = recording.Of(CR_RECTANGLE);
+        auto squares = recording.Of(RK_RECTANGLE);
         ASSERT_EQ(3u, squares.size());
         POINT at = c.first;
         const SIZE widths[] = {a, b, c3};
@@ -127,7 +129,7 @@ TEST_F(ChartTest, LegendTakesItsBandInEachPosition)
             SCOPED_TRACE(i);
             EXPECT_EQ(at.x, squares[i]->box.left);
             EXPECT_EQ(at.y, squares[i]->box.top);
-            const ChartDrawn* text = recording.FindText(i == 0 ? L"A" : i == 1 ? L"BB" : L"C");
+            const RecordedFigure* text = recording.FindText(i == 0 ? L"A" : i == 1 ? L"BB" : L"C");
             ASSERT_NE(nullptr, text);
             EXPECT_EQ(at.x + h + 2, text->points[0].x);
             if (c.stacked) at.y += h + 5;
@@ -154,9 +156,10 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
         {CHART_SCATTER, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
         {CHART_RADAR, 0, {L"Named", L"Series2"}, {12, 33}, {12, 33}},
         {CHART_AREA, 0, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
+        // A doughnut lists its rings whatever its categories.
+        {CHART_DOUGHNUT, 1, {L"Named", L"Series2"}, {13, 25}, {12, 8}},
         // Slices of a series with its own fill all take that fill, and so do their squares.
         {CHART_PIE, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
-        {CHART_DOUGHNUT, 1, {L"p", L"q", L"r"}, {13, 13}, {12, 12}},
         {CHART_PIE, 0, {}, {0, 0}, {0, 0}},
         {CHART_SURFACE, 0, {}, {0, 0}, {0, 0}},
         {CHART_BUBBLE, 0, {}, {0, 0}, {0, 0}},
@@ -173,12 +176,12 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
         SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}, {4, 5, 6}});
         FreeCellValue(&data[0].categories);
         data[0].categories = TextArray({L"p", L"q", L"r"});
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 400, 300});
             DrawLegend(&chart, data);
         });
         EXPECT_EQ(c.texts, recording.Texts());
-        auto squares = recording.Of(CR_RECTANGLE);
+        auto squares = recording.Of(RK_RECTANGLE);
         if (!c.texts.empty()) {
             ASSERT_EQ(c.texts.size(), squares.size());
             for (int i = 0; i < 2; i++) {
@@ -197,11 +200,11 @@ TEST_F(ChartTest, LegendEntriesNameAndColourTheirSeriesOrSlices)
     chart.legendShown = 1;
     DupString(&chart.series[0].categories, L"Sheet1!$A$1:$A$9");
     SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
-    ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 400, 300});
         DrawLegend(&chart, data);
     });
-    auto squares = recording.Of(CR_RECTANGLE);
+    auto squares = recording.Of(RK_RECTANGLE);
     ASSERT_EQ(9u, squares.size());
     for (int i = 0; i < 9; i++) {
         SCOPED_TRACE(i);
@@ -233,18 +236,18 @@ TEST_F(ChartTest, AxisTitlesTakeTheLeftAndBottomBands)
         DupString(&chart.categoryAxis.title, L"Category title");
         SIZE v = Measure(c.vertical), hz = Measure(c.horizontal);
         RECT rect = {0, 0, 400, 300};
-        ChartRecording recording = RecordChartDrawing(400, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
             BeginPass(dc, rect);
             DrawVerticalAxisTitle(&chart);
             DrawHorizontalAxisTitle(&chart);
         });
-        auto blits = recording.Of(CR_BLIT);
+        auto blits = recording.Of(RK_BLIT);
         ASSERT_EQ(1u, blits.size());
         RECT turned = {5, 5 + (290 - v.cx) / 2, 5 + v.cy, 5 + (290 - v.cx) / 2 + v.cx};
         EXPECT_TRUE(EqualRect(&turned, &blits[0]->box));
         EXPECT_EQ(5 + v.cy + 2, ChartLayout.plot.left);
         EXPECT_EQ((std::vector<std::wstring>{c.horizontal}), recording.Texts());
-        const ChartDrawn* text = recording.FindText(c.horizontal);
+        const RecordedFigure* text = recording.FindText(c.horizontal);
         int left = 5 + v.cy + 2;
         EXPECT_EQ(left + (395 - left - hz.cx) / 2, text->points[0].x);
         EXPECT_EQ(295 - hz.cy, text->points[0].y);
@@ -259,7 +262,7 @@ TEST_F(ChartTest, TheVerticalTitleReadsUpward)
     MakeTextFreeChart(&chart, CHART_LINE, 0);
     DupString(&chart.valueAxis.title, L"WWWW");
     SIZE size = Measure(L"WWWW");
-    ChartCanvas canvas(100, 200);
+    DibCanvas canvas(100, 200);
     BeginPass(canvas.dc, {0, 0, 100, 200});
     DrawVerticalAxisTitle(&chart);
     int top = 5 + (190 - size.cx) / 2;
@@ -295,11 +298,11 @@ TEST_F(ChartTest, TypesWithoutPlotOrSeriesKeepTheirTitles)
         DupString(&chart.valueAxis.title, L"Y");
         DupString(&chart.categoryAxis.title, L"X");
         RECT rect = {0, 0, 300, 200};
-        ChartRecording recording = RecordChartDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        DrawingRecording recording = RecordDrawing(300, 200, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
         EXPECT_EQ(c.texts, recording.Texts());
-        EXPECT_EQ((size_t)c.blits, recording.Of(CR_BLIT).size());
-        EXPECT_EQ(0u, recording.Of(CR_RECTANGLE).size());
-        EXPECT_EQ(0u, recording.Of(CR_POLYLINE).size());
+        EXPECT_EQ((size_t)c.blits, recording.Of(RK_BLIT).size());
+        EXPECT_EQ(0u, recording.Of(RK_RECTANGLE).size());
+        EXPECT_EQ(0u, recording.Of(RK_POLYLINE).size());
         FreeChartRecord(&chart);
     }
 }
@@ -313,7 +316,7 @@ TEST_F(ChartTest, PrintingScalesTheSpacingAndUsesThePageAsThePlot)
     HDC screen = GetDC(NULL);
     int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(NULL, screen);
-    ChartCanvas canvas(300, 300, Blue);
+    DibCanvas canvas(300, 300, Blue);
     RECT page = {20, 30, 280, 270};
     EXPECT_EQ(1, PrintChartPage(canvas.dc, &page, dpiX * 3, dpiY * 2));
     EXPECT_TRUE(EqualRect(&page, &ChartLayout.plot));
@@ -338,16 +341,16 @@ TEST_F(ChartTest, PrintingScalesTheSpacingAndUsesThePageAsThePlot)
 
 // The default palette's chart colours: fills for series 1 to 3 (and slices 1
 // to 6), lines for series 1 to 3.
-static const COLORREF ChartFills[] = {RGB(0x99, 0x99, 0xFF), RGB(0x99, 0x33, 0x66), RGB(0xFF, 0xFF, 0xCC),
-                                      RGB(0xCC, 0xFF, 0xFF), RGB(0x66, 0x00, 0x66), RGB(0xFF, 0x80, 0x80)};
-static const COLORREF ChartLines[] = {RGB(0x00, 0x00, 0x80), RGB(0xFF, 0x00, 0xFF), RGB(0xFF, 0xFF, 0x00)};
+const COLORREF ChartFills[] = {RGB(0x99, 0x99, 0xFF), RGB(0x99, 0x33, 0x66), RGB(0xFF, 0xFF, 0xCC),
+                               RGB(0xCC, 0xFF, 0xFF), RGB(0x66, 0x00, 0x66), RGB(0xFF, 0x80, 0x80)};
+const COLORREF ChartLines[] = {RGB(0x00, 0x00, 0x80), RGB(0xFF, 0x00, 0xFF), RGB(0xFF, 0xFF, 0x00)};
 
 // The colours at the centres of the legend's `count` squares, found in a
 // recording of the same drawing: the legend is drawn before the plot's markers.
-static std::vector<COLORREF> LegendSquareColours(const ChartCanvas& canvas, const ChartRecording& recording, size_t count)
+std::vector<COLORREF> LegendSquareColours(const DibCanvas& canvas, const DrawingRecording& recording, size_t count)
 {
     std::vector<COLORREF> colours;
-    auto squares = recording.Of(CR_RECTANGLE);
+    auto squares = recording.Of(RK_RECTANGLE);
     for (size_t i = 0; i < count && i < squares.size(); i++) {
         const RECT& box = squares[i]->box;
         colours.push_back(canvas.Pixel((box.left + box.right) / 2, (box.top + box.bottom) / 2));
@@ -356,14 +359,26 @@ static std::vector<COLORREF> LegendSquareColours(const ChartCanvas& canvas, cons
 }
 
 // Draws the chart at 480 x 320 onto the canvas, and again into the recording it gives.
-static ChartRecording DrawAndRecord(ChartRecord* chart, ChartCanvas* canvas)
+DrawingRecording DrawAndRecord(ChartRecord* chart, DibCanvas* canvas)
 {
     RECT rect = {0, 0, 480, 320};
     DrawChart(canvas->dc, chart, &rect);
-    return RecordChartDrawing(480, 320, [&](HDC dc) { DrawChart(dc, chart, &rect); });
+    return RecordDrawing(480, 320, [&](HDC dc) { DrawChart(dc, chart, &rect); });
 }
 
-static const std::vector<std::wstring> SixMonths = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun"};
+// The middle pixel and radius of a circle drawn in a box, counted from the
+// box's last pixels (right - 1, bottom - 1): a walk out from that pixel
+// crosses every ring's outline.
+struct PixelCircle {
+    int cx, cy, r;
+};
+
+PixelCircle CircleInBox(const RECT& box)
+{
+    return PixelCircle{(box.left + box.right - 1) / 2, (box.top + box.bottom - 1) / 2, (box.right - 1 - box.left) / 2};
+}
+
+const std::vector<std::wstring> SixMonths = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun"};
 
 TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
 {
@@ -388,11 +403,11 @@ TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
             chart.series[i].linePattern = 5;
             chart.series[i].markerType = 1;
         }
-        ChartCanvas canvas(480, 320);
-        ChartRecording recording = DrawAndRecord(&chart, &canvas);
+        DibCanvas canvas(480, 320);
+        DrawingRecording recording = DrawAndRecord(&chart, &canvas);
         std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 3);
         ASSERT_EQ(3u, squares.size());
-        int legendLeft = recording.Of(CR_RECTANGLE)[0]->box.left;
+        int legendLeft = recording.Of(RK_RECTANGLE)[0]->box.left;
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
             EXPECT_EQ(c.colours[i], squares[i]);
@@ -402,55 +417,89 @@ TEST_F(ChartTest, AutomaticColoursTellTheSeriesApartAndTheLegendShowsThem)
     }
 }
 
-TEST_F(ChartTest, PieAndDoughnutLegendsShowTheSlicesAsDrawn)
+TEST_F(ChartTest, PieLegendsShowTheSlicesAsDrawn)
 {
     static const double Pi = 3.141592653589793;
     static const struct {
-        int type;
         int fill;       // the series' fill colour; automatic varies by slice
     } cases[] = {
-        {CHART_PIE, CHART_AUTOMATIC_COLOUR},
-        {CHART_PIE, 10},
-        {CHART_DOUGHNUT, CHART_AUTOMATIC_COLOUR},
+        {CHART_AUTOMATIC_COLOUR},
+        {10},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " fill " << c.fill);
+        SCOPED_TRACE(testing::Message() << "fill " << c.fill);
         ChartRecord chart;
         std::vector<double> first = {50, 10, 12, 8, 11, 9};
-        MakeSelectionChart(&chart, c.type, SixMonths, {first, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
+        MakeSelectionChart(&chart, CHART_PIE, SixMonths, {first, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
         for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fill;
-        ChartCanvas canvas(480, 320);
-        ChartRecording recording = DrawAndRecord(&chart, &canvas);
+        DibCanvas canvas(480, 320);
+        DrawingRecording recording = DrawAndRecord(&chart, &canvas);
         std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 6);
-        ASSERT_EQ(6u, recording.Of(CR_RECTANGLE).size());
-        auto wedges = recording.Of(CR_PIE);
+        ASSERT_EQ(6u, recording.Of(RK_RECTANGLE).size());
+        auto wedges = recording.Of(RK_PIE);
         ASSERT_FALSE(wedges.empty());
-        const RECT& box = wedges[0]->box;      // the outer circle
-        int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2, r = (box.right - box.left) / 2;
+        PixelCircle circle = CircleInBox(wedges[0]->box);
+        int cx = circle.cx, cy = circle.cy, r = circle.r;
         double total = 0, start = 0;
         for (double v : first) total += v;
         for (int j = 0; j < 6; j++) {
             SCOPED_TRACE(j);
             COLORREF expected = c.fill == 10 ? Palette(10) : ChartFills[j];
             EXPECT_EQ(expected, squares[j]);
-            // The middle of slice j of the first series: the pie, or the doughnut's inner ring.
             double a = (start + first[j] / 2) / total * 2 * Pi;
-            double d = c.type == CHART_PIE ? r * 0.6 : r - 2.5 * ((r / 2) / 3);
-            EXPECT_EQ(expected, canvas.Pixel((int)(cx + d * sin(a)), (int)(cy - d * cos(a))));
+            EXPECT_EQ(expected, canvas.Pixel((int)(cx + r * 0.6 * sin(a)), (int)(cy - r * 0.6 * cos(a))));
             start += first[j];
         }
-        if (c.type == CHART_DOUGHNUT) {
-            // Walking out from the hole inside the first slice of every ring, black
-            // outlines part the three rings, each in the first slice's colour.
-            ASSERT_EQ(1u, recording.Of(CR_ELLIPSE).size());
-            const RECT& hole = recording.Of(CR_ELLIPSE)[0]->box;
-            std::vector<COLORREF> runs;
-            for (int d = (hole.right - hole.left) / 2 + 2; d < r - 1; d++) {
-                COLORREF pixel = canvas.Pixel((int)(cx + d * sin(0.5)), (int)(cy - d * cos(0.5)));
-                if (runs.empty() || runs.back() != pixel) runs.push_back(pixel);
-            }
-            EXPECT_EQ((std::vector<COLORREF>{ChartFills[0], RGB(0, 0, 0), ChartFills[0], RGB(0, 0, 0), ChartFills[0]}),
-                      runs);
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, DoughnutRingsTakeTheirSeriesColoursAndTheLegendListsThem)
+{
+    static const struct {
+        const char* name;
+        int fills[3];       // the series' own fill colours
+        int rings[3];       // palette indexes of the rings of series 1 to 3, inside out
+    } cases[] = {
+        {"automatic", {CHART_AUTOMATIC_COLOUR, CHART_AUTOMATIC_COLOUR, CHART_AUTOMATIC_COLOUR}, {24, 25, 26}},
+        {"the middle ring has its own fill", {CHART_AUTOMATIC_COLOUR, 10, CHART_AUTOMATIC_COLOUR}, {24, 10, 26}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartRecord chart;
+        MakeSelectionChart(&chart, CHART_DOUGHNUT, SixMonths,
+                           {{50, 10, 12, 8, 11, 9}, {60, 8, 9, 7, 8, 8}, {55, 9, 9, 9, 9, 9}});
+        for (int s = 0; s < 3; s++) chart.series[s].fillColour = (uint16_t)c.fills[s];
+        DibCanvas canvas(480, 320);
+        DrawingRecording recording = DrawAndRecord(&chart, &canvas);
+        for (const wchar_t* name : {L"Series1", L"Series2", L"Series3"}) EXPECT_NE(nullptr, recording.FindText(name));
+        EXPECT_EQ(nullptr, recording.FindText(L"Jan"));
+        ASSERT_EQ(3u, recording.Of(RK_RECTANGLE).size());
+        std::vector<COLORREF> squares = LegendSquareColours(canvas, recording, 3);
+        // Every slice of a ring in the ring's colour, parted from its neighbours by a black outline.
+        auto wedges = recording.Of(RK_PIE);
+        ASSERT_EQ(18u, wedges.size());
+        for (size_t k = 0; k < wedges.size(); k++) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(Palette(c.rings[2 - k / 6]), wedges[k]->brushColour);   // drawn from the outer ring in
+            EXPECT_EQ(RGB(0, 0, 0), wedges[k]->penColour);
+        }
+        // Walking out from the hole inside the first slices: the three rings, parted by black.
+        PixelCircle circle = CircleInBox(wedges[0]->box);
+        int cx = circle.cx, cy = circle.cy, r = circle.r;
+        ASSERT_EQ(1u, recording.Of(RK_ELLIPSE).size());
+        const RECT& hole = recording.Of(RK_ELLIPSE)[0]->box;
+        std::vector<COLORREF> runs;
+        for (int d = CircleInBox(hole).r + 2; d < r - 1; d++) {
+            COLORREF pixel = canvas.Pixel((int)(cx + d * sin(0.5)), (int)(cy - d * cos(0.5)));
+            if (runs.empty() || runs.back() != pixel) runs.push_back(pixel);
+        }
+        std::vector<COLORREF> rings = {Palette(c.rings[0]), Palette(c.rings[1]), Palette(c.rings[2])};
+        EXPECT_EQ((std::vector<COLORREF>{rings[0], RGB(0, 0, 0), rings[1], RGB(0, 0, 0), rings[2]}), runs);
+        for (int s = 0; s < 3; s++) {
+            SCOPED_TRACE(s);
+            EXPECT_NE(rings[s], rings[(s + 1) % 3]);
+            EXPECT_EQ(rings[s], squares[s]);
         }
         FreeChartRecord(&chart);
     }
@@ -473,12 +522,12 @@ TEST_F(ChartTest, ALongTitleWrapsBetweenWordsAndLosesNothing)
         MakeTextFreeChart(&chart, CHART_COLUMN, 0);
         DupString(&chart.title, c.title);
         RECT rect = {0, 0, c.width, 300};
-        ChartRecording recording = RecordChartDrawing(c.width, 300, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
-        auto texts = recording.Of(CR_TEXT);
+        DrawingRecording recording = RecordDrawing(c.width, 300, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+        auto texts = recording.Of(RK_TEXT);
         ASSERT_GT(texts.size(), 1u);
         std::wstring joined;
         int y = 5;
-        for (const ChartDrawn* line : texts) {
+        for (const RecordedFigure* line : texts) {
             SIZE size = Measure(line->text);
             EXPECT_LE(size.cx, c.width - 10) << testing::PrintToString(line->text);
             EXPECT_EQ(5 + (c.width - 10 - size.cx) / 2, line->points[0].x);
@@ -526,16 +575,16 @@ TEST_F(ChartTest, LegendsTooLongForTheChartWrapAndLoseNoEntry)
             data[0].categories = TextArray(names);
         }
         RECT rect = {0, 0, c.width, c.height};
-        ChartRecording recording = RecordChartDrawing(c.width, c.height, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(c.width, c.height, [&](HDC dc) {
             BeginPass(dc, rect);
             DrawLegend(&chart, data);
         });
         EXPECT_EQ(names, recording.Texts());
         int h = Measure(L"Entry 1").cy;
         std::vector<int> rows;
-        for (const ChartDrawn* square : recording.Of(CR_RECTANGLE)) {
-            const ChartDrawn* text = NULL;
-            for (const ChartDrawn* t : recording.Of(CR_TEXT)) {
+        for (const RecordedFigure* square : recording.Of(RK_RECTANGLE)) {
+            const RecordedFigure* text = NULL;
+            for (const RecordedFigure* t : recording.Of(RK_TEXT)) {
                 if (t->points[0].y == square->box.top && t->points[0].x == square->box.left + h + 2) text = t;
             }
             ASSERT_NE(nullptr, text);
@@ -557,3 +606,5 @@ TEST_F(ChartTest, LegendsTooLongForTheChartWrapAndLoseNoEntry)
         FreeChartRecord(&chart);
     }
 }
+
+}  // namespace

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-static const WCHAR TestRoot[] = L"Software\\Cellvane settings test";
-static const WCHAR TestOptions[] = L"Software\\Cellvane settings test\\Options";
-static const WCHAR TestRecent[] = L"Software\\Cellvane settings test\\Recent files";
+namespace {
+
+const WCHAR TestRoot[] = L"Software\\Cellvane settings test";
+const WCHAR TestOptions[] = L"Software\\Cellvane settings test\\Options";
+const WCHAR TestRecent[] = L"Software\\Cellvane settings test\\Recent files";
 
 class RegistrySettingsTest : public ModelTest {
 protected:
@@ -227,3 +229,5 @@ TEST_F(RegistrySettingsTest, TooLongPathIsNotStoredCutShort)
     EXPECT_TRUE(ReadRaw(TestRecent, "File1", &type).empty());
     EXPECT_EQ((std::vector<BYTE>{0}), ReadRaw(TestRecent, "File2", &type));
 }
+
+}  // namespace

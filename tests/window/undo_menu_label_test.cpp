@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+namespace {
+
 class UndoMenuTest : public BlockTest {};
 
 TEST_F(UndoMenuTest, TheToolbarButtonAndTheMenuLabelFollowTheStack)
@@ -48,3 +50,5 @@ TEST_F(UndoMenuTest, TheToolbarButtonAndTheMenuLabelFollowTheStack)
     MainChildWindows.toolbar = NULL;
     DestroyWindow(parent);
 }
+
+}  // namespace
