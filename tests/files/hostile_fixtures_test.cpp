@@ -5,7 +5,7 @@
 // deserves, while the model's allocator holds less than 64 MB at any time.
 #include "tests/common/hang_watchdog.h"
 #include "tests/files/picture_test_support.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <zlib.h>
 

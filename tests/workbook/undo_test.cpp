@@ -359,9 +359,9 @@ TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
 TEST_F(UndoTest, OutOfMemoryDeletingAReferredSheetLeavesARecalculationRight)
 {
     AddName(L"Far", L"=Sheet1!$D$8+1");
-    Enter(SHEET2, L"B1", L"=Far*2");
-    Enter(SHEET2, L"B2", L"=Sheet2!A2+Rate");
-    Enter(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
+    Put(SHEET2, L"B1", L"=Far*2");
+    Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
+    Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
     std::wstring deleted;
     for (int n = 0;; n++) {
         SCOPED_TRACE(n);
@@ -369,9 +369,9 @@ TEST_F(UndoTest, OutOfMemoryDeletingAReferredSheetLeavesARecalculationRight)
             TearDown();
             SetUp();
             AddName(L"Far", L"=Sheet1!$D$8+1");
-            Enter(SHEET2, L"B1", L"=Far*2");
-            Enter(SHEET2, L"B2", L"=Sheet2!A2+Rate");
-            Enter(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
+            Put(SHEET2, L"B1", L"=Far*2");
+            Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
+            Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
         }
         for (int s = 0; s < CurrentWorkbook()->sheetCount; s++) {
             if (CurrentWorkbook()->sheets[s]->kind != SK_CHART) Snapshot(s);  // every value computed
