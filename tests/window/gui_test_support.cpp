@@ -15,9 +15,15 @@ static std::vector<DialogAnswer> Script;
 static std::vector<std::wstring> Answered;
 static std::vector<SeenCommand> Commands;
 static HHOOK CbtHook, CallHook;
+static int AnswerCap = DIALOG_ANSWER_CAP;    // dialogs this test may answer
 static UINT_PTR Watchdog;
 static int WatchdogDelay = 10000;
 static int QuitSeen, QuitCode;
+
+void SetDialogAnswerCap(int cap)
+{
+    AnswerCap = cap;
+}
 
 void ExpectDialogs(std::vector<DialogAnswer> script)
 {
@@ -60,8 +66,8 @@ static void AnswerDialog(HWND dialog)
     std::wstring text = DialogText(dialog);
     Answered.push_back(text);
     int answer = IDCANCEL;
-    if (Answered.size() > DIALOG_ANSWER_CAP) {
-        ADD_FAILURE() << "more than " << DIALOG_ANSWER_CAP << " dialogs in one test; cancelled: " << Narrow(text);
+    if ((int)Answered.size() > AnswerCap) {
+        ADD_FAILURE() << "more than " << AnswerCap << " dialogs in one test; cancelled: " << Narrow(text);
     } else if (Script.empty()) {
         ADD_FAILURE() << "unexpected dialog: " << Narrow(text);
     } else {
@@ -292,6 +298,7 @@ void GuiTest::SetUp()
     MessageBoxHook = NULL;
     Script.clear();
     Answered.clear();
+    AnswerCap = DIALOG_ANSWER_CAP;
     Commands.clear();
     QuitSeen = QuitCode = 0;
     CbtHook = SetWindowsHookExW(WH_CBT, AnswerDialogsHook, NULL, GetCurrentThreadId());

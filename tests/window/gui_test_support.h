@@ -27,10 +27,14 @@ struct DialogAnswer {
     int answer;
 };
 // The answers for this test's dialogs, in order. A dialog beyond the script
-// fails the test and is cancelled; more than DIALOG_ANSWER_CAP dialogs in one
-// test fail it too, so that a box shown again after each answer cannot loop for ever.
+// fails the test and is cancelled; more dialogs in one test than the cap
+// (DIALOG_ANSWER_CAP unless the test sets another) fail it too, so that a box
+// shown again after each answer cannot loop for ever.
 enum { DIALOG_ANSWER_CAP = 20 };
 void ExpectDialogs(std::vector<DialogAnswer> script);
+// Sets this test's cap on answered dialogs (each real box costs about two
+// seconds under Wine, so a test of the cap itself uses a small one).
+void SetDialogAnswerCap(int cap);
 // The texts of the dialogs answered in this test, in order.
 const std::vector<std::wstring>& AnsweredDialogs();
 

@@ -74,9 +74,10 @@ static void ShowBoxesForEver()
 
 TEST_F(HarnessTest, BoxesBeyondTheCapFailTheTest)
 {
-    std::vector<DialogAnswer> retries(DIALOG_ANSWER_CAP, DialogAnswer{L"again", IDRETRY});
+    SetDialogAnswerCap(3);
+    std::vector<DialogAnswer> retries(3, DialogAnswer{L"again", IDRETRY});
     ExpectDialogs(retries);
-    EXPECT_NONFATAL_FAILURE(ShowBoxesForEver(), "more than 20 dialogs");
+    EXPECT_NONFATAL_FAILURE(ShowBoxesForEver(), "more than 3 dialogs");
 }
 
 static void TrackMenuNobodyAnswers()
