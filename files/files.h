@@ -587,8 +587,11 @@ enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
 // input file" or the out-of-memory box, the cells read before staying.
 int ImportDelimitedText(HANDLE file, int type);
 // Writes the active sheet of the current workbook as delimited text; nothing
-// for a sheet without cells or one that is no grid. Reports nothing.
-void WriteDelimitedText(HANDLE file, int type);
+// for a sheet without cells or one that is no grid. A number is written in its
+// cell's format, or in a form that reads back as the same number. 1, or 0 when
+// a cell's text could not be built (after the out-of-memory box) or the file
+// could not be written.
+int WriteDelimitedText(HANDLE file, int type);
 // Write 1, 2 or 8 bytes (little-endian) at the file's position; 1, or 0 when
 // the system refused (nothing is shown).
 int WriteFileByte(HANDLE file, uint8_t value);
@@ -616,8 +619,12 @@ inline uint32_t ReadPictureU32(const uint8_t* p)
 inline int16_t ReadPictureI16(const uint8_t* p) { return (int16_t)ReadPictureU16(p); }
 inline int32_t ReadPictureI32(const uint8_t* p) { return (int32_t)ReadPictureU32(p); }
 
+// The most pixels a picture may have, whatever its file claims: 4096 x 4096,
+// 48 MB at 24 bits.
+enum { PICTURE_PIXEL_LIMIT = 16777216 };
 // The byte size of a 24-bit core-header picture of width x height pixels in
-// *size; 1, or 0 when a side is not 1 to 65535 or the bitmap would pass 2 GB.
+// *size; 1, or 0 when a side is not 1 to 65535 or there are more pixels than
+// PICTURE_PIXEL_LIMIT.
 int MeasureCorePicture(int64_t width, int64_t height, uint32_t* size);
 // A 24-bit DIB section of width x height pixels, rows bottom-up as a kept
 // picture's, with its bits in *bits; NULL when GDI cannot make it.
@@ -736,7 +743,8 @@ struct JpegContext {
 // the context and gives in *dataOffset where the entropy-coded data starts.
 // 1; 0 for a file outside this decoder (not sequential Huffman, not three
 // components of 8 bits sampled 1x1 or 2x2 for luma and 1x1 for chroma, tables
-// with ids above 1 or never defined, segments that pass the data, a side of 0).
+// with ids above 1 or never defined, segments that pass the data, a side of 0),
+// and for a frame larger than PICTURE_PIXEL_LIMIT or than its data can code.
 int ParseJpegHeaders(JpegContext* context, const uint8_t* jpeg, uint32_t length, uint32_t* dataOffset);
 // Decodes the whole image from the entropy-coded data at `data` (the bytes
 // ParseJpegHeaders counted) into `rows`: height rows of (3 x width + 3) & ~3

@@ -6,6 +6,8 @@
 #include "workbook.h"
 
 // Recalculation: reading cells computes dirty ones first.
+// Rebuilds the cell's precedents and volatility from its text; 1, or 0 after
+// the out-of-memory box, with the cell then volatile (computed after any change).
 int ScanFormulaPrecedents(int sheet, Cell* cell);
 void EvaluateCell(int sheet, Cell* cell);
 Cell* FindCellAt(const SheetRange* address);
@@ -25,6 +27,10 @@ void RefreshScrolledVolatileCells();
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
 void InvalidateDisplayTexts(const CellRange* range);
+// Marks every cell with text on every worksheet dirty and the grid for
+// repainting; allocates nothing, so it stands in for a dependents walk that
+// could not grow its stack.
+void InvalidateAllFormulas();
 
 // ---------------------------------------------------------------------------
 // Conditional-format evaluation

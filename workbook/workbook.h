@@ -87,6 +87,12 @@ struct CellValue {
     uint16_t type;              // a ValueType
 };
 
+// Bounds of the values that evaluation builds, beyond which the result is an
+// error value instead of the memory: the longest text (in UTF-16 code units,
+// as a cell holds; #VALUE! past it) and the most elements of an array (#N/A
+// past it; an array of CellValues that size takes 24 MB).
+enum { TEXT_VALUE_LIMIT = 32767, ARRAY_ELEMENT_LIMIT = 1048576 };
+
 struct EvalContext {
     int32_t sheet;      // sheet of the evaluating cell
     uint16_t row;

@@ -24,8 +24,10 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
 void InitSheet(int kind, int visibility);
 // Index of the first sheet with the name (A-Z folded), or -1.
 int FindSheetByName(const WCHAR* name);
-// Repairs the precedents of formula cells after a sheet was inserted or deleted at the index.
-void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
+// Repairs the precedents of formula cells after a sheet was inserted or deleted
+// at the index and marks the cells that changed; 1, or 0 after the out-of-memory
+// box with every formula left for a recalculation.
+int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
 // 1 when the pattern occurs in the text, A-Z folded; else 0.
 int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
 // Releases one sheet of the current workbook; its slot becomes NULL.

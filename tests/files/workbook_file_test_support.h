@@ -138,6 +138,7 @@ protected:
     void TearDown() override
     {
         FreeLoaderScratch();
+        ExternSheetRanges.count = 0;
         ModelTest::TearDown();
     }
     // Saves workbook 0 in the version and reads the file into a new workbook,
