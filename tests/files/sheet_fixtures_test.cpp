@@ -9,7 +9,6 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 
 namespace {
 
@@ -177,28 +176,6 @@ static const JsonValue* StoredValue(const JsonValue& cell, int version, const ch
     return cell.Find("value");
 }
 
-// The formula language lets sheet names stand in apostrophes or without
-// them where they need none, and the sidecars quote a range of sheets as a
-// whole ('Sheet1:Sheet3'!A1) and keep an inner apostrophe single: the texts
-// are compared without the apostrophes outside string constants.
-static std::wstring WithoutSheetQuotes(const std::wstring& text)
-{
-    std::wstring out;
-    int inString = 0;
-    for (WCHAR c : text) {
-        if (c == L'"') inString = !inString;
-        if (c != L'\'' || inString) out.push_back(c);
-    }
-    return out;
-}
-
-// A one-cell area after a sheet name is the cell: "!A1:A1" reads as "!A1".
-static std::wstring WithoutOneCellAreas(const std::wstring& text)
-{
-    static const std::wregex oneCell(L"!(\\$?[A-Z]+\\$?[0-9]+):\\1\\b");
-    return std::regex_replace(text, oneCell, L"!$1");
-}
-
 // Checks one cell of the book against the sidecar's entry.
 static void ExpectSidecarCell(const Workbook* book, int sheet, const JsonValue& entry, int version, FixtureText texts,
                               int* compared)
@@ -220,7 +197,7 @@ static void ExpectSidecarCell(const Workbook* book, int sheet, const JsonValue& 
         // BIFF5 sidecars read string constants in formulas as 16-bit text.
         int readable = version == FORMULA_BIFF8 || (IsAscii(formula->text) && formula->text.find(L'"') == std::wstring::npos);
         if (texts == TEXT_DEFINED && readable) {
-            EXPECT_EQ(WithoutSheetQuotes(formula->text), WithoutSheetQuotes(cell->inputText));
+            EXPECT_EQ(CanonicalFormula(formula->text), CanonicalFormula(cell->inputText));
         }
     }
     const CellValue& held = cell->value;
@@ -274,7 +251,8 @@ static void ExpectSameCells(const Workbook* a, const Workbook* b)
             SCOPED_TRACE(testing::Message() << x->row << "," << (int)x->column);
             ASSERT_EQ(x->row, y->row);
             ASSERT_EQ(x->column, y->column);
-            EXPECT_EQ(WithoutOneCellAreas(x->inputText ? x->inputText : L""), std::wstring(y->inputText ? y->inputText : L""));
+            EXPECT_EQ(OneCellRangesAsCells(x->inputText ? x->inputText : L""),
+                      OneCellRangesAsCells(y->inputText ? y->inputText : L""));
             EXPECT_EQ(x->format, y->format);
             ASSERT_EQ(x->value.type, y->value.type);
             if (x->value.type == VAL_NUMBER) {

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,27 @@ inline int ReadGlobalsOfFile(HANDLE file, int version)
     memset(&BiffRecord, 0, sizeof BiffRecord);
     if (!OpenWorkbookStream(file) || ReadBiffRecord() != BIFF_RECORD_READ) return -1;
     return ReadGlobalsSubstream(version);
+}
+
+// Spelling that the formula language allows both ways: the apostrophes
+// around sheet names (the sidecars write "'It's'" where formulas double the
+// inner one), outside string constants.
+inline std::wstring CanonicalFormula(const std::wstring& text)
+{
+    std::wstring out;
+    int inString = 0;
+    for (WCHAR c : text) {
+        if (c == L'"') inString = !inString;
+        if (c != L'\'' || inString) out.push_back(c);
+    }
+    return out;
+}
+
+// A range of one cell ("A1:A1") written as that cell, which means the same.
+inline std::wstring OneCellRangesAsCells(const std::wstring& text)
+{
+    static const std::wregex oneCell(L"(\\$?[A-Z]{1,3}\\$?[0-9]+):\\1(?![0-9])");
+    return std::regex_replace(text, oneCell, L"$1");
 }
 
 // The path of a fixture made by another program; empty when the folder is absent.

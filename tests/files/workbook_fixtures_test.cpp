@@ -340,27 +340,6 @@ static std::vector<FileFormula> CollectFileFormulas(const std::vector<StreamReco
     return formulas;
 }
 
-// Spelling that the formula language allows both ways: the apostrophes
-// around sheet names (the sidecars write "'It's'" where formulas double the
-// inner one), outside string constants.
-static std::wstring CanonicalFormula(const std::wstring& text)
-{
-    std::wstring out;
-    int inString = 0;
-    for (WCHAR c : text) {
-        if (c == L'"') inString = !inString;
-        if (c != L'\'' || inString) out.push_back(c);
-    }
-    return out;
-}
-
-// A range of one cell ("A1:A1") written as that cell, which means the same.
-static std::wstring OneCellRangesAsCells(const std::wstring& text)
-{
-    static const std::wregex oneCell(L"(\\$?[A-Z]{1,3}\\$?[0-9]+):\\1(?![0-9])");
-    return std::regex_replace(text, oneCell, L"$1");
-}
-
 TEST_F(WorkbookFixtureTest, FormulasOfOtherProgramsFilesReadBack)
 {
     int compared = 0;
