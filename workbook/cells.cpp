@@ -90,9 +90,53 @@ static uint32_t CellKey(const void* record)
     return CellKeyOf(cell->row, cell->column);
 }
 
+// Where the last search of a cell vector ended. Searches come in runs over
+// neighbouring cells (a chain, a column, a row being drawn), so the next one
+// gallops out from there: its cost grows with the log of the distance.
+static struct {
+    const SortedVector* vector;
+    int32_t index;
+} CellSearchHint;
+
 int FindCell(const SortedVector* cells, int row, int column, int* index)
 {
-    return SearchSortedVector(cells, CellKeyOf(row, column), CellKey, index);
+    uint32_t key = CellKeyOf(row, column);
+    int count = cells->count;
+    if (count == 0 || key > CellKey(cells->items[count - 1])) {
+        *index = count;  // past the last cell, where new cells usually go
+        return 0;
+    }
+    // The answer lies in [low, high]: the first cell at or after the key.
+    int low = 0, high = count - 1;
+    int hint = CellSearchHint.vector == cells ? CellSearchHint.index : -1;
+    if (hint >= 0 && hint < count) {
+        if (CellKey(cells->items[hint]) < key) {
+            int step = 1;
+            low = hint + 1;
+            while (low + step <= high && CellKey(cells->items[low + step]) < key) {
+                low += step + 1;
+                step *= 2;
+            }
+            if (low + step < high) high = low + step;
+        } else {
+            int step = 1;
+            high = hint;
+            while (high - step >= low && CellKey(cells->items[high - step]) >= key) {
+                high -= step;
+                step *= 2;
+            }
+            if (high - step > low) low = high - step;
+        }
+    }
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (CellKey(cells->items[middle]) < key) low = middle + 1;
+        else high = middle;
+    }
+    CellSearchHint.vector = cells;
+    CellSearchHint.index = low;
+    *index = low;
+    return CellKey(cells->items[low]) == key;
 }
 
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,

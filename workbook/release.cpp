@@ -158,6 +158,8 @@ void FreeAutoFilter(Sheet* sheet)
 
 void FreeCell(Cell* cell)
 {
+    ForgetIndexedCell(cell);
+    DropFormulaProgram(cell);
     FreeAndNull(&cell->inputText);
     FreeCellValue(&cell->value);
     FreeAndNull(&cell->displayText);
@@ -293,6 +295,8 @@ void FreeWorkbook()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
+    DropDependentsIndex(book);
+    FreeSpareStacks(book);
     FreeAndNull(&book->path);
     for (int i = 0; i < book->nameCount; i++) FreeDefinedName(&book->names[i]);
     FreeAndNull(&book->names);

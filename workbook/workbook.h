@@ -123,6 +123,8 @@ inline WCHAR FoldToLower(WCHAR c) { return (c >= L'A' && c <= L'Z') ? (WCHAR)(c 
 // ---------------------------------------------------------------------------
 
 // Pointers to individually allocated records, sorted by key without duplicates.
+struct FormulaProgram;
+
 struct SortedVector {
     int32_t count;
     int32_t capacity;   // slots allocated
@@ -143,6 +145,13 @@ enum VolatileKind : uint8_t {
     VK_CELL = 3,        // calls CELL
 };
 
+// Whether a cell keeps a compiled form of its formula beside the text.
+enum FormulaProgramState : uint8_t {
+    PROGRAM_UNTRIED = 0,    // not compiled since the text last changed
+    PROGRAM_KEPT = 1,       // Cell::program holds it
+    PROGRAM_REFUSED = 2,    // the formula is evaluated from its text only
+};
+
 struct Cell {
     uint16_t row;
     uint8_t column;
@@ -156,6 +165,9 @@ struct Cell {
     SheetRange* precedents; // owned
     uint8_t state;          // a CellState
     uint8_t volatility;     // a VolatileKind
+    uint8_t programState;   // a FormulaProgramState: whether a compiled form of the formula is kept
+    int32_t dependentsSlot; // 1-based slot of the cell in its workbook's dependents index; 0 = not indexed
+    FormulaProgram* program;    // owned compiled form of inputText while programState is PROGRAM_KEPT
 };
 
 struct ColumnInfo {
@@ -759,6 +771,20 @@ struct Sheet {
     ChartRecord chart;      // chart sheet
 };
 
+struct DependentsIndex;
+
+// A block of one of recalculation's explicit stacks, kept between walks.
+struct SpareStack {
+    void* items;    // owned; NULL = none
+    size_t bytes;
+};
+enum SpareStackKind {
+    SPARE_EVALUATION_FRAMES = 0,
+    SPARE_MARK_FRAMES = 1,
+    SPARE_MARK_CANDIDATES = 2,
+    SPARE_STACK_KINDS = 3,
+};
+
 struct Workbook {
     WCHAR* path;                // owned: the file's full path or the default name
     int32_t fileKind;           // 0 text or never saved, 1 Pocket Excel, 2 BIFF compound file
@@ -773,6 +799,8 @@ struct Workbook {
     uint8_t userName[114];
     int32_t modified;
     int32_t circularMet;        // set by evaluation, cleared by each paint
+    DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
+    SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk
     COLORREF palette[64];
     int32_t nameCount;
     DefinedName* names;         // owned
@@ -1803,6 +1831,9 @@ void CoerceToText(CellValue* value);
 void CoerceToBoolean(CellValue* value);
 
 // Recalculation: reading cells computes dirty ones first.
+// Rebuilds the cell's precedents and volatility from its text and keeps the
+// dependents index in step; 1, or 0 after the out-of-memory box when the
+// precedent list could not grow.
 int ScanFormulaPrecedents(int sheet, Cell* cell);
 void EvaluateCell(int sheet, Cell* cell);
 Cell* FindCellAt(const SheetRange* address);
@@ -1828,6 +1859,49 @@ void RefreshScrolledVolatileCells();
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
 void InvalidateDisplayTexts(const CellRange* range);
+// Frees the stack blocks that recalculation keeps in the workbook between walks.
+void FreeSpareStacks(Workbook* book);
+// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
+void MarkSheetCellsDirty(int sheet);
+// Marks every cell of every worksheet of the current workbook dirty and
+// invalidates the grid; the cells are computed again when painted or read.
+void RecalculateWorkbook();
+
+// The dependents index of a workbook: the worksheet formula cells filed under
+// the cells and ranges they read, derived from the precedent lists.
+// Frees the workbook's index; it is built again when dependents are next marked.
+void DropDependentsIndex(Workbook* book);
+// Files the cell of the current workbook under its precedents again after its
+// list or volatility changed (nothing while the index is not built); a
+// failure to grow the index drops it after the out-of-memory box.
+void IndexCellDependents(int sheet, Cell* cell);
+// Takes a cell that is about to be freed out of the index that holds it.
+void ForgetIndexedCell(Cell* cell);
+// Builds the current workbook's index when it is missing; 1, or 0 after the
+// out-of-memory box with no index.
+int BuildDependentsIndex();
+// Receives a worksheet formula cell found in the index and its sheet index.
+typedef void (*DependentVisitor)(void* context, Cell* cell, int sheet);
+// Calls visit for each precedent of an indexed cell that holds the cell at
+// (sheet, row, column), so a cell may come more than once, in no set order.
+void VisitCellDependents(int sheet, int row, int column, DependentVisitor visit, void* context);
+// The same for each precedent that overlaps the range (its sheet not -1).
+void VisitRangeDependents(const SheetRange* range, DependentVisitor visit, void* context);
+// Calls visit for every indexed cell of volatility 1 (which depends on every cell).
+void VisitVolatileCells(DependentVisitor visit, void* context);
+
+// Compiled forms of formulas, kept beside the text (evaluator.cpp): a formula
+// of cell references on its own sheet, numbers, + - * / ^, signs and
+// parentheses runs from a small program instead of being read again.
+// Compiles the formula of a cell whose text has just been classified as a
+// formula and keeps the program, or notes that the text evaluator computes it.
+void CompileFormulaProgram(int sheet, Cell* cell);
+// Computes the cell from its kept program when the program still matches the
+// text, the regional separators and the names; 1 with the value in out, or 0
+// (out untouched, a stale program dropped) when the text must be evaluated.
+int RunFormulaProgram(int sheet, Cell* cell, CellValue* out);
+// Frees the program kept for the cell; its next evaluation compiles it again.
+void DropFormulaProgram(Cell* cell);
 
 // Display text: evaluates a cell that is not valid and rebuilds its display text
 // and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or

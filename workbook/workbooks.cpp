@@ -240,6 +240,8 @@ void InitSheet(int kind, int visibility)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet) return;
+    // The index files cells by sheet index and only those of worksheets.
+    DropDependentsIndex(CurrentWorkbook());
     memset(sheet->name, 0, sizeof sheet->name);
     sheet->visibility = visibility;
     sheet->bofVersion = 0;
@@ -290,6 +292,7 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
     book->sheets[position] = sheet;
     book->sheetCount++;
     book->activeSheet = position;
+    DropDependentsIndex(book);  // the sheets after the new one are numbered anew
     InitSheet(kind, 0);
 
     if (name) {
@@ -329,6 +332,7 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
         for (int i = 0; i < cell->precedentCount; i++) {
             if (cell->precedents[i].sheet >= index) cell->precedents[i].sheet++;
         }
+        IndexCellDependents(sheet, cell);
         return 0;
     }
     int removed = 0, kept = 0;
@@ -342,6 +346,7 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
         cell->precedents[kept++] = p;
     }
     cell->precedentCount = kept;
+    IndexCellDependents(sheet, cell);
     return removed;
 }
 
@@ -349,6 +354,9 @@ void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int in
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
+    // Sheets were renumbered: the index is built afresh when first needed,
+    // from the lists as they stand then, and kept in step from there on.
+    DropDependentsIndex(book);
     for (int s = 0; s < book->sheetCount; s++) {
         Sheet* sheet = book->sheets[s];
         if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) continue;
