@@ -11,8 +11,8 @@
 
 // Limits of what is read: rows and columns of the sheet, characters of a field.
 enum { LAST_IMPORT_ROW = 65535, LAST_IMPORT_COLUMN = 255, FIELD_CAPACITY = 1023 };
-// Bytes gathered before the writer hands them to the system.
-enum { TEXT_OUTPUT_CAPACITY = 4096 };
+// Bytes gathered before the writer hands them to the system, and asked of it per read.
+enum { TEXT_OUTPUT_CAPACITY = 4096, TEXT_INPUT_CAPACITY = 65536 };
 // What a character read from a file gives when its bytes do not form one.
 static const WCHAR UnreadableChar = L'?';
 
@@ -46,16 +46,46 @@ int WriteFileDouble(HANDLE file, double value)
     return WriteFileBytes(file, bytes, 8);
 }
 
+// The file being read, through a buffer: one system read per 64 KB. The byte
+// before the buffer's first is kept at [0], so that the last byte read can
+// always be stepped back over.
+static struct {
+    HANDLE file;        // the file the buffer holds bytes of; NULL = none
+    DWORD position;     // index of the next byte to give
+    DWORD count;        // bytes held, the kept one included
+    uint8_t bytes[1 + TEXT_INPUT_CAPACITY];
+} TextInput;
+
+// Empties the buffer; the next byte comes from the file's position.
+static void StartTextInput(HANDLE file)
+{
+    TextInput.file = file;
+    TextInput.position = 1;
+    TextInput.count = 1;
+}
+
 // 1 and the next byte of the file; 0 at its end or when the read fails.
 static int ReadFileByte(HANDLE file, uint8_t* out)
 {
-    DWORD read = 0;
-    return ReadFile(file, out, 1, &read, NULL) && read == 1;
+    if (TextInput.file != file) StartTextInput(file);
+    if (TextInput.position >= TextInput.count) {
+        DWORD read = 0;
+        TextInput.bytes[0] = TextInput.bytes[TextInput.count - 1];
+        if (!ReadFile(file, TextInput.bytes + 1, TEXT_INPUT_CAPACITY, &read, NULL) || read == 0) {
+            TextInput.count = TextInput.position = 1;
+            return 0;
+        }
+        TextInput.count = 1 + read;
+        TextInput.position = 1;
+    }
+    *out = TextInput.bytes[TextInput.position++];
+    return 1;
 }
 
+// Gives the byte just read again on the next read.
 static void StepFileBack(HANDLE file)
 {
-    SetFilePointer(file, -1, NULL, FILE_CURRENT);
+    if (TextInput.file == file && TextInput.position > 0) TextInput.position--;
 }
 
 int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
@@ -307,6 +337,7 @@ int ImportDelimitedText(HANDLE file, int type)
     if (!book || !SheetGrid(book->activeSheet)) return 0;
     static DelimitedImport import;  // one import at a time; the field buffer is large
     import.file = file;
+    StartTextInput(file);
     import.sheet = book->activeSheet;
     import.separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
     import.row = 0;
@@ -331,6 +362,7 @@ int ImportDelimitedText(HANDLE file, int type)
 // Bytes on their way to the file.
 struct TextOutput {
     HANDLE file;
+    HDC dc;         // the surface display texts are measured on, got once per write
     DWORD used;
     uint8_t bytes[TEXT_OUTPUT_CAPACITY];
 };
@@ -373,7 +405,7 @@ static void PutCellField(TextOutput* output, int sheet, const GridBody* grid, Ce
     if (grid->viewFlags & SVF_SHOW_FORMULAS) {
         text = entered + marked;
     } else {
-        shown = GetCellDisplayText(sheet, cell);
+        shown = GetCellDisplayTextOn(output->dc, sheet, cell);
         text = shown ? shown : L"";
     }
     int quoted = marked || TextNeedsQuotes(text, separator);
@@ -399,6 +431,7 @@ void WriteDelimitedText(HANDLE file, int type)
     WCHAR separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
     static TextOutput output;
     output.file = file;
+    output.dc = GetDC(MainChildWindows.main);
     output.used = 0;
     int next = 0;   // the first cell of the row being written
     for (int row = 0; row <= used.row; row++) {
@@ -424,4 +457,5 @@ void WriteDelimitedText(HANDLE file, int type)
         PutTextUnit(&output, L'\n');
     }
     FlushTextOutput(&output);
+    ReleaseDC(MainChildWindows.main, output.dc);
 }

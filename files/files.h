@@ -246,7 +246,9 @@ enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
 // input file" or the out-of-memory box, the cells read before staying.
 int ImportDelimitedText(HANDLE file, int type);
 // Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
-// lone LF gives CR outside quotes; 1, or 0 at the end of the file.
+// lone LF gives CR outside quotes; 1, or 0 at the end of the file. The file is
+// read ahead through a buffer of 64 KB (a new file handle starts it afresh),
+// so a file read this way is read only this way.
 int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes);
 // Writes the active sheet of the current workbook as delimited text; nothing
 // for a sheet without cells or one that is no grid. Reports nothing.

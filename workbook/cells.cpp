@@ -67,7 +67,9 @@ int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int st
 {
     if (vector->count >= vector->capacity) {
         void** grown = vector->items;
-        int capacity = vector->capacity + step;
+        // By the step at first, then doubling, so that loading a large sheet
+        // copies the pointers a constant number of times per cell.
+        int capacity = vector->capacity + (vector->capacity > step ? vector->capacity : step);
         if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(void*))) return 0;
         vector->items = grown;
         vector->capacity = capacity;
@@ -186,6 +188,14 @@ int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDe
 
 WCHAR* GetCellDisplayText(int sheet, Cell* cell)
 {
+    HDC dc = GetDC(MainChildWindows.main);
+    WCHAR* result = GetCellDisplayTextOn(dc, sheet, cell);
+    ReleaseDC(MainChildWindows.main, dc);
+    return result;
+}
+
+WCHAR* GetCellDisplayTextOn(HDC dc, int sheet, Cell* cell)
+{
     Workbook* book = CurrentWorkbook();
     if (!book || !cell || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return NULL;
     WCHAR* result = NULL;
@@ -198,9 +208,7 @@ WCHAR* GetCellDisplayText(int sheet, Cell* cell)
     uint8_t state = cell->state;
     uint16_t colour = cell->displayColour;
     cell->displayText = NULL;
-    HDC dc = GetDC(MainChildWindows.main);
     BuildCellDisplayText(dc, sheet, cell);
-    ReleaseDC(MainChildWindows.main, dc);
     result = cell->displayText;
     cell->displayText = cached;
     cell->state = state;

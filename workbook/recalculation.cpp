@@ -730,6 +730,8 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     const WCHAR* text = cell->inputText;
     if (!text || CellFormatIsText(cell)) return 1;
     if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
+    // The text has just been classified: computing the cell need not do it again.
+    CompileFormulaProgram(sheetIndex, cell);
     Workbook* book = CurrentWorkbook();
     int end = (int)wcslen(text);
     int bareSheetReference = 0;

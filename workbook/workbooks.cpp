@@ -292,7 +292,6 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
     book->sheets[position] = sheet;
     book->sheetCount++;
     book->activeSheet = position;
-    DropDependentsIndex(book);  // the sheets after the new one are numbered anew
     InitSheet(kind, 0);
 
     if (name) {
@@ -306,7 +305,9 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
     for (int i = 0; i < book->nameCount; i++) {
         if (book->names[i].scope > position) book->names[i].scope++;
     }
-    if (kind == SK_WORKSHEET || kind == SK_MACRO) FixFormulasForSheetChange(SHEET_INSERTED, sheet->name, position);
+    // Every kind of sheet moves the ones after it along, so precedents on
+    // those are renumbered whatever the new sheet is.
+    FixFormulasForSheetChange(SHEET_INSERTED, sheet->name, position);
     for (int i = 0; i < MacroStack.depth; i++) {
         if (MacroStack.frames[i].sheet >= position) MacroStack.frames[i].sheet++;
     }
