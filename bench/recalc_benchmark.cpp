@@ -3,7 +3,7 @@
 // bench/compare-peers can set the figures beside other spreadsheet programs.
 //   recalc_benchmark.exe                 every workload at 10k, 100k and 1M cells
 //   recalc_benchmark.exe --sizes N,...   the same at the sizes given
-//   recalc_benchmark.exe --peer N        the in-process workloads of compare-peers (medians of 5)
+//   recalc_benchmark.exe --peer N CSV    compare-peers' in-process workloads on the N-cell chain in CSV
 //   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
 // The chain of N cells runs down column A and on through the next columns:
 // A1 holds 1 and every other cell adds 1 to the cell before it.
@@ -122,18 +122,17 @@ static void BuildChain(int length, int reads)
     }
 }
 
-// Seconds to change the head of the chain and read its last cell, median of five.
+// Seconds to change the head of the chain (to 2, 3, 2, 3, 2, as compare-peers
+// does in the peers) and read its last cell, median of five.
 static double ChangeHeadAndReadLast(int length)
 {
     double times[REPEATS];
     for (int r = 0; r < REPEATS; r++) {
         double start = Seconds();
-        Enter(0, r % 2 ? L"1" : L"2", CELL_MARK_DEPENDENTS);
+        Enter(0, r % 2 ? L"3" : L"2", CELL_MARK_DEPENDENTS);
         Read(length - 1);
         times[r] = Seconds() - start;
     }
-    Enter(0, L"1", CELL_MARK_DEPENDENTS);
-    Read(length - 1);
     return Median(times, REPEATS);
 }
 
@@ -178,22 +177,31 @@ static int WriteChainCsv(const char* path, int length)
     return 1;
 }
 
-// Reads a delimited file into a new workbook, computes every cell and writes
-// it out again; 1, or 0 when a file cannot be opened.
-static int ConvertCsv(const char* in, const char* out)
+// Reads a delimited file into a new workbook (the current one, which the
+// caller closes) and computes every cell; 1, or 0 when it cannot be read.
+static int LoadCsv(const char* path)
 {
-    HANDLE input = CreateFileA(in, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (input == INVALID_HANDLE_VALUE) return 0;
     NewWorkbook();
+    HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (input == INVALID_HANDLE_VALUE) return 0;
     int ok = ImportDelimitedText(input, DELIMITED_CSV);
     CloseHandle(input);
     ComputeEveryCell();
-    HANDLE output = CreateFileA(out, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (ok && output != INVALID_HANDLE_VALUE) {
-        WriteDelimitedText(output, DELIMITED_CSV);
-        CloseHandle(output);
-    } else {
-        ok = 0;
+    return ok;
+}
+
+// Reads a delimited file, computes every cell and writes the sheet out again;
+// 1, or 0 when a file cannot be read or made.
+static int ConvertCsv(const char* in, const char* out)
+{
+    int ok = LoadCsv(in);
+    if (ok) {
+        HANDLE output = CreateFileA(out, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ok = output != INVALID_HANDLE_VALUE;
+        if (ok) {
+            WriteDelimitedText(output, DELIMITED_CSV);
+            CloseHandle(output);
+        }
     }
     CloseWorkbook();
     return ok;
@@ -259,26 +267,27 @@ static void RunSize(int length, double* times)
     fflush(stdout);
 }
 
-// The figures compare-peers sets beside the peers', one "name seconds" line each.
-static void RunPeerWorkloads(int length)
+// The figures compare-peers sets beside the peers', one "name seconds" line
+// each, on the chain read from the CSV file the peers read.
+static int RunPeerWorkloads(int length, const char* path)
 {
-    NewWorkbook();
-    BuildChain(length, 1);
+    if (!LoadCsv(path)) {
+        CloseWorkbook();
+        return 0;
+    }
     printf("change_head_read_last %.6f\n", ChangeHeadAndReadLast(length));
     printf("recompute_all %.6f\n", RecomputeAll());
     printf("last_value %.0f\n", Read(length - 1));
     printf("peak_mb %.1f\n", PeakMegabytes());
     CloseWorkbook();
+    return 1;
 }
 
 int main(int argc, char** argv)
 {
     ReadLocaleSettings();
     if (argc == 4 && strcmp(argv[1], "--csv") == 0) return ConvertCsv(argv[2], argv[3]) ? 0 : 1;
-    if (argc == 3 && strcmp(argv[1], "--peer") == 0) {
-        RunPeerWorkloads(atoi(argv[2]));
-        return 0;
-    }
+    if (argc == 4 && strcmp(argv[1], "--peer") == 0) return RunPeerWorkloads(atoi(argv[2]), argv[3]) ? 0 : 1;
     int sizes[8] = {10000, 100000, 1000000};
     int count = 3;
     if (argc == 3 && strcmp(argv[1], "--sizes") == 0) {

@@ -46,22 +46,21 @@ int WriteFileDouble(HANDLE file, double value)
     return WriteFileBytes(file, bytes, 8);
 }
 
-// The file being read, through a buffer: one system read per 64 KB. The byte
-// before the buffer's first is kept at [0], so that the last byte read can
-// always be stepped back over.
+// The file being read, through a buffer: one system read per 64 KB. Only
+// the byte just read is ever stepped back over, and it is still in the buffer.
 static struct {
     HANDLE file;        // the file the buffer holds bytes of; NULL = none
     DWORD position;     // index of the next byte to give
-    DWORD count;        // bytes held, the kept one included
-    uint8_t bytes[1 + TEXT_INPUT_CAPACITY];
+    DWORD count;        // bytes held
+    uint8_t bytes[TEXT_INPUT_CAPACITY];
 } TextInput;
 
 // Empties the buffer; the next byte comes from the file's position.
 static void StartTextInput(HANDLE file)
 {
     TextInput.file = file;
-    TextInput.position = 1;
-    TextInput.count = 1;
+    TextInput.position = 0;
+    TextInput.count = 0;
 }
 
 // 1 and the next byte of the file; 0 at its end or when the read fails.
@@ -70,13 +69,9 @@ static int ReadFileByte(HANDLE file, uint8_t* out)
     if (TextInput.file != file) StartTextInput(file);
     if (TextInput.position >= TextInput.count) {
         DWORD read = 0;
-        TextInput.bytes[0] = TextInput.bytes[TextInput.count - 1];
-        if (!ReadFile(file, TextInput.bytes + 1, TEXT_INPUT_CAPACITY, &read, NULL) || read == 0) {
-            TextInput.count = TextInput.position = 1;
-            return 0;
-        }
-        TextInput.count = 1 + read;
-        TextInput.position = 1;
+        TextInput.position = TextInput.count = 0;
+        if (!ReadFile(file, TextInput.bytes, TEXT_INPUT_CAPACITY, &read, NULL) || read == 0) return 0;
+        TextInput.count = read;
     }
     *out = TextInput.bytes[TextInput.position++];
     return 1;

@@ -1232,8 +1232,10 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
         return 0;
     }
     // Near the depth limit the text evaluator decides what the text gives.
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid || EvaluationDepth + program->depth >= EVALUATION_DEPTH_LIMIT) return 0;
+    if (sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet] || book->sheets[sheet]->kind == SK_CHART ||
+        EvaluationDepth + program->depth >= EVALUATION_DEPTH_LIMIT)
+        return 0;
+    const SortedVector* cells = &book->sheets[sheet]->grid.cells;
     ProgramValue stack[PROGRAM_STACK_CAPACITY];
     int top = 0;
     for (const uint8_t* pc = program->code;;) {
@@ -1258,8 +1260,8 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
             int index;
             ProgramValue* value = &stack[top++];
             value->source = &NoCellValue;
-            if (!FindCell(&grid->cells, row, column, &index)) break;
-            Cell* read = (Cell*)grid->cells.items[index];
+            if (!FindCell(cells, row, column, &index)) break;
+            Cell* read = (Cell*)cells->items[index];
             // A dirty cell is computed first, at the depth the text evaluator would be at.
             if (read->state == CS_DIRTY) return 0;
             if (read->state == CS_EVALUATING) book->circularMet = 1;

@@ -48,7 +48,10 @@ static int PushEntry(EntryStack* stack, const void* entry)
         stack->items = grown;
         stack->capacity = capacity;
     }
-    memcpy((char*)stack->items + (size_t)stack->count * stack->size, entry, stack->size);
+    // Entries are whole 32-bit words; copied in line, a push costs a few stores.
+    uint32_t* to = (uint32_t*)((char*)stack->items + (size_t)stack->count * stack->size);
+    const uint32_t* from = (const uint32_t*)entry;
+    for (size_t i = 0; i < stack->size / sizeof(uint32_t); i++) to[i] = from[i];
     stack->count++;
     return 1;
 }
@@ -118,9 +121,8 @@ int AddPrecedentRange(Cell* cell, const SheetRange* range)
 }
 
 // 1 when the cell's format is the text format, under which input is never computed.
-static int CellFormatIsText(const Cell* cell)
+static int CellFormatIsText(const Workbook* book, const Cell* cell)
 {
-    Workbook* book = CurrentWorkbook();
     return book && cell->format < book->xfCount && book->xfs[cell->format].numberFormat == 49;
 }
 
@@ -140,6 +142,7 @@ struct EvaluationFrame {
     int32_t precedent;      // index of the precedent being walked
     int32_t position;       // index in the precedent sheet's cell vector; -1 = walk not started
 };
+static_assert(sizeof(EvaluationFrame) % sizeof(uint32_t) == 0, "stack entries are whole words");
 
 // A formula's result becomes the cell's value; an empty result is the number 0.
 static void StoreFormulaResult(Cell* cell, CellValue* result)
@@ -159,10 +162,11 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
 {
     FreeCellValue(&cell->value);
     const WCHAR* text = cell->inputText;
-    Sheet* sheet = SheetAt(sheetIndex);
+    Workbook* book = CurrentWorkbook();
+    Sheet* sheet = book && sheetIndex >= 0 && sheetIndex < book->sheetCount ? book->sheets[sheetIndex] : NULL;
     int inArray = sheet && CellInArrayFormula(sheet, cell);
     CellValue result;
-    if (cell->programState == PROGRAM_KEPT && !inArray && !CellFormatIsText(cell) &&
+    if (cell->programState == PROGRAM_KEPT && !inArray && !CellFormatIsText(book, cell) &&
         RunFormulaProgram(sheetIndex, cell, &result)) {
         StoreFormulaResult(cell, &result);
         return;
@@ -170,7 +174,7 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
     double number = 0;
     int logical = 0, error = 0;
     int kind = text ? ClassifyInput(sheetIndex, text, &number, &logical, &error, NULL, NULL, NULL) : INPUT_EMPTY;
-    if (kind != INPUT_EMPTY && CellFormatIsText(cell)) kind = INPUT_TEXT;
+    if (kind != INPUT_EMPTY && CellFormatIsText(book, cell)) kind = INPUT_TEXT;
     switch (kind) {
     case INPUT_EMPTY:
         cell->value.type = VAL_EMPTY;
@@ -407,6 +411,8 @@ struct MarkFrame {
     int32_t end;
     uint64_t after;     // the next dependent is the first non-dirty one from this order on
 };
+static_assert(sizeof(MarkFrame) % sizeof(uint32_t) == 0 && sizeof(MarkCandidate) % sizeof(uint32_t) == 0,
+              "stack entries are whole words");
 
 // One marking walk. The dependents of each visited cell are taken in the
 // order a scan of every worksheet's cells would meet them, as if the sheets
@@ -414,6 +420,7 @@ struct MarkFrame {
 // sorted, and skipped as they turn dirty. Cells of volatility 1 depend on every
 // cell; they are kept sorted once per walk, with links that skip the dirty ones.
 struct MarkWalk {
+    Workbook* book;             // the current workbook
     EntryStack frames;          // MarkFrame
     EntryStack candidates;      // MarkCandidate
     MarkCandidate* volatiles;   // owned: the volatile cells not dirty when the walk began, sorted
@@ -432,7 +439,7 @@ static uint64_t MarkOrder(int sheet, const Cell* cell)
 // 1 when the cell can be marked by the walk: on a worksheet, not dirty, not the unmarked start.
 static int IsMarkable(const MarkWalk* walk, const Cell* cell, int sheet)
 {
-    Workbook* book = CurrentWorkbook();
+    const Workbook* book = walk->book;
     if (cell->state == CS_DIRTY || cell == walk->unmarkedStart) return 0;
     return sheet >= 0 && sheet < book->sheetCount && book->sheets[sheet] && book->sheets[sheet]->kind == SK_WORKSHEET;
 }
@@ -597,6 +604,7 @@ int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
     if (self == MARK_SELF) start->state = CS_DIRTY;
     InvalidateSpill(sheetIndex, start);
     MarkWalk walk = {};
+    walk.book = book;
     walk.frames = StartEntryStack(sizeof(MarkFrame), SPARE_MARK_FRAMES);
     walk.candidates = StartEntryStack(sizeof(MarkCandidate), SPARE_MARK_CANDIDATES);
     // An unmarked starting cell counts as visited, so a formula that reads
@@ -612,6 +620,7 @@ int InvalidateRangeDependents(const SheetRange* seed)
     Workbook* book = CurrentWorkbook();
     if (!book) return 1;
     MarkWalk walk = {};
+    walk.book = book;
     walk.frames = StartEntryStack(sizeof(MarkFrame), SPARE_MARK_FRAMES);
     walk.candidates = StartEntryStack(sizeof(MarkCandidate), SPARE_MARK_CANDIDATES);
     return RunMarkWalk(&walk, seed, 0);
@@ -728,11 +737,11 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     cell->precedentCount = 0;
     cell->volatility = VK_NONE;
     const WCHAR* text = cell->inputText;
-    if (!text || CellFormatIsText(cell)) return 1;
+    Workbook* book = CurrentWorkbook();
+    if (!text || CellFormatIsText(book, cell)) return 1;
     if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);
-    Workbook* book = CurrentWorkbook();
     int end = (int)wcslen(text);
     int bareSheetReference = 0;
     int i = 1;
