@@ -10,6 +10,11 @@
 // every other cell adds 1 to the cell before it.
 #include "../files/files.h"
 #include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <psapi.h>

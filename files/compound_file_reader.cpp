@@ -5,6 +5,8 @@
 // walked to its end once when the stream is opened, and a chain longer than
 // the sectors it may use has looped. Nothing is allocated.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
 
 #include <string.h>
 

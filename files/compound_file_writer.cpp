@@ -6,6 +6,9 @@
 // the block's FAT sector (position 3 when a DIFAT sector takes position 2), so
 // that where any sector stands follows from its number alone.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,6 +3,14 @@
 // byte writers and the cell appending that every file reader uses.
 // Text in the files is in the system ANSI code page; one character is one UTF-16 unit.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -83,7 +91,10 @@ static void StepFileBack(HANDLE file)
     if (TextInput.file == file && TextInput.position > 0) TextInput.position--;
 }
 
-int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
+// Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
+// lone LF gives CR outside quotes; 1, or 0 at the end of the file. The file is
+// read through TextInput, so it is read only this way.
+static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 {
     uint8_t bytes[2];
     if (!ReadFileByte(file, &bytes[0])) return 0;
@@ -122,13 +133,11 @@ int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 // Cells appended by readers
 // ---------------------------------------------------------------------------
 
-// 1 when the cell sorts before (row, column).
-static int CellPrecedes(const Cell* cell, int row, int column)
-{
-    return cell->row < row || (cell->row == row && cell->column < column);
-}
-
-int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
+// The same, taking ownership of text (freed on failure). Readers deliver cells
+// in row and column order, which makes this an append; a cell out of order is
+// put in its sorted place, and one at an existing position replaces that
+// cell's text and format.
+static int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
 {
     Workbook* book = CurrentWorkbook();
     int sheet = book ? book->activeSheet : -1;
@@ -137,33 +146,15 @@ int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
         FreeAndNull(&text);
         return 0;
     }
-    SortedVector* cells = &grid->cells;
-    int index = cells->count;
-    Cell* cell = NULL;
-    // Readers deliver cells in order; a file that repeats or reorders them must
-    // still leave the vector sorted and without duplicates.
-    if (index > 0 && !CellPrecedes((const Cell*)cells->items[index - 1], row, column) &&
-        FindCell(cells, row, column, &index)) {
-        cell = (Cell*)cells->items[index];
-        FreeAndNull(&cell->inputText);
+    // A repeated cell is emptied and reused, so the vector keeps no duplicates.
+    int existed;
+    Cell* cell = PutCellInput(&grid->cells, row, column, text, xf, &existed);
+    if (!cell) return 0;
+    if (existed) {
         FreeCellValue(&cell->value);
         cell->value.type = VAL_EMPTY;
         FreeAndNull(&cell->displayText);
-    } else {
-        if (!AllocZeroed(&cell, sizeof(Cell))) {
-            FreeAndNull(&text);
-            return 0;
-        }
-        cell->row = (uint16_t)row;
-        cell->column = (uint8_t)column;
-        if (!InsertSortedVectorItem(cells, index, cell, CELL_VECTOR_STEP)) {
-            FreeAndNull(&cell);
-            FreeAndNull(&text);
-            return 0;
-        }
     }
-    cell->inputText = text;
-    cell->format = xf;
     cell->state = CS_DIRTY;
     return ScanFormulaPrecedents(sheet, cell);
 }

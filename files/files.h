@@ -2,6 +2,8 @@
 #pragma once
 
 #include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/services.h"
 
 // ---------------------------------------------------------------------------
 // Compound files: the container of workbook files
@@ -163,7 +165,7 @@ int FormulaTokenSize(const uint8_t* tokens, int offset, int length, TokenLayout 
 // The BIFF error byte of an ErrorCode (#N/A's for a code outside 0 to 6), and
 // the ErrorCode of a byte (ERR_NA for a byte that names no error).
 uint8_t ErrorCodeToTokenByte(int code);
-int TokenByteToErrorCode(uint8_t byte);
+int TokenByteToErrorCode(uint8_t tokenByte);
 // The EXTERNSHEET index that this program's writers give sheet `sheet` of the
 // current workbook, or for the requests -1 (the add-in entry), -2 (the entry
 // of the sheet-level names) and -3 (the last entry, for a reference written
@@ -177,15 +179,24 @@ int HasVolatileCall(const uint8_t* tokens, int length, const uint16_t* functions
 enum OperandClass : char { CLASS_REFERENCE = 'R', CLASS_VALUE = 'V', CLASS_ARRAY = 'A' };
 enum CompileReferenceMode { COMPILE_ABSOLUTE_REFS = 0, COMPILE_RELATIVE_REFS = 1 };
 enum CompileArrayFlag { COMPILE_CELL_FORMULA = 0, COMPILE_ARRAY_FORMULA = 1 };
+// Sizes of the buffers the callers of the token compiler pass, in bytes.
+enum { FORMULA_TOKEN_CAPACITY = 1024, FORMULA_EXTRA_CAPACITY = 1024 };
+// Compiles the formula or reference text of a cell of the sheet into BIFF8
+// tokens, with the model's sheet indexes in 3-D references; the token length,
+// or 0 when the text does not compile or does not fit.
+uint16_t CompileFormula(int sheet, const WCHAR* text, uint8_t* tokens, int tokenCapacity, uint8_t* extra,
+                        int extraCapacity);
+// The model's services of the token compiler, which start-up installs with
+// InstallCompilerServices.
+extern const CompilerServiceTable TokenCompilerServices;
+
 // Compiles formula text (a leading "=" optional) of sheet `sheet` (-1 for
 // workbook-level text) into tokens of the version for the target, the values
 // of constant arrays going to the data buffer. 1 with both lengths set; 0
 // with both lengths 0 when the tokens or the data would not fit the
 // FORMULA_TOKEN_CAPACITY and FORMULA_EXTRA_CAPACITY bytes that every caller
 // provides, a string is longer than its count can say, or the text nests too
-// deeply. Reports nothing: the text was checked on entry. (The model's form,
-// with the model's sheet indexes in 3-D references, is declared with the
-// model's records.)
+// deeply. Reports nothing: the text was checked on entry.
 int CompileFormula(int sheet, const WCHAR* text, int version, OperandClass operandClass, int target,
                    uint16_t* tokenLength, uint8_t* tokens, uint16_t* dataLength, uint8_t* data,
                    CompileReferenceMode relative, CompileArrayFlag array);
@@ -245,11 +256,6 @@ enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
 // sheet 0 active and clears the modified flag; 1, or 0 after "Invalid data in
 // input file" or the out-of-memory box, the cells read before staying.
 int ImportDelimitedText(HANDLE file, int type);
-// Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
-// lone LF gives CR outside quotes; 1, or 0 at the end of the file. The file is
-// read ahead through a buffer of 64 KB (a new file handle starts it afresh),
-// so a file read this way is read only this way.
-int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes);
 // Writes the active sheet of the current workbook as delimited text; nothing
 // for a sheet without cells or one that is no grid. Reports nothing.
 void WriteDelimitedText(HANDLE file, int type);
@@ -261,11 +267,6 @@ int WriteFileDouble(HANDLE file, double value);
 // Appends a copy of text as the cell at (row, column) of the current
 // workbook's active sheet; 1, or 0 after the out-of-memory box.
 int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
-// The same, taking ownership of text (freed on failure). Readers deliver cells
-// in row and column order, which makes this an append; a cell out of order is
-// put in its sorted place, and one at an existing position replaces that
-// cell's text and format.
-int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf);
 
 // ---------------------------------------------------------------------------
 // Pictures: PNG, bitmaps, JPEG and metafiles turned into the 24-bit bitmaps

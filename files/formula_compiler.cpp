@@ -6,6 +6,13 @@
 // scanners (CheckExpression, SkipOperand, ParseReference, the catalogue
 // lookups), so it sees operands exactly where the evaluator does.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
 
 #include <math.h>
 #include <string.h>
@@ -487,7 +494,7 @@ static int AllUpperCase(const char* letters)
 
 static void CompileBuiltinCall(const CompileContext* c, int start, int row)
 {
-    const FunctionEntry* entry = &FunctionCatalogue[row];
+    const FunctionEntry* entry = &FunctionLibrary.functions[row];
     int word = FunctionBiffIndex(entry);
     int count = CompileArguments(c, start, entry->letters);
     int value = c->operandClass == CLASS_VALUE;
@@ -522,7 +529,7 @@ static int AddInPosition(const WCHAR* name)
 
 static void CompileAddInCall(const CompileContext* c, int start, int row)
 {
-    const FunctionEntry* entry = &AddInCatalogue[row];
+    const FunctionEntry* entry = &FunctionLibrary.addIns[row];
     EmitByte(c->tokens, tNameX);
     if (c->version == FORMULA_BIFF8) {
         EmitTokenU16(c->tokens, GetExternSheetIndex(c->version, -1));
@@ -842,3 +849,43 @@ uint16_t CompileFormula(int sheet, const WCHAR* text, uint8_t* tokens, int token
                 COMPILE_ABSOLUTE_REFS, COMPILE_CELL_FORMULA, NUMBER_MODEL_SHEETS);
     return tokenLength;
 }
+
+
+// Operand tokens come in three classes (0x20, 0x40 and 0x60 added to a base);
+// these are the bases of the two name tokens.
+enum { OPERAND_NAME = 0x03, OPERAND_NAME_X = 0x19 };
+
+// 1 when the 1-based index selects a name of the workbook equal to the given one.
+static int NameIndexMatches(int index, const WCHAR* name)
+{
+    Workbook* book = CurrentWorkbook();
+    if (index < 1 || index > book->nameCount) return 0;
+    const WCHAR* candidate = book->names[index - 1].name;
+    int length = (int)wcslen(name);
+    return candidate && (int)wcslen(candidate) == length && EqualTextNoCase(candidate, name, length);
+}
+
+static int FindNameInFormulaTokens(int sheet, const WCHAR* text, const WCHAR* name)
+{
+    if (!text || !name || !CurrentWorkbook()) return 0;
+    uint8_t tokens[FORMULA_TOKEN_CAPACITY];
+    uint8_t extra[FORMULA_EXTRA_CAPACITY];
+    int length = CompileFormula(sheet, text, tokens, FORMULA_TOKEN_CAPACITY, extra, FORMULA_EXTRA_CAPACITY);
+    if (length > FORMULA_TOKEN_CAPACITY) length = FORMULA_TOKEN_CAPACITY;
+    for (int i = 0; i < length;) {
+        int size = FormulaTokenSize(tokens, i, length, LAYOUT_BIFF8);
+        if (size == 0) return 0;
+        uint8_t id = tokens[i];
+        if (id >= 0x20) {
+            int operand = id & 0x1F;
+            if (operand == OPERAND_NAME && NameIndexMatches(tokens[i + 1] | (tokens[i + 2] << 8), name)) return 1;
+            if (operand == OPERAND_NAME_X && NameIndexMatches(tokens[i + 3] | (tokens[i + 4] << 8), name)) return 1;
+        }
+        i += size;
+    }
+    return 0;
+}
+
+const CompilerServiceTable TokenCompilerServices = {
+    FindNameInFormulaTokens,    // formulaReferencesName
+};

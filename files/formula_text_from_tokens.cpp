@@ -6,6 +6,12 @@
 // position where its text begins; operators insert characters at those
 // positions, so an operand's text always runs to the end of the buffer.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -616,8 +622,8 @@ static void ReadMissingArgument(TokenReading* r, int offset)
 // The catalogue entry whose index word equals the token's, or NULL.
 static const FunctionEntry* FindFunctionByIndex(int word)
 {
-    for (int i = 0; i < MAIN_CATALOGUE_SIZE; i++) {
-        if (FunctionBiffIndex(&FunctionCatalogue[i]) == word) return &FunctionCatalogue[i];
+    for (int i = 0; i < FunctionLibrary.functionCount; i++) {
+        if (FunctionBiffIndex(&FunctionLibrary.functions[i]) == word) return &FunctionLibrary.functions[i];
     }
     return NULL;
 }

@@ -3,6 +3,8 @@
 // calls of volatile functions. The token reader and the compiler walk token
 // strings only through FormulaTokenSize, which never steps past a length.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/workbooks.h"
 
 // Bytes of a token with a fixed size, id included; 0 where the token
 // describes its own size (tStr, the extended token, tAttr).
@@ -154,10 +156,10 @@ uint8_t ErrorCodeToTokenByte(int code)
     return ErrorTokenBytes[(code >= 0 && code <= ERR_NA) ? code : ERR_NA];
 }
 
-int TokenByteToErrorCode(uint8_t byte)
+int TokenByteToErrorCode(uint8_t tokenByte)
 {
     for (int code = 0; code <= ERR_NA; code++) {
-        if (ErrorTokenBytes[code] == byte) return code;
+        if (ErrorTokenBytes[code] == tokenByte) return code;
     }
     return ERR_NA;
 }

@@ -4,6 +4,9 @@
 // and table id read from a file is checked against the bytes present and the
 // tables the context has room for before it is used.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <math.h>
 #include <string.h>
@@ -249,9 +252,9 @@ static int TakeJpegCodeAfterFF(JpegContext* context)
 static void FillJpegBits(JpegContext* context)
 {
     while (context->bitCount <= 24 && context->remaining && !context->pendingMarker) {
-        uint8_t byte = *context->position++;
+        uint8_t next = *context->position++;
         context->remaining--;
-        if (byte == 0xFF) {
+        if (next == 0xFF) {
             int code = TakeJpegCodeAfterFF(context);
             if (code < 0) break;
             if (code) {
@@ -259,7 +262,7 @@ static void FillJpegBits(JpegContext* context)
                 break;
             }
         }
-        context->bits |= (uint32_t)byte << (24 - context->bitCount);
+        context->bits |= (uint32_t)next << (24 - context->bitCount);
         context->bitCount += 8;
     }
 }

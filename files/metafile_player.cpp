@@ -5,6 +5,10 @@
 // end of the data ends the walk; one too short for its fields, or naming an
 // object slot the table does not have, is passed over.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/services.h"
 
 #include <string.h>
 

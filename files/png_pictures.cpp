@@ -4,6 +4,9 @@
 // the small core-picture helpers. libpng reports an error by a long jump, so
 // what a conversion must free lives in a PngSession of the calling frame.
 #include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <png.h>
 #include <setjmp.h>

@@ -3,28 +3,18 @@
 // files share, and the random-number generator behind RAND and RANDBETWEEN.
 // A routine never leaves an infinite or NaN number in its result: #NUM! instead.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 static const double PI_VALUE = 3.141592653589793;
-
-static void SetArithmeticError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
-void SetFiniteNumberResult(CellValue* result, double value)
-{
-    if (!isfinite(value)) {
-        SetArithmeticError(result, ERR_NUM);
-        return;
-    }
-    result->number = value;
-    result->type = VAL_NUMBER;
-}
 
 int TruncateToInt32(double value, int32_t* out)
 {
@@ -83,7 +73,7 @@ CATALOGUE_ROUTINE(Fn_RAND)
 {
     (void)args;
     (void)context;
-    SetFiniteNumberResult(result, DrawRandomFraction());
+    SetFiniteNumberValue(result, DrawRandomFraction());
 }
 
 CATALOGUE_ROUTINE(Fn_RANDBETWEEN)
@@ -92,10 +82,10 @@ CATALOGUE_ROUTINE(Fn_RANDBETWEEN)
     double lowest = trunc(args[0].number);
     double highest = trunc(args[1].number);
     if (highest < lowest) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, floor((highest - lowest + 1) * DrawRandomFraction()) + lowest);
+    SetFiniteNumberValue(result, floor((highest - lowest + 1) * DrawRandomFraction()) + lowest);
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +140,7 @@ static double OptionalDigits(const CellValue* argument)
 CATALOGUE_ROUTINE(Fn_ROUNDDOWN)
 {
     (void)context;
-    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_TOWARD_ZERO));
+    SetFiniteNumberValue(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_TOWARD_ZERO));
 }
 
 CATALOGUE_ROUTINE(Fn_TRUNC)
@@ -161,19 +151,19 @@ CATALOGUE_ROUTINE(Fn_TRUNC)
 CATALOGUE_ROUTINE(Fn_ROUNDUP)
 {
     (void)context;
-    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_AWAY_FROM_ZERO));
+    SetFiniteNumberValue(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_AWAY_FROM_ZERO));
 }
 
 CATALOGUE_ROUTINE(Fn_ROUND)
 {
     (void)context;
-    SetFiniteNumberResult(result, RoundAtDigits(args[0].number, args[1].number, ROUND_HALF_AWAY));
+    SetFiniteNumberValue(result, RoundAtDigits(args[0].number, args[1].number, ROUND_HALF_AWAY));
 }
 
 CATALOGUE_ROUTINE(Fn_INT)
 {
     (void)context;
-    SetFiniteNumberResult(result, floor(args[0].number));
+    SetFiniteNumberValue(result, floor(args[0].number));
 }
 
 // x / step taken to 15 significant digits, for the routines that round to a multiple:
@@ -194,10 +184,10 @@ CATALOGUE_ROUTINE(Fn_MROUND)
     (void)context;
     double x = args[0].number, multiple = args[1].number;
     if (SignsDiffer(x, multiple)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, multiple == 0 ? 0 : RoundHalfAway(CountSteps(x, multiple)) * multiple);
+    SetFiniteNumberValue(result, multiple == 0 ? 0 : RoundHalfAway(CountSteps(x, multiple)) * multiple);
 }
 
 CATALOGUE_ROUTINE(Fn_CEILING)
@@ -205,10 +195,10 @@ CATALOGUE_ROUTINE(Fn_CEILING)
     (void)context;
     double x = args[0].number, step = args[1].number;
     if (SignsDiffer(x, step)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, step == 0 ? 0 : ceil(CountSteps(x, step)) * step);
+    SetFiniteNumberValue(result, step == 0 ? 0 : ceil(CountSteps(x, step)) * step);
 }
 
 CATALOGUE_ROUTINE(Fn_FLOOR)
@@ -216,28 +206,28 @@ CATALOGUE_ROUTINE(Fn_FLOOR)
     (void)context;
     double x = args[0].number, step = args[1].number;
     if (SignsDiffer(x, step)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (step == 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, floor(CountSteps(x, step)) * step);
+    SetFiniteNumberValue(result, floor(CountSteps(x, step)) * step);
 }
 
 CATALOGUE_ROUTINE(Fn_EVEN)
 {
     (void)context;
     double x = args[0].number;
-    SetFiniteNumberResult(result, x >= 0 ? 2 * ceil(x / 2) : 2 * floor(x / 2));
+    SetFiniteNumberValue(result, x >= 0 ? 2 * ceil(x / 2) : 2 * floor(x / 2));
 }
 
 CATALOGUE_ROUTINE(Fn_ODD)
 {
     (void)context;
     double x = args[0].number;
-    SetFiniteNumberResult(result, x >= 0 ? 2 * ceil((x - 1) / 2) + 1 : 2 * floor((x + 1) / 2) - 1);
+    SetFiniteNumberValue(result, x >= 0 ? 2 * ceil((x - 1) / 2) + 1 : 2 * floor((x + 1) / 2) - 1);
 }
 
 CATALOGUE_ROUTINE(Fn_MOD)
@@ -245,24 +235,24 @@ CATALOGUE_ROUTINE(Fn_MOD)
     (void)context;
     double x = args[0].number, divisor = args[1].number;
     if (divisor == 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
     // The exact remainder moved to the divisor's sign; x - floor(x / d) x d loses
     // every digit once the quotient passes 2^53.
     double rest = fmod(x, divisor);
     if (rest != 0 && (rest < 0) != (divisor < 0)) rest += divisor;
-    SetFiniteNumberResult(result, rest);
+    SetFiniteNumberValue(result, rest);
 }
 
 CATALOGUE_ROUTINE(Fn_QUOTIENT)
 {
     (void)context;
     if (args[1].number == 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, trunc(CountSteps(args[0].number, args[1].number)));
+    SetFiniteNumberValue(result, trunc(CountSteps(args[0].number, args[1].number)));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,14 +262,14 @@ CATALOGUE_ROUTINE(Fn_QUOTIENT)
 CATALOGUE_ROUTINE(Fn_ABS)
 {
     (void)context;
-    SetFiniteNumberResult(result, fabs(args[0].number));
+    SetFiniteNumberValue(result, fabs(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_SIGN)
 {
     (void)context;
     double x = args[0].number;
-    SetFiniteNumberResult(result, x > 0 ? 1 : x < 0 ? -1 : 0);
+    SetFiniteNumberValue(result, x > 0 ? 1 : x < 0 ? -1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_POWER)
@@ -287,13 +277,13 @@ CATALOGUE_ROUTINE(Fn_POWER)
     (void)context;
     double x = args[0].number, power = args[1].number;
     if (x == 0 && power == 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     } else if (x == 0 && power < 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     } else if (x < 0 && fabs(power) < 1) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     } else {
-        SetFiniteNumberResult(result, pow(x, power));
+        SetFiniteNumberValue(result, pow(x, power));
     }
 }
 
@@ -302,10 +292,10 @@ CATALOGUE_ROUTINE(Fn_SQRT)
     (void)context;
     double x = args[0].number;
     if (x < 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, sqrt(x));
+    SetFiniteNumberValue(result, sqrt(x));
 }
 
 CATALOGUE_ROUTINE(Fn_SQRTPI)
@@ -313,16 +303,16 @@ CATALOGUE_ROUTINE(Fn_SQRTPI)
     (void)context;
     double x = args[0].number;
     if (x < 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, sqrt(x * PI_VALUE));
+    SetFiniteNumberValue(result, sqrt(x * PI_VALUE));
 }
 
 CATALOGUE_ROUTINE(Fn_EXP)
 {
     (void)context;
-    SetFiniteNumberResult(result, exp(args[0].number));
+    SetFiniteNumberValue(result, exp(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_LN)
@@ -330,10 +320,10 @@ CATALOGUE_ROUTINE(Fn_LN)
     (void)context;
     double x = args[0].number;
     if (x <= 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, log(x));
+    SetFiniteNumberValue(result, log(x));
 }
 
 // Base-10 logarithms go through log10, which is exact at the powers of ten:
@@ -343,10 +333,10 @@ CATALOGUE_ROUTINE(Fn_LOG10)
     (void)context;
     double x = args[0].number;
     if (x <= 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, log10(x));
+    SetFiniteNumberValue(result, log10(x));
 }
 
 CATALOGUE_ROUTINE(Fn_LOG)
@@ -355,19 +345,19 @@ CATALOGUE_ROUTINE(Fn_LOG)
     double x = args[0].number;
     double base = args[1].type == VAL_NUMBER ? args[1].number : 10;
     if (x <= 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (base == 10) {
-        SetFiniteNumberResult(result, log10(x));
+        SetFiniteNumberValue(result, log10(x));
         return;
     }
     double lnBase = log(base);
     if (lnBase == 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, log(x) / lnBase);
+    SetFiniteNumberValue(result, log(x) / lnBase);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,37 +368,37 @@ CATALOGUE_ROUTINE(Fn_PI)
 {
     (void)args;
     (void)context;
-    SetFiniteNumberResult(result, PI_VALUE);
+    SetFiniteNumberValue(result, PI_VALUE);
 }
 
 CATALOGUE_ROUTINE(Fn_DEGREES)
 {
     (void)context;
-    SetFiniteNumberResult(result, args[0].number * 57.29577951308232);
+    SetFiniteNumberValue(result, args[0].number * 57.29577951308232);
 }
 
 CATALOGUE_ROUTINE(Fn_RADIANS)
 {
     (void)context;
-    SetFiniteNumberResult(result, args[0].number * 0.017453292519943295);
+    SetFiniteNumberValue(result, args[0].number * 0.017453292519943295);
 }
 
 CATALOGUE_ROUTINE(Fn_SIN)
 {
     (void)context;
-    SetFiniteNumberResult(result, sin(args[0].number));
+    SetFiniteNumberValue(result, sin(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COS)
 {
     (void)context;
-    SetFiniteNumberResult(result, cos(args[0].number));
+    SetFiniteNumberValue(result, cos(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TAN)
 {
     (void)context;
-    SetFiniteNumberResult(result, tan(args[0].number));
+    SetFiniteNumberValue(result, tan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ASIN)
@@ -416,10 +406,10 @@ CATALOGUE_ROUTINE(Fn_ASIN)
     (void)context;
     double x = args[0].number;
     if (!(x >= -1 && x <= 1)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, asin(x));
+    SetFiniteNumberValue(result, asin(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ACOS)
@@ -427,16 +417,16 @@ CATALOGUE_ROUTINE(Fn_ACOS)
     (void)context;
     double x = args[0].number;
     if (!(x >= -1 && x <= 1)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, acos(x));
+    SetFiniteNumberValue(result, acos(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ATAN)
 {
     (void)context;
-    SetFiniteNumberResult(result, atan(args[0].number));
+    SetFiniteNumberValue(result, atan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ATAN2)
@@ -444,22 +434,22 @@ CATALOGUE_ROUTINE(Fn_ATAN2)
     (void)context;
     double x = args[0].number, y = args[1].number;
     if (x == 0 && y == 0) {
-        SetArithmeticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, ComputeAtan2(y, x));
+    SetFiniteNumberValue(result, ComputeAtan2(y, x));
 }
 
 CATALOGUE_ROUTINE(Fn_SINH)
 {
     (void)context;
-    SetFiniteNumberResult(result, sinh(args[0].number));
+    SetFiniteNumberValue(result, sinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COSH)
 {
     (void)context;
-    SetFiniteNumberResult(result, cosh(args[0].number));
+    SetFiniteNumberValue(result, cosh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TANH)
@@ -468,11 +458,11 @@ CATALOGUE_ROUTINE(Fn_TANH)
     double x = args[0].number;
     // Beyond 20 the quotient is 1 to double precision, and the exponentials would overflow.
     if (fabs(x) > 20) {
-        SetFiniteNumberResult(result, x > 0 ? 1 : -1);
+        SetFiniteNumberValue(result, x > 0 ? 1 : -1);
         return;
     }
     double up = exp(x), down = exp(-x);
-    SetFiniteNumberResult(result, (up - down) / (up + down));
+    SetFiniteNumberValue(result, (up - down) / (up + down));
 }
 
 // The inverse hyperbolic functions come from the library: ln(x + sqrt(x^2 + 1))
@@ -480,7 +470,7 @@ CATALOGUE_ROUTINE(Fn_TANH)
 CATALOGUE_ROUTINE(Fn_ASINH)
 {
     (void)context;
-    SetFiniteNumberResult(result, asinh(args[0].number));
+    SetFiniteNumberValue(result, asinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ACOSH)
@@ -488,10 +478,10 @@ CATALOGUE_ROUTINE(Fn_ACOSH)
     (void)context;
     double x = args[0].number;
     if (x < 1) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, acosh(x));
+    SetFiniteNumberValue(result, acosh(x));
 }
 
 CATALOGUE_ROUTINE(Fn_ATANH)
@@ -499,10 +489,10 @@ CATALOGUE_ROUTINE(Fn_ATANH)
     (void)context;
     double x = args[0].number;
     if (!(x > -1 && x < 1)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, atanh(x));
+    SetFiniteNumberValue(result, atanh(x));
 }
 
 CATALOGUE_ROUTINE(Fn_FISHER)
@@ -520,10 +510,10 @@ CATALOGUE_ROUTINE(Fn_FACT)
     double whole = trunc(args[0].number);
     int32_t n = 0;
     if (!(whole >= 0)) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, TruncateToInt32(whole, &n) ? ComputeFactorial(n) : HUGE_VAL);
+    SetFiniteNumberValue(result, TruncateToInt32(whole, &n) ? ComputeFactorial(n) : HUGE_VAL);
 }
 
 CATALOGUE_ROUTINE(Fn_COMBIN)
@@ -531,10 +521,10 @@ CATALOGUE_ROUTINE(Fn_COMBIN)
     (void)context;
     int32_t n = 0, k = 0;
     if (!TruncateToInt32(args[0].number, &n) || !TruncateToInt32(args[1].number, &k) || k < 0 || k > n) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, ComputeBinomialCoefficient(n, k));
+    SetFiniteNumberValue(result, ComputeBinomialCoefficient(n, k));
 }
 
 // ---------------------------------------------------------------------------
@@ -548,16 +538,7 @@ static int CollectDivisorNumbers(const CellValue* args, EvalContext* context, Nu
     *list = NumberList{};
     list->error.type = VAL_EMPTY;
     list->stopAtError = 1;
-    for (int i = 0; i < 29; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetArithmeticError(result, (ErrorCode)list->error.error);
-            FreeAndNull(&list->values);
-            return 0;
-        }
-    }
-    return 1;
+    return AppendSlotNumbers(args, 0, 28, context->sheet, list, result);
 }
 
 // Euclid's algorithm on whole doubles; fmod is exact, so no remainder goes astray.
@@ -580,13 +561,13 @@ CATALOGUE_ROUTINE(Fn_GCD)
         double value = floor(list.values[i]);
         if (value < 0) {
             FreeAndNull(&list.values);
-            SetArithmeticError(result, ERR_NUM);
+            SetErrorValue(result, ERR_NUM);
             return;
         }
         if (value > 0) divisor = GreatestCommonDivisor(value, divisor);
     }
     FreeAndNull(&list.values);
-    SetFiniteNumberResult(result, divisor);
+    SetFiniteNumberValue(result, divisor);
 }
 
 // Multiples are exact in 64-bit integers up to 2^53, the largest a double holds
@@ -613,10 +594,10 @@ CATALOGUE_ROUTINE(Fn_LCM)
     }
     FreeAndNull(&list.values);
     if (multiple == 0) {
-        SetArithmeticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, (double)multiple);
+    SetFiniteNumberValue(result, (double)multiple);
 }
 
 // ---------------------------------------------------------------------------
@@ -696,18 +677,18 @@ CATALOGUE_ROUTINE(Fn_ROMAN)
     int error = -1;
     int form = ReadRomanForm(&args[1], context->sheet, &error);
     if (error >= 0) {
-        SetArithmeticError(result, (ErrorCode)error);
+        SetErrorValue(result, (ErrorCode)error);
         return;
     }
     double whole = trunc(args[0].number);
     if (!(whole >= 0 && whole <= 3999) || form < 0 || form > 4) {
-        SetArithmeticError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     int n = (int)whole;
     WCHAR* text = NULL;
     if (!AllocOrComplain(&text, 16 * sizeof(WCHAR))) {
-        SetArithmeticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     static const WCHAR* const THOUSANDS[] = {L"", L"M", L"MM", L"MMM"};

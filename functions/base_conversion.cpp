@@ -3,6 +3,10 @@
 // Negative values are written and read as ten-digit two's complement in the
 // text's base; no result text is longer than ten digits.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <math.h>
 
@@ -32,18 +36,6 @@ static const BaseConversion HEX2BIN_CONVERSION = {SOURCE_HEX, 2, -512, 511};
 static const BaseConversion HEX2OCT_CONVERSION = {SOURCE_HEX, 8, -536870912, 536870911};
 static const BaseConversion OCT2BIN_CONVERSION = {SOURCE_OCTAL, 2, -512, 511};
 static const BaseConversion OCT2HEX_CONVERSION = {SOURCE_OCTAL, 16, -134217728, 134217727};
-
-static void SetBaseError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
-static void SetBaseNumber(CellValue* result, double value)
-{
-    result->number = value;
-    result->type = VAL_NUMBER;
-}
 
 // Reads a binary or octal source: the decimal digits of the truncated number are
 // digits of `base`. A ten-digit source is two's complement: binary when it starts
@@ -129,7 +121,7 @@ static void WriteBaseText(int64_t value, const CellValue* placesArgument, const 
         if (!TruncateToInt32(placesArgument->number, &places)) places = -1;
     }
     if (places < 0 || places > MAX_BASE_DIGITS || value < conversion->lowest || value > conversion->highest) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int base = conversion->targetBase;
@@ -152,7 +144,7 @@ static void WriteBaseText(int64_t value, const CellValue* placesArgument, const 
     int length = places > count ? places : count;
     WCHAR* text = NULL;
     if (!AllocOrComplain(&text, (length + 1) * sizeof(WCHAR))) {
-        SetBaseError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     WCHAR pad = (value < 0 && base == 16) ? L'F' : L'0';
@@ -169,7 +161,7 @@ static void ConvertBase(const CellValue* args, const BaseConversion* conversion,
 {
     int64_t value = 0;
     if (!ReadBaseSource(&args[0], conversion->source, conversion, &value)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     WriteBaseText(value, &args[1], conversion, result);
@@ -180,10 +172,10 @@ static void ConvertBaseToDecimal(const CellValue* args, BaseSource source, CellV
 {
     int64_t value = 0;
     if (!ReadBaseSource(&args[0], source, NULL, &value)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetBaseNumber(result, (double)value);
+    SetFiniteNumberValue(result, (double)value);
 }
 
 CATALOGUE_ROUTINE(Fn_BIN2DEC)
@@ -267,13 +259,13 @@ static double OptionalNumber(const CellValue* argument)
 CATALOGUE_ROUTINE(Fn_DELTA)
 {
     (void)context;
-    SetBaseNumber(result, args[0].number == OptionalNumber(&args[1]) ? 1 : 0);
+    SetFiniteNumberValue(result, args[0].number == OptionalNumber(&args[1]) ? 1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_GESTEP)
 {
     (void)context;
-    SetBaseNumber(result, OptionalNumber(&args[1]) <= args[0].number ? 1 : 0);
+    SetFiniteNumberValue(result, OptionalNumber(&args[1]) <= args[0].number ? 1 : 0);
 }
 
 // n x (n - 2) x (n - 4) x ... down to the last factor above 1, as an extended-precision
@@ -295,9 +287,9 @@ CATALOGUE_ROUTINE(Fn_FACTDOUBLE)
     int32_t n = 0;
     double value = HUGE_VAL;
     if (!(whole >= 0)) {
-        SetBaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (TruncateToInt32(whole, &n)) value = ComputeDoubleFactorial(n);
-    SetFiniteNumberResult(result, value);
+    SetFiniteNumberValue(result, value);
 }

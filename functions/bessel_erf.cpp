@@ -2,6 +2,8 @@
 // the error functions ERF and ERFC by a fixed trapezoid rule (IntegrateErf).
 // Series are summed in extended precision until their terms no longer count.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 #include <math.h>
 
@@ -12,12 +14,6 @@ extern "C" double __cdecl _yn(int order, double x);
 static const long double EULER_GAMMA = 0.5772156649015329L;
 static const long double SERIES_TOLERANCE = 1e-19L;  // below the extended-precision step
 static const int SERIES_TERM_LIMIT = 100000;
-
-static void SetBesselError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
 
 // The order argument truncated toward zero; 0 when it is negative or beyond 32 bits.
 static int ReadBesselOrder(const CellValue* argument, int32_t* order)
@@ -132,7 +128,7 @@ static int ReadBesselArguments(const CellValue* args, BesselDomain domain, doubl
 {
     *x = args[0].number;
     if ((domain == POSITIVE_ARGUMENT && !(*x > 0)) || !ReadBesselOrder(&args[1], order)) {
-        SetBesselError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     return 1;
@@ -143,7 +139,8 @@ CATALOGUE_ROUTINE(Fn_BESSELI)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselI(x, order));
+    if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result))
+        SetFiniteNumberValue(result, (double)ComputeBesselI(x, order));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELK)
@@ -151,7 +148,8 @@ CATALOGUE_ROUTINE(Fn_BESSELK)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)ComputeBesselK(x, order));
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result))
+        SetFiniteNumberValue(result, (double)ComputeBesselK(x, order));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELJ)
@@ -163,10 +161,10 @@ CATALOGUE_ROUTINE(Fn_BESSELJ)
     // Far beyond the argument, |J_n(x)| <= (|x|/2)^n / n! has underflowed; the library
     // routine would still recur through all n orders first.
     if (order > fabs(x) + 10 && order * log(fabs(x) / 2) - lgamma(order + 1.0) < -800) {
-        SetFiniteNumberResult(result, (double)0);
+        SetFiniteNumberValue(result, (double)0);
         return;
     }
-    SetFiniteNumberResult(result, (double)_jn(order, x));
+    SetFiniteNumberValue(result, (double)_jn(order, x));
 }
 
 CATALOGUE_ROUTINE(Fn_BESSELY)
@@ -174,7 +172,8 @@ CATALOGUE_ROUTINE(Fn_BESSELY)
     (void)context;
     double x = 0;
     int32_t order = 0;
-    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result)) SetFiniteNumberResult(result, (double)_yn(order, x));
+    if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result))
+        SetFiniteNumberValue(result, (double)_yn(order, x));
 }
 
 // ---------------------------------------------------------------------------
@@ -214,18 +213,18 @@ CATALOGUE_ROUTINE(Fn_ERF)
     double lower = args[0].number;
     if (args[1].type != VAL_NUMBER) {
         if (!(lower >= 0)) {
-            SetBesselError(result, ERR_NUM);
+            SetErrorValue(result, ERR_NUM);
             return;
         }
-        SetFiniteNumberResult(result, (double)ComputeErf(0, lower));
+        SetFiniteNumberValue(result, (double)ComputeErf(0, lower));
         return;
     }
     double upper = args[1].number;
     if (!(lower >= 0) || !(upper >= 0)) {
-        SetBesselError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, (double)ComputeErf(lower, upper));
+    SetFiniteNumberValue(result, (double)ComputeErf(lower, upper));
 }
 
 CATALOGUE_ROUTINE(Fn_ERFC)
@@ -233,8 +232,8 @@ CATALOGUE_ROUTINE(Fn_ERFC)
     (void)context;
     double x = args[0].number;
     if (!(x >= 0)) {
-        SetBesselError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, (double)1 - ComputeErf(0, x));
+    SetFiniteNumberValue(result, (double)1 - ComputeErf(0, x));
 }

@@ -2,6 +2,10 @@
 // FormatComplexText, which follow the regional decimal separator, StoreComplexResult,
 // and the COMPLEX and IM... routines that compute on the real and imaginary parts.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -144,7 +148,9 @@ static void AppendComplexText(WCHAR* buffer, int capacity, int* length, const WC
     buffer[*length] = 0;
 }
 
-const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix)
+// The text of a complex number in a static buffer that the next call overwrites;
+// a suffix of 0 means "i".
+static const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix)
 {
     enum { CAPACITY = 96 };
     static WCHAR buffer[CAPACITY];
@@ -165,26 +171,16 @@ const WCHAR* FormatComplexText(double real, double imaginary, WCHAR suffix)
     return buffer;
 }
 
-static void SetComplexError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
-void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result)
+// Puts the text of the complex number into the result as owned text; #NUM! for
+// a part that is not finite, #N/A after the out-of-memory box.
+static void StoreComplexResult(double real, double imaginary, WCHAR suffix, CellValue* result)
 {
     // A part beyond the double range would give a text no complex routine reads back.
     if (!isfinite(real) || !isfinite(imaginary)) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    WCHAR* text = NULL;
-    if (!DupString(&text, FormatComplexText(real, imaginary, suffix))) {
-        SetComplexError(result, ERR_NA);
-        return;
-    }
-    result->text = text;
-    result->type = VAL_TEXT;
+    SetTextValue(result, FormatComplexText(real, imaginary, suffix));
 }
 
 static void StoreComplexNumber(const ComplexNumber* number, CellValue* result)
@@ -197,7 +193,7 @@ static int ReadComplexArgument(const CellValue* argument, ComplexNumber* number,
 {
     if (argument->type != VAL_TEXT ||
         !ParseComplexText(argument->text, &number->real, &number->imaginary, &number->suffix)) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     return 1;
@@ -220,7 +216,7 @@ CATALOGUE_ROUTINE(Fn_COMPLEX)
     if (args[2].type != VAL_EMPTY) {
         const WCHAR* text = args[2].type == VAL_TEXT ? args[2].text : NULL;
         if (!text || (text[0] != L'i' && text[0] != L'j') || text[1] != 0) {
-            SetComplexError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             return;
         }
         suffix = text[0];
@@ -232,21 +228,21 @@ CATALOGUE_ROUTINE(Fn_IMABS)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, ComplexModulus(&z));
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, ComplexModulus(&z));
 }
 
 CATALOGUE_ROUTINE(Fn_IMREAL)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, z.real);
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.real);
 }
 
 CATALOGUE_ROUTINE(Fn_IMAGINARY)
 {
     (void)context;
     ComplexNumber z;
-    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberResult(result, z.imaginary);
+    if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.imaginary);
 }
 
 CATALOGUE_ROUTINE(Fn_IMARGUMENT)
@@ -255,10 +251,10 @@ CATALOGUE_ROUTINE(Fn_IMARGUMENT)
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     if (z.real == 0 && z.imaginary == 0) {
-        SetComplexError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFiniteNumberResult(result, ComputeAtan2(z.imaginary, z.real));
+    SetFiniteNumberValue(result, ComputeAtan2(z.imaginary, z.real));
 }
 
 CATALOGUE_ROUTINE(Fn_IMCONJUGATE)
@@ -299,7 +295,7 @@ static void StoreComplexLogarithm(const CellValue* args, double factor, CellValu
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     if (z.real == 0 && z.imaginary == 0) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     StoreComplexResult(log(ComplexModulus(&z)) * factor, ComputeAtan2(z.imaginary, z.real) * factor, z.suffix,
@@ -333,7 +329,7 @@ CATALOGUE_ROUTINE(Fn_IMPOWER)
     if (z.real == 0 && z.imaginary == 0) {
         // 0 to a negative power is as undefined as 0 to the power 0.
         if (power > 0) StoreComplexResult(0, 0, z.suffix, result);
-        else SetComplexError(result, ERR_NUM);
+        else SetErrorValue(result, ERR_NUM);
         return;
     }
     double modulus = pow(ComplexModulus(&z), power);
@@ -367,7 +363,7 @@ static int ReadComplexPair(const CellValue* args, ErrorCode disagreement, Comple
 {
     if (!ReadComplexArgument(&args[0], z, result) || !ReadComplexArgument(&args[1], w, result)) return 0;
     if (!SuffixesAgree(z->suffix, w->suffix)) {
-        SetComplexError(result, disagreement);
+        SetErrorValue(result, disagreement);
         return 0;
     }
     if (!z->suffix) z->suffix = w->suffix;
@@ -381,7 +377,7 @@ CATALOGUE_ROUTINE(Fn_IMDIV)
     if (!ReadComplexPair(args, ERR_NUM, &z, &w, result)) return;
     double d = w.real * w.real + w.imaginary * w.imaginary;
     if (d == 0) {
-        SetComplexError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     StoreComplexResult((w.real * z.real + w.imaginary * z.imaginary) / d,
@@ -418,7 +414,7 @@ static int FoldComplexElement(const CellValue* element, ComplexFold fold, Comple
         ComplexNumber z;
         if (!ReadComplexArgument(element, &z, result)) return 0;
         if (!SuffixesAgree(running->suffix, z.suffix)) {
-            SetComplexError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             return 0;
         }
         if (!running->suffix) running->suffix = z.suffix;
@@ -440,7 +436,7 @@ static int FoldComplexElement(const CellValue* element, ComplexFold fold, Comple
         if (fold == FOLD_PRODUCT) running->real = running->imaginary = 0;
         return 1;
     case VAL_ERROR:
-        SetComplexError(result, (ErrorCode)element->error);
+        SetErrorValue(result, (ErrorCode)element->error);
         return 0;
     default:
         return 1;
@@ -457,7 +453,7 @@ static void FoldComplexArguments(CellValue* args, ComplexFold fold, CellValue* r
         CoerceValue(&args[i], &elements, VAL_ARRAY, context);
         if (elements.type != VAL_ARRAY) {
             FreeCellValue(&elements);
-            SetComplexError(result, elements.type == VAL_ERROR ? (ErrorCode)elements.error : ERR_VALUE);
+            SetErrorValue(result, elements.type == VAL_ERROR ? (ErrorCode)elements.error : ERR_VALUE);
             return;
         }
         int count = elements.array.rows * elements.array.columns;

@@ -3,6 +3,11 @@
 // compared as texts with A-Z folded; nothing is indexed, every header is read
 // afresh for each comparison.
 #include "criteria.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <wchar.h>
@@ -180,7 +185,10 @@ static SheetRange CellOfSheet(int sheet, int row, int column)
     return address;
 }
 
-void ReadCellAsText(int sheet, int row, int column, CellValue* out)
+// The value of a cell (computed first when dirty) converted to text: the empty
+// text for an empty or absent cell, an error value for an error cell (#N/A when
+// memory ran out, after the box). The caller frees out.
+static void ReadCellAsText(int sheet, int row, int column, CellValue* out)
 {
     SheetRange address = CellOfSheet(sheet, row, column);
     out->type = VAL_EMPTY;
@@ -221,7 +229,10 @@ static int MatchRecordCondition(const SheetRange* database, int recordRow, const
     return holds;
 }
 
-int MatchCriteriaRow(const SheetRange* database, int recordRow, const SheetRange* criteria, int criteriaRow)
+// 1 when every condition of the criteria range's sheet row `criteriaRow` holds
+// for the record in sheet row `recordRow` of the database, else 0. Both ranges
+// have their sheet resolved (never -1).
+static int MatchCriteriaRow(const SheetRange* database, int recordRow, const SheetRange* criteria, int criteriaRow)
 {
     for (int column = criteria->range.firstColumn; column <= criteria->range.lastColumn; column++) {
         SheetRange address = CellOfSheet(criteria->sheet, criteriaRow, column);
@@ -262,8 +273,7 @@ void ResolveDatabaseField(const CellValue* field, CellValue* out, const SheetRan
         out->number = column;
         out->type = VAL_NUMBER;
     } else {
-        out->error = ERR_VALUE;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_VALUE);
     }
 }
 

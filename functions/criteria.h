@@ -12,20 +12,12 @@
 // and do not use it again.
 int MatchCriterion(const CellValue* criterion, CellValue* value);
 
-// 1 when every condition of the criteria range's sheet row `criteriaRow` holds
-// for the record in sheet row `recordRow` of the database, else 0. Both ranges
-// have their sheet resolved (never -1).
-int MatchCriteriaRow(const SheetRange* database, int recordRow, const SheetRange* criteria, int criteriaRow);
 
 // 1 when some criteria row below the criteria header holds for the record in
 // sheet row `recordRow`, else 0 (always 0 for a criteria range of one row).
 // Both ranges have their sheet resolved.
 int MatchCriteriaRange(const SheetRange* database, int recordRow, const SheetRange* criteria);
 
-// The value of a cell (computed first when dirty) converted to text: the empty
-// text for an empty or absent cell, an error value for an error cell (#N/A when
-// memory ran out, after the box). The caller frees out.
-void ReadCellAsText(int sheet, int row, int column, CellValue* out);
 
 // The column, counted from 1 within the database range, that a database
 // function's field argument names, as a number value in out; #VALUE! in out when

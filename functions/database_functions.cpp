@@ -4,6 +4,11 @@
 // field column and the criteria columns are read.
 #include "criteria.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 // A database call with both ranges on resolved sheets.
 struct DatabaseQuery {
@@ -15,12 +20,6 @@ struct DatabaseQuery {
 // Whether a function may be called without a field (DCOUNT and DCOUNTA).
 enum DatabaseFieldRule { FIELD_REQUIRED = 0, FIELD_OPTIONAL = 1 };
 
-static void SetDatabaseError(CellValue* result, int error)
-{
-    result->error = error;
-    result->type = VAL_ERROR;
-}
-
 // Reads the database, field and criteria arguments; 1, or 0 with #VALUE! in
 // result for a bad field, a range of one row or a list of several areas.
 static int StartDatabaseQuery(CellValue* args, EvalContext* context, DatabaseFieldRule rule, DatabaseQuery* query,
@@ -28,7 +27,7 @@ static int StartDatabaseQuery(CellValue* args, EvalContext* context, DatabaseFie
 {
     if (!ReadCriteriaArea(&args[0], context, &query->database) ||
         !ReadCriteriaArea(&args[2], context, &query->criteria)) {
-        SetDatabaseError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
     query->fieldColumn = -1;
@@ -36,7 +35,7 @@ static int StartDatabaseQuery(CellValue* args, EvalContext* context, DatabaseFie
         CellValue column;
         ResolveDatabaseField(&args[1], &column, &query->database, context);
         if (column.type != VAL_NUMBER) {
-            SetDatabaseError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             return 0;
         }
         query->fieldColumn = query->database.range.firstColumn + (int)column.number - 1;
@@ -44,7 +43,7 @@ static int StartDatabaseQuery(CellValue* args, EvalContext* context, DatabaseFie
     // Without a record row, or without a row of criteria, there is nothing to ask.
     if (query->database.range.firstRow == query->database.range.lastRow ||
         query->criteria.range.firstRow == query->criteria.range.lastRow) {
-        SetDatabaseError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
     return 1;
@@ -83,7 +82,7 @@ static int GatherDatabase(const DatabaseQuery* query, DatabaseGathering* gatheri
     // No more numbers than records: the list is made once, at its largest.
     if (query->fieldColumn >= 0 &&
         !AllocOrComplain(&gathering->numbers.values, (size_t)(query->database.range.lastRow - first) * sizeof(double))) {
-        SetDatabaseError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return 0;
     }
     for (int row = NextMatchingRecord(query, first); row >= 0; row = NextMatchingRecord(query, row)) {
@@ -92,7 +91,7 @@ static int GatherDatabase(const DatabaseQuery* query, DatabaseGathering* gatheri
         CellValue cell;
         ReadFieldCell(query, row, &cell);
         if (cell.type == VAL_ERROR) {
-            SetDatabaseError(result, cell.error);
+            SetErrorValue(result, (ErrorCode)cell.error);
             FreeAndNull(&gathering->numbers.values);
             return 0;
         }
@@ -141,9 +140,9 @@ CATALOGUE_ROUTINE(Fn_DGET)
     if (!StartDatabaseQuery(args, context, FIELD_REQUIRED, &query, result)) return;
     int row = NextMatchingRecord(&query, query.database.range.firstRow);
     if (row < 0) {
-        SetDatabaseError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
     } else if (NextMatchingRecord(&query, row) >= 0) {
-        SetDatabaseError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     } else {
         ReadFieldCell(&query, row, result);
     }

@@ -6,6 +6,11 @@
 // day counts are the financial cores of financial.h.
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -16,12 +21,6 @@
 // 2415019) mod 7 is 0 on a Monday, (serial + 2415020) mod 7 is 0 on a Sunday.
 static const int64_t MONDAY_OFFSET = 2415019;
 static const int64_t SUNDAY_OFFSET = 2415020;
-
-static void SetDateError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
 
 static int64_t DateShift()
 {
@@ -54,7 +53,7 @@ static int ReadDateSerial(const CellValue* arg, int32_t* serial, CellValue* resu
 {
     double value = trunc(arg->number) + (double)DateShift();
     if (!(value >= INT32_MIN && value <= INT32_MAX)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     *serial = (int32_t)value;
@@ -64,7 +63,7 @@ static int ReadDateSerial(const CellValue* arg, int32_t* serial, CellValue* resu
 // Writes a 1900-system serial as the workbook's date number.
 static void SetSerialResult(CellValue* result, int64_t serial)
 {
-    SetFiniteNumberResult(result, (double)(serial - DateShift()));
+    SetFiniteNumberValue(result, (double)(serial - DateShift()));
 }
 
 // DateToSerial for a month that may lie far outside 1 to 12: the month is
@@ -94,7 +93,7 @@ CATALOGUE_ROUTINE(Fn_DATE)
     int32_t serial;
     if (!(fabs(year) < 1e9 && fabs(month) < 1e12 && fabs(day) < 1e12) ||
         !ComputeDateSerial((int64_t)year, (int64_t)month, (int64_t)day, &serial)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     SetSerialResult(result, serial);
@@ -163,7 +162,7 @@ CATALOGUE_ROUTINE(Fn_SECOND)
 CATALOGUE_ROUTINE(Fn_TIME)
 {
     (void)context;
-    SetFiniteNumberResult(result,
+    SetFiniteNumberValue(result,
                           TimeToFraction(trunc(args[0].number), trunc(args[1].number), trunc(args[2].number), 0));
 }
 
@@ -181,10 +180,10 @@ CATALOGUE_ROUTINE(Fn_DATEVALUE)
     (void)context;
     double value;
     if (!ParseDateText(DateArgumentText(&args[0]), &value)) {
-        SetDateError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
-    SetFiniteNumberResult(result, trunc(value));
+    SetFiniteNumberValue(result, trunc(value));
 }
 
 CATALOGUE_ROUTINE(Fn_TIMEVALUE)
@@ -193,10 +192,10 @@ CATALOGUE_ROUTINE(Fn_TIMEVALUE)
     const WCHAR* text = DateArgumentText(&args[0]);
     double value;
     if (!ParseDateText(text, &value) && !ParseTimeText(text, &value, NULL)) {
-        SetDateError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
-    SetFiniteNumberResult(result, value - trunc(value));
+    SetFiniteNumberValue(result, value - trunc(value));
 }
 
 CATALOGUE_ROUTINE(Fn_NOW)
@@ -206,7 +205,7 @@ CATALOGUE_ROUTINE(Fn_NOW)
     SYSTEMTIME now;
     ReadLocalClock(&now);
     double serial = DateToSerial(now.wYear, now.wMonth, now.wDay) - DateShift();
-    SetFiniteNumberResult(result, serial + TimeToFraction(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds));
+    SetFiniteNumberValue(result, serial + TimeToFraction(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds));
 }
 
 CATALOGUE_ROUTINE(Fn_TODAY)
@@ -285,7 +284,7 @@ static int CollectHolidays(const CellValue* arg, EvalContext* context, double** 
     CollectNumbers(arg, context ? context->sheet : -1, &list);
     if (list.error.type == VAL_ERROR) {
         FreeAndNull(&list.values);
-        SetDateError(result, (ErrorCode)list.error.error);
+        SetErrorValue(result, (ErrorCode)list.error.error);
         return 0;
     }
     double shift = (double)DateShift();
@@ -337,7 +336,7 @@ CATALOGUE_ROUTINE(Fn_NETWORKDAYS)
         if (day >= (double)start && day <= (double)end && IsWeekdayHoliday(day)) count--;
     }
     FreeAndNull(&holidays);
-    SetFiniteNumberResult(result, (double)(sign * count));
+    SetFiniteNumberValue(result, (double)(sign * count));
 }
 
 CATALOGUE_ROUTINE(Fn_WORKDAY)
@@ -352,7 +351,7 @@ CATALOGUE_ROUTINE(Fn_WORKDAY)
     // Seven days for every five weekdays, and the end must stay a serial.
     double reach = (double)start + days * 1.4;
     if (!(fabs(days) < 1e9 && reach > INT32_MIN + 1000.0 && reach < INT32_MAX - 1000.0)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int32_t n = (int32_t)days;
@@ -381,7 +380,7 @@ CATALOGUE_ROUTINE(Fn_WORKDAY)
     }
     FreeAndNull(&holidays);
     if (end < INT32_MIN || end > INT32_MAX) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     SetSerialResult(result, end);
@@ -421,7 +420,7 @@ CATALOGUE_ROUTINE(Fn_DATEDIF)
     if (!ReadDateSerial(&args[0], &first, result) || !ReadDateSerial(&args[1], &second, result)) return;
     int unit = FindDateDifUnit(DateArgumentText(&args[2]));
     if (second < first || unit < 0) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int y1, m1, d1, y2, m2, d2;
@@ -453,7 +452,7 @@ CATALOGUE_ROUTINE(Fn_DATEDIF)
         value = d2 >= d1 ? d2 - d1 : second - SerialOfDay(y2, (int64_t)m2 - 1, d1);
         break;
     }
-    SetFiniteNumberResult(result, (double)value);
+    SetFiniteNumberValue(result, (double)value);
 }
 
 CATALOGUE_ROUTINE(Fn_EOMONTH)
@@ -467,7 +466,7 @@ CATALOGUE_ROUTINE(Fn_EOMONTH)
     int32_t last;
     // Day 0 of the month after the target month is the target month's last day.
     if (!(fabs(months) < 1e9) || !ComputeDateSerial(year, (int64_t)month + (int64_t)months + 1, 0, &last)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     SetSerialResult(result, last);
@@ -486,12 +485,12 @@ CATALOGUE_ROUTINE(Fn_DAYS360)
     int32_t start, end;
     if (!ReadDateSerial(&args[0], &start, result) || !ReadDateSerial(&args[1], &end, result)) return;
     if (!IsCountableSpan(start, end)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int european = args[2].type == VAL_LOGICAL ? args[2].logical != 0
                    : args[2].type == VAL_NUMBER ? args[2].number != 0 : 0;
-    SetFiniteNumberResult(result, CountDays360(start, end, european ? DAYS360_EUROPEAN : DAYS360_US));
+    SetFiniteNumberValue(result, CountDays360(start, end, european ? DAYS360_EUROPEAN : DAYS360_US));
 }
 
 CATALOGUE_ROUTINE(Fn_EDATE)
@@ -504,7 +503,7 @@ CATALOGUE_ROUTINE(Fn_EDATE)
     if (fabs(months) < 1e9) moved = AddMonths(serial, (int)months);
     // AddMonths saturates a date beyond the serial range.
     if (!(fabs(months) < 1e9) || moved == INT32_MAX || moved == INT32_MIN) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     SetSerialResult(result, moved);
@@ -517,8 +516,8 @@ CATALOGUE_ROUTINE(Fn_YEARFRAC)
     if (!ReadDateSerial(&args[0], &start, result) || !ReadDateSerial(&args[1], &end, result)) return;
     int basis;
     if (!ReadBasis(&args[2], &basis) || !IsCountableSpan(start, end)) {
-        SetDateError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberResult(result, ComputeYearFraction(start, end, basis));
+    SetFiniteNumberValue(result, ComputeYearFraction(start, end, basis));
 }

@@ -1,35 +1,25 @@
 // The statistical functions that summarise a set of numbers (counts, means,
 // extremes, spread, shape, order statistics, the frequency table) and the
-// helpers the other statistical files share: results, the collection of cell
+// helpers the other statistical files share: result arrays, the collection of cell
 // values for the functions that read texts and logicals, and ranges as arrays.
 // Spread is always summed about the mean in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include <math.h>
 #include <stdlib.h>
-
-void SetStatisticResult(CellValue* result, double value)
-{
-    if (isfinite(value)) {
-        result->number = value;
-        result->type = VAL_NUMBER;
-    } else {
-        SetStatisticError(result, ERR_NUM);
-    }
-}
-
-void SetStatisticError(CellValue* result, int error)
-{
-    result->error = error;
-    result->type = VAL_ERROR;
-}
 
 CellValue* AllocStatisticArray(CellValue* result, int rows, int columns)
 {
     CellValue* items = NULL;
     if (rows < 1 || columns < 1 || rows > 0xFFFF || columns > 0xFFFF ||
         !AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return NULL;
     }
     for (int i = 0; i < rows * columns; i++) items[i].type = VAL_NUMBER;
@@ -38,11 +28,6 @@ CellValue* AllocStatisticArray(CellValue* result, int rows, int columns)
     result->array.columns = (uint16_t)columns;
     result->type = VAL_ARRAY;
     return items;
-}
-
-void SetStatisticElement(CellValue* element, double value)
-{
-    SetStatisticResult(element, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -118,16 +103,7 @@ static int CollectSlotNumbers(CellValue* args, int first, int last, EvalContext*
                               NumberList* list, CellValue* result)
 {
     StartStatisticList(list, 1, errors);
-    for (int i = first; i <= last; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetStatisticError(result, list->error.error);
-            FreeStatisticList(list);
-            return 0;
-        }
-    }
-    return 1;
+    return AppendSlotNumbers(args, first, last, context->sheet, list, result);
 }
 
 static int PushStatisticValue(NumberList* list, double value)
@@ -157,13 +133,13 @@ static int AppendStatisticElement(const CellValue* element, TextCellRule rule, N
         value = 0;
         break;
     case VAL_ERROR:
-        SetStatisticError(result, element->error);
+        SetErrorValue(result, (ErrorCode)element->error);
         return 0;
     default:
         return 1;  // a cell without a value
     }
     if (!PushStatisticValue(list, value)) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return 0;
     }
     return 1;
@@ -176,7 +152,7 @@ static int AppendStatisticRange(const CellValue* range, EvalContext* context, Te
     ConvertRangeToArray(range, CountRowsBeyondCells(range, context), &array, context);
     int ok = 1;
     if (array.type == VAL_ERROR) {
-        SetStatisticError(result, array.error);
+        SetErrorValue(result, (ErrorCode)array.error);
         ok = 0;
     } else if (array.type == VAL_ARRAY) {
         int n = array.array.rows * array.array.columns;
@@ -196,10 +172,10 @@ int CollectStatisticValues(CellValue* args, int first, int last, EvalContext* co
         switch (value->type) {
         case VAL_NUMBER:
             ok = PushStatisticValue(list, value->number);
-            if (!ok) SetStatisticError(result, ERR_NA);
+            if (!ok) SetErrorValue(result, ERR_NA);
             break;
         case VAL_ERROR:
-            SetStatisticError(result, value->error);
+            SetErrorValue(result, (ErrorCode)value->error);
             ok = 0;
             break;
         case VAL_ARRAY:
@@ -254,7 +230,8 @@ double SumSquaredDeviations(const double* values, int count)
     return squares - drift * drift / count;
 }
 
-void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
+// The variance of the 30 argument slots (an error met while collecting is the result).
+static void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
                      VarianceKind kind)
 {
     NumberList list;
@@ -263,9 +240,9 @@ void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, S
                  : CollectStatisticValues(args, 0, 29, context, TEXT_CELLS_ARE_ZERO, &list, result);
     if (!ok) return;
     if (list.count <= (int)kind) {
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     } else {
-        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count) / (list.count - kind));
+        SetFiniteNumberValue(result, SumSquaredDeviations(list.values, list.count) / (list.count - kind));
     }
     FreeStatisticList(&list);
 }
@@ -302,9 +279,9 @@ CATALOGUE_ROUTINE(Fn_STDEVPA)
 static void SetListMean(NumberList* list, CellValue* result)
 {
     if (list->count == 0)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, ComputeMean(list));
+        SetFiniteNumberValue(result, ComputeMean(list));
     FreeStatisticList(list);
 }
 
@@ -325,11 +302,11 @@ CATALOGUE_ROUTINE(Fn_AVEDEV)
     NumberList list;
     if (!CollectSlotNumbers(args, 0, 29, context, ERRORS_STOP, &list, result)) return;
     if (list.count == 0) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     } else {
         double mean = ComputeMean(&list), sum = 0;
         for (int i = 0; i < list.count; i++) sum += fabs(list.values[i] - mean);
-        SetStatisticResult(result, sum / list.count);
+        SetFiniteNumberValue(result, sum / list.count);
     }
     FreeStatisticList(&list);
 }
@@ -339,9 +316,9 @@ CATALOGUE_ROUTINE(Fn_DEVSQ)
     NumberList list;
     if (!CollectSlotNumbers(args, 0, 29, context, ERRORS_STOP, &list, result)) return;
     if (list.count == 0)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, SumSquaredDeviations(list.values, list.count));
+        SetFiniteNumberValue(result, SumSquaredDeviations(list.values, list.count));
     FreeStatisticList(&list);
 }
 
@@ -357,9 +334,9 @@ CATALOGUE_ROUTINE(Fn_GEOMEAN)
         if (positive) logs += log(list.values[i]);
     }
     if (!positive)
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else
-        SetStatisticResult(result, exp(logs / list.count));
+        SetFiniteNumberValue(result, exp(logs / list.count));
     FreeStatisticList(&list);
 }
 
@@ -374,11 +351,11 @@ CATALOGUE_ROUTINE(Fn_HARMEAN)
         if (positive) reciprocals += 1 / list.values[i];
     }
     if (!positive)
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else if (reciprocals == 0)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, list.count / reciprocals);
+        SetFiniteNumberValue(result, list.count / reciprocals);
     FreeStatisticList(&list);
 }
 
@@ -390,7 +367,7 @@ CATALOGUE_ROUTINE(Fn_COUNT)
 {
     NumberList list;
     if (!CollectSlotNumbers(args, 0, 29, context, ERRORS_PASSED_OVER, &list, result)) return;
-    SetStatisticResult(result, list.count);
+    SetFiniteNumberValue(result, list.count);
     FreeStatisticList(&list);
 }
 
@@ -414,7 +391,7 @@ CATALOGUE_ROUTINE(Fn_COUNTA)
             }
             ConvertRangeToArray(&part, CountRowsBeyondCells(&part, context), &array, context);
             if (array.type == VAL_ERROR) {
-                SetStatisticError(result, array.error);
+                SetErrorValue(result, (ErrorCode)array.error);
                 return;
             }
             if (array.type == VAL_ARRAY) {
@@ -424,7 +401,7 @@ CATALOGUE_ROUTINE(Fn_COUNTA)
             FreeCellValue(&array);
         }
     }
-    SetStatisticResult(result, count);
+    SetFiniteNumberValue(result, count);
 }
 
 enum ListExtreme { LIST_LARGEST, LIST_SMALLEST };
@@ -437,7 +414,7 @@ static void SetListExtreme(NumberList* list, ListExtreme which, CellValue* resul
         double v = list->values[i];
         if (which == LIST_LARGEST ? v > best : v < best) best = v;
     }
-    SetStatisticResult(result, best);
+    SetFiniteNumberValue(result, best);
     FreeStatisticList(list);
 }
 
@@ -498,9 +475,9 @@ CATALOGUE_ROUTINE(Fn_SKEW)
     if (!CollectStatisticValues(args, 0, 29, context, TEXT_CELLS_SKIPPED, &list, result)) return;
     double n = list.count, cubes;
     if (!SumStandardPowers(&list, 3, 3, &cubes))
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, n * cubes / ((n - 1) * (n - 2)));
+        SetFiniteNumberValue(result, n * cubes / ((n - 1) * (n - 2)));
     FreeStatisticList(&list);
 }
 
@@ -510,9 +487,9 @@ CATALOGUE_ROUTINE(Fn_KURT)
     if (!CollectSlotNumbers(args, 0, 29, context, ERRORS_STOP, &list, result)) return;
     double n = list.count, fourths;
     if (!SumStandardPowers(&list, 4, 4, &fourths))
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, fourths * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) -
+        SetFiniteNumberValue(result, fourths * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) -
                                        3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
     FreeStatisticList(&list);
 }
@@ -535,9 +512,9 @@ CATALOGUE_ROUTINE(Fn_LARGE)
     if (!CollectSortedRange(args, context, &list, result)) return;
     double k = trunc(args[1].number);
     if (!(k >= 1 && k <= list.count))
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else
-        SetStatisticResult(result, list.values[list.count - (int)k]);
+        SetFiniteNumberValue(result, list.values[list.count - (int)k]);
     FreeStatisticList(&list);
 }
 
@@ -547,9 +524,9 @@ CATALOGUE_ROUTINE(Fn_SMALL)
     if (!CollectSortedRange(args, context, &list, result)) return;
     double k = trunc(args[1].number);
     if (!(k >= 1 && k <= list.count))
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else
-        SetStatisticResult(result, list.values[(int)k - 1]);
+        SetFiniteNumberValue(result, list.values[(int)k - 1]);
     FreeStatisticList(&list);
 }
 
@@ -560,11 +537,11 @@ CATALOGUE_ROUTINE(Fn_MEDIAN)
     SortNumberList(&list);
     int n = list.count;
     if (n == 0)
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else if (n % 2)
-        SetStatisticResult(result, list.values[n / 2]);
+        SetFiniteNumberValue(result, list.values[n / 2]);
     else
-        SetStatisticResult(result, (list.values[n / 2 - 1] + list.values[n / 2]) * 0.5);
+        SetFiniteNumberValue(result, (list.values[n / 2 - 1] + list.values[n / 2]) * 0.5);
     FreeStatisticList(&list);
 }
 
@@ -584,9 +561,9 @@ CATALOGUE_ROUTINE(Fn_MODE)
         }
     }
     if (bestLength < 2)
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     else
-        SetStatisticResult(result, best);
+        SetFiniteNumberValue(result, best);
     FreeStatisticList(&list);
 }
 
@@ -619,18 +596,19 @@ static int RangeHasCells(const CellValue* range, EvalContext* context)
     return range->type == VAL_ARRAY;
 }
 
-void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context)
+// The k-th percentile (0 <= k <= 1) of a range by linear interpolation.
+static void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context)
 {
     if (range->type == VAL_ERROR) {
-        SetStatisticError(result, range->error);
+        SetErrorValue(result, (ErrorCode)range->error);
         return;
     }
     if (!(k >= 0 && k <= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (range->type == VAL_NUMBER) {
-        SetStatisticResult(result, range->number);
+        SetFiniteNumberValue(result, range->number);
         return;
     }
     NumberList list;
@@ -639,14 +617,14 @@ void InterpolatePercentile(const CellValue* range, double k, CellValue* result, 
     SortNumberList(&list);
     int n = list.count;
     if (n == 0) {
-        SetStatisticError(result, RangeHasCells(range, context) ? ERR_NUM : ERR_NA);
+        SetErrorValue(result, RangeHasCells(range, context) ? ERR_NUM : ERR_NA);
     } else {
         double h = k * (n - 1);
         int i = (int)h;
         if (i >= n - 1)
-            SetStatisticResult(result, list.values[n - 1]);
+            SetFiniteNumberValue(result, list.values[n - 1]);
         else
-            SetStatisticResult(result, list.values[i] + (list.values[i + 1] - list.values[i]) * (h - i));
+            SetFiniteNumberValue(result, list.values[i] + (list.values[i + 1] - list.values[i]) * (h - i));
     }
     FreeStatisticList(&list);
 }
@@ -657,7 +635,7 @@ CATALOGUE_ROUTINE(Fn_QUARTILE)
 {
     double quart = trunc(args[1].number);
     if (args[0].type != VAL_ERROR && !(quart >= 0 && quart <= 4)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     InterpolatePercentile(&args[0], quart * 0.25, result, context);
@@ -666,12 +644,12 @@ CATALOGUE_ROUTINE(Fn_QUARTILE)
 CATALOGUE_ROUTINE(Fn_PERCENTRANK)
 {
     if (args[0].type == VAL_ERROR) {
-        SetStatisticError(result, args[0].error);
+        SetErrorValue(result, (ErrorCode)args[0].error);
         return;
     }
     double digits = args[2].type == VAL_NUMBER ? trunc(args[2].number) : 3;
     if (!(digits >= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     NumberList list;
@@ -680,18 +658,18 @@ CATALOGUE_ROUTINE(Fn_PERCENTRANK)
     int n = list.count;
     const double* q = list.values;
     if (n == 0 || x < q[0] || x > q[n - 1]) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     } else if (n == 1) {
-        SetStatisticResult(result, 1);
+        SetFiniteNumberValue(result, 1);
     } else {
         int i = 0;
         while (q[i] < x) i++;
         if (i == 0) {
-            SetStatisticResult(result, 0);
+            SetFiniteNumberValue(result, 0);
         } else {
             double rank = ((x - q[i - 1]) / (q[i] - q[i - 1]) + (i - 1)) / (n - 1);
             double scale = pow(10, digits);
-            SetStatisticResult(result, RoundHalfAway(rank * scale) / scale);
+            SetFiniteNumberValue(result, RoundHalfAway(rank * scale) / scale);
         }
     }
     FreeStatisticList(&list);
@@ -710,9 +688,9 @@ CATALOGUE_ROUTINE(Fn_RANK)
         if (ascending ? v < x : v > x) before++;
     }
     if (!found)
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     else
-        SetStatisticResult(result, before + 1);
+        SetFiniteNumberValue(result, before + 1);
     FreeStatisticList(&list);
 }
 
@@ -720,7 +698,7 @@ CATALOGUE_ROUTINE(Fn_TRIMMEAN)
 {
     double percent = args[1].number;
     if (args[0].type != VAL_ERROR && !(percent >= 0 && percent < 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     NumberList list;
@@ -729,11 +707,11 @@ CATALOGUE_ROUTINE(Fn_TRIMMEAN)
     int dropped = (int)(list.count * percent / 2);
     int kept = list.count - 2 * dropped;
     if (kept <= 0) {
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     } else {
         double sum = 0;
         for (int i = dropped; i < list.count - dropped; i++) sum += list.values[i];
-        SetStatisticResult(result, sum / kept);
+        SetFiniteNumberValue(result, sum / kept);
     }
     FreeStatisticList(&list);
 }
@@ -771,7 +749,7 @@ CATALOGUE_ROUTINE(Fn_FREQUENCY)
         FreeAndNull(&order);
         FreeStatisticList(&bins);
         FreeStatisticList(&data);
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     for (int i = 0; i < binCount; i++) {
@@ -805,9 +783,9 @@ CATALOGUE_ROUTINE(Fn_STANDARDIZE)
     (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(s > 0))
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     else
-        SetStatisticResult(result, (x - mean) / s);
+        SetFiniteNumberValue(result, (x - mean) / s);
 }
 
 CATALOGUE_ROUTINE(Fn_PERMUT)
@@ -815,17 +793,17 @@ CATALOGUE_ROUTINE(Fn_PERMUT)
     (void)context;
     double n = trunc(args[0].number), k = trunc(args[1].number);
     if (!(n > 0 && k >= 0 && k <= n)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double product = 1;
     for (double i = 0; i < k && isfinite(product); i++) product *= n - i;
-    SetStatisticResult(result, product);
+    SetFiniteNumberValue(result, product);
 }
 
 CATALOGUE_ROUTINE(Fn_FISHERINV)
 {
     (void)context;
     // tanh is (e^2y - 1) / (e^2y + 1) without the overflow of e^2y for large y.
-    SetStatisticResult(result, tanh(args[0].number));
+    SetFiniteNumberValue(result, tanh(args[0].number));
 }

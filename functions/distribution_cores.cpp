@@ -4,6 +4,8 @@
 // with the Stirling error and the deviance term, so that large parameters
 // neither overflow nor lose their digits to cancellation.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 #include <float.h>
 #include <math.h>
@@ -362,8 +364,8 @@ CATALOGUE_ROUTINE(Fn_GAMMALN)
     (void)context;
     double x = args[0].number;
     if (!(x > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, ComputeGammaLn(x));
+    SetFiniteNumberValue(result, ComputeGammaLn(x));
 }

@@ -3,6 +3,8 @@
 // check); each inverse brackets its root and closes in on it with Brent's
 // method, so a result is either accurate to the last digits or an error.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 #include <float.h>
 #include <math.h>
@@ -255,10 +257,10 @@ static void SetInverseResult(CellValue* result, const InverseProblem* problem, d
     double x;
     int error;
     if (!SolveInverse(problem, u0, &x, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return;
     }
-    SetStatisticResult(result, offset + x * scale);
+    SetFiniteNumberValue(result, offset + x * scale);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,13 +272,13 @@ CATALOGUE_ROUTINE(Fn_BINOMDIST)
     (void)context;
     double s = trunc(args[0].number), n = trunc(args[1].number), p = args[2].number;
     if (!(s >= 0 && n >= s && p >= 0 && p <= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (IsCumulative(args, 3))
-        SetStatisticResult(result, ComputeBinomialCdf(s, n, p));
+        SetFiniteNumberValue(result, ComputeBinomialCdf(s, n, p));
     else
-        SetStatisticResult(result, ComputeBinomialDensity(s, n, p, 1 - p));
+        SetFiniteNumberValue(result, ComputeBinomialDensity(s, n, p, 1 - p));
 }
 
 CATALOGUE_ROUTINE(Fn_NEGBINOMDIST)
@@ -284,11 +286,11 @@ CATALOGUE_ROUTINE(Fn_NEGBINOMDIST)
     (void)context;
     double f = trunc(args[0].number), s = trunc(args[1].number), p = args[2].number;
     if (!(p >= 0 && p <= 1 && f + s >= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     // C(f + s - 1, s - 1) q^f p^s is s / (f + s) times the binomial term of s in f + s.
-    SetStatisticResult(result, s / (f + s) * ComputeBinomialDensity(s, f + s, p, 1 - p));
+    SetFiniteNumberValue(result, s / (f + s) * ComputeBinomialDensity(s, f + s, p, 1 - p));
 }
 
 CATALOGUE_ROUTINE(Fn_HYPGEOMDIST)
@@ -298,18 +300,18 @@ CATALOGUE_ROUTINE(Fn_HYPGEOMDIST)
     double k = trunc(args[2].number), total = trunc(args[3].number);
     double fewest = n - total + k;
     if (!(s >= 0 && s <= n && s <= k && s >= fewest && n >= 0 && n <= total && k >= 0 && k <= total)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (total == 0) {
-        SetStatisticResult(result, 1);
+        SetFiniteNumberValue(result, 1);
         return;
     }
     // C(K, s) C(N - K, n - s) / C(N, n) as three binomial terms with p = n / N,
     // whose powers of p and q cancel.
     double p = n / total, q = 1 - p;
     double ways = ComputeBinomialDensity(s, k, p, q) * ComputeBinomialDensity(n - s, total - k, p, q);
-    SetStatisticResult(result, ways / ComputeBinomialDensity(n, total, p, q));
+    SetFiniteNumberValue(result, ways / ComputeBinomialDensity(n, total, p, q));
 }
 
 CATALOGUE_ROUTINE(Fn_POISSON)
@@ -317,13 +319,13 @@ CATALOGUE_ROUTINE(Fn_POISSON)
     (void)context;
     double k = trunc(args[0].number), m = args[1].number;
     if (!(k >= 0 && m > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (IsCumulative(args, 2))
-        SetStatisticResult(result, ComputePoissonCdf(k, m));
+        SetFiniteNumberValue(result, ComputePoissonCdf(k, m));
     else
-        SetStatisticResult(result, ComputePoissonDensity(k, m));
+        SetFiniteNumberValue(result, ComputePoissonDensity(k, m));
 }
 
 CATALOGUE_ROUTINE(Fn_CRITBINOM)
@@ -331,16 +333,16 @@ CATALOGUE_ROUTINE(Fn_CRITBINOM)
     (void)context;
     double n = trunc(args[0].number), p = args[1].number, alpha = args[2].number;
     if (!(n >= 0 && p >= 0 && p <= 1 && alpha >= 0 && alpha <= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     // The smallest k whose cumulative probability reaches alpha; n when none below n does.
     if (alpha == 0 || p == 0 || n == 0) {
-        SetStatisticResult(result, 0);
+        SetFiniteNumberValue(result, 0);
         return;
     }
     if (alpha == 1 || p == 1) {
-        SetStatisticResult(result, n);
+        SetFiniteNumberValue(result, n);
         return;
     }
     // Start from the normal approximation and step to the exact answer.
@@ -355,7 +357,7 @@ CATALOGUE_ROUTINE(Fn_CRITBINOM)
     } else {
         while (k < n && ComputeBinomialCdf(k, n, p) < alpha) k++;
     }
-    SetStatisticResult(result, k);
+    SetFiniteNumberValue(result, k);
 }
 
 // ---------------------------------------------------------------------------
@@ -367,13 +369,13 @@ CATALOGUE_ROUTINE(Fn_EXPONDIST)
     (void)context;
     double x = args[0].number, lambda = args[1].number;
     if (!(x >= 0 && lambda > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (IsCumulative(args, 2))
-        SetStatisticResult(result, -expm1(-lambda * x));
+        SetFiniteNumberValue(result, -expm1(-lambda * x));
     else
-        SetStatisticResult(result, lambda * exp(-lambda * x));
+        SetFiniteNumberValue(result, lambda * exp(-lambda * x));
 }
 
 CATALOGUE_ROUTINE(Fn_WEIBULL)
@@ -381,15 +383,15 @@ CATALOGUE_ROUTINE(Fn_WEIBULL)
     (void)context;
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(x >= 0 && alpha > 0 && beta > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double z = x / beta;
     double power = pow(z, alpha);
     if (IsCumulative(args, 3))
-        SetStatisticResult(result, -expm1(-power));
+        SetFiniteNumberValue(result, -expm1(-power));
     else
-        SetStatisticResult(result, alpha / beta * pow(z, alpha - 1) * exp(-power));
+        SetFiniteNumberValue(result, alpha / beta * pow(z, alpha - 1) * exp(-power));
 }
 
 CATALOGUE_ROUTINE(Fn_NORMDIST)
@@ -397,20 +399,20 @@ CATALOGUE_ROUTINE(Fn_NORMDIST)
     (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(s > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double z = (x - mean) / s;
     if (IsCumulative(args, 3))
-        SetStatisticResult(result, ComputeNormalCdf(z));
+        SetFiniteNumberValue(result, ComputeNormalCdf(z));
     else
-        SetStatisticResult(result, exp(-0.5 * z * z) * InverseSqrtTwoPi / s);
+        SetFiniteNumberValue(result, exp(-0.5 * z * z) * InverseSqrtTwoPi / s);
 }
 
 CATALOGUE_ROUTINE(Fn_NORMSDIST)
 {
     (void)context;
-    SetStatisticResult(result, ComputeNormalCdf(args[0].number));
+    SetFiniteNumberValue(result, ComputeNormalCdf(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_LOGNORMDIST)
@@ -418,10 +420,10 @@ CATALOGUE_ROUTINE(Fn_LOGNORMDIST)
     (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(x > 0 && s > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, ComputeNormalCdf((log(x) - mean) / s));
+    SetFiniteNumberValue(result, ComputeNormalCdf((log(x) - mean) / s));
 }
 
 CATALOGUE_ROUTINE(Fn_CHIDIST)
@@ -429,10 +431,10 @@ CATALOGUE_ROUTINE(Fn_CHIDIST)
     (void)context;
     double x = args[0].number, df = trunc(args[1].number);
     if (!(x >= 0 && IsDegreesOfFreedom(df))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, ComputeChiUpperTail(x, df));
+    SetFiniteNumberValue(result, ComputeChiUpperTail(x, df));
 }
 
 CATALOGUE_ROUTINE(Fn_FDIST)
@@ -440,10 +442,10 @@ CATALOGUE_ROUTINE(Fn_FDIST)
     (void)context;
     double x = args[0].number, m = trunc(args[1].number), n = trunc(args[2].number);
     if (!(x >= 0 && IsDegreesOfFreedom(m) && IsDegreesOfFreedom(n))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, ComputeFUpperTail(x, m, n));
+    SetFiniteNumberValue(result, ComputeFUpperTail(x, m, n));
 }
 
 CATALOGUE_ROUTINE(Fn_TDIST)
@@ -453,10 +455,10 @@ CATALOGUE_ROUTINE(Fn_TDIST)
     // The tails count the probability beyond |t| on one or both sides, so the
     // statistic is given as a distance from 0.
     if (!(x >= 0 && df >= 1 && (tails == 1 || tails == 2))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetStatisticResult(result, tails * ComputeTUpperTail(x, df));
+    SetFiniteNumberValue(result, tails * ComputeTUpperTail(x, df));
 }
 
 CATALOGUE_ROUTINE(Fn_GAMMADIST)
@@ -464,13 +466,13 @@ CATALOGUE_ROUTINE(Fn_GAMMADIST)
     (void)context;
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(x >= 0 && alpha > 0 && beta > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (IsCumulative(args, 3))
-        SetStatisticResult(result, ComputeGammaCdf(x, alpha, beta));
+        SetFiniteNumberValue(result, ComputeGammaCdf(x, alpha, beta));
     else
-        SetStatisticResult(result, ComputeGammaDensity(x, alpha, beta));
+        SetFiniteNumberValue(result, ComputeGammaDensity(x, alpha, beta));
 }
 
 CATALOGUE_ROUTINE(Fn_BETADIST)
@@ -479,12 +481,12 @@ CATALOGUE_ROUTINE(Fn_BETADIST)
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     double from = DistributionArgument(args, 3, 0), to = DistributionArgument(args, 4, 1);
     if (!(alpha > 0 && beta > 0 && from <= x && x <= to && from != to)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double width = to - from, lower, upper;
     ComputeIncompleteBeta((x - from) / width, (to - x) / width, alpha, beta, &lower, &upper);
-    SetStatisticResult(result, lower);
+    SetFiniteNumberValue(result, lower);
 }
 
 CATALOGUE_ROUTINE(Fn_CONFIDENCE)
@@ -492,16 +494,16 @@ CATALOGUE_ROUTINE(Fn_CONFIDENCE)
     (void)context;
     double alpha = args[0].number, s = args[1].number, size = trunc(args[2].number);
     if (!(alpha > 0 && alpha < 1 && s > 0 && size >= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double z;
     int error;
     if (!InvertStandardNormal(alpha / 2, &z, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return;
     }
-    SetStatisticResult(result, -z * s / sqrt(size));
+    SetFiniteNumberValue(result, -z * s / sqrt(size));
 }
 
 CATALOGUE_ROUTINE(Fn_NORMSINV)
@@ -510,14 +512,14 @@ CATALOGUE_ROUTINE(Fn_NORMSINV)
     double p = args[0].number, z;
     int error;
     if (!(p >= 0 && p <= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (!InvertStandardNormal(p, &z, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return;
     }
-    SetStatisticResult(result, z);
+    SetFiniteNumberValue(result, z);
 }
 
 // The normal quantile mean + s z of NORMINV and LOGINV; 0 with the error in result.
@@ -526,11 +528,11 @@ static int SolveNormInv(const CellValue* args, CellValue* result, double* x)
     double p = args[0].number, mean = args[1].number, s = args[2].number, z;
     int error;
     if (!(p >= 0 && p <= 1 && s > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     if (!InvertStandardNormal(p, &z, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return 0;
     }
     *x = mean + s * z;
@@ -541,14 +543,14 @@ CATALOGUE_ROUTINE(Fn_NORMINV)
 {
     (void)context;
     double x;
-    if (SolveNormInv(args, result, &x)) SetStatisticResult(result, x);
+    if (SolveNormInv(args, result, &x)) SetFiniteNumberValue(result, x);
 }
 
 CATALOGUE_ROUTINE(Fn_LOGINV)
 {
     (void)context;
     double x;
-    if (SolveNormInv(args, result, &x)) SetStatisticResult(result, exp(x));
+    if (SolveNormInv(args, result, &x)) SetFiniteNumberValue(result, exp(x));
 }
 
 CATALOGUE_ROUTINE(Fn_CHIINV)
@@ -556,11 +558,11 @@ CATALOGUE_ROUTINE(Fn_CHIINV)
     (void)context;
     double p = args[0].number, df = trunc(args[1].number);
     if (!(p >= 0 && p <= 1 && IsDegreesOfFreedom(df))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (p == 1) {
-        SetStatisticResult(result, 0);
+        SetFiniteNumberValue(result, 0);
         return;
     }
     InverseProblem problem = {ChiUpperTailOf, &df, p, INVERSE_LOG, INVERSE_FALLING};
@@ -572,11 +574,11 @@ CATALOGUE_ROUTINE(Fn_GAMMAINV)
     (void)context;
     double p = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(p >= 0 && p <= 1 && alpha > 0 && beta > 0)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (p == 0) {
-        SetStatisticResult(result, 0);
+        SetFiniteNumberValue(result, 0);
         return;
     }
     // Solved for the standard gamma variable x / beta.
@@ -591,11 +593,11 @@ CATALOGUE_ROUTINE(Fn_BETAINV)
     double shape[2] = {args[1].number, args[2].number};
     double from = DistributionArgument(args, 3, 0), to = DistributionArgument(args, 4, 1);
     if (!(p > 0 && p <= 1 && shape[0] > 0 && shape[1] > 0 && from != to)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (p == 1) {
-        SetStatisticResult(result, to);
+        SetFiniteNumberValue(result, to);
         return;
     }
     InverseProblem problem = {BetaLowerTailOf, shape, p, INVERSE_LOGIT, INVERSE_RISING};
@@ -608,11 +610,11 @@ CATALOGUE_ROUTINE(Fn_FINV)
     double p = args[0].number;
     double df[2] = {trunc(args[1].number), trunc(args[2].number)};
     if (!(p >= 0 && p <= 1 && IsDegreesOfFreedom(df[0]) && IsDegreesOfFreedom(df[1]))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (p == 1) {
-        SetStatisticResult(result, 0);
+        SetFiniteNumberValue(result, 0);
         return;
     }
     InverseProblem problem = {FUpperTailOf, df, p, INVERSE_LOG, INVERSE_FALLING};
@@ -624,11 +626,11 @@ CATALOGUE_ROUTINE(Fn_TINV)
     (void)context;
     double p = args[0].number, df = trunc(args[1].number);
     if (!(p >= 0 && p <= 1 && df >= 1)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (p == 1) {
-        SetStatisticResult(result, 0);
+        SetFiniteNumberValue(result, 0);
         return;
     }
     InverseProblem problem = {TTwoTailsOf, &df, p, INVERSE_LOG, INVERSE_FALLING};

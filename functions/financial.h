@@ -28,8 +28,6 @@ const int32_t FINANCIAL_LAST_SERIAL = 2958465;
 // The serial `months` months after (negative: before) the serial, the day
 // clamped to the target month's length (February 1900 has 28 days here).
 int32_t AddMonths(int32_t serial, int months);
-// The number of days of the month; February 1900 has 28.
-int CountDaysInMonth(int year, int month);
 // The 30/360 day count from start to end, negative when end lies before start.
 int32_t CountDays360(int32_t start, int32_t end, Days360Method method);
 // Days from start to end under the basis: 0 US 30/360, 1 to 3 actual days,
@@ -77,52 +75,25 @@ double FinancialNumber(const CellValue* arg, double fallback);
 // The value rounded to a double. The x87 registers of this build keep extra
 // bits, which changes results that are truncated or tested for exactly 0.
 double RoundToStoredDouble(double value);
-// The number truncated toward zero, saturated to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double value);
 // Reads a date argument: truncated toward zero and moved into the 1900 system
 // in a 1904 workbook. 1 and *serial; 0 when it lies outside the supported range.
 int ReadFinancialDate(const CellValue* arg, int32_t* serial);
-// A date result of the 1900 system as the current workbook stores it.
-double FinancialDateResult(int32_t serial);
 // Reads a frequency: truncated; 1 when it is 1, 2 or 4, else 0.
 int ReadFrequency(const CellValue* arg, int* frequency);
 // Reads an optional basis: 0 when absent, truncated; 1 when it lies in 0 to 4, else 0.
 int ReadBasis(const CellValue* arg, int* basis);
-// Writes a number result; a value that is not finite becomes #NUM!.
-void SetFinancialNumber(CellValue* result, double value);
-// Writes an error result.
-void SetFinancialError(CellValue* result, ErrorCode code);
 
 // ---------------------------------------------------------------------------
 // Annuities and cash flows
 // ---------------------------------------------------------------------------
 
-// The payment per period that pays pv off to fv in `periods` periods.
-double ComputeAnnuityPayment(double rate, int32_t periods, double pv, double fv, int32_t type);
-// The value after `periods` periods of pv and a payment per period.
-double ComputeAnnuityFutureValue(double rate, int32_t periods, double payment, double pv, int32_t type);
-// The principal part of the payment of `period`.
-double ComputePrincipalPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type);
-// The interest part of the payment of `period`.
-double ComputeInterestPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type);
-// The value at the first date of flows on their dates, years of 365 days; 0 for no flows.
-double ComputeXnpvAtRate(const double* values, const double* dates, int32_t count, double rate);
 
 // ---------------------------------------------------------------------------
 // Depreciation
 // ---------------------------------------------------------------------------
 
-// The declining-balance depreciation of one period (1 or less: the first):
-// book x factor / life, at most the book value above salvage.
-double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_t period, double factor);
 
 // ---------------------------------------------------------------------------
 // Bonds and securities
 // ---------------------------------------------------------------------------
 
-// The clean price per 100 of a bond with regular coupon periods.
-double PriceBond(int32_t settlement, int32_t maturity, double rate, double yield, double redemption,
-                 int frequency, int basis);
-// The clean price per 100 of a bond whose first coupon period is odd.
-double PriceOddFirstPeriod(int32_t settlement, int32_t maturity, int32_t issue, int32_t firstCoupon,
-                           double rate, double yield, double redemption, int frequency, int basis);

@@ -6,6 +6,10 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 // (1 + rate)^periods - 1, without the loss of digits of small rates.
 static double GrowthMinusOne(double rate, double periods)
@@ -14,7 +18,8 @@ static double GrowthMinusOne(double rate, double periods)
     return pow(1.0 + rate, periods) - 1.0;
 }
 
-double ComputeAnnuityPayment(double rate, int32_t periods, double pv, double fv, int32_t type)
+// The payment per period that pays pv off to fv in `periods` periods.
+static double ComputeAnnuityPayment(double rate, int32_t periods, double pv, double fv, int32_t type)
 {
     if (rate == 0.0) return -(pv + fv) / periods;
     if (rate > 0.0) {
@@ -36,27 +41,31 @@ static double ComputeLoanBalance(double rate, int32_t periods, double pv, int32_
     return pv * (grownAll - grownPart) / grownAll;
 }
 
-double ComputeAnnuityFutureValue(double rate, int32_t periods, double payment, double pv, int32_t type)
+// The value after `periods` periods of pv and a payment per period.
+static double ComputeAnnuityFutureValue(double rate, int32_t periods, double payment, double pv, int32_t type)
 {
     if (rate == 0.0) return -(pv + payment * periods);
     double grown = GrowthMinusOne(rate, periods);
     return -((1.0 + rate * type) * grown * payment / rate + (grown + 1.0) * pv);
 }
 
-double ComputePrincipalPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
+// The principal part of the payment of `period`.
+static double ComputePrincipalPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
 {
     double payment = ComputeAnnuityPayment(rate, periods, pv, fv, type);
     return ComputeAnnuityFutureValue(rate, period - 1, payment, pv, type) -
            ComputeAnnuityFutureValue(rate, period, payment, pv, type);
 }
 
-double ComputeInterestPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
+// The interest part of the payment of `period`.
+static double ComputeInterestPart(double rate, int32_t period, int32_t periods, double pv, double fv, int32_t type)
 {
     return ComputeAnnuityPayment(rate, periods, pv, fv, type) -
            ComputePrincipalPart(rate, period, periods, pv, fv, type);
 }
 
-double ComputeXnpvAtRate(const double* values, const double* dates, int32_t count, double rate)
+// The value at the first date of flows on their dates, years of 365 days; 0 for no flows.
+static double ComputeXnpvAtRate(const double* values, const double* dates, int32_t count, double rate)
 {
     double sum = 0.0;
     for (int32_t i = 0; i < count; i++) sum += values[i] / pow(1.0 + rate, (dates[i] - dates[0]) * (1.0 / 365.0));
@@ -199,30 +208,30 @@ CATALOGUE_ROUTINE(Fn_PV)
     (void)context;
     double rate = args[0].number, term = args[1].number;
     double payment = FinancialNumber(&args[2], 0.0), fv = FinancialNumber(&args[3], 0.0);
-    int32_t type = TruncateToInt32(FinancialNumber(&args[4], 0.0));
+    int32_t type = SaturateToInt32(FinancialNumber(&args[4], 0.0));
     if (rate == 0.0) {
-        SetFinancialNumber(result, -(fv + payment * term));
+        SetFiniteNumberValue(result, -(fv + payment * term));
         return;
     }
     double grown = GrowthMinusOne(rate, term);
-    SetFinancialNumber(result, -(((1.0 + rate * type) * grown * payment / rate + fv) / (grown + 1.0)));
+    SetFiniteNumberValue(result, -(((1.0 + rate * type) * grown * payment / rate + fv) / (grown + 1.0)));
 }
 
 CATALOGUE_ROUTINE(Fn_FV)
 {
     (void)context;
-    SetFinancialNumber(result, ComputeAnnuityFutureValue(args[0].number, TruncateToInt32(args[1].number),
+    SetFiniteNumberValue(result, ComputeAnnuityFutureValue(args[0].number, SaturateToInt32(args[1].number),
                                                          FinancialNumber(&args[2], 0.0),
                                                          FinancialNumber(&args[3], 0.0),
-                                                         TruncateToInt32(FinancialNumber(&args[4], 0.0))));
+                                                         SaturateToInt32(FinancialNumber(&args[4], 0.0))));
 }
 
 CATALOGUE_ROUTINE(Fn_PMT)
 {
     (void)context;
-    SetFinancialNumber(result, ComputeAnnuityPayment(args[0].number, TruncateToInt32(args[1].number),
+    SetFiniteNumberValue(result, ComputeAnnuityPayment(args[0].number, SaturateToInt32(args[1].number),
                                                      FinancialNumber(&args[2], 0.0), FinancialNumber(&args[3], 0.0),
-                                                     TruncateToInt32(FinancialNumber(&args[4], 0.0))));
+                                                     SaturateToInt32(FinancialNumber(&args[4], 0.0))));
 }
 
 CATALOGUE_ROUTINE(Fn_NPER)
@@ -230,26 +239,26 @@ CATALOGUE_ROUTINE(Fn_NPER)
     (void)context;
     double rate = args[0].number, payment = args[1].number, pv = args[2].number;
     double fv = FinancialNumber(&args[3], 0.0);
-    int32_t type = TruncateToInt32(FinancialNumber(&args[4], 0.0));
+    int32_t type = SaturateToInt32(FinancialNumber(&args[4], 0.0));
     if (rate == 0.0) {
-        SetFinancialNumber(result, -(pv + fv) / payment);
+        SetFiniteNumberValue(result, -(pv + fv) / payment);
         return;
     }
     double q = (1.0 + rate * type) * payment;
-    SetFinancialNumber(result, log((q - fv * rate) / (q + pv * rate)) / log1p(rate));
+    SetFiniteNumberValue(result, log((q - fv * rate) / (q + pv * rate)) / log1p(rate));
 }
 
 CATALOGUE_ROUTINE(Fn_RATE)
 {
     (void)context;
-    AnnuityTerms terms = {TruncateToInt32(args[0].number), args[1].number, args[2].number,
-                          FinancialNumber(&args[3], 0.0), TruncateToInt32(FinancialNumber(&args[4], 0.0))};
+    AnnuityTerms terms = {SaturateToInt32(args[0].number), args[1].number, args[2].number,
+                          FinancialNumber(&args[3], 0.0), SaturateToInt32(FinancialNumber(&args[4], 0.0))};
     double rate;
     if (!SolveRateEquation(EvaluateAnnuityEquation, &terms, FinancialNumber(&args[5], 0.1), &rate)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, rate);
+    SetFiniteNumberValue(result, rate);
 }
 
 // Reads the rate, period, term, pv, fv and type arguments of IPMT and PPMT.
@@ -265,11 +274,11 @@ struct PaymentPartArguments {
 static PaymentPartArguments ReadPaymentPartArguments(const CellValue* args)
 {
     PaymentPartArguments a = {args[0].number,
-                              TruncateToInt32(args[1].number),
-                              TruncateToInt32(args[2].number),
+                              SaturateToInt32(args[1].number),
+                              SaturateToInt32(args[2].number),
                               args[3].number,
                               FinancialNumber(&args[4], 0.0),
-                              TruncateToInt32(FinancialNumber(&args[5], 0.0))};
+                              SaturateToInt32(FinancialNumber(&args[5], 0.0))};
     return a;
 }
 
@@ -277,14 +286,14 @@ CATALOGUE_ROUTINE(Fn_IPMT)
 {
     (void)context;
     PaymentPartArguments a = ReadPaymentPartArguments(args);
-    SetFinancialNumber(result, ComputeInterestPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
+    SetFiniteNumberValue(result, ComputeInterestPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
 }
 
 CATALOGUE_ROUTINE(Fn_PPMT)
 {
     (void)context;
     PaymentPartArguments a = ReadPaymentPartArguments(args);
-    SetFinancialNumber(result, ComputePrincipalPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
+    SetFiniteNumberValue(result, ComputePrincipalPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
 }
 
 CATALOGUE_ROUTINE(Fn_ISPMT)
@@ -292,10 +301,10 @@ CATALOGUE_ROUTINE(Fn_ISPMT)
     (void)context;
     double rate = args[0].number, period = args[1].number, term = args[2].number, pv = args[3].number;
     if (term == 0.0) {
-        SetFinancialError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFinancialNumber(result, -((term - period) * pv * rate / term));
+    SetFiniteNumberValue(result, -((term - period) * pv * rate / term));
 }
 
 enum CumulativePart { CUMULATIVE_INTEREST = 0, CUMULATIVE_PRINCIPAL = 1 };
@@ -305,19 +314,19 @@ enum CumulativePart { CUMULATIVE_INTEREST = 0, CUMULATIVE_PRINCIPAL = 1 };
 static void ComputeCumulativePart(const CellValue* args, CellValue* result, CumulativePart part)
 {
     double rate = args[0].number, pv = args[2].number;
-    int32_t periods = TruncateToInt32(args[1].number);
-    int32_t first = TruncateToInt32(args[3].number), last = TruncateToInt32(args[4].number);
-    int32_t type = TruncateToInt32(args[5].number);
+    int32_t periods = SaturateToInt32(args[1].number);
+    int32_t first = SaturateToInt32(args[3].number), last = SaturateToInt32(args[4].number);
+    int32_t type = SaturateToInt32(args[5].number);
     if (first < 1 || last < first || last > periods) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double payment = ComputeAnnuityPayment(rate, periods, pv, 0.0, type);
     double principal = ComputeLoanBalance(rate, periods, pv, last) - ComputeLoanBalance(rate, periods, pv, first - 1);
     if (part == CUMULATIVE_PRINCIPAL) {
-        SetFinancialNumber(result, principal);
+        SetFiniteNumberValue(result, principal);
     } else {
-        SetFinancialNumber(result, payment * ((double)last - first + 1.0) - principal);
+        SetFiniteNumberValue(result, payment * ((double)last - first + 1.0) - principal);
     }
 }
 
@@ -375,19 +384,11 @@ CATALOGUE_ROUTINE(Fn_NPV)
     NumberList list = {};
     list.numbersOnly = 1;
     list.stopAtError = 1;
-    for (int i = 1; i < 30; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, &list);
-        if (list.error.type == VAL_ERROR) {
-            *result = list.error;
-            FreeAndNull(&list.values);
-            return;
-        }
-    }
+    if (!AppendSlotNumbers(args, 1, 29, context->sheet, &list, result)) return;
     double sum = 0.0;
     for (int32_t k = 0; k < list.count; k++) sum += list.values[k] / pow(1.0 + rate, k + 1.0);
     FreeAndNull(&list.values);
-    SetFinancialNumber(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 CATALOGUE_ROUTINE(Fn_IRR)
@@ -395,7 +396,7 @@ CATALOGUE_ROUTINE(Fn_IRR)
     NumberList list;
     CellValue error;
     if (!CollectCashFlows(&args[0], context, 1, &list, &error)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     CashFlows flows = {list.values, list.count};
@@ -403,9 +404,9 @@ CATALOGUE_ROUTINE(Fn_IRR)
     int solved = SolveRateEquation(EvaluateCashFlowEquation, &flows, FinancialNumber(&args[1], 0.1), &rate);
     FreeAndNull(&list.values);
     if (solved) {
-        SetFinancialNumber(result, rate);
+        SetFiniteNumberValue(result, rate);
     } else {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     }
 }
 
@@ -431,10 +432,10 @@ CATALOGUE_ROUTINE(Fn_MIRR)
     }
     FreeAndNull(&list.values);
     if (incomeCount == 0 || outlayCount == 0) {
-        SetFinancialError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFinancialNumber(result, pow(-income / outlay, 1.0 / (n - 1)) - 1.0);
+    SetFiniteNumberValue(result, pow(-income / outlay, 1.0 / (n - 1)) - 1.0);
 }
 
 // Gathers the values and dates of XNPV and XIRR: equal counts of at least
@@ -456,7 +457,7 @@ static int CollectDatedFlows(const CellValue* valuesArg, const CellValue* datesA
     if (!valid) {
         FreeAndNull(&values->values);
         FreeAndNull(&dates->values);
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     }
     return valid;
 }
@@ -468,7 +469,7 @@ CATALOGUE_ROUTINE(Fn_XNPV)
     double sum = ComputeXnpvAtRate(values.values, dates.values, values.count, args[0].number);
     FreeAndNull(&values.values);
     FreeAndNull(&dates.values);
-    SetFinancialNumber(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 CATALOGUE_ROUTINE(Fn_XIRR)
@@ -500,9 +501,9 @@ CATALOGUE_ROUTINE(Fn_XIRR)
     FreeAndNull(&values.values);
     FreeAndNull(&dates.values);
     if (solved) {
-        SetFinancialNumber(result, rate);
+        SetFiniteNumberValue(result, rate);
     } else {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
     }
 }
 
@@ -515,7 +516,7 @@ CATALOGUE_ROUTINE(Fn_FVSCHEDULE)
             *result = schedule;
         } else {
             FreeCellValue(&schedule);
-            SetFinancialError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
         }
         return;
     }
@@ -531,12 +532,12 @@ CATALOGUE_ROUTINE(Fn_FVSCHEDULE)
             *result = *item;
             done = 1;
         } else {
-            SetFinancialError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             done = 1;
         }
     }
     FreeCellValue(&schedule);
-    if (!done) SetFinancialNumber(result, value);
+    if (!done) SetFiniteNumberValue(result, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -547,12 +548,12 @@ CATALOGUE_ROUTINE(Fn_EFFECT)
 {
     (void)context;
     double nominal = args[0].number;
-    int32_t periods = TruncateToInt32(args[1].number);
+    int32_t periods = SaturateToInt32(args[1].number);
     if (!(nominal > 0.0) || periods < 1) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, pow(1.0 + nominal / periods, periods) - 1.0);
+    SetFiniteNumberValue(result, pow(1.0 + nominal / periods, periods) - 1.0);
 }
 
 CATALOGUE_ROUTINE(Fn_NOMINAL)
@@ -560,8 +561,8 @@ CATALOGUE_ROUTINE(Fn_NOMINAL)
     (void)context;
     double effective = args[0].number, periods = args[1].number;
     if (!(effective > 0.0) || !(periods >= 1.0)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, periods * (pow(1.0 + effective, 1.0 / periods) - 1.0));
+    SetFiniteNumberValue(result, periods * (pow(1.0 + effective, 1.0 / periods) - 1.0));
 }

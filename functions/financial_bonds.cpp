@@ -6,6 +6,8 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 // Reads `count` date arguments from args[first] on; 0 when one lies outside
 // the supported range.
@@ -33,7 +35,7 @@ static void SolveYieldForPrice(PriceAtYield priceAt, const void* terms, double p
     for (int iteration = 0; iteration < 100; iteration++) {
         double p = priceAt(terms, y);
         if (fabs(p - price) < 1e-7) {
-            SetFinancialNumber(result, y);
+            SetFiniteNumberValue(result, y);
             return;
         }
         double lo = priceAt(terms, y - h), hi = priceAt(terms, y + h);
@@ -41,7 +43,7 @@ static void SolveYieldForPrice(PriceAtYield priceAt, const void* terms, double p
         y -= 2.0 * h * (p - price) / (hi - lo);
         h *= 0.25;
     }
-    SetFinancialError(result, ERR_NUM);
+    SetErrorValue(result, ERR_NUM);
 }
 
 // ---------------------------------------------------------------------------
@@ -56,7 +58,7 @@ CATALOGUE_ROUTINE(Fn_ACCRINT)
     double rate = args[3].number, par = args[4].number;
     if (!ReadSecurityDates(args, 0, 3, dates) || !(rate > 0.0) || !(par > 0.0) || !ReadFrequency(&args[5], &frequency) ||
         !ReadBasis(&args[6], &basis) || dates[0] >= dates[2]) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     int32_t issue = dates[0], firstInterest = dates[1], settlement = dates[2];
@@ -73,7 +75,7 @@ CATALOGUE_ROUTINE(Fn_ACCRINT)
         if (from < to) {
             double length = CountPeriodDaysByBasis(periodStart, periodEnd, frequency, basis);
             if (length == 0.0) {
-                SetFinancialError(result, ERR_DIV0);
+                SetErrorValue(result, ERR_DIV0);
                 return;
             }
             periods += CountDaysByBasis(from, to, basis) / length;
@@ -81,7 +83,7 @@ CATALOGUE_ROUTINE(Fn_ACCRINT)
         if (periodEnd >= settlement) break;
         periodStart = periodEnd;
     }
-    SetFinancialNumber(result, par * rate / frequency * periods);
+    SetFiniteNumberValue(result, par * rate / frequency * periods);
 }
 
 CATALOGUE_ROUTINE(Fn_ACCRINTM)
@@ -92,17 +94,17 @@ CATALOGUE_ROUTINE(Fn_ACCRINTM)
     double rate = args[2].number, par = FinancialNumber(&args[3], 1000.0);
     if (!ReadSecurityDates(args, 0, 2, dates) || dates[0] >= dates[1] || !(rate > 0.0) || !(par > 0.0) ||
         !ReadBasis(&args[4], &basis)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, rate * par * ComputeYearFraction(dates[0], dates[1], basis));
+    SetFiniteNumberValue(result, rate * par * ComputeYearFraction(dates[0], dates[1], basis));
 }
 
 // ---------------------------------------------------------------------------
 // Coupon bonds
 // ---------------------------------------------------------------------------
 
-double PriceBond(int32_t settlement, int32_t maturity, double rate, double yield, double redemption,
+static double PriceBond(int32_t settlement, int32_t maturity, double rate, double yield, double redemption,
                  int frequency, int basis)
 {
     int32_t coupons = CountCoupons(settlement, maturity, frequency);
@@ -152,7 +154,7 @@ static int ReadBondTerms(const CellValue* args, BondTerms* t, YieldOrPrice kind,
     t->redemption = args[4].number;
     if (!ReadSecurityDates(args, 0, 2, dates) || !(t->rate >= 0.0) || !IsValidYieldOrPrice(fourth, kind) || !(t->redemption > 0.0) ||
         !ReadFrequency(&args[5], &t->frequency) || !ReadBasis(&args[6], &t->basis)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     t->settlement = dates[0];
@@ -165,7 +167,7 @@ CATALOGUE_ROUTINE(Fn_PRICE)
     (void)context;
     BondTerms t;
     if (!ReadBondTerms(args, &t, YIELD_ARGUMENT, result)) return;
-    SetFinancialNumber(result, PriceBondAtYield(&t, args[3].number));
+    SetFiniteNumberValue(result, PriceBondAtYield(&t, args[3].number));
 }
 
 CATALOGUE_ROUTINE(Fn_YIELD)
@@ -180,7 +182,7 @@ CATALOGUE_ROUTINE(Fn_YIELD)
         double periodDays = CountCouponPeriodDays(t.settlement, t.maturity, t.frequency, t.basis);
         double toMaturity = CountDaysByBasis(t.settlement, t.maturity, t.basis);
         double dirty = t.rate * (sinceLast / periodDays) / t.frequency + price * 0.01;
-        SetFinancialNumber(result, t.frequency * periodDays *
+        SetFiniteNumberValue(result, t.frequency * periodDays *
                                        ((t.rate / t.frequency + t.redemption * 0.01 - dirty) / dirty) / toMaturity);
         return;
     }
@@ -197,7 +199,7 @@ static int ComputeDuration(const CellValue* args, CellValue* result, double* dur
     double coupon = args[2].number, yield = args[3].number;
     if (!ReadSecurityDates(args, 0, 2, dates) || dates[0] >= dates[1] || !(coupon >= 0.0) || !(yield >= 0.0) ||
         !ReadFrequency(&args[4], frequency) || !ReadBasis(&args[5], &basis)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     int32_t coupons = CountCoupons(dates[0], dates[1], *frequency);
@@ -220,7 +222,7 @@ CATALOGUE_ROUTINE(Fn_DURATION)
     (void)context;
     double duration;
     int frequency;
-    if (ComputeDuration(args, result, &duration, &frequency)) SetFinancialNumber(result, duration);
+    if (ComputeDuration(args, result, &duration, &frequency)) SetFiniteNumberValue(result, duration);
 }
 
 CATALOGUE_ROUTINE(Fn_MDURATION)
@@ -229,7 +231,7 @@ CATALOGUE_ROUTINE(Fn_MDURATION)
     double duration;
     int frequency;
     if (ComputeDuration(args, result, &duration, &frequency)) {
-        SetFinancialNumber(result, duration / (args[3].number / frequency + 1.0));
+        SetFiniteNumberValue(result, duration / (args[3].number / frequency + 1.0));
     }
 }
 
@@ -237,7 +239,7 @@ CATALOGUE_ROUTINE(Fn_MDURATION)
 // Odd first and last periods
 // ---------------------------------------------------------------------------
 
-double PriceOddFirstPeriod(int32_t settlement, int32_t maturity, int32_t issue, int32_t firstCoupon,
+static double PriceOddFirstPeriod(int32_t settlement, int32_t maturity, int32_t issue, int32_t firstCoupon,
                            double rate, double yield, double redemption, int frequency, int basis)
 {
     double coupon = 100.0 * rate / frequency, base = 1.0 + yield / frequency;
@@ -311,7 +313,7 @@ static int ReadOddFirstTerms(const CellValue* args, OddFirstTerms* t, YieldOrPri
     if (!ReadSecurityDates(args, 0, 4, dates) || !(t->rate >= 0.0) || !IsValidYieldOrPrice(sixth, kind) ||
         !ReadFrequency(&args[7], &t->frequency) || !ReadBasis(&args[8], &t->basis) || !(dates[3] < dates[1]) ||
         !(dates[0] < dates[3]) || !(dates[2] < dates[0])) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     t->settlement = dates[0];
@@ -326,7 +328,7 @@ CATALOGUE_ROUTINE(Fn_ODDFPRICE)
     (void)context;
     OddFirstTerms t;
     if (!ReadOddFirstTerms(args, &t, YIELD_ARGUMENT, result)) return;
-    SetFinancialNumber(result, PriceOddFirstAtYield(&t, args[5].number));
+    SetFiniteNumberValue(result, PriceOddFirstAtYield(&t, args[5].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ODDFYIELD)
@@ -356,7 +358,7 @@ static int ReadOddLastTerms(const CellValue* args, YieldOrPrice kind, OddLastSum
     double rate = args[3].number, fifth = args[4].number;
     if (!ReadSecurityDates(args, 0, 3, dates) || !(rate >= 0.0) || !IsValidYieldOrPrice(fifth, kind) || !ReadFrequency(&args[6], frequency) ||
         !ReadBasis(&args[7], &basis) || !(dates[0] < dates[1]) || !(dates[2] < dates[0])) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     int32_t settlement = dates[0], maturity = dates[1], lastCoupon = dates[2];
@@ -384,7 +386,7 @@ CATALOGUE_ROUTINE(Fn_ODDLPRICE)
     int frequency;
     if (!ReadOddLastTerms(args, YIELD_ARGUMENT, &s, &frequency, result)) return;
     double coupon = 100.0 * args[3].number / frequency, yield = args[4].number, redemption = args[5].number;
-    SetFinancialNumber(result,
+    SetFiniteNumberValue(result,
                        (coupon * s.counted + redemption) / (yield * s.remaining / frequency + 1.0) - coupon * s.accrued);
 }
 
@@ -395,7 +397,7 @@ CATALOGUE_ROUTINE(Fn_ODDLYIELD)
     int frequency;
     if (!ReadOddLastTerms(args, PRICE_ARGUMENT, &s, &frequency, result)) return;
     double coupon = 100.0 * args[3].number / frequency, price = args[4].number, redemption = args[5].number;
-    SetFinancialNumber(result,
+    SetFiniteNumberValue(result,
                        ((coupon * s.counted + redemption) / (price + coupon * s.accrued) - 1.0) * (frequency / s.remaining));
 }
 
@@ -416,11 +418,11 @@ struct DiscountTerms {
 static int ReadDiscountTerms(const CellValue* args, DiscountTerms* t, CellValue* result)
 {
     int32_t dates[2];
-    int basis = TruncateToInt32(FinancialNumber(&args[4], 0.0));
+    int basis = SaturateToInt32(FinancialNumber(&args[4], 0.0));
     t->first = args[2].number;
     t->second = args[3].number;
     if (!ReadSecurityDates(args, 0, 2, dates) || !(t->first > 0.0) || !(t->second > 0.0)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     t->days = CountDaysByBasis(dates[0], dates[1], basis);
@@ -434,10 +436,10 @@ CATALOGUE_ROUTINE(Fn_DISC)
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, (t.second - t.first) / t.second / t.years);
+    SetFiniteNumberValue(result, (t.second - t.first) / t.second / t.years);
 }
 
 CATALOGUE_ROUTINE(Fn_INTRATE)
@@ -446,10 +448,10 @@ CATALOGUE_ROUTINE(Fn_INTRATE)
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
-        SetFinancialError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFinancialNumber(result, (t.second - t.first) / t.first / t.years);
+    SetFiniteNumberValue(result, (t.second - t.first) / t.first / t.years);
 }
 
 CATALOGUE_ROUTINE(Fn_PRICEDISC)
@@ -457,7 +459,7 @@ CATALOGUE_ROUTINE(Fn_PRICEDISC)
     (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
-    SetFinancialNumber(result, t.second - t.first * t.second * t.years);
+    SetFiniteNumberValue(result, t.second - t.first * t.second * t.years);
 }
 
 CATALOGUE_ROUTINE(Fn_RECEIVED)
@@ -465,7 +467,7 @@ CATALOGUE_ROUTINE(Fn_RECEIVED)
     (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
-    SetFinancialNumber(result, t.first / (1.0 - t.second * t.years));
+    SetFiniteNumberValue(result, t.first / (1.0 - t.second * t.years));
 }
 
 CATALOGUE_ROUTINE(Fn_YIELDDISC)
@@ -474,10 +476,10 @@ CATALOGUE_ROUTINE(Fn_YIELDDISC)
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, (t.second - t.first) / t.first / t.years);
+    SetFiniteNumberValue(result, (t.second - t.first) / t.first / t.years);
 }
 
 // The spans of PRICEMAT and YIELDMAT in years: issue to maturity, settlement
@@ -493,7 +495,7 @@ static int ReadMaturityTerms(const CellValue* args, MaturityTerms* t)
 {
     int32_t dates[3];
     if (!ReadSecurityDates(args, 0, 3, dates)) return 0;
-    int basis = TruncateToInt32(FinancialNumber(&args[5], 0.0));
+    int basis = SaturateToInt32(FinancialNumber(&args[5], 0.0));
     t->issueToMaturity = ComputeYearFraction(dates[2], dates[1], basis);
     t->settlementToMaturity = ComputeYearFraction(dates[0], dates[1], basis);
     t->issueToSettlement = ComputeYearFraction(dates[2], dates[0], basis);
@@ -507,10 +509,10 @@ CATALOGUE_ROUTINE(Fn_PRICEMAT)
     double rate = args[3].number, yield = args[4].number;
     MaturityTerms t;
     if (!(rate > 0.0) || !(yield > 0.0) || !ReadMaturityTerms(args, &t)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, (rate * t.issueToMaturity + 1.0) * 100.0 / (yield * t.settlementToMaturity + 1.0) -
+    SetFiniteNumberValue(result, (rate * t.issueToMaturity + 1.0) * 100.0 / (yield * t.settlementToMaturity + 1.0) -
                                    rate * t.issueToSettlement * 100.0);
 }
 
@@ -520,11 +522,12 @@ CATALOGUE_ROUTINE(Fn_YIELDMAT)
     double rate = args[3].number, price = args[4].number;
     MaturityTerms t;
     if (!(rate >= 0.0) || !(price > 0.0) || !ReadMaturityTerms(args, &t) || t.settlementDays == 0) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, ((rate * t.issueToMaturity + 1.0) / (rate * t.issueToSettlement + price * 0.01) - 1.0) /
-                                   t.settlementToMaturity);
+    SetFiniteNumberValue(result,
+                         ((rate * t.issueToMaturity + 1.0) / (rate * t.issueToSettlement + price * 0.01) - 1.0) /
+                             t.settlementToMaturity);
 }
 
 // ---------------------------------------------------------------------------
@@ -541,15 +544,15 @@ CATALOGUE_ROUTINE(Fn_TBILLEQ)
     (void)context;
     double discount = args[2].number;
     if (!(discount > 0.0)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double denominator = 360.0 - RoundToStoredDouble(discount * CountTreasuryBillDays(args));
     if (denominator == 0.0) {
-        SetFinancialError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFinancialNumber(result, 365.0 * discount / denominator);
+    SetFiniteNumberValue(result, 365.0 * discount / denominator);
 }
 
 CATALOGUE_ROUTINE(Fn_TBILLPRICE)
@@ -557,10 +560,10 @@ CATALOGUE_ROUTINE(Fn_TBILLPRICE)
     (void)context;
     double discount = args[2].number;
     if (!(discount > 0.0)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, 100.0 * (1.0 - discount * CountTreasuryBillDays(args) * (1.0 / 360.0)));
+    SetFiniteNumberValue(result, 100.0 * (1.0 - discount * CountTreasuryBillDays(args) * (1.0 / 360.0)));
 }
 
 CATALOGUE_ROUTINE(Fn_TBILLYIELD)
@@ -568,10 +571,10 @@ CATALOGUE_ROUTINE(Fn_TBILLYIELD)
     (void)context;
     double price = args[2].number, days = CountTreasuryBillDays(args);
     if (!(price > 0.0) || days == 0.0) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, (100.0 - price) / price * 360.0 / days);
+    SetFiniteNumberValue(result, (100.0 - price) / price * 360.0 / days);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,10 +597,10 @@ CATALOGUE_ROUTINE(Fn_DOLLARDE)
     (void)context;
     double fraction, power, value = args[0].number, whole = trunc(value);
     if (!ReadDollarFraction(&args[1], &fraction, &power)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, whole + power * (value - whole) / fraction);
+    SetFiniteNumberValue(result, whole + power * (value - whole) / fraction);
 }
 
 CATALOGUE_ROUTINE(Fn_DOLLARFR)
@@ -605,8 +608,8 @@ CATALOGUE_ROUTINE(Fn_DOLLARFR)
     (void)context;
     double fraction, power, value = args[0].number, whole = trunc(value);
     if (!ReadDollarFraction(&args[1], &fraction, &power)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, whole + fraction * (value - whole) / power);
+    SetFiniteNumberValue(result, whole + fraction * (value - whole) / power);
 }

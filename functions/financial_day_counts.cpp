@@ -7,13 +7,17 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
 
 static int IsLeapYear(int64_t year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int CountDaysInMonth(int year, int month)
+// The number of days of the month; February 1900 has 28.
+static int CountDaysInMonth(int year, int month)
 {
     static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) return 29;
@@ -193,14 +197,6 @@ double RoundToStoredDouble(double value)
     return stored;
 }
 
-int32_t TruncateToInt32(double value)
-{
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (int32_t)-2147483647 - 1;
-    return (int32_t)value;
-}
-
 static int DateShiftOfCurrentWorkbook()
 {
     Workbook* book = CurrentWorkbook();
@@ -215,14 +211,15 @@ int ReadFinancialDate(const CellValue* arg, int32_t* serial)
     return 1;
 }
 
-double FinancialDateResult(int32_t serial)
+// A date result of the 1900 system as the current workbook stores it.
+static double FinancialDateResult(int32_t serial)
 {
     return (double)serial - DateShiftOfCurrentWorkbook();
 }
 
 int ReadFrequency(const CellValue* arg, int* frequency)
 {
-    int32_t value = TruncateToInt32(FinancialNumber(arg, 0.0));
+    int32_t value = SaturateToInt32(FinancialNumber(arg, 0.0));
     if (value != 1 && value != 2 && value != 4) return 0;
     *frequency = value;
     return 1;
@@ -230,26 +227,10 @@ int ReadFrequency(const CellValue* arg, int* frequency)
 
 int ReadBasis(const CellValue* arg, int* basis)
 {
-    int32_t value = TruncateToInt32(FinancialNumber(arg, 0.0));
+    int32_t value = SaturateToInt32(FinancialNumber(arg, 0.0));
     if (value < 0 || value > FINANCIAL_BASIS_LAST) return 0;
     *basis = value;
     return 1;
-}
-
-void SetFinancialNumber(CellValue* result, double value)
-{
-    if (isfinite(value)) {
-        result->number = value;
-        result->type = VAL_NUMBER;
-    } else {
-        SetFinancialError(result, ERR_NUM);
-    }
-}
-
-void SetFinancialError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +250,7 @@ static int ReadCouponArguments(const CellValue* args, CouponArguments* out, Cell
 {
     if (!ReadFinancialDate(&args[0], &out->settlement) || !ReadFinancialDate(&args[1], &out->maturity) ||
         !ReadFrequency(&args[2], &out->frequency) || !ReadBasis(&args[3], &out->basis)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     return 1;
@@ -312,7 +293,7 @@ static double MeasureCoupons(const CouponArguments* a)
 static void RunCouponFunction(const CellValue* args, CellValue* result, CouponMeasure measure)
 {
     CouponArguments a;
-    if (ReadCouponArguments(args, &a, result)) SetFinancialNumber(result, measure(&a));
+    if (ReadCouponArguments(args, &a, result)) SetFiniteNumberValue(result, measure(&a));
 }
 
 CATALOGUE_ROUTINE(Fn_COUPDAYBS)

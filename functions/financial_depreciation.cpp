@@ -6,16 +6,18 @@
 
 #include "financial.h"
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 CATALOGUE_ROUTINE(Fn_SLN)
 {
     (void)context;
-    int32_t life = TruncateToInt32(args[2].number);
+    int32_t life = SaturateToInt32(args[2].number);
     if (life == 0) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, (args[0].number - args[1].number) / life);
+    SetFiniteNumberValue(result, (args[0].number - args[1].number) / life);
 }
 
 CATALOGUE_ROUTINE(Fn_SYD)
@@ -24,34 +26,34 @@ CATALOGUE_ROUTINE(Fn_SYD)
     double cost = args[0].number, salvage = args[1].number, life = args[2].number, period = args[3].number;
     double digits = life * (life + 1.0);
     if (digits == 0.0) {
-        SetFinancialError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
-    SetFinancialNumber(result, (life - period + 1.0) * (cost - salvage) * 2.0 / digits);
+    SetFiniteNumberValue(result, (life - period + 1.0) * (cost - salvage) * 2.0 / digits);
 }
 
 CATALOGUE_ROUTINE(Fn_DB)
 {
     (void)context;
     double cost = args[0].number, salvage = args[1].number;
-    int32_t life = TruncateToInt32(args[2].number), period = TruncateToInt32(args[3].number);
-    int32_t month = TruncateToInt32(FinancialNumber(&args[4], 12.0));
+    int32_t life = SaturateToInt32(args[2].number), period = SaturateToInt32(args[3].number);
+    int32_t month = SaturateToInt32(FinancialNumber(&args[4], 12.0));
     // A first year of fewer than 12 months leaves its remainder to one more period.
     int64_t lastPeriod = (int64_t)life + (month < 12 ? 1 : 0);
     if (life == 0 || period < 1 || period > lastPeriod) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     double rate = RoundHalfAway((1.0 - pow(salvage / cost, 1.0 / life)) * 1000.0) * 0.001;
     double first = cost * rate * month / 12.0;
     if (period == 1) {
-        SetFinancialNumber(result, first);
+        SetFiniteNumberValue(result, first);
         return;
     }
     double book = (cost - first) * pow(1.0 - rate, period - 2.0);
     double amount = book * rate;
     if (period > life) amount = amount * (12.0 - month) / 12.0;
-    SetFinancialNumber(result, amount);
+    SetFiniteNumberValue(result, amount);
 }
 
 // The least of book x q^k over k = 1 .. m: the even and the odd powers each
@@ -81,7 +83,9 @@ static int32_t FindDecliningClamp(double book, double q, double salvage, int32_t
     return lo;
 }
 
-double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_t period, double factor)
+// The declining-balance depreciation of one period (1 or less: the first):
+// book x factor / life, at most the book value above salvage.
+static double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_t period, double factor)
 {
     if (period < 1) period = 1;
     double rate = factor / life, q = 1.0 - rate;
@@ -101,12 +105,12 @@ double ComputeDecliningBalance(double cost, double salvage, int32_t life, int32_
 CATALOGUE_ROUTINE(Fn_DDB)
 {
     (void)context;
-    int32_t life = TruncateToInt32(args[2].number), period = TruncateToInt32(args[3].number);
+    int32_t life = SaturateToInt32(args[2].number), period = SaturateToInt32(args[3].number);
     if (life == 0 || period < 1 || period > life) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFinancialNumber(result, ComputeDecliningBalance(args[0].number, args[1].number, life, period,
+    SetFiniteNumberValue(result, ComputeDecliningBalance(args[0].number, args[1].number, life, period,
                                                        FinancialNumber(&args[4], 2.0)));
 }
 
@@ -195,22 +199,22 @@ CATALOGUE_ROUTINE(Fn_VDB)
 {
     (void)context;
     double cost = args[0].number, salvage = args[1].number, start = args[3].number, end = args[4].number;
-    int32_t life = TruncateToInt32(args[2].number);
+    int32_t life = SaturateToInt32(args[2].number);
     double factor = FinancialNumber(&args[5], 2.0);
     int noSwitch = FinancialNumber(&args[6], 0.0) != 0.0;
     if (life == 0 || !(start >= 0.0) || !(end >= start) || !(end <= life) || !(factor >= 0.0)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (end == start || cost <= salvage) {
-        SetFinancialNumber(result, 0.0);
+        SetFiniteNumberValue(result, 0.0);
         return;
     }
     VdbSchedule s;
     PlanVdbSchedule(&s, cost, salvage, life, factor, noSwitch);
     int32_t first = (int32_t)floor(start), last = (int32_t)floor(end);
     if (first == last) {
-        SetFinancialNumber(result, FindVdbAmount(&s, first + 1) * (end - start));
+        SetFiniteNumberValue(result, FindVdbAmount(&s, first + 1) * (end - start));
         return;
     }
     // A broken period at either end counts its share of that period's amount.
@@ -222,7 +226,7 @@ CATALOGUE_ROUTINE(Fn_VDB)
     }
     if (end > last) total += FindVdbAmount(&s, last + 1) * (end - last);
     if (firstWhole <= last) total += FindVdbBook(&s, firstWhole - 1) - FindVdbBook(&s, last);
-    SetFinancialNumber(result, total);
+    SetFiniteNumberValue(result, total);
 }
 
 // ---------------------------------------------------------------------------
@@ -241,14 +245,14 @@ struct AmortisationArguments {
 static int ReadAmortisationArguments(const CellValue* args, AmortisationArguments* out, CellValue* result)
 {
     int32_t purchase, firstPeriod;
-    int32_t basis = TruncateToInt32(FinancialNumber(&args[6], 0.0));
+    int32_t basis = SaturateToInt32(FinancialNumber(&args[6], 0.0));
     out->cost = args[0].number;
     out->salvage = args[3].number;
-    out->period = TruncateToInt32(args[4].number);
+    out->period = SaturateToInt32(args[4].number);
     out->rate = args[5].number;
     if (out->cost == 0.0 || out->rate == 0.0 || basis < 0 || basis == 2 || basis > FINANCIAL_BASIS_LAST ||
         !ReadFinancialDate(&args[1], &purchase) || !ReadFinancialDate(&args[2], &firstPeriod)) {
-        SetFinancialError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return 0;
     }
     // The days count as they fall; only the year's length depends on the basis.
@@ -294,7 +298,7 @@ CATALOGUE_ROUTINE(Fn_AMORDEGRC)
     double lastReduced = trunc(life - 1.0);
     double coefficient = life <= 4.0 ? 1.5 : life <= 6.0 ? 2.0 : 2.5;
     if (a.period == 0) {
-        SetFinancialNumber(result, a.firstAmount < a.cost - a.salvage ? a.firstAmount * coefficient : a.firstAmount);
+        SetFiniteNumberValue(result, a.firstAmount < a.cost - a.salvage ? a.firstAmount * coefficient : a.firstAmount);
         return;
     }
     double remaining = a.cost;
@@ -326,7 +330,7 @@ CATALOGUE_ROUTINE(Fn_AMORDEGRC)
     } else {
         base = above < 0.0 ? 0.0 : remaining;
     }
-    SetFinancialNumber(result, base < above ? base * coefficient : base);
+    SetFiniteNumberValue(result, base < above ? base * coefficient : base);
 }
 
 CATALOGUE_ROUTINE(Fn_AMORLINC)
@@ -337,25 +341,25 @@ CATALOGUE_ROUTINE(Fn_AMORLINC)
     double total = a.cost - a.salvage;
     double first = fmin(a.firstAmount, total);
     if (a.period == 0) {
-        SetFinancialNumber(result, first);
+        SetFiniteNumberValue(result, first);
         return;
     }
     // Equal amounts of rate x cost, the last one what is left above salvage.
     double yearly = a.rate * a.cost, left = total - first;
     if (a.period < 0) {
-        SetFinancialNumber(result, fmin(yearly, total));
+        SetFiniteNumberValue(result, fmin(yearly, total));
         return;
     }
     if (yearly <= 0.0) {
-        SetFinancialNumber(result, yearly);
+        SetFiniteNumberValue(result, yearly);
         return;
     }
     double fullPeriods = floor(left / yearly);
     if (a.period <= fullPeriods) {
-        SetFinancialNumber(result, yearly);
+        SetFiniteNumberValue(result, yearly);
     } else if (a.period == fullPeriods + 1.0) {
-        SetFinancialNumber(result, left - fullPeriods * yearly);
+        SetFiniteNumberValue(result, left - fullPeriods * yearly);
     } else {
-        SetFinancialNumber(result, 0.0);
+        SetFiniteNumberValue(result, 0.0);
     }
 }

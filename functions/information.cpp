@@ -3,40 +3,18 @@
 // which reads the platform through PlatformQueries so that tests can replace it.
 // NA and GETPIVOTDATA share the routine of the constant #N/A.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>
 #include <wchar.h>
-
-static void SetLogicalResult(CellValue* result, int value)
-{
-    result->logical = value ? 1 : 0;
-    result->type = VAL_LOGICAL;
-}
-
-static void SetNumberResult(CellValue* result, double number)
-{
-    result->number = number;
-    result->type = VAL_NUMBER;
-}
-
-static void SetErrorResult(CellValue* result, int code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
-// A new copy of the text as the result; #N/A after the out-of-memory box.
-static void SetTextResult(CellValue* result, const WCHAR* text)
-{
-    WCHAR* copy = NULL;
-    if (!DupString(&copy, text)) {
-        SetErrorResult(result, ERR_NA);
-        return;
-    }
-    result->text = copy;
-    result->type = VAL_TEXT;
-}
 
 // 1 when text equals the word (upper case), A-Z folded.
 static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
@@ -52,55 +30,55 @@ static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
 CATALOGUE_ROUTINE(Fn_ISBLANK)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_EMPTY);
+    SetLogicalValue(result, args[0].type == VAL_EMPTY);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERR)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
+    SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERROR)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR);
+    SetLogicalValue(result, args[0].type == VAL_ERROR);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNA)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
+    SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISLOGICAL)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_LOGICAL);
+    SetLogicalValue(result, args[0].type == VAL_LOGICAL);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNUMBER)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_NUMBER);
+    SetLogicalValue(result, args[0].type == VAL_NUMBER);
 }
 
 CATALOGUE_ROUTINE(Fn_ISTEXT)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_TEXT);
+    SetLogicalValue(result, args[0].type == VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNONTEXT)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type != VAL_TEXT);
+    SetLogicalValue(result, args[0].type != VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISREF)
 {
     (void)context;
-    SetLogicalResult(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
+    SetLogicalValue(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
 }
 
 // 1 when the number truncated toward zero is odd.
@@ -112,29 +90,29 @@ static int IsTruncatedOdd(double number)
 CATALOGUE_ROUTINE(Fn_ISEVEN)
 {
     (void)context;
-    SetLogicalResult(result, !IsTruncatedOdd(args[0].number));
+    SetLogicalValue(result, !IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ISODD)
 {
     (void)context;
-    SetLogicalResult(result, IsTruncatedOdd(args[0].number));
+    SetLogicalValue(result, IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
 {
     (void)context;
     if (args[0].type == VAL_ERROR) {
-        SetNumberResult(result, args[0].error + 1);
+        SetFiniteNumberValue(result, args[0].error + 1);
     } else {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     }
 }
 
 CATALOGUE_ROUTINE(Fn_TYPE)
 {
     (void)context;
-    SetNumberResult(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
+    SetFiniteNumberValue(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
 }
 
 CATALOGUE_ROUTINE(Fn_N)
@@ -144,9 +122,9 @@ CATALOGUE_ROUTINE(Fn_N)
     list.stopAtError = 1;
     CollectNumbers(&args[0], context->sheet, &list);
     if (list.error.type == VAL_ERROR) {
-        SetErrorResult(result, list.error.error);
+        SetErrorValue(result, (ErrorCode)list.error.error);
     } else {
-        SetNumberResult(result, list.count > 0 ? list.values[0] : 0);
+        SetFiniteNumberValue(result, list.count > 0 ? list.values[0] : 0);
     }
     FreeAndNull(&list.values);
 }
@@ -162,7 +140,7 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
 {
     SheetRange area;
     if (!ResolveSingleArea(&args[0], context, &area)) {
-        SetErrorResult(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     const CellRange* range = &area.range;
@@ -175,7 +153,7 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
         FreeCellValue(&value);
         blanks -= !blank;
     }
-    SetNumberResult(result, blanks);
+    SetFiniteNumberValue(result, blanks);
 }
 
 // One info type of CELL: reports on the cell at the first corner of the address.
@@ -184,56 +162,56 @@ typedef void (*CellReport)(const SheetRange* cell, CellValue* result);
 static void ReportCellAddress(const SheetRange* cell, CellValue* result)
 {
     WCHAR address[16];
-    SetTextResult(result, FormatCellAddress(cell->range.firstRow, cell->range.firstColumn, ROW_ABSOLUTE,
+    SetTextValue(result, FormatCellAddress(cell->range.firstRow, cell->range.firstColumn, ROW_ABSOLUTE,
                                             COLUMN_ABSOLUTE, address));
 }
 
 static void ReportCellColumn(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, cell->range.firstColumn + 1);
+    SetFiniteNumberValue(result, cell->range.firstColumn + 1);
 }
 
 static void ReportCellRow(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, cell->range.firstRow + 1);
+    SetFiniteNumberValue(result, cell->range.firstRow + 1);
 }
 
 static void ReportZero(const SheetRange* cell, CellValue* result)
 {
     (void)cell;
-    SetNumberResult(result, 0);
+    SetFiniteNumberValue(result, 0);
 }
 
 static void ReportEmptyPrefix(const SheetRange* cell, CellValue* result)
 {
     (void)cell;
-    SetTextResult(result, L"");
+    SetTextValue(result, L"");
 }
 
 static void ReportCellContents(const SheetRange* cell, CellValue* result)
 {
     GetCellValueAt(cell, result);
-    if (result->type == VAL_EMPTY) SetNumberResult(result, 0);
+    if (result->type == VAL_EMPTY) SetFiniteNumberValue(result, 0);
 }
 
 static void ReportCellType(const SheetRange* cell, CellValue* result)
 {
     CellValue value = {};
     GetCellValueAt(cell, &value);
-    SetTextResult(result, value.type == VAL_EMPTY ? L"b" : value.type == VAL_TEXT ? L"l" : L"v");
+    SetTextValue(result, value.type == VAL_EMPTY ? L"b" : value.type == VAL_TEXT ? L"l" : L"v");
     FreeCellValue(&value);
 }
 
 static void ReportCellWidth(const SheetRange* cell, CellValue* result)
 {
-    SetNumberResult(result, GetColumnWidth(cell->sheet, cell->range.firstColumn) / 256.0);
+    SetFiniteNumberValue(result, GetColumnWidth(cell->sheet, cell->range.firstColumn) / 256.0);
 }
 
 static void ReportCellProtection(const SheetRange* cell, CellValue* result)
 {
     Workbook* book = CurrentWorkbook();
     int xf = GetCellXfIndex(cell->sheet, cell->range.firstRow, cell->range.firstColumn);
-    SetNumberResult(result, book && xf < book->xfCount && (book->xfs[xf].flags & XF_LOCKED) ? 1 : 0);
+    SetFiniteNumberValue(result, book && xf < book->xfCount && (book->xfs[xf].flags & XF_LOCKED) ? 1 : 0);
 }
 
 // The workbook's path with the file name in brackets, then the sheet's name
@@ -242,7 +220,7 @@ static void ReportCellFileName(const SheetRange* cell, CellValue* result)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || cell->sheet < 0 || cell->sheet >= book->sheetCount || !book->sheets[cell->sheet]) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     const WCHAR* path = book->path ? book->path : L"";
@@ -253,7 +231,7 @@ static void ReportCellFileName(const SheetRange* cell, CellValue* result)
     size_t length = wcslen(path) + 2 + wcslen(sheetName) + (quoted ? 2 : 0);
     WCHAR* text = NULL;
     if (!AllocOrComplain(&text, (length + 1) * sizeof(WCHAR))) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     wmemcpy(text, path, folder);
@@ -287,7 +265,7 @@ static void ReportCellFormat(const SheetRange* cell, CellValue* result)
     case NFC_TIME: wcscpy(code, detail == 18 ? L"D7" : detail == 19 ? L"D6" : detail == 20 ? L"D9" : L"D8"); break;
     default: wcscpy(code, L"G"); break;
     }
-    SetTextResult(result, code);
+    SetTextValue(result, code);
 }
 
 static const struct {
@@ -313,7 +291,7 @@ CATALOGUE_ROUTINE(Fn_CELL)
 {
     SheetRange cell = {(int16_t)context->sheet, {context->row, context->column, context->row, context->column}};
     if (args[1].type != VAL_EMPTY && !ResolveSingleArea(&args[1], context, &cell)) {
-        SetErrorResult(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     cell.range.lastRow = cell.range.firstRow;
@@ -324,7 +302,7 @@ CATALOGUE_ROUTINE(Fn_CELL)
             return;
         }
     }
-    SetErrorResult(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,6 +324,23 @@ static int ReadSystemVersion()
     return LOBYTE(LOWORD(GetVersion()));
 }
 
+int ReadCurrentDirectory(int capacity, WCHAR* out)
+{
+    if (capacity <= 0) return 0;
+    out[0] = 0;
+    char narrow[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, narrow);
+    // A longer directory is reported by its size alone, with nothing written.
+    if (length == 0 || length >= MAX_PATH) return 0;
+    int wide = MultiByteToWideChar(CP_ACP, 0, narrow, (int)length, out, capacity - 1);
+    if (wide <= 0) {
+        out[0] = 0;
+        return 0;
+    }
+    out[wide] = 0;
+    return wide;
+}
+
 PlatformQueryRecord PlatformQueries = {ReadCurrentDirectory, ReadPhysicalMemory, ReadSystemVersion};
 
 enum MemoryFigure { MEMORY_AVAILABLE, MEMORY_USED, MEMORY_TOTAL };
@@ -354,20 +349,20 @@ static void ReportMemory(MemoryFigure figure, CellValue* result)
 {
     double total, available;
     if (!PlatformQueries.readPhysicalMemory(&total, &available)) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
-    SetNumberResult(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
+    SetFiniteNumberValue(result, figure == MEMORY_AVAILABLE ? available : figure == MEMORY_USED ? total - available : total);
 }
 
 static void ReportDirectory(CellValue* result)
 {
     WCHAR directory[MAX_PATH];
     if (PlatformQueries.readCurrentDirectory(MAX_PATH, directory) <= 0) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
-    SetTextResult(result, directory);
+    SetTextValue(result, directory);
 }
 
 static void ReportAvailableMemory(CellValue* result)
@@ -387,7 +382,7 @@ static void ReportTotalMemory(CellValue* result)
 
 static void ReportOpenWorkbooks(CellValue* result)
 {
-    SetNumberResult(result, OpenWorkbooks.count);
+    SetFiniteNumberValue(result, OpenWorkbooks.count);
 }
 
 // "$A:" and the top-left cell of the active sheet's scrolling pane.
@@ -395,33 +390,33 @@ static void ReportOrigin(CellValue* result)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet) {
-        SetErrorResult(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     WCHAR text[24] = L"$A:";
     const CellAddress* origin = &sheet->grid.scrollOrigin;
     FormatCellAddress(origin->row, origin->column, ROW_ABSOLUTE, COLUMN_ABSOLUTE, text + 3);
-    SetTextResult(result, text);
+    SetTextValue(result, text);
 }
 
 static void ReportSystemVersion(CellValue* result)
 {
-    SetNumberResult(result, PlatformQueries.readSystemVersion());
+    SetFiniteNumberValue(result, PlatformQueries.readSystemVersion());
 }
 
 static void ReportRecalculation(CellValue* result)
 {
-    SetTextResult(result, L"자동");
+    SetTextValue(result, L"자동");
 }
 
 static void ReportRelease(CellValue* result)
 {
-    SetTextResult(result, L"8.0e");
+    SetTextValue(result, L"8.0e");
 }
 
 static void ReportSystem(CellValue* result)
 {
-    SetTextResult(result, L"pcdos");
+    SetTextValue(result, L"pcdos");
 }
 
 static const struct {
@@ -450,5 +445,5 @@ CATALOGUE_ROUTINE(Fn_INFO)
             return;
         }
     }
-    SetErrorResult(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }

@@ -1,57 +1,16 @@
-// Logical functions (AND, OR, NOT, IF with its block form on macro sheets)
-// and the routines behind the constant table: TRUE, FALSE and the seven
-// error literals.
+// Logical functions (AND, OR, NOT, IF with its block form on macro sheets);
+// TRUE, FALSE and the error literals are the model's constant routines.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
-
-// Also the routine of END.IF.
-CATALOGUE_ROUTINE(Fn_TRUE)
-{
-    (void)args;
-    (void)context;
-    result->logical = 1;
-    result->type = VAL_LOGICAL;
-}
-
-CATALOGUE_ROUTINE(Fn_FALSE)
-{
-    (void)args;
-    (void)context;
-    result->logical = 0;
-    result->type = VAL_LOGICAL;
-}
-
-// The error literals. #N/A is also the routine of NA and GETPIVOTDATA.
-#define ERROR_LITERAL_ROUTINE(name, code) \
-    CATALOGUE_ROUTINE(name) \
-    { \
-        (void)args; \
-        (void)context; \
-        result->error = code; \
-        result->type = VAL_ERROR; \
-    }
-
-ERROR_LITERAL_ROUTINE(Fn_ERR_NULL, ERR_NULL)
-ERROR_LITERAL_ROUTINE(Fn_ERR_DIV0, ERR_DIV0)
-ERROR_LITERAL_ROUTINE(Fn_ERR_VALUE, ERR_VALUE)
-ERROR_LITERAL_ROUTINE(Fn_ERR_REF, ERR_REF)
-ERROR_LITERAL_ROUTINE(Fn_ERR_NAME, ERR_NAME)
-ERROR_LITERAL_ROUTINE(Fn_ERR_NUM, ERR_NUM)
-ERROR_LITERAL_ROUTINE(Fn_NA, ERR_NA)
-
-static void SetLogical(CellValue* result, int value)
-{
-    result->type = VAL_LOGICAL;
-    result->logical = value ? 1 : 0;
-}
-
-static void SetError(CellValue* result, int code)
-{
-    result->type = VAL_ERROR;
-    result->error = code;
-}
 
 // Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
 static int CountLogicalArguments(CellValue* args, EvalContext* context, int* counted, int* trues, CellValue* result)
@@ -69,7 +28,7 @@ static int CountLogicalArguments(CellValue* args, EvalContext* context, int* cou
         for (int e = 0; e < n; e++) {
             const CellValue* item = &array.array.items[e];
             if (item->type == VAL_ERROR) {
-                SetError(result, item->error);
+                SetErrorValue(result, (ErrorCode)item->error);
                 FreeCellValue(&array);
                 return 0;
             }
@@ -90,22 +49,22 @@ CATALOGUE_ROUTINE(Fn_AND)
 {
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
-    if (counted == 0) SetError(result, ERR_VALUE);
-    else SetLogical(result, trues == counted);
+    if (counted == 0) SetErrorValue(result, ERR_VALUE);
+    else SetLogicalValue(result, trues == counted);
 }
 
 CATALOGUE_ROUTINE(Fn_OR)
 {
     int counted, trues;
     if (!CountLogicalArguments(args, context, &counted, &trues, result)) return;
-    if (counted == 0) SetError(result, ERR_VALUE);
-    else SetLogical(result, trues > 0);
+    if (counted == 0) SetErrorValue(result, ERR_VALUE);
+    else SetLogicalValue(result, trues > 0);
 }
 
 CATALOGUE_ROUTINE(Fn_NOT)
 {
     (void)context;
-    SetLogical(result, !args[0].logical);
+    SetLogicalValue(result, !args[0].logical);
 }
 
 // Where a FALSE block condition sends the macro: the line after the matching
@@ -161,15 +120,13 @@ static void CopyChosenValue(const CellValue* chosen, CellValue* result)
     *result = *chosen;
     if (chosen->type == VAL_TEXT) {
         if (!chosen->text || !DupString(&result->text, chosen->text)) {
-            result->type = VAL_ERROR;
-            result->error = ERR_NA;
+            InitErrorValue(result, ERR_NA);
         }
     } else if (chosen->type == VAL_AREA_LIST) {
         CellRange* areas = NULL;
         size_t bytes = (size_t)chosen->areaList.count * sizeof(CellRange);
         if (!AllocOrComplain(&areas, bytes)) {
-            result->type = VAL_ERROR;
-            result->error = ERR_NA;
+            InitErrorValue(result, ERR_NA);
             return;
         }
         memcpy(areas, chosen->areaList.areas, bytes);
@@ -187,7 +144,7 @@ CATALOGUE_ROUTINE(Fn_IF)
     int blockForm = sheet && sheet->kind == SK_MACRO && args[1].type == VAL_EMPTY && args[2].type == VAL_EMPTY;
     if (blockForm) {
         if (args[0].logical) {
-            SetLogical(result, 1);
+            SetLogicalValue(result, 1);
             return;
         }
         result->jump = FindBlockTarget();
@@ -202,7 +159,7 @@ CATALOGUE_ROUTINE(Fn_IF)
             CopyChosenValue(&args[1], result);
         }
     } else if (args[2].type == VAL_EMPTY) {
-        SetLogical(result, 0);
+        SetLogicalValue(result, 0);
     } else {
         CopyChosenValue(&args[2], result);
     }

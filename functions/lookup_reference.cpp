@@ -5,23 +5,17 @@
 // BuildAddressText, ConvertTextToReference, ResolveSingleArea and
 // NextCellInRange are called from outside too.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>
 
 enum { LAST_SHEET_ROW = 65535, LAST_SHEET_COLUMN = 255 };
-
-static void SetError(CellValue* result, int code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
-
-static void SetNumber(CellValue* result, double number)
-{
-    result->number = number;
-    result->type = VAL_NUMBER;
-}
 
 // A number that stands for a position or a count, truncated toward zero and
 // held within +-2^24 (far outside any sheet) so that sums of positions cannot
@@ -115,7 +109,7 @@ static int PrepareLookupTable(const CellValue* argument, EvalContext* context, T
     if (value.type == VAL_AREA_LIST) {
         CoerceValue(argument, &value, VAL_AREA, context);
         if (value.type == VAL_ERROR) {
-            SetError(result, value.error);
+            SetErrorValue(result, (ErrorCode)value.error);
             return 0;
         }
     }
@@ -142,10 +136,10 @@ static int PrepareLookupTable(const CellValue* argument, EvalContext* context, T
         return 1;
     }
     case VAL_ERROR:
-        SetError(result, value.error);
+        SetErrorValue(result, (ErrorCode)value.error);
         return 0;
     default:
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
 }
@@ -257,7 +251,7 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
         const CellValue* entry = direction == TABLE_ACROSS ? PeekTableEntry(table, 0, position, &scratch)
                                                            : PeekTableEntry(table, position, 0, &scratch);
         if (entry->type == VAL_ERROR) {
-            SetError(result, entry->error);
+            SetErrorValue(result, (ErrorCode)entry->error);
             FreeCellValue(&scratch);
             return SEARCH_ENDED;
         }
@@ -274,22 +268,22 @@ static void LookupInTable(CellValue* args, CellValue* result, EvalContext* conte
     LookupTable table;
     if (!PrepareLookupTable(&args[1], context, TABLE_CLAMPED, &table, result)) return;
     if (key->type == VAL_ERROR) {
-        SetError(result, key->error);
+        SetErrorValue(result, (ErrorCode)key->error);
         return;
     }
     if (table.kind == VAL_NUMBER) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     // The index is tested against the table as written: rows below the data
     // are empty, not missing. Only the search stops at the data.
     int index = TruncatePosition(args[2].number);
     if (index < 1) {
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     if (index > (direction == TABLE_ACROSS ? table.rows : table.columns)) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     int approximate = args[3].type == VAL_EMPTY || args[3].logical;
@@ -297,7 +291,7 @@ static void LookupInTable(CellValue* args, CellValue* result, EvalContext* conte
     int found = SearchTableLine(&table, direction, length, key, approximate, result);
     if (found == SEARCH_ENDED) return;
     if (found == SEARCH_NOT_FOUND) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     if (direction == TABLE_ACROSS) {
@@ -327,12 +321,12 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     LookupTable range;
     if (!PrepareLookupTable(&args[1], context, TABLE_CLAMPED, &range, result)) return;
     if (key->type == VAL_ERROR) {
-        SetError(result, key->error);
+        SetErrorValue(result, (ErrorCode)key->error);
         return;
     }
     // The shape is the range's as written, wherever its sheet's data ends.
     if (range.kind == VAL_NUMBER || (range.rows > 1 && range.columns > 1)) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     double matchType = args[2].type == VAL_EMPTY ? 1 : args[2].number;
@@ -348,14 +342,14 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     }
     if (matchType == 0) {
         if (passed < count) {
-            SetNumber(result, passed + 1);
+            SetFiniteNumberValue(result, passed + 1);
         } else {
-            SetError(result, ERR_NA);
+            SetErrorValue(result, ERR_NA);
         }
     } else if (passed == 0) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     } else {
-        SetNumber(result, passed);
+        SetFiniteNumberValue(result, passed);
     }
 }
 
@@ -404,11 +398,11 @@ CATALOGUE_ROUTINE(Fn_LOOKUP)
     int separate = args[2].type != VAL_EMPTY;
     if (separate && !PrepareLookupTable(&args[2], context, TABLE_AS_WRITTEN, &results, result)) return;
     if (key->type == VAL_ERROR) {
-        SetError(result, key->error);
+        SetErrorValue(result, (ErrorCode)key->error);
         return;
     }
     if (range.kind == VAL_NUMBER || (separate && results.kind == VAL_NUMBER)) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     // The shape is the range's as written: a whole-column table stays a
@@ -417,14 +411,14 @@ CATALOGUE_ROUTINE(Fn_LOOKUP)
     TableDirection direction = range.rows >= range.columns ? TABLE_DOWN : TABLE_ACROSS;
     int position = SearchLookupLine(&range, direction, key);
     if (position == SEARCH_NOT_FOUND) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     const LookupTable* source = separate ? &results : &range;
     int rows = source->rows;
     int columns = source->columns;
     if (position >= rows && position >= columns) {
-        SetNumber(result, 0);
+        SetFiniteNumberValue(result, 0);
     } else if (rows >= columns) {
         TakeTableEntry(source, position, columns - 1, result);
     } else {
@@ -444,7 +438,7 @@ static void CopyArraySlice(const ArrayValue* array, ArraySlice slice, int index,
     int count = slice == ROW_OF_ARRAY ? array->columns : array->rows;
     CellValue* items = NULL;
     if (!AllocOrComplain(&items, (size_t)count * sizeof(CellValue))) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     for (int i = 0; i < count; i++) {
@@ -464,7 +458,7 @@ CATALOGUE_ROUTINE(Fn_INDEX)
     int column = OptionalPosition(&args[2], 0);
     int areaNumber = OptionalPosition(&args[3], 1);
     if (areaNumber < 1) {
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     SheetRange area = {};
@@ -481,7 +475,7 @@ CATALOGUE_ROUTINE(Fn_INDEX)
         break;
     case VAL_AREA_LIST:
         if (areaNumber > reference->areaList.count) {
-            SetError(result, ERR_REF);
+            SetErrorValue(result, ERR_REF);
             return;
         }
         area.sheet = reference->areaList.sheet;
@@ -490,7 +484,7 @@ CATALOGUE_ROUTINE(Fn_INDEX)
         areaNumber = 1;
         break;
     default:
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     if (reference->type == VAL_AREA || reference->type == VAL_AREA_LIST) {
@@ -498,12 +492,12 @@ CATALOGUE_ROUTINE(Fn_INDEX)
         columns = RangeColumns(&area.range);
     }
     if (areaNumber != 1 || row < 0 || row > rows || column < 0 || column > columns) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     switch (reference->type) {
     case VAL_NUMBER:
-        SetNumber(result, reference->number);
+        SetFiniteNumberValue(result, reference->number);
         return;
     case VAL_ARRAY:
         if (row > 0 && column > 0) {
@@ -532,11 +526,11 @@ CATALOGUE_ROUTINE(Fn_CHOOSE)
     (void)context;
     int k = TruncatePosition(args[0].number);
     if (k < 1 || k > 29) {
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     if (args[k].type == VAL_EMPTY) {
-        SetNumber(result, 0);
+        SetFiniteNumberValue(result, 0);
     } else {
         CopyCellValue(&args[k], result);
     }
@@ -550,7 +544,7 @@ CATALOGUE_ROUTINE(Fn_OFFSET)
 {
     SheetRange base;
     if (!ResolveSingleArea(&args[0], context, &base)) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     int row = base.range.firstRow + TruncatePosition(args[1].number);
@@ -561,7 +555,7 @@ CATALOGUE_ROUTINE(Fn_OFFSET)
     // every reader of an area relies on, so it is refused as well.
     if (row < 0 || column < 0 || height < 1 || width < 1 || row + height - 1 > LAST_SHEET_ROW ||
         column + width - 1 > LAST_SHEET_COLUMN) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     result->area.area.sheet = base.sheet;
@@ -570,11 +564,14 @@ CATALOGUE_ROUTINE(Fn_OFFSET)
     result->type = VAL_AREA;
 }
 
-void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet)
+// Sets result (overwritten) to the area the text names in the notation (a
+// reference, or a defined name whose definition is one; without a sheet it lies
+// on defaultSheet), or to #REF!.
+static void ConvertTextToReference(const WCHAR* text, ReferenceNotation notation, CellValue* result, int defaultSheet)
 {
     SheetRange area;
     if (!ResolveRangeText(text, &area, notation, defaultSheet)) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     result->area.area = area;
@@ -625,7 +622,13 @@ static int WriteR1C1Part(WCHAR* out, WCHAR letter, int index, int relative)
     return n;
 }
 
-WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText)
+// A new address text as ADDRESS writes it (the caller frees it): the sheet text
+// first when given (in apostrophes, inner ones doubled, when it needs them)
+// and "!", then the cell of 0-based row and column in the notation, absNum
+// choosing the absolute parts (1 both, 2 row, 3 column, 4 neither; in A1 any
+// other value makes both relative, in R1C1 both absolute). NULL after the
+// out-of-memory box.
+static WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotation notation, const WCHAR* sheetText)
 {
     // The cell part is at most "R[65536]C[256]" or "$IV$65536".
     WCHAR cellPart[24];
@@ -652,7 +655,7 @@ CATALOGUE_ROUTINE(Fn_ADDRESS)
     int row = TruncatePosition(args[0].number) - 1;
     int column = TruncatePosition(args[1].number) - 1;
     if (row < 0 || row > LAST_SHEET_ROW || column < 0 || column > LAST_SHEET_COLUMN) {
-        SetError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     int absNum = OptionalPosition(&args[2], 1);
@@ -660,7 +663,7 @@ CATALOGUE_ROUTINE(Fn_ADDRESS)
     const WCHAR* sheetText = args[4].type == VAL_TEXT ? (args[4].text ? args[4].text : L"") : NULL;
     WCHAR* text = BuildAddressText(row, column, absNum, a1 ? REF_A1 : REF_R1C1, sheetText);
     if (!text) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     result->text = text;
@@ -675,11 +678,11 @@ CATALOGUE_ROUTINE(Fn_AREAS)
 {
     (void)context;
     if (args[0].type == VAL_AREA_LIST) {
-        SetNumber(result, args[0].areaList.count);
+        SetFiniteNumberValue(result, args[0].areaList.count);
     } else if (args[0].type == VAL_AREA) {
-        SetNumber(result, 1);
+        SetFiniteNumberValue(result, 1);
     } else {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
     }
 }
 
@@ -693,27 +696,27 @@ static void ReportPosition(const CellValue* reference, ReferenceAxis axis, CellV
 {
     int own = axis == AXIS_ROWS ? context->row : context->column;
     if (reference->type == VAL_EMPTY) {
-        SetNumber(result, own + 1);
+        SetFiniteNumberValue(result, own + 1);
         return;
     }
     SheetRange area;
     if (!ResolveSingleArea(reference, context, &area)) {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     int first = axis == AXIS_ROWS ? area.range.firstRow : area.range.firstColumn;
     int count = axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range);
     if (!context->arrayFlag) {
-        SetNumber(result, first + 1);
+        SetFiniteNumberValue(result, first + 1);
         return;
     }
     // An array counts its rows in 16 bits, so a whole column has no array form.
     CellValue* items = NULL;
     if (count > 0xFFFF || !AllocOrComplain(&items, (size_t)count * sizeof(CellValue))) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
-    for (int i = 0; i < count; i++) SetNumber(&items[i], first + i + 1);
+    for (int i = 0; i < count; i++) SetFiniteNumberValue(&items[i], first + i + 1);
     result->array.items = items;
     result->array.rows = (uint16_t)(axis == AXIS_ROWS ? count : 1);
     result->array.columns = (uint16_t)(axis == AXIS_ROWS ? 1 : count);
@@ -735,13 +738,13 @@ static void ReportExtent(const CellValue* range, ReferenceAxis axis, CellValue* 
 {
     SheetRange area;
     if (range->type == VAL_NUMBER) {
-        SetNumber(result, 1);
+        SetFiniteNumberValue(result, 1);
     } else if (range->type == VAL_ARRAY) {
-        SetNumber(result, axis == AXIS_ROWS ? range->array.rows : range->array.columns);
+        SetFiniteNumberValue(result, axis == AXIS_ROWS ? range->array.rows : range->array.columns);
     } else if (ResolveSingleArea(range, context, &area)) {
-        SetNumber(result, axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range));
+        SetFiniteNumberValue(result, axis == AXIS_ROWS ? RangeRows(&area.range) : RangeColumns(&area.range));
     } else {
-        SetError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
     }
 }
 
@@ -765,7 +768,7 @@ static void TransposeArray(const ArrayValue* source, CellValue* result)
     int columns = source->rows;
     CellValue* items = NULL;
     if (!source->items || !AllocOrComplain(&items, (size_t)rows * columns * sizeof(CellValue))) {
-        SetError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     for (int i = 0; i < rows; i++) {
@@ -783,7 +786,7 @@ CATALOGUE_ROUTINE(Fn_TRANSPOSE)
 {
     const CellValue* range = &args[0];
     if (range->type == VAL_NUMBER) {
-        SetNumber(result, range->number);
+        SetFiniteNumberValue(result, range->number);
         return;
     }
     if (range->type == VAL_ARRAY) {
@@ -793,7 +796,7 @@ CATALOGUE_ROUTINE(Fn_TRANSPOSE)
     CellValue area = *range;
     if (range->type == VAL_AREA_LIST) CoerceValue(range, &area, VAL_AREA, context);
     if (area.type != VAL_AREA) {
-        SetError(result, area.type == VAL_ERROR ? area.error : ERR_VALUE);
+        SetErrorValue(result, (ErrorCode)(area.type == VAL_ERROR ? area.error : ERR_VALUE));
         return;
     }
     CellValue cells = {};

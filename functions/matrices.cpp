@@ -3,6 +3,11 @@
 // arguments, and MDETERM, MINVERSE and MMULT. Matrices are row-major arrays of
 // doubles on the model's heap, each returned to a caller that frees it.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>
@@ -215,7 +220,7 @@ int CollectMatrixNumbers(const CellValue* value, int count, MatrixCollection col
     list.numbersOnly = list.stopAtError = collection == MATRIX_NUMBERS_STOP_AT_ERROR;
     CollectNumbers(value, context->sheet, &list);
     if (list.error.type == VAL_ERROR || list.count != count) {
-        SetStatisticError(result, list.error.type == VAL_ERROR ? list.error.error : ERR_VALUE);
+        SetErrorValue(result, (ErrorCode)(list.error.type == VAL_ERROR ? list.error.error : ERR_VALUE));
         FreeAndNull(&list.values);
         return 0;
     }
@@ -230,11 +235,11 @@ static int ReadSquareMatrix(const CellValue* value, MatrixCollection collection,
 {
     int rows, columns, error;
     if (!GetMatrixShape(value, &rows, &columns, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return 0;
     }
     if (rows != columns || !IsAllNumeric(value, context)) {
-        SetStatisticError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
     *n = rows;
@@ -244,7 +249,7 @@ static int ReadSquareMatrix(const CellValue* value, MatrixCollection collection,
 CATALOGUE_ROUTINE(Fn_MDETERM)
 {
     if (args[0].type == VAL_NUMBER) {
-        SetStatisticResult(result, args[0].number);
+        SetFiniteNumberValue(result, args[0].number);
         return;
     }
     int n;
@@ -252,9 +257,9 @@ CATALOGUE_ROUTINE(Fn_MDETERM)
     if (!ReadSquareMatrix(&args[0], MATRIX_NUMBERS_STOP_AT_ERROR, &n, &a, result, context)) return;
     double determinant;
     if (ComputeDeterminant(a, n, &determinant) == MATRIX_NO_MEMORY)
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     else
-        SetStatisticResult(result, determinant);
+        SetFiniteNumberValue(result, determinant);
     FreeAndNull(&a);
 }
 
@@ -266,12 +271,12 @@ CATALOGUE_ROUTINE(Fn_MINVERSE)
     MatrixStatus status = InvertMatrix(a, n, &inverse);
     FreeAndNull(&a);
     if (status != MATRIX_OK) {
-        SetStatisticError(result, status == MATRIX_SINGULAR ? ERR_NUM : ERR_NA);
+        SetErrorValue(result, status == MATRIX_SINGULAR ? ERR_NUM : ERR_NA);
         return;
     }
     CellValue* items = AllocStatisticArray(result, n, n);
     if (items)
-        for (int i = 0; i < n * n; i++) SetStatisticElement(&items[i], inverse[i]);
+        for (int i = 0; i < n * n; i++) SetFiniteNumberValue(&items[i], inverse[i]);
     FreeAndNull(&inverse);
 }
 
@@ -279,11 +284,11 @@ CATALOGUE_ROUTINE(Fn_MMULT)
 {
     int rowsA, columnsA, rowsB, columnsB, error;
     if (!GetMatrixShape(&args[0], &rowsA, &columnsA, &error) || !GetMatrixShape(&args[1], &rowsB, &columnsB, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return;
     }
     if (columnsA != rowsB || !IsAllNumeric(&args[0], context) || !IsAllNumeric(&args[1], context)) {
-        SetStatisticError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     double *a, *b;
@@ -296,11 +301,11 @@ CATALOGUE_ROUTINE(Fn_MMULT)
     FreeAndNull(&a);
     FreeAndNull(&b);
     if (!product) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return;
     }
     CellValue* items = AllocStatisticArray(result, rowsA, columnsB);
     if (items)
-        for (int i = 0; i < rowsA * columnsB; i++) SetStatisticElement(&items[i], product[i]);
+        for (int i = 0; i < rowsA * columnsB; i++) SetFiniteNumberValue(&items[i], product[i]);
     FreeAndNull(&product);
 }

@@ -3,6 +3,9 @@
 // measures (SLOPE, INTERCEPT, FORECAST, STEYX, PEARSON, RSQ, CORREL, COVAR).
 // Sums of squares and products are taken about the means in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
 
 #include <math.h>
 
@@ -32,7 +35,7 @@ static int GetFitShape(const CellValue* value, int* rows, int* columns, CellValu
     }
     int error;
     if (!GetMatrixShape(value, rows, columns, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
         return 0;
     }
     return 1;
@@ -85,7 +88,7 @@ static int SolveLinestFit(LinestFit* fit, CellValue* result)
     FreeAndNull(&transposed);
     FreeAndNull(&gram);
     FreeAndNull(&moments);
-    if (!ok) SetStatisticError(result, ERR_NA);
+    if (!ok) SetErrorValue(result, ERR_NA);
     return ok;
 }
 
@@ -136,26 +139,26 @@ static void FillLinestStatistics(const LinestFit* fit, CellValue* items)
     CellValue* errors = items + columns;
     for (int t = 0; t < k; t++) {
         int j = k - 1 - t;
-        SetStatisticElement(&errors[t], s * sqrt(fit->gramInverse[j * k + j]));
+        SetFiniteNumberValue(&errors[t], s * sqrt(fit->gramInverse[j * k + j]));
     }
     if (fit->constant) {
         // The variance of the constant: s^2 (1/n + m^T (X^T X)^-1 m) with m the means.
         double spread = 1.0 / fit->n;
         for (int i = 0; i < k; i++)
             for (int j = 0; j < k; j++) spread += fit->means[i] * fit->gramInverse[i * k + j] * fit->means[j];
-        SetStatisticElement(&errors[k], s * sqrt(spread));
+        SetFiniteNumberValue(&errors[k], s * sqrt(spread));
     } else {
-        SetStatisticError(&errors[k], ERR_NA);
+        SetErrorValue(&errors[k], ERR_NA);
     }
     CellValue* rows[3] = {items + 2 * columns, items + 3 * columns, items + 4 * columns};
-    SetStatisticElement(&rows[0][0], 1 - residual / total);
-    SetStatisticElement(&rows[0][1], s);
-    SetStatisticElement(&rows[1][0], ((total - residual) / k) / variance);
-    SetStatisticElement(&rows[1][1], df);
-    SetStatisticElement(&rows[2][0], total - residual);
-    SetStatisticElement(&rows[2][1], residual);
+    SetFiniteNumberValue(&rows[0][0], 1 - residual / total);
+    SetFiniteNumberValue(&rows[0][1], s);
+    SetFiniteNumberValue(&rows[1][0], ((total - residual) / k) / variance);
+    SetFiniteNumberValue(&rows[1][1], df);
+    SetFiniteNumberValue(&rows[2][0], total - residual);
+    SetFiniteNumberValue(&rows[2][1], residual);
     for (int r = 0; r < 3; r++)
-        for (int c = 2; c < columns; c++) SetStatisticError(&rows[r][c], ERR_NA);
+        for (int c = 2; c < columns; c++) SetErrorValue(&rows[r][c], ERR_NA);
 }
 
 static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, FitKind kind)
@@ -164,7 +167,7 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
     const CellValue* xs = &args[1];
     int constant = OptionalFlag(&args[2], 1), statistics = OptionalFlag(&args[3], 0);
     if (!IsAllNumeric(ys, context) || !IsAllNumeric(xs, context)) {
-        SetStatisticError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     int r, c, rx, cx;
@@ -172,23 +175,23 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
     int given = xs->type != VAL_EMPTY;
     int k = 1;
     if (r == 1 && c == 1) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     if (r == 1) {
         if (given && cx != c) {
-            SetStatisticError(result, ERR_REF);
+            SetErrorValue(result, ERR_REF);
             return;
         }
         if (given) k = rx;
     } else if (c == 1) {
         if (given && rx != r) {
-            SetStatisticError(result, ERR_REF);
+            SetErrorValue(result, ERR_REF);
             return;
         }
         if (given) k = cx;
     } else if (given && (rx != r || cx != c)) {
-        SetStatisticError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     LinestFit fit = {};
@@ -202,14 +205,14 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
         return;
     }
     if (kind == FIT_EXPONENTIAL && !TakeFitLogarithms(fit.y, fit.n)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         FreeAndNull(&x);
         FreeLinestFit(&fit);
         return;
     }
     if (!AllocOrComplain(&fit.model, (size_t)fit.n * k * sizeof(double)) ||
         !AllocZeroed(&fit.means, (size_t)k * sizeof(double))) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         FreeAndNull(&x);
         FreeLinestFit(&fit);
         return;
@@ -235,10 +238,10 @@ static void FitLinest(CellValue* args, CellValue* result, EvalContext* context, 
         // The last variable's coefficient first, the constant last.
         for (int t = 0; t < k; t++) {
             double b = fit.coefficients[k - 1 - t];
-            SetStatisticElement(&items[t], kind == FIT_EXPONENTIAL ? exp(b) : b);
+            SetFiniteNumberValue(&items[t], kind == FIT_EXPONENTIAL ? exp(b) : b);
         }
         double b0 = LinestConstant(&fit);
-        SetStatisticElement(&items[k], kind == FIT_EXPONENTIAL ? exp(b0) : b0);
+        SetFiniteNumberValue(&items[k], kind == FIT_EXPONENTIAL ? exp(b0) : b0);
         if (statistics) FillLinestStatistics(&fit, items);
     }
     FreeLinestFit(&fit);
@@ -283,7 +286,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
     const CellValue* news = &args[2];
     int constant = OptionalFlag(&args[3], 1);
     if (!IsAllNumeric(ys, context) || !IsAllNumeric(xs, context) || !IsAllNumeric(news, context)) {
-        SetStatisticError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     int r, c, rx, cx, rn, cn;
@@ -296,7 +299,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
     if (r == 1 && c == 1) {
         if (rx > 1 || cx > 1) mismatch = 1;
         if (!mismatch && constant) {
-            SetStatisticError(result, ERR_NUM);
+            SetErrorValue(result, ERR_NUM);
             return;
         }
     } else if (fits == 1) {
@@ -307,7 +310,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
         mismatch = xsGiven && (rx != r || cx != c);
     }
     if (mismatch) {
-        SetStatisticError(result, ERR_REF);
+        SetErrorValue(result, ERR_REF);
         return;
     }
     if (!xsGiven) {
@@ -326,7 +329,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
         if (ok)
             for (int i = 0; i < rx * cx; i++) x[i] = i + 1;
         else
-            SetStatisticError(result, ERR_NA);
+            SetErrorValue(result, ERR_NA);
     }
     if (ok && newGiven) ok = CollectMatrixNumbers(news, rn * cn, MATRIX_ANY_CELLS, &nx, result, context);
     if (ok && !newGiven) {
@@ -336,10 +339,10 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
         if (ok)
             for (int i = 0; i < rx * cx; i++) x[i] = nx[i];
         else
-            SetStatisticError(result, ERR_NA);
+            SetErrorValue(result, ERR_NA);
     }
     if (ok && kind == FIT_EXPONENTIAL && !TakeFitLogarithms(y, r * c)) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         ok = 0;
     }
     CellValue* items = ok ? AllocStatisticArray(result, rn, cn) : NULL;
@@ -352,8 +355,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
                          : fits == 1 ? FitStraightLine(x + f * c, 1, y, c, constant, &slope, &intercept)
                                      : FitStraightLine(x, 1, y, r * c, constant, &slope, &intercept);
             if (!fitted) {
-                FreeCellValue(result);
-                SetStatisticError(result, ERR_DIV0);
+                SetErrorValue(result, ERR_DIV0);
                 items = NULL;
                 break;
             }
@@ -361,7 +363,7 @@ static void FitTrendGrowth(CellValue* args, CellValue* result, EvalContext* cont
                 int row = i / cn, column = i % cn;
                 if ((fits == 2 && column != f) || (fits == 1 && row != f)) continue;
                 double value = slope * nx[i] + intercept;
-                SetStatisticElement(&items[i], kind == FIT_EXPONENTIAL ? exp(value) : value);
+                SetFiniteNumberValue(&items[i], kind == FIT_EXPONENTIAL ? exp(value) : value);
             }
         }
     }
@@ -396,11 +398,11 @@ static int SumPairs(const CellValue* yRange, const CellValue* xRange, PairedSums
     ConvertRangeToArray(xRange, drop, &xa, context);
     int ok = 1;
     if (ya.type == VAL_ERROR || xa.type == VAL_ERROR) {
-        SetStatisticError(result, ya.type == VAL_ERROR ? ya.error : xa.error);
+        SetErrorValue(result, (ErrorCode)(ya.type == VAL_ERROR ? ya.error : xa.error));
         ok = 0;
     } else if (ya.type != VAL_ARRAY || xa.type != VAL_ARRAY ||
                ya.array.rows * ya.array.columns != xa.array.rows * xa.array.columns) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         ok = 0;
     }
     int n = ok ? ya.array.rows * ya.array.columns : 0;
@@ -413,7 +415,7 @@ static int SumPairs(const CellValue* yRange, const CellValue* xRange, PairedSums
             const CellValue* y = &ya.array.items[i];
             const CellValue* x = &xa.array.items[i];
             if (y->type == VAL_ERROR || x->type == VAL_ERROR) {
-                SetStatisticError(result, y->type == VAL_ERROR ? y->error : x->error);
+                SetErrorValue(result, (ErrorCode)(y->type == VAL_ERROR ? y->error : x->error));
                 ok = 0;
                 break;
             }
@@ -446,9 +448,9 @@ static void FitLeastSquaresLine(double x, const CellValue* yRange, const CellVal
     PairedSums sums;
     if (!SumPairs(yRange, xRange, &sums, result, context)) return;
     if (sums.m < 2 || sums.sxx == 0)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, sums.meanY + sums.sxy / sums.sxx * (x - sums.meanX));
+        SetFiniteNumberValue(result, sums.meanY + sums.sxy / sums.sxx * (x - sums.meanX));
 }
 
 CATALOGUE_ROUTINE(Fn_FORECAST) { FitLeastSquaresLine(args[0].number, &args[1], &args[2], result, context); }
@@ -459,9 +461,9 @@ CATALOGUE_ROUTINE(Fn_SLOPE)
     PairedSums sums;
     if (!SumPairs(&args[0], &args[1], &sums, result, context)) return;
     if (sums.m < 2 || sums.sxx == 0)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, sums.sxy / sums.sxx);
+        SetFiniteNumberValue(result, sums.sxy / sums.sxx);
 }
 
 CATALOGUE_ROUTINE(Fn_STEYX)
@@ -469,11 +471,11 @@ CATALOGUE_ROUTINE(Fn_STEYX)
     PairedSums sums;
     if (!SumPairs(&args[0], &args[1], &sums, result, context)) return;
     if (sums.m < 3 || sums.sxx == 0) {
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
     double unexplained = sums.syy - sums.sxy * sums.sxy / sums.sxx;
-    SetStatisticResult(result, sqrt((unexplained > 0 ? unexplained : 0) / (sums.m - 2)));
+    SetFiniteNumberValue(result, sqrt((unexplained > 0 ? unexplained : 0) / (sums.m - 2)));
 }
 
 // The correlation coefficient; 0 with #DIV/0! (or the walk's error) in result.
@@ -483,7 +485,7 @@ static int ComputeCorrelation(const CellValue* a, const CellValue* b, double* r,
     PairedSums sums;
     if (!SumPairs(a, b, &sums, result, context)) return 0;
     if (sums.m < 2 || sums.sxx == 0 || sums.syy == 0) {
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return 0;
     }
     *r = sums.sxy / sqrt(sums.sxx * sums.syy);
@@ -493,19 +495,19 @@ static int ComputeCorrelation(const CellValue* a, const CellValue* b, double* r,
 CATALOGUE_ROUTINE(Fn_PEARSON)
 {
     double r;
-    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetStatisticResult(result, r);
+    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetFiniteNumberValue(result, r);
 }
 
 CATALOGUE_ROUTINE(Fn_CORREL)
 {
     double r;
-    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetStatisticResult(result, r);
+    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetFiniteNumberValue(result, r);
 }
 
 CATALOGUE_ROUTINE(Fn_RSQ)
 {
     double r;
-    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetStatisticResult(result, r * r);
+    if (ComputeCorrelation(&args[0], &args[1], &r, result, context)) SetFiniteNumberValue(result, r * r);
 }
 
 CATALOGUE_ROUTINE(Fn_COVAR)
@@ -513,7 +515,7 @@ CATALOGUE_ROUTINE(Fn_COVAR)
     PairedSums sums;
     if (!SumPairs(&args[0], &args[1], &sums, result, context)) return;
     if (sums.m < 1)
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     else
-        SetStatisticResult(result, sums.sxy / sums.m);
+        SetFiniteNumberValue(result, sums.sxy / sums.m);
 }

@@ -3,6 +3,9 @@
 // decides the result, anything else is passed over. Spread is summed about
 // the mean in a second pass.
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/formulas.h"
 
 #include <float.h>
 #include <math.h>
@@ -34,7 +37,7 @@ static int ReadTestArrays(const CellValue* a, const CellValue* b, TestPairing pa
     else if (arrayA->type != VAL_ARRAY || arrayB->type != VAL_ARRAY)
         error = ERR_VALUE;
     if (error < 0) return 1;
-    SetStatisticError(result, error);
+    SetErrorValue(result, (ErrorCode)error);
     FreeCellValue(arrayA);
     FreeCellValue(arrayB);
     return 0;
@@ -91,7 +94,7 @@ CATALOGUE_ROUTINE(Fn_CHITEST)
     if (!ReadTestArrays(&args[0], &args[1], TEST_RANGES_AS_WRITTEN, &actual, &expected, result, context)) return;
     int rows = actual.array.rows, columns = actual.array.columns;
     if (rows != expected.array.rows || columns != expected.array.columns || rows < 2 || columns < 2) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
     } else {
         double statistic = 0;
         int ok = 1;
@@ -99,17 +102,17 @@ CATALOGUE_ROUTINE(Fn_CHITEST)
             const CellValue* a = &actual.array.items[i];
             const CellValue* e = &expected.array.items[i];
             if (a->type == VAL_ERROR || e->type == VAL_ERROR) {
-                SetStatisticError(result, a->type == VAL_ERROR ? a->error : e->error);
+                SetErrorValue(result, (ErrorCode)(a->type == VAL_ERROR ? a->error : e->error));
                 ok = 0;
             } else if (e->type == VAL_NUMBER && e->number == 0) {
-                SetStatisticError(result, ERR_DIV0);
+                SetErrorValue(result, ERR_DIV0);
                 ok = 0;
             } else if (a->type == VAL_NUMBER && e->type == VAL_NUMBER) {
                 double d = a->number - e->number;
                 statistic += d * d / e->number;
             }
         }
-        if (ok) SetStatisticResult(result, ComputeChiUpperTail(statistic, (double)(rows - 1) * (columns - 1)));
+        if (ok) SetFiniteNumberValue(result, ComputeChiUpperTail(statistic, (double)(rows - 1) * (columns - 1)));
     }
     FreeCellValue(&actual);
     FreeCellValue(&expected);
@@ -122,15 +125,15 @@ CATALOGUE_ROUTINE(Fn_FTEST)
     SampleSums a, b;
     int error;
     if (!SumSampleArray(&first, &a, &error) || !SumSampleArray(&second, &b, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
     } else if (a.n < 2 || b.n < 2 || a.squares == 0 || b.squares == 0) {
-        SetStatisticError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
     } else {
         double va = a.squares / (a.n - 1), vb = b.squares / (b.n - 1);
         if (va > vb)
-            SetStatisticResult(result, 2 * ComputeFUpperTail(va / vb, a.n - 1, b.n - 1));
+            SetFiniteNumberValue(result, 2 * ComputeFUpperTail(va / vb, a.n - 1, b.n - 1));
         else
-            SetStatisticResult(result, 2 * ComputeFUpperTail(vb / va, b.n - 1, a.n - 1));
+            SetFiniteNumberValue(result, 2 * ComputeFUpperTail(vb / va, b.n - 1, a.n - 1));
     }
     FreeCellValue(&first);
     FreeCellValue(&second);
@@ -142,7 +145,7 @@ static int ComputePairedT(const CellValue* first, const CellValue* second, doubl
 {
     int n = CountArrayElements(first);
     if (n != CountArrayElements(second)) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return 0;
     }
     int m = 0;
@@ -171,7 +174,7 @@ static int ComputePairedT(const CellValue* first, const CellValue* second, doubl
             return 1;
         }
     }
-    SetStatisticError(result, ERR_DIV0);
+    SetErrorValue(result, ERR_DIV0);
     return 0;
 }
 
@@ -194,7 +197,7 @@ static int ComputeTwoSampleT(const SampleSums* a, const SampleSums* b, int poole
             return 1;
         }
     }
-    SetStatisticError(result, ERR_DIV0);
+    SetErrorValue(result, ERR_DIV0);
     return 0;
 }
 
@@ -202,7 +205,7 @@ CATALOGUE_ROUTINE(Fn_TTEST)
 {
     double tails = trunc(args[2].number), type = trunc(args[3].number);
     if (!((tails == 1 || tails == 2) && (type == 1 || type == 2 || type == 3))) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     CellValue first, second;
@@ -212,10 +215,10 @@ CATALOGUE_ROUTINE(Fn_TTEST)
     int error;
     double t, df;
     if (!SumSampleArray(&first, &a, &error) || !SumSampleArray(&second, &b, &error)) {
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
     } else if (type == 1 ? ComputePairedT(&first, &second, &t, &df, result)
                          : ComputeTwoSampleT(&a, &b, type == 2, &t, &df, result)) {
-        SetStatisticResult(result, tails * ComputeTUpperTail(t, df));
+        SetFiniteNumberValue(result, tails * ComputeTUpperTail(t, df));
     }
     FreeCellValue(&first);
     FreeCellValue(&second);
@@ -242,9 +245,9 @@ CATALOGUE_ROUTINE(Fn_ZTEST)
     }
     if (error < 0 && !(s > 0)) error = ERR_NUM;
     if (error >= 0)
-        SetStatisticError(result, error);
+        SetErrorValue(result, (ErrorCode)error);
     else
-        SetStatisticResult(result, ComputeNormalCdf(-shift / n * sqrt((double)n) / s));
+        SetFiniteNumberValue(result, ComputeNormalCdf(-shift / n * sqrt((double)n) / s));
     FreeStatisticList(&list);
 }
 
@@ -257,18 +260,18 @@ CATALOGUE_ROUTINE(Fn_PROB)
     int n = CountArrayElements(&xs), ok = 1, taken = 0;
     double total = 0, inside = 0;
     if (n != CountArrayElements(&ps)) {
-        SetStatisticError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         ok = 0;
     }
     for (int i = 0; i < n && ok; i++) {
         const CellValue* x = &xs.array.items[i];
         const CellValue* p = &ps.array.items[i];
         if (x->type == VAL_ERROR || p->type == VAL_ERROR) {
-            SetStatisticError(result, x->type == VAL_ERROR ? x->error : p->error);
+            SetErrorValue(result, (ErrorCode)(x->type == VAL_ERROR ? x->error : p->error));
             ok = 0;
         } else if (x->type == VAL_NUMBER && p->type == VAL_NUMBER) {
             if (!(p->number > 0 && p->number <= 1)) {
-                SetStatisticError(result, ERR_NUM);
+                SetErrorValue(result, ERR_NUM);
                 ok = 0;
                 break;
             }
@@ -280,10 +283,10 @@ CATALOGUE_ROUTINE(Fn_PROB)
     // Probabilities that add up to 1 are accepted whatever order rounding took:
     // each addition may be off by half a unit in the last place.
     if (ok && fabs(total - 1) > (taken + 1) * DBL_EPSILON) {
-        SetStatisticError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         ok = 0;
     }
-    if (ok) SetStatisticResult(result, inside);
+    if (ok) SetFiniteNumberValue(result, inside);
     FreeCellValue(&xs);
     FreeCellValue(&ps);
 }

@@ -5,20 +5,16 @@
 #pragma once
 
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/formulas.h"
 
 // ---------------------------------------------------------------------------
 // Results
 // ---------------------------------------------------------------------------
 
-// Stores value as a number, or #NUM! when it is infinite or not a number.
-void SetStatisticResult(CellValue* result, double value);
-// Stores an error value.
-void SetStatisticError(CellValue* result, int error);
 // Makes result a rows x columns array of numbers, all 0; the elements, or NULL
 // with #N/A in result when the array is too large or memory ran out.
 CellValue* AllocStatisticArray(CellValue* result, int rows, int columns);
-// Stores a number element, or #NUM! when it is infinite or not a number.
-void SetStatisticElement(CellValue* element, double value);
 
 // ---------------------------------------------------------------------------
 // Descriptive statistics
@@ -55,11 +51,6 @@ double ComputeMean(const NumberList* list);
 // Sum of (x - mean)^2 over count > 0 numbers, summed about the mean in a second
 // pass so that data far from zero keep their precision.
 double SumSquaredDeviations(const double* values, int count);
-// The variance of the 30 argument slots (an error met while collecting is the result).
-void ComputeVariance(CellValue* args, CellValue* result, EvalContext* context, StatisticValueMode mode,
-                     VarianceKind kind);
-// The k-th percentile (0 <= k <= 1) of a range by linear interpolation.
-void InterpolatePercentile(const CellValue* range, double k, CellValue* result, EvalContext* context);
 
 // ---------------------------------------------------------------------------
 // Distribution cores. Each returns NaN where its series does not converge;

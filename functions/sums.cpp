@@ -5,14 +5,15 @@
 #include "criteria.h"
 #include "functions.h"
 #include "statistics.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
 
 #include <math.h>
-
-static void SetSumError(CellValue* result, int error)
-{
-    result->error = error;
-    result->type = VAL_ERROR;
-}
 
 // ---------------------------------------------------------------------------
 // Aggregates of collected numbers
@@ -30,11 +31,11 @@ static double SumOfList(const NumberList* list)
 static void SetListVariance(const NumberList* list, int lost, int squareRoot, CellValue* result)
 {
     if (list->count <= lost) {
-        SetSumError(result, ERR_DIV0);
+        SetErrorValue(result, ERR_DIV0);
         return;
     }
     double variance = SumSquaredDeviations(list->values, list->count) / (list->count - lost);
-    SetFiniteNumberResult(result, squareRoot ? sqrt(variance) : variance);
+    SetFiniteNumberValue(result, squareRoot ? sqrt(variance) : variance);
 }
 
 void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue* result)
@@ -44,7 +45,7 @@ void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue*
     switch (which) {
     case AGGREGATE_AVERAGE:
         if (n == 0) {
-            SetSumError(result, ERR_DIV0);
+            SetErrorValue(result, ERR_DIV0);
             return;
         }
         value = ComputeMean(list);
@@ -67,9 +68,9 @@ void AggregateNumberList(ListAggregate which, const NumberList* list, CellValue*
     case AGGREGATE_STDEVP: SetListVariance(list, 0, 1, result); return;
     case AGGREGATE_VAR: SetListVariance(list, 1, 0, result); return;
     case AGGREGATE_VARP: SetListVariance(list, 0, 0, result); return;
-    default: SetSumError(result, ERR_VALUE); return;
+    default: SetErrorValue(result, ERR_VALUE); return;
     }
-    SetFiniteNumberResult(result, value);
+    SetFiniteNumberValue(result, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,28 +93,12 @@ static void StartSumList(NumberList* list, SumCellValues values, SumSubtotalRule
     list->error.type = VAL_EMPTY;
 }
 
-// Appends the numbers of the present slots from `first` on; 1, or 0 with the
-// error that ended the collection in result and the list freed.
-static int CollectSumSlots(CellValue* args, int first, EvalContext* context, NumberList* list, CellValue* result)
-{
-    for (int i = first; i < 30; i++) {
-        if (args[i].type == VAL_EMPTY) continue;
-        AppendNumbers(&args[i], context->sheet, list);
-        if (list->error.type == VAL_ERROR) {
-            SetSumError(result, list->error.error);
-            FreeAndNull(&list->values);
-            return 0;
-        }
-    }
-    return 1;
-}
-
 static void RunListAggregate(CellValue* args, CellValue* result, EvalContext* context, SumCellValues values,
                              ListAggregate which)
 {
     NumberList list;
     StartSumList(&list, values, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     AggregateNumberList(which, &list, result);
     FreeAndNull(&list.values);
 }
@@ -125,11 +110,11 @@ CATALOGUE_ROUTINE(Fn_SUMSQ)
 {
     NumberList list;
     StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     double sum = 0;
     for (int i = 0; i < list.count; i++) sum += list.values[i] * list.values[i];
     FreeAndNull(&list.values);
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // (n1 + n2 + ...)! / (n1! n2! ...) as the product of the binomial coefficients
@@ -139,7 +124,7 @@ CATALOGUE_ROUTINE(Fn_MULTINOMIAL)
 {
     NumberList list;
     StartSumList(&list, SUM_NUMBER_CELLS, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 0, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 0, 29, context->sheet, &list, result)) return;
     double value = 1;
     int64_t total = 0;
     int error = -1;
@@ -155,8 +140,8 @@ CATALOGUE_ROUTINE(Fn_MULTINOMIAL)
         }
     }
     FreeAndNull(&list.values);
-    if (error >= 0) SetSumError(result, error);
-    else SetFiniteNumberResult(result, value);
+    if (error >= 0) SetErrorValue(result, (ErrorCode)error);
+    else SetFiniteNumberValue(result, value);
 }
 
 CATALOGUE_ROUTINE(Fn_SERIESSUM)
@@ -164,14 +149,14 @@ CATALOGUE_ROUTINE(Fn_SERIESSUM)
     double x = args[0].number, power = args[1].number, step = args[2].number;
     NumberList list;
     StartSumList(&list, SUM_CELLS_CONVERTED, SUM_EVERY_CELL);
-    if (!CollectSumSlots(args, 3, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 3, 29, context->sheet, &list, result)) return;
     double sum = 0;
     for (int i = 0; i < list.count; i++) {
         sum += list.values[i] * pow(x, power);
         power += step;
     }
     FreeAndNull(&list.values);
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +176,7 @@ CATALOGUE_ROUTINE(Fn_COUNTIF)
 {
     SheetRange range;
     if (!ReadCriteriaArea(&args[0], context, &range)) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     SheetRange used = range;
@@ -239,7 +224,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
     SheetRange range, sums;
     int summed = args[2].type != VAL_EMPTY;
     if (!ReadCriteriaArea(&args[0], context, &range) || (summed && !ReadCriteriaArea(&args[2], context, &sums))) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     if (!summed) sums = range;
@@ -268,7 +253,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
             FreeCellValue(&value);
         }
     }
-    SetFiniteNumberResult(result, sum);
+    SetFiniteNumberValue(result, sum);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +265,7 @@ static int ConvertSumArray(const CellValue* value, CellValue* array, CellValue* 
 {
     CoerceValue(value, array, VAL_ARRAY, context);
     if (array->type == VAL_ARRAY) return 1;
-    SetSumError(result, array->type == VAL_ERROR ? array->error : ERR_VALUE);
+    SetErrorValue(result, (ErrorCode)(array->type == VAL_ERROR ? array->error : ERR_VALUE));
     FreeCellValue(array);
     return 0;
 }
@@ -295,7 +280,7 @@ static int MultiplyProducts(double* products, const ArrayValue* array, CellValue
         if (element->type == VAL_NUMBER) {
             products[i] *= element->number;
         } else if (element->type == VAL_ERROR) {
-            SetSumError(result, element->error);
+            SetErrorValue(result, (ErrorCode)element->error);
             return 0;
         } else {
             products[i] = 0;
@@ -311,7 +296,7 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
     for (int i = 0; i < 30 && ok; i++) {
         if (args[i].type == VAL_EMPTY) continue;
         if (args[i].type == VAL_AREA_LIST) {
-            SetSumError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             ok = 0;
             break;
         }
@@ -326,11 +311,11 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
             if (AllocOrComplain(&products, (size_t)rows * columns * sizeof(double))) {
                 for (int e = 0; e < rows * columns; e++) products[e] = 1;
             } else {
-                SetSumError(result, ERR_NA);
+                SetErrorValue(result, ERR_NA);
                 ok = 0;
             }
         } else if (array.array.rows != rows || array.array.columns != columns) {
-            SetSumError(result, ERR_VALUE);
+            SetErrorValue(result, ERR_VALUE);
             ok = 0;
         }
         if (ok) ok = MultiplyProducts(products, &array.array, result);
@@ -339,7 +324,7 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
     if (ok) {
         double sum = 0;
         for (int e = 0; e < rows * columns; e++) sum += products[e];
-        SetFiniteNumberResult(result, sum);
+        SetFiniteNumberValue(result, sum);
     }
     FreeAndNull(&products);
 }
@@ -372,8 +357,8 @@ static void SumPairs(CellValue* args, CellValue* result, EvalContext* context, P
     }
     FreeCellValue(&x);
     FreeCellValue(&y);
-    if (error >= 0) SetSumError(result, error);
-    else SetFiniteNumberResult(result, sum);
+    if (error >= 0) SetErrorValue(result, (ErrorCode)error);
+    else SetFiniteNumberValue(result, sum);
 }
 
 CATALOGUE_ROUTINE(Fn_SUMX2MY2) { SumPairs(args, result, context, PAIRS_X2_MINUS_Y2); }
@@ -435,7 +420,7 @@ CATALOGUE_ROUTINE(Fn_SUBTOTAL)
 {
     double number = trunc(args[0].number);
     if (!(number >= (int)AGGREGATE_AVERAGE && number <= (int)AGGREGATE_VARP)) {
-        SetSumError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     ListAggregate which = (ListAggregate)(int)number;
@@ -448,7 +433,7 @@ CATALOGUE_ROUTINE(Fn_SUBTOTAL)
     }
     NumberList list;
     StartSumList(&list, SUM_NUMBER_CELLS, SUM_SKIPS_SUBTOTALS);
-    if (!CollectSumSlots(args, 1, context, &list, result)) return;
+    if (!AppendSlotNumbers(args, 1, 29, context->sheet, &list, result)) return;
     AggregateNumberList(which, &list, result);
     FreeAndNull(&list.values);
 }

@@ -3,6 +3,11 @@
 // TEXT render through the number formats. A text result is fresh storage that
 // the result owns; one that cannot be allocated is #N/A after the box.
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
+#include "../workbook/formulas.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -15,12 +20,6 @@ static const int TEXT_RESULT_LIMIT = 32767;
 
 // The most decimals DOLLAR and FIXED write; more give #VALUE!.
 static const int TEXT_DECIMALS_LIMIT = 127;
-
-static void SetTextError(CellValue* result, ErrorCode code)
-{
-    result->error = code;
-    result->type = VAL_ERROR;
-}
 
 // The text of an argument slot; the empty text for a slot that holds none.
 static const WCHAR* ArgumentText(const CellValue* arg)
@@ -35,11 +34,11 @@ static int AllocTextResult(WCHAR** text, uint64_t length, CellValue* result)
     *text = NULL;
     if (length >= SIZE_MAX / sizeof(WCHAR)) {
         ShowOutOfMemory();
-        SetTextError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return 0;
     }
     if (!AllocOrComplain(text, (size_t)(length + 1) * sizeof(WCHAR))) {
-        SetTextError(result, ERR_NA);
+        SetErrorValue(result, ERR_NA);
         return 0;
     }
     (*text)[length] = 0;
@@ -79,7 +78,7 @@ CATALOGUE_ROUTINE(Fn_CHAR)
     (void)context;
     double code = trunc(args[0].number);
     if (!(code >= 1 && code <= 255)) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     WCHAR one = (WCHAR)code;
@@ -91,7 +90,7 @@ CATALOGUE_ROUTINE(Fn_CODE)
     (void)context;
     const WCHAR* text = ArgumentText(&args[0]);
     if (!text[0]) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     result->number = text[0];
@@ -198,8 +197,7 @@ CATALOGUE_ROUTINE(Fn_LEN)
 CATALOGUE_ROUTINE(Fn_EXACT)
 {
     (void)context;
-    result->logical = wcscmp(ArgumentText(&args[0]), ArgumentText(&args[1])) == 0;
-    result->type = VAL_LOGICAL;
+    SetLogicalValue(result, wcscmp(ArgumentText(&args[0]), ArgumentText(&args[1])) == 0);
 }
 
 enum TextEndKind { TEXT_FROM_LEFT = 0, TEXT_FROM_RIGHT = 1 };
@@ -210,7 +208,7 @@ static void SetTextEnd(const CellValue* args, TextEndKind end, CellValue* result
     const WCHAR* text = ArgumentText(&args[0]);
     double count = ArgumentCount(&args[1], 1);
     if (count < 0) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     size_t length = wcslen(text);
@@ -237,7 +235,7 @@ CATALOGUE_ROUTINE(Fn_MID)
     double start = trunc(args[1].number);
     double count = trunc(args[2].number);
     if (!(start >= 1) || !(count >= 0)) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     size_t length = wcslen(text);
@@ -259,7 +257,7 @@ CATALOGUE_ROUTINE(Fn_REPLACE)
     const WCHAR* insert = ArgumentText(&args[3]);
     // Positions before the text would address characters that are not there.
     if (!(start >= 1) || !(count >= 0)) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     size_t oldLength = wcslen(old), insertLength = wcslen(insert);
@@ -285,7 +283,7 @@ CATALOGUE_ROUTINE(Fn_REPT)
         return;
     }
     if (times > TEXT_RESULT_LIMIT || (uint64_t)length * (uint64_t)times > TEXT_RESULT_LIMIT) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     size_t count = (size_t)times;
@@ -316,7 +314,7 @@ CATALOGUE_ROUTINE(Fn_T)
 {
     (void)context;
     if (args[0].type == VAL_ERROR) {
-        SetTextError(result, (ErrorCode)args[0].error);
+        SetErrorValue(result, (ErrorCode)args[0].error);
         return;
     }
     const WCHAR* text = ArgumentText(&args[0]);
@@ -328,10 +326,10 @@ CATALOGUE_ROUTINE(Fn_VALUE)
     (void)context;
     // The argument's conversion has already read the text as a number.
     if (args[0].type == VAL_ERROR) {
-        SetTextError(result, (ErrorCode)args[0].error);
+        SetErrorValue(result, (ErrorCode)args[0].error);
         return;
     }
-    SetFiniteNumberResult(result, args[0].type == VAL_NUMBER ? args[0].number : 0);
+    SetFiniteNumberValue(result, args[0].type == VAL_NUMBER ? args[0].number : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,7 +355,7 @@ CATALOGUE_ROUTINE(Fn_FIND)
     size_t findLength = wcslen(find), length = wcslen(within);
     int64_t start = FindStartIndex(&args[2], length, findLength);
     if (start < 0) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     for (size_t p = (size_t)start; p + findLength <= length; p++) {
@@ -367,7 +365,7 @@ CATALOGUE_ROUTINE(Fn_FIND)
             return;
         }
     }
-    SetTextError(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }
 
 // Writes into pattern the find text followed by "*", so that it matches at the
@@ -397,7 +395,7 @@ CATALOGUE_ROUTINE(Fn_SEARCH)
     size_t findLength = wcslen(find), length = wcslen(within);
     int64_t start = FindStartIndex(&args[2], length, findLength);
     if (start < 0) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     WCHAR* pattern;
@@ -412,7 +410,7 @@ CATALOGUE_ROUTINE(Fn_SEARCH)
         }
     }
     FreeAndNull(&pattern);
-    SetTextError(result, ERR_VALUE);
+    SetErrorValue(result, ERR_VALUE);
 }
 
 CATALOGUE_ROUTINE(Fn_SUBSTITUTE)
@@ -441,7 +439,7 @@ CATALOGUE_ROUTINE(Fn_SUBSTITUTE)
     }
     uint64_t total = length - replaced * oldLength + replaced * insertLength;
     if (replaced > 0 && total > TEXT_RESULT_LIMIT && total > length) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     WCHAR* text;
@@ -476,13 +474,13 @@ CATALOGUE_ROUTINE(Fn_SUBSTITUTE)
 static void SetRenderedText(double value, const WCHAR* code, CellValue* result)
 {
     if (!isfinite(value)) {
-        SetTextError(result, ERR_NUM);
+        SetErrorValue(result, ERR_NUM);
         return;
     }
     const WCHAR* rendered = FormatNumber(value, code, NULL, 0, NULL);
     size_t length = wcslen(rendered);
     if (length >= RENDERED_NUMBER_CAPACITY - 1) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return;
     }
     SetTextResult(result, rendered, length);
@@ -501,7 +499,7 @@ static int RoundAtDecimals(double value, int decimals, double* rounded, CellValu
     CellValue out = {};
     Fn_ROUND(slots, &out, NULL);
     if (out.type != VAL_NUMBER) {
-        SetTextError(result, out.type == VAL_ERROR ? (ErrorCode)out.error : ERR_NUM);
+        SetErrorValue(result, out.type == VAL_ERROR ? (ErrorCode)out.error : ERR_NUM);
         return 0;
     }
     *rounded = out.number;
@@ -514,7 +512,7 @@ static int ReadTextDecimals(const CellValue* arg, int* decimals, CellValue* resu
 {
     double d = ArgumentCount(arg, 2);
     if (d > TEXT_DECIMALS_LIMIT) {
-        SetTextError(result, ERR_VALUE);
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
     *decimals = d < -400 ? -400 : (int)d;

@@ -3,6 +3,8 @@
 // unit's category. A prefixed row's factor is the decimal product of the
 // family's factor and the prefix, rounded once (the literal below).
 #include "functions.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
 
 #include <wchar.h>
 
@@ -412,9 +414,8 @@ CATALOGUE_ROUTINE(Fn_CONVERT)
     int from = args[1].type == VAL_TEXT ? FindConversionUnit(args[1].text, &fromFactor, &fromOffset) : -1;
     int to = args[2].type == VAL_TEXT ? FindConversionUnit(args[2].text, &toFactor, &toOffset) : -1;
     if (from < 0 || from != to) {
-        result->error = ERR_NA;
-        result->type = VAL_ERROR;
+        InitErrorValue(result, ERR_NA);
         return;
     }
-    SetFiniteNumberResult(result, (args[0].number - fromOffset) * fromFactor / toFactor + toOffset);
+    SetFiniteNumberValue(result, (args[0].number - fromOffset) * fromFactor / toFactor + toOffset);
 }

@@ -2,6 +2,7 @@
 // heads, bent and striped) and of the arrow callouts (a box with arrows).
 // Each draws filled Polygons whose vertices are fixed fractions of the object.
 #include "objects.h"
+#include "../workbook/workbook.h"
 
 
 int DrawArrowShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFrame* frame)

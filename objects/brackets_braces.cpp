@@ -2,6 +2,7 @@
 // bracket and brace pairs. Each outline is an open Polyline of quarter arcs;
 // the area between it and its chord is filled separately with no outline.
 #include "objects.h"
+#include "../workbook/workbook.h"
 
 static const double HalfRootTwo = 0.7071067811865475;
 

@@ -2,6 +2,8 @@
 // optional accent bar), the wedge callouts and the cloud. Their geometry comes
 // from the object's adjust values, so leaders and wedges may leave the rectangle.
 #include "objects.h"
+#include "../workbook/workbook.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -9,7 +11,7 @@
 
 static const double EllipseInsetFactor = 0.14644660940672624;
 
-void ComputeCalloutLeader(const DrawingObject* object, const RECT* rect, POINT* points)
+static void ComputeCalloutLeader(const DrawingObject* object, const RECT* rect, POINT* points)
 {
     points[0] = POINT{-1800, 3988};
     points[1] = POINT{-1800, 3988};
@@ -18,7 +20,8 @@ void ComputeCalloutLeader(const DrawingObject* object, const RECT* rect, POINT* 
     MapAdjustPointsToRect(object, rect, points);
 }
 
-POINT ComputeWedgeCalloutTip(const DrawingObject* object, const RECT* rect)
+// Callout geometry: the four leader points and the wedge tip, in device pixels.
+static POINT ComputeWedgeCalloutTip(const DrawingObject* object, const RECT* rect)
 {
     // Without adjust values the tip lies a sixteenth in from the left, 1.2 heights down.
     POINT pairs[4] = {{1350, 25920}, {0, 0}, {0, 0}, {0, 0}};

@@ -1,7 +1,9 @@
 // Column and bar plots: one bar per series in each category group. Each
 // category holds S + 1 equal slots (S series and a gap); series i always
-// takes slot i of each category, drawn or not.
+// takes slot i of each category, drawn or not. Data labels are drawn after
+// every bar, so that no bar covers a label.
 #include "charts.h"
+#include "../workbook/workbook.h"
 
 // One bar of a series: its slot, value and whether it has a body.
 struct BarSlot {
@@ -20,18 +22,19 @@ static BarSlot MakeBarSlot(const ChartRecord* chart, const SeriesData* data, int
     return slot;
 }
 
-// Runs `draw` for every element of every plotted series with the series'
-// brush and label font selected.
+// Draws one bar with the series' brush and queues its data label.
 typedef void (*BarDrawer)(const ChartRecord* chart, const SeriesData* data, int i, const BarSlot* slot, int slots,
                           HBRUSH brush, int baseline);
 
+// Runs `draw` for every element of every plotted series, then draws the data labels.
 static void DrawBars(const ChartRecord* chart, const SeriesData* data, int n, int baseline, BarDrawer draw)
 {
     if (n <= 0) return;
     int slots = n * (chart->seriesCount + 1);
     for (int i = 0; i < chart->seriesCount; i++) {
         if (chart->series[i].parentSeries != 0 || data[i].values.type != VAL_ARRAY) continue;
-        HBRUSH brush = CreateSolidBrush(ChartColour(data[i].fillColour, 9));
+        HBRUSH brush = CreateSolidBrush(ChartColour(SeriesFillIndex(data, i), 9));
+        // The labels are measured in their own font as they are queued.
         HFONT old = (data[i].labelFlags & 0x37) ? SelectChartFont(data[i].labelFont) : NULL;
         int count = data[i].values.array.rows * data[i].values.array.columns;
         for (int j = 0; j < count && j < n; j++) {
@@ -41,6 +44,14 @@ static void DrawBars(const ChartRecord* chart, const SeriesData* data, int n, in
         DeleteObject(brush);
         RestoreChartFont(old);
     }
+}
+
+// The line pattern of a bar's outline: the series' own, or none (5) for an
+// automatic outline round bars whose slots are so thin (in pixels) that the
+// outlines would hide the fills.
+static int OutlinePattern(const SeriesData* data, int i, int slotPixels)
+{
+    return data[i].lineColour >= 64 && slotPixels < 3 ? 5 : data[i].linePattern;
 }
 
 static void FillBar(HBRUSH brush, int left, int top, int right, int bottom)
@@ -69,7 +80,7 @@ static void DrawColumn(const ChartRecord* chart, const SeriesData* data, int i, 
              1;
         if (slot->v >= 0) FillBar(brush, x1, yv, x2 + 1, yb + 1);
         else FillBar(brush, x1, yb, x2 + 1, yv + 1);
-        int pattern = data[i].linePattern, colour = data[i].lineColour;
+        int pattern = OutlinePattern(data, i, (int)(width / slots)), colour = SeriesLineIndex(chart, data, i);
         DrawPatternLine(dc, pattern, x1, yb, x1, yv, colour);
         DrawPatternLine(dc, pattern, x1, yv, x2, yv, colour);
         DrawPatternLine(dc, pattern, x2, yv, x2, baseline, colour);
@@ -77,15 +88,16 @@ static void DrawColumn(const ChartRecord* chart, const SeriesData* data, int i, 
     const WCHAR* text = ChartDataLabel(data[i].labelFlags, slot->v, data, slot->k / (chart->seriesCount + 1));
     if (text) {
         SIZE size = MeasureChartText(text);
-        DrawChartText((x1 + x2 - size.cx) / 2, yv - 3 * size.cy / 2, text);
+        QueueChartLabel((x1 + x2 - size.cx) / 2, yv - 3 * size.cy / 2, data[i].labelFont, text);
     }
 }
 
-void PlotColumns(const ChartRecord* chart, const SeriesData* data, int n)
+void PlotColumns(ChartRecord* chart, const SeriesData* data, int n)
 {
     int baseline = DrawColumnFrame(chart, data, n);
     DrawBars(chart, data, n, baseline, DrawColumn);
     DrawCategoryTicksAndLabels(n, baseline, data, chart);
+    DrawQueuedLabels();
 }
 
 // ---------------------------------------------------------------------------
@@ -108,7 +120,7 @@ static void DrawBar(const ChartRecord* chart, const SeriesData* data, int i, con
              plot.left;
         if (slot->v >= 0) FillBar(brush, xb, yHigh, xv + 1, yLow + 1);
         else FillBar(brush, xv, yHigh, zero, yLow + 1);
-        int pattern = data[i].linePattern, colour = data[i].lineColour;
+        int pattern = OutlinePattern(data, i, (int)(height / slots)), colour = SeriesLineIndex(chart, data, i);
         DrawPatternLine(dc, pattern, xb, yLow, xv, yLow, colour);
         DrawPatternLine(dc, pattern, xv, yLow, xv, yHigh, colour);
         DrawPatternLine(dc, pattern, xv, yHigh, zero, yHigh, colour);
@@ -116,15 +128,19 @@ static void DrawBar(const ChartRecord* chart, const SeriesData* data, int i, con
     const WCHAR* text = ChartDataLabel(data[i].labelFlags, slot->v, data, slot->k / (chart->seriesCount + 1));
     if (text) {
         SIZE size = MeasureChartText(text);
-        DrawChartText(xv + size.cy / 2, (yHigh + yLow - size.cy) / 2, text);
+        QueueChartLabel(xv + size.cy / 2, (yHigh + yLow - size.cy) / 2, data[i].labelFont, text);
     }
 }
 
-void PlotBars(const ChartRecord* chart, const SeriesData* data, int n)
+void PlotBars(ChartRecord* chart, const SeriesData* data, int n)
 {
-    const ChartAxis* axis = &chart->valueAxis;
+    ChartAxis* axis = &chart->valueAxis;
+    BeginChartPlot();
+    // The category labels stand at the left of the plot, or left of the zero
+    // line of a scale that goes below 0.
     if (axis->minimum >= 0) ReserveBarCategoryLabelSpace(chart, data);
     ReserveBottomValueLabelSpace(chart, axis);
+    FitBottomValueLabels(axis, data[0].valueFormat, MeasureBarCategoryWidth(chart, data));
     const RECT& plot = ChartLayout.plot;
     int zero = plot.left;
     if (axis->maximum >= 0 && axis->minimum <= 0)
@@ -135,5 +151,6 @@ void PlotBars(const ChartRecord* chart, const SeriesData* data, int n)
     if (chart->categoryAxis.flags & AXIS_LINE) DrawCategoryAxisLine(plot.bottom);
     DrawBottomValueTicksAndLabels(plot.bottom, data[0].valueFormat, chart, axis);
     DrawBars(chart, data, n, zero, DrawBar);
-    DrawBarCategoryTicksAndLabels(n, zero, data);
+    DrawBarCategoryTicksAndLabels(n, zero, data, chart);
+    DrawQueuedLabels();
 }

@@ -2,6 +2,10 @@
 // converted to a packed 8-bit device-independent bitmap whose colour table is
 // the workbook's 64-colour palette, for the clipboard and for .bmp files.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/services.h"
 
 #include <string.h>
 
@@ -31,7 +35,10 @@ static ChartRecord* FindCurrentChart(RECT* rect)
     return &grid->objects[selected].chart;
 }
 
-HBITMAP RenderChartBitmap()
+// The current chart (the active chart sheet, else the selected chart object of
+// the active worksheet) drawn into a screen-compatible bitmap the caller
+// deletes; NULL when there is no chart or no bitmap could be made.
+static HBITMAP RenderChartBitmap()
 {
     RECT rect;
     ChartRecord* chart = FindCurrentChart(&rect);

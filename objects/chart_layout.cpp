@@ -1,8 +1,13 @@
 // The chart pipeline: the drawing state of one pass (ChartLayout), the entry
 // points DrawChart and RenderChart, and the title, legend and axis titles,
 // each taking its band from the plot rectangle before the plot fills the rest.
-// Also the small text and colour helpers every chart file uses.
+// Also the text and colour helpers every chart file uses, and the labels of
+// a plot, which lie whole inside its area and never on each other.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -78,6 +83,45 @@ COLORREF ChartColour(int index, int automatic)
     return book ? book->palette[index] : DefaultPalette[index];
 }
 
+// Columns, bars, areas and slices are filled; their automatic outlines are black.
+static int IsFilledChart(int type)
+{
+    return type == CHART_COLUMN || type == CHART_BAR || type == CHART_AREA || type == CHART_PIE ||
+           type == CHART_DOUGHNUT;
+}
+
+int SeriesFillIndex(const SeriesData* data, int i)
+{
+    int fill = data[i].fillColour;
+    return fill < 64 ? fill : 24 + i % 8;
+}
+
+int SeriesLineIndex(const ChartRecord* chart, const SeriesData* data, int i)
+{
+    int line = data[i].lineColour;
+    if (line < 64) return line;
+    return IsFilledChart(chart->type) ? 8 : 32 + i % 8;
+}
+
+int SeriesMarkerIndex(const ChartRecord* chart, const SeriesData* data, int i, int marker)
+{
+    if (marker == -1 || (marker >= 0 && marker < 64)) return marker;
+    return SeriesLineIndex(chart, data, i);
+}
+
+int SliceFillIndex(const ChartRecord* chart, const SeriesData* data, int s, int j)
+{
+    int fill = data[s].fillColour;
+    if (fill < 64) return fill;
+    // A pie tells its categories apart, a doughnut its rings.
+    return 24 + (chart->type == CHART_DOUGHNUT ? s : j) % 8;
+}
+
+int SliceOutlineIndex(const SeriesData* series)
+{
+    return series->lineColour < 64 ? series->lineColour : 8;
+}
+
 const WCHAR* ChartElementText(const CellValue* element)
 {
     if (element->type == VAL_NUMBER) return NumberToText(element->number, 15);
@@ -142,10 +186,206 @@ const WCHAR* ChartSeriesName(const ChartRecord* chart, int i)
 }
 
 // ---------------------------------------------------------------------------
+// Labels of the plot
+// ---------------------------------------------------------------------------
+
+// Labels never overlap, so an area holds few of them; past a capacity no
+// further label is drawn, since none could be checked.
+enum { PLACED_LABEL_CAPACITY = 4096, QUEUED_LABEL_CAPACITY = 4096, QUEUED_TEXT_CAPACITY = 65536 };
+
+struct QueuedLabel {
+    int x, y;           // top-left corner asked for, device pixels
+    uint16_t font;      // workbook font index
+    int text;           // offset of its text in PlotLabels.texts
+};
+
+static struct {
+    RECT placed[PLACED_LABEL_CAPACITY];     // boxes of the labels drawn in this plot
+    int placedCount;
+    QueuedLabel queued[QUEUED_LABEL_CAPACITY];  // data labels waiting for the shapes
+    int queuedCount;
+    WCHAR texts[QUEUED_TEXT_CAPACITY];      // the queued texts, each ended by 0
+    int textsUsed;
+} PlotLabels;
+
+void BeginChartPlot()
+{
+    ChartLayout.area = ChartLayout.plot;
+    PlotLabels.placedCount = 0;
+    PlotLabels.queuedCount = 0;
+    PlotLabels.textsUsed = 0;
+}
+
+// The widest line of a text cut at line feeds, by the sum of the lines' heights.
+static SIZE MeasureLabelBlock(const WCHAR* text)
+{
+    SIZE total = {0, 0};
+    for (int start = 0;;) {
+        int end = start;
+        while (text[end] && text[end] != 10) end++;
+        SIZE size = MeasureSpan(text + start, end - start);
+        if (size.cx > total.cx) total.cx = size.cx;
+        total.cy += size.cy;
+        if (!text[end]) break;
+        start = end + 1;
+    }
+    return total;
+}
+
+static void DrawLabelBlock(int x, int y, const WCHAR* text, int width)
+{
+    for (int start = 0;;) {
+        int end = start;
+        while (text[end] && text[end] != 10) end++;
+        SIZE size = MeasureSpan(text + start, end - start);
+        DrawSpan(x + (width - size.cx) / 2, y, text + start, end - start);
+        y += size.cy;
+        if (!text[end]) break;
+        start = end + 1;
+    }
+}
+
+static int IsInsideArea(const RECT* box)
+{
+    const RECT& area = ChartLayout.area;
+    return box->left >= area.left && box->top >= area.top && box->right <= area.right && box->bottom <= area.bottom;
+}
+
+static int IsClearOfLabels(const RECT* box)
+{
+    for (int i = 0; i < PlotLabels.placedCount; i++) {
+        RECT meet;
+        if (IntersectRect(&meet, box, &PlotLabels.placed[i])) return 0;
+    }
+    return 1;
+}
+
+int PlaceChartText(int x, int y, const WCHAR* text)
+{
+    if (!text || !text[0] || PlotLabels.placedCount >= PLACED_LABEL_CAPACITY) return 0;
+    SIZE size = MeasureLabelBlock(text);
+    RECT box = {x, y, x + size.cx, y + size.cy};
+    if (!IsInsideArea(&box) || !IsClearOfLabels(&box)) return 0;
+    PlotLabels.placed[PlotLabels.placedCount++] = box;
+    DrawLabelBlock(x, y, text, size.cx);
+    return 1;
+}
+
+void QueueChartLabel(int x, int y, int font, const WCHAR* text)
+{
+    if (!text || !text[0] || PlotLabels.queuedCount >= QUEUED_LABEL_CAPACITY) return;
+    int length = lstrlenW(text);
+    if (length >= QUEUED_TEXT_CAPACITY - PlotLabels.textsUsed) return;
+    QueuedLabel* label = &PlotLabels.queued[PlotLabels.queuedCount++];
+    label->x = x;
+    label->y = y;
+    label->font = (uint16_t)font;
+    label->text = PlotLabels.textsUsed;
+    memcpy(PlotLabels.texts + PlotLabels.textsUsed, text, (size_t)(length + 1) * sizeof(WCHAR));
+    PlotLabels.textsUsed += length + 1;
+}
+
+static int Clamp(int value, int low, int high)
+{
+    if (value > high) value = high;
+    return value < low ? low : value;
+}
+
+void DrawQueuedLabels()
+{
+    // Whole lines up, down, two up, two down: a label next to a crowded place.
+    static const int shifts[] = {0, -1, 1, -2, 2};
+    const RECT& area = ChartLayout.area;
+    for (int i = 0; i < PlotLabels.queuedCount; i++) {
+        const QueuedLabel* label = &PlotLabels.queued[i];
+        const WCHAR* text = PlotLabels.texts + label->text;
+        HFONT old = SelectChartFont(label->font);
+        SIZE size = MeasureLabelBlock(text);
+        // A label asked for past the edge of the area is moved back inside it.
+        int x = Clamp(label->x, area.left, area.right - size.cx);
+        int y = Clamp(label->y, area.top, area.bottom - size.cy);
+        for (int shift : shifts) {
+            if (PlaceChartText(x, y + shift * size.cy, text)) break;
+        }
+        RestoreChartFont(old);
+    }
+    PlotLabels.queuedCount = 0;
+    PlotLabels.textsUsed = 0;
+}
+
+int ChartLabelGap()
+{
+    int gap = MeasureChartText(L" ").cx;
+    return gap > 1 ? gap : 1;
+}
+
+// Boxes closer than `gap` both across and up and down.
+static int DoLabelBoxesMeet(const RECT& a, const RECT& b, int gap)
+{
+    return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom + gap && b.top < a.bottom + gap;
+}
+
+int AreLabelsClear(int count, int k, ChartLabelOf labelOf, const void* context, int gap, int circular)
+{
+    RECT first = {0, 0, 0, 0}, previous = {0, 0, 0, 0};
+    int drawn = 0;
+    for (int j = 0; j < count; j += k) {
+        RECT box;
+        if (!labelOf(context, j, &box)) continue;
+        if (drawn && DoLabelBoxesMeet(previous, box, gap)) return 0;
+        if (!drawn) first = box;
+        previous = box;
+        drawn++;
+    }
+    return !(circular && drawn > 1 && DoLabelBoxesMeet(previous, first, gap));
+}
+
+int ChooseLabelStep(int count, ChartLabelOf labelOf, const void* context, int gap, int circular)
+{
+    for (int k = 1; k < count; k++) {
+        if (AreLabelsClear(count, k, labelOf, context, gap, circular)) return k;
+    }
+    return count > 1 ? count : 1;
+}
+
+void PlaceLabelRow(int count, int k, ChartLabelOf labelOf, const void* context)
+{
+    for (int j = 0; j < count; j += k) {
+        RECT box;
+        const WCHAR* text = labelOf(context, j, &box);
+        if (text) PlaceChartText(box.left, box.top, text);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Title and legend
 // ---------------------------------------------------------------------------
 
-void DrawChartTitle(const ChartRecord* chart)
+// The end of the first wrapped line of text[start, end) that fits `width`
+// in the font the device context holds: after the last word that fits, else
+// as many characters as fit (at least one). *next is where the following
+// wrapped line starts, past the spaces between.
+static int WrapSpan(const WCHAR* text, int start, int end, int width, int* next)
+{
+    int length = end - start, fit = length;
+    SIZE size;
+    if (width > 0 && !GetTextExtentExPointW(ChartLayout.dc, text + start, length, width, &fit, NULL, &size))
+        fit = length;
+    if (fit >= length) {
+        *next = end;
+        return end;
+    }
+    int cut = start + fit;
+    int space = cut;
+    while (space > start && text[space] != L' ') space--;
+    int lineEnd = space > start ? space : fit > 0 ? cut : start + 1;
+    int following = lineEnd;
+    while (following < end && text[following] == L' ') following++;
+    *next = following;
+    return lineEnd;
+}
+
+static void DrawChartTitle(const ChartRecord* chart)
 {
     const WCHAR* text = chart->title;
     if ((!text || !text[0]) && chart->type == CHART_PIE && chart->seriesCount > 0) text = chart->series[0].name;
@@ -156,9 +396,19 @@ void DrawChartTitle(const ChartRecord* chart)
     for (;;) {
         int end = start;
         while (text[end] && text[end] != 10) end++;
-        SIZE size = MeasureSpan(text + start, end - start);
-        DrawSpan(plot->left + (plot->right - plot->left - size.cx) / 2, plot->top, text + start, end - start);
-        plot->top += size.cy;
+        // A line wider than the chart is wrapped between words, so that none of it is lost.
+        for (int wrapped = start;;) {
+            int next;
+            int wrappedEnd = WrapSpan(text, wrapped, end, plot->right - plot->left, &next);
+            SIZE size = MeasureSpan(text + wrapped, wrappedEnd - wrapped);
+            // A chart too low for the whole title shows the lines that fit whole.
+            if (plot->top + size.cy > plot->bottom) break;
+            DrawSpan(plot->left + (plot->right - plot->left - size.cx) / 2, plot->top, text + wrapped,
+                     wrappedEnd - wrapped);
+            plot->top += size.cy;
+            if (next >= end) break;
+            wrapped = next;
+        }
         if (!text[end]) break;
         start = end + 1;
     }
@@ -166,7 +416,9 @@ void DrawChartTitle(const ChartRecord* chart)
     plot->top += Spacing(SPACING_TITLE_GAP);
 }
 
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
+// A legend square of `size` pixels at (x, y) in its outline and fill (automatic:
+// palette 8 and 9), and its text beside it.
+static void DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill)
 {
     HDC dc = ChartLayout.dc;
     HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(outline, 8));
@@ -179,7 +431,6 @@ SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int
     DeleteObject(brush);
     DeleteObject(pen);
     DrawChartText(x + size + Spacing(SPACING_LEGEND_TEXT_GAP), y, text);
-    return MeasureChartText(text);
 }
 
 // One legend entry as the chart lists it.
@@ -189,30 +440,66 @@ struct LegendItem {
     int fill;
 };
 
-// Entry i of the legend: a category of the first series for pies and
-// doughnuts (the slices' automatic colours), else series i.
+// Entry i of the legend in the colours its shapes are drawn with: a category
+// of the first series for pies (slice i), else series i (ring i of a doughnut).
 static LegendItem GetLegendItem(const ChartRecord* chart, const SeriesData* data, int i)
 {
     LegendItem item;
-    if (chart->type == CHART_PIE || chart->type == CHART_DOUGHNUT) {
+    if (chart->type == CHART_PIE) {
         item.text = ChartElementText(&data[0].categories.array.items[i]);
-        item.outline = 8;
-        item.fill = 24 + i % 8;
+        item.outline = SliceOutlineIndex(&data[0]);
+        item.fill = SliceFillIndex(chart, data, 0, i);
         return item;
     }
-    const ChartSeries* series = &chart->series[i];
     item.text = ChartSeriesName(chart, i);
-    item.outline = series->lineColour;
-    int filled = chart->type == CHART_COLUMN || chart->type == CHART_BAR || chart->type == CHART_AREA;
-    item.fill = filled ? series->fillColour : series->lineColour;
+    if (chart->type == CHART_DOUGHNUT) {
+        item.outline = SliceOutlineIndex(&data[i]);
+        item.fill = SliceFillIndex(chart, data, i, 0);
+        return item;
+    }
+    item.outline = SeriesLineIndex(chart, data, i);
+    item.fill = IsFilledChart(chart->type) ? SeriesFillIndex(data, i) : item.outline;
     return item;
+}
+
+// The width of entry i in a top or bottom legend: its square, gap and text.
+static int MeasureLegendEntry(const ChartRecord* chart, const SeriesData* data, int i, int h)
+{
+    return h + Spacing(SPACING_LEGEND_TEXT_GAP) + MeasureChartText(GetLegendItem(chart, data, i).text).cx;
+}
+
+// The row of a top or bottom legend that starts at entry `first`: the entries
+// that fit `width` side by side (at least one); gives the entry after the row
+// and the row's width.
+static int FindLegendRowEnd(const ChartRecord* chart, const SeriesData* data, int first, int n, int h, int width,
+                            int* rowWidth)
+{
+    int columnGap = Spacing(SPACING_LEGEND_COLUMN_GAP);
+    int used = MeasureLegendEntry(chart, data, first, h);
+    int i = first + 1;
+    for (; i < n; i++) {
+        int next = MeasureLegendEntry(chart, data, i, h);
+        if (used + columnGap + next > width) break;
+        used += columnGap + next;
+    }
+    *rowWidth = used;
+    return i;
 }
 
 static int CountLegendItems(const ChartRecord* chart, const SeriesData* data)
 {
-    if (chart->type != CHART_PIE && chart->type != CHART_DOUGHNUT) return chart->seriesCount;
+    if (chart->type != CHART_PIE) return chart->seriesCount;
     if (!chart->series[0].categories || data[0].categories.type != VAL_ARRAY) return 0;
     return data[0].categories.array.rows * data[0].categories.array.columns;
+}
+
+// Draws a legend entry when the whole of it, square and text, lies inside
+// `room`: an entry that cannot be read whole is left out.
+static void DrawLegendEntryInside(const RECT* room, int x, int y, int h, const LegendItem* item)
+{
+    int width = h + Spacing(SPACING_LEGEND_TEXT_GAP) + MeasureChartText(item->text).cx;
+    if (x < room->left || y < room->top || x + width > room->right || y + h > room->bottom) return;
+    DrawLegendEntry(x, y, h, item->text, item->outline, item->fill);
 }
 
 void DrawLegend(const ChartRecord* chart, const SeriesData* data)
@@ -221,60 +508,65 @@ void DrawLegend(const ChartRecord* chart, const SeriesData* data)
     if (chart->type < CHART_COLUMN || chart->type > CHART_RADAR) return;
     int n = CountLegendItems(chart, data);
     if (n <= 0) return;
-    int pie = chart->type == CHART_PIE || chart->type == CHART_DOUGHNUT;
+    int pie = chart->type == CHART_PIE;
     HFONT old = SelectChartFont(chart->legendFont);
-    int widest = 0, sum = 0, h = 0;
+    int widest = 0, h = 0;
     for (int i = 0; i < n; i++) {
         // Item texts may live in a shared buffer: measure each before fetching the next.
         SIZE size = MeasureChartText(GetLegendItem(chart, data, i).text);
         if (size.cx > widest) widest = size.cx;
-        sum += size.cx;
         if (!pie || size.cy > h) h = size.cy;
     }
     int textGap = Spacing(SPACING_LEGEND_TEXT_GAP);
     int rowGap = Spacing(SPACING_LEGEND_ROW_GAP), columnGap = Spacing(SPACING_LEGEND_COLUMN_GAP);
-    int stackedHeight = n * h + (n - 1) * rowGap;
-    int rowWidth = sum + n * (h + textGap) + (n - 1) * columnGap;
     int position = chart->legendPosition;
     // A position the file format does not know is drawn at the bottom.
     if (position < 0 || position > 4) position = 0;
-    int stacked = position == 1 || position == 3 || position == 4;
     RECT* plot = &ChartLayout.plot;
-    int sideWidth = Spacing(SPACING_SIDE_LEGEND_GAP) + textGap + h + widest;
-    int x = 0, y = 0;
-    switch (position) {
-    case 0:
-        x = plot->left + (plot->right - plot->left - rowWidth) / 2;
-        y = plot->bottom - h;
-        plot->bottom -= h + Spacing(SPACING_LEGEND_GAP);
-        break;
-    case 1:
-        x = plot->right - textGap - h - widest;
-        y = plot->top;
-        plot->top += stackedHeight;
-        plot->right -= sideWidth;
-        break;
-    case 2:
-        x = plot->left + (plot->right - plot->left - rowWidth) / 2;
-        y = plot->top;
-        plot->top += h + Spacing(SPACING_LEGEND_GAP);
-        break;
-    case 3:
-        x = plot->right - textGap - h - widest;
-        y = plot->top + (plot->bottom - plot->top - stackedHeight) / 2;
-        plot->right -= sideWidth;
-        break;
-    case 4:
-        x = plot->left;
-        y = plot->top + (plot->bottom - plot->top - stackedHeight) / 2;
-        plot->left += sideWidth;
-        break;
+    const RECT room = *plot;
+    int width = plot->right - plot->left;
+    if (position == 0 || position == 2) {
+        // Side by side, in as many centred rows as the width needs.
+        int rows = 0, rowWidth;
+        for (int first = 0; first < n; rows++) first = FindLegendRowEnd(chart, data, first, n, h, width, &rowWidth);
+        int bandHeight = rows * h + (rows - 1) * rowGap;
+        int y = position == 0 ? plot->bottom - bandHeight : plot->top;
+        int left = plot->left;
+        if (position == 0) plot->bottom -= bandHeight + Spacing(SPACING_LEGEND_GAP);
+        else plot->top += bandHeight + Spacing(SPACING_LEGEND_GAP);
+        for (int first = 0; first < n; y += h + rowGap) {
+            int end = FindLegendRowEnd(chart, data, first, n, h, width, &rowWidth);
+            int x = left + (width - rowWidth) / 2;
+            for (int i = first; i < end; i++) {
+                LegendItem item = GetLegendItem(chart, data, i);
+                DrawLegendEntryInside(&room, x, y, h, &item);
+                x += MeasureLegendEntry(chart, data, i, h) + columnGap;
+            }
+            first = end;
+        }
+        RestoreChartFont(old);
+        return;
     }
-    for (int i = 0; i < n; i++) {
+    // Stacked, in as many columns as the height needs and the width holds.
+    int pitch = h + rowGap;
+    int entryWidth = h + textGap + widest;
+    int rowsFit = pitch > 0 ? (plot->bottom - plot->top + rowGap) / pitch : n;
+    if (rowsFit < 1) rowsFit = 1;
+    int columnsFit = entryWidth + columnGap > 0 ? (width + columnGap) / (entryWidth + columnGap) : 1;
+    int columns = (n + rowsFit - 1) / rowsFit;
+    if (columns > columnsFit) columns = columnsFit > 1 ? columnsFit : 1;
+    int rows = (n + columns - 1) / columns;
+    if (rows > rowsFit) rows = rowsFit;
+    int bandWidth = columns * entryWidth + (columns - 1) * columnGap;
+    int stackedHeight = rows * h + (rows - 1) * rowGap;
+    int x = position == 4 ? plot->left : plot->right - bandWidth;
+    int y = position == 1 ? plot->top : plot->top + (plot->bottom - plot->top - stackedHeight) / 2;
+    if (position == 1) plot->top += stackedHeight;
+    if (position == 4) plot->left += bandWidth + Spacing(SPACING_SIDE_LEGEND_GAP);
+    else plot->right -= bandWidth + Spacing(SPACING_SIDE_LEGEND_GAP);
+    for (int i = 0; i < n && i / rows < columns; i++) {
         LegendItem item = GetLegendItem(chart, data, i);
-        SIZE size = DrawLegendEntry(x, y, h, item.text, item.outline, item.fill);
-        if (stacked) y += h + rowGap;
-        else x += h + textGap + size.cx + columnGap;
+        DrawLegendEntryInside(&room, x + i / rows * (entryWidth + columnGap), y + i % rows * pitch, h, &item);
     }
     RestoreChartFont(old);
 }

@@ -2,6 +2,10 @@
 // primitives every series plot draws with: DrawPatternLine (the nine line
 // patterns, stepped pixel by pixel) and DrawMarker (the nine point markers).
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
 
 #include <string.h>
 
@@ -168,13 +172,33 @@ struct SeriesPoint {
     double x_value; // the X value shown by a category label of a scatter series
 };
 
-// Labels, then lines, then markers of one series' points, in that order.
 enum PointLabelKind { LABEL_BY_FLAGS, LABEL_SCATTER };
 
-static void DrawSeriesPoints(const SeriesData* series, const SeriesData* data, const SeriesPoint* points, int count,
-                             PointLabelKind kind)
+// The lines and markers of series i's points, and its data labels queued to
+// be drawn after every series.
+static void DrawSeriesPoints(const ChartRecord* chart, const SeriesData* data, int i, const SeriesPoint* points,
+                             int count, PointLabelKind kind)
 {
     HDC dc = ChartLayout.dc;
+    const SeriesData* series = &data[i];
+    if (series->linePattern != LINE_PATTERN_NONE) {
+        int colour = SeriesLineIndex(chart, data, i);
+        int previous = -1;
+        for (int j = 0; j < count; j++) {
+            if (!points[j].present) continue;
+            if (previous >= 0)
+                DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[j].x,
+                                points[j].y, colour);
+            previous = j;
+        }
+    }
+    if (series->markerType != MARKER_NONE) {
+        int border = SeriesMarkerIndex(chart, data, i, series->markerBorderColour);
+        int fill = SeriesMarkerIndex(chart, data, i, series->markerFillColour);
+        for (int j = 0; j < count; j++) {
+            if (points[j].present) DrawMarker(dc, series->markerType, points[j].x, points[j].y, border, fill);
+        }
+    }
     if (series->labelFlags & 0x37) {
         HFONT old = SelectChartFont(series->labelFont);
         int flags = series->labelFlags & 0x37;
@@ -189,26 +213,9 @@ static void DrawSeriesPoints(const SeriesData* series, const SeriesData* data, c
             }
             if (!text) continue;
             SIZE size = MeasureChartText(text);
-            DrawChartText(points[j].x + 10, points[j].y - size.cy / 2, text);
+            QueueChartLabel(points[j].x + 10, points[j].y - size.cy / 2, series->labelFont, text);
         }
         RestoreChartFont(old);
-    }
-    if (series->linePattern != LINE_PATTERN_NONE) {
-        int previous = -1;
-        for (int j = 0; j < count; j++) {
-            if (!points[j].present) continue;
-            if (previous >= 0)
-                DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[j].x,
-                                points[j].y, series->lineColour);
-            previous = j;
-        }
-    }
-    if (series->markerType != MARKER_NONE) {
-        for (int j = 0; j < count; j++) {
-            if (points[j].present)
-                DrawMarker(dc, series->markerType, points[j].x, points[j].y, series->markerBorderColour,
-                           series->markerFillColour);
-        }
     }
 }
 
@@ -216,7 +223,7 @@ static void DrawSeriesPoints(const SeriesData* series, const SeriesData* data, c
 // Line plot
 // ---------------------------------------------------------------------------
 
-void PlotLines(const ChartRecord* chart, const SeriesData* data, int n)
+void PlotLines(ChartRecord* chart, const SeriesData* data, int n)
 {
     int baseline = DrawColumnFrame(chart, data, n);
     const ChartAxis* axis = &chart->valueAxis;
@@ -237,22 +244,28 @@ void PlotLines(const ChartRecord* chart, const SeriesData* data, int n)
             points[j].x = plot.left + (int)((int64_t)width * j / n) + width / n / 2;
             points[j].y = plot.bottom - TruncatePixel(AxisOffset(axis, v) * height / span);
         }
-        DrawSeriesPoints(&data[i], data, points, count, LABEL_BY_FLAGS);
+        DrawSeriesPoints(chart, data, i, points, count, LABEL_BY_FLAGS);
         FreeAndNull(&points);
     }
     DrawCategoryTicksAndLabels(n, baseline, data, chart);
+    DrawQueuedLabels();
 }
 
 // ---------------------------------------------------------------------------
 // XY scatter plot
 // ---------------------------------------------------------------------------
 
-void PlotScatter(const ChartRecord* chart, const SeriesData* data)
+void PlotScatter(ChartRecord* chart, const SeriesData* data)
 {
-    const ChartAxis* xAxis = &chart->categoryAxis;
+    ChartAxis* xAxis = &chart->categoryAxis;
     const ChartAxis* yAxis = &chart->valueAxis;
-    if (xAxis->minimum >= 0) ReserveValueLabelSpace(data[0].valueFormat, chart);
+    BeginChartPlot();
+    // The X labels go under the plot, or under the Y zero line; the Y labels
+    // at the left, or left of the X zero line.
     if (yAxis->minimum >= 0) ReserveBottomValueLabelSpace(chart, xAxis);
+    ReserveValueLabelSpace(data[0].valueFormat, chart, MeasureBottomLabelDepth(xAxis),
+                           xAxis->minimum >= 0 ? VALUE_LABELS_AT_LEFT : VALUE_LABELS_AT_ZERO);
+    FitBottomValueLabels(xAxis, data[0].categoryFormat, MeasureValueLabelWidth(data[0].valueFormat, chart));
     const RECT& plot = ChartLayout.plot;
     int width = plot.right - plot.left, height = plot.bottom - plot.top;
     int y0 = ValueZeroLineY(yAxis);
@@ -282,19 +295,66 @@ void PlotScatter(const ChartRecord* chart, const SeriesData* data)
             points[j].x = TruncatePixel(AxisOffset(xAxis, x) * width / xSpan) + plot.left;
             points[j].y = plot.bottom - TruncatePixel(AxisOffset(yAxis, y) * height / ySpan);
         }
-        DrawSeriesPoints(&data[i], data, points, count, LABEL_SCATTER);
+        DrawSeriesPoints(chart, data, i, points, count, LABEL_SCATTER);
         FreeAndNull(&points);
     }
     DrawBottomValueTicksAndLabels(y0, data[0].categoryFormat, chart, xAxis);
+    DrawQueuedLabels();
 }
 
 // ---------------------------------------------------------------------------
 // Area plot
 // ---------------------------------------------------------------------------
 
+// The stacked bands: a polygon of 2n points whose lower edge (points 0 to
+// n - 1) is the band below and whose upper edge (points 2n - 1 down to n)
+// adds the series' values, with the running sums behind it.
+struct AreaBands {
+    POINT* polygon;
+    double* sums;
+    int n;
+    int y0;     // the baseline
+};
+
+// Starts the bands on the baseline, sums at 0.
+static void ResetAreaBands(AreaBands* bands)
+{
+    const RECT& plot = ChartLayout.plot;
+    int n = bands->n, width = plot.right - plot.left;
+    for (int i = 0; i < n; i++) {
+        bands->polygon[i].x = bands->polygon[2 * n - 1 - i].x = MulDiv(2 * i + 1, width, 2 * n) + plot.left + 1;
+        bands->polygon[i].y = bands->polygon[2 * n - 1 - i].y = bands->y0;
+        bands->sums[i] = 0;
+    }
+}
+
+// Makes the band of a series: its lower edge the previous band's upper edge
+// (the baseline for the first), its upper edge the new sums.
+static void StackAreaBand(AreaBands* bands, const ChartAxis* axis, const SeriesData* series)
+{
+    const RECT& plot = ChartLayout.plot;
+    int n = bands->n, height = plot.bottom - plot.top;
+    POINT* polygon = bands->polygon;
+    int logarithmic = (axis->flags & AXIS_LOGARITHMIC) != 0;
+    double span = AxisSpan(axis);
+    int m = ElementCount(&series->values);
+    if (m > n) m = n;
+    for (int i = 0; i < n; i++) {
+        polygon[i].y = polygon[2 * n - 1 - i].y;
+        // Past the series' own elements the band adds nothing: its upper
+        // edge stays on its lower edge.
+        POINT* upper = &polygon[2 * n - 1 - i];
+        upper->y = polygon[i].y;
+        if (i >= m) continue;
+        bands->sums[i] += ChartElementNumber(&series->values.array.items[i]);
+        if (!logarithmic || bands->sums[i] > 0)
+            upper->y = plot.bottom - TruncatePixel(AxisOffset(axis, bands->sums[i]) * height / span);
+    }
+}
+
 // The label of a band, centred between its lower edge (points 0 to n - 1) and
 // its upper edge (points 2n - 1 down to n).
-static void DrawBandName(const POINT* polygon, int n, const WCHAR* text)
+static void QueueBandName(const POINT* polygon, int n, int font, const WCHAR* text)
 {
     const RECT& plot = ChartLayout.plot;
     SIZE size = MeasureChartText(text);
@@ -307,84 +367,82 @@ static void DrawBandName(const POINT* polygon, int n, const WCHAR* text)
         lower = (polygon[a].y + polygon[a + 1].y) / 2;
         upper = (polygon[2 * n - 1 - a].y + polygon[2 * n - 2 - a].y) / 2;
     }
-    DrawChartText((plot.left + plot.right - size.cx) / 2, (lower + upper - size.cy) / 2, text);
+    QueueChartLabel((plot.left + plot.right - size.cx) / 2, (lower + upper - size.cy) / 2, font, text);
 }
 
-void PlotArea(const ChartRecord* chart, const SeriesData* data, int n)
+// The data labels of a band: its own values centred in it, or its name once.
+static void QueueBandLabels(const ChartRecord* chart, const AreaBands* bands, const SeriesData* series, int s)
+{
+    int flags = series->labelFlags & 0x37;
+    if (flags != 0x01 && flags != 0x10) return;
+    const POINT* polygon = bands->polygon;
+    int n = bands->n;
+    HFONT old = SelectChartFont(series->labelFont);
+    if (flags == 0x01) {
+        int logarithmic = (chart->valueAxis.flags & AXIS_LOGARITHMIC) != 0;
+        int m = ElementCount(&series->values);
+        for (int i = 0; i < m && i < n; i++) {
+            double v = ChartElementNumber(&series->values.array.items[i]);
+            if (logarithmic && !(v > 0)) continue;
+            const WCHAR* text = NumberToText(v, 15);
+            SIZE size = MeasureChartText(text);
+            QueueChartLabel(polygon[i].x - size.cx / 2, (polygon[i].y + polygon[2 * n - 1 - i].y - size.cy) / 2,
+                            series->labelFont, text);
+        }
+    } else {
+        QueueBandName(polygon, n, series->labelFont, ChartSeriesName(chart, s));
+    }
+    RestoreChartFont(old);
+}
+
+void PlotArea(ChartRecord* chart, const SeriesData* data, int n)
 {
     const ChartAxis* axis = &chart->valueAxis;
-    ReserveValueLabelSpace(data[0].valueFormat, chart);
-    if (axis->minimum >= 0) ReserveCategoryLabelSpace(chart);
+    ReserveColumnFrame(chart, data);
     const RECT& plot = ChartLayout.plot;
     HDC dc = ChartLayout.dc;
-    int width = plot.right - plot.left, height = plot.bottom - plot.top;
     int y0 = plot.bottom;
     if (axis->maximum >= 0 && axis->minimum <= 0 && axis->maximum != axis->minimum)
-        y0 = TruncatePixel(plot.bottom - height * -axis->minimum / (axis->maximum - axis->minimum));
+        y0 = TruncatePixel(plot.bottom - (plot.bottom - plot.top) * -axis->minimum / (axis->maximum - axis->minimum));
     if (axis->flags & AXIS_GRIDLINES) DrawValueGridlines(chart);
     if (chart->categoryAxis.flags & AXIS_GRIDLINES) DrawCategoryGridlines(n);
     if (axis->flags & AXIS_LINE) DrawValueAxisLine(plot.left);
     DrawValueTicksAndLabels(plot.left, data[0].valueFormat, chart, plot.bottom, plot.top);
 
-    POINT* polygon = NULL;
-    double* sums = NULL;
-    if (n >= 2 && AllocOrComplain(&polygon, (size_t)n * 2 * sizeof(POINT)) &&
-        AllocZeroed(&sums, (size_t)n * sizeof(double))) {
-        for (int i = 0; i < n; i++) {
-            polygon[i].x = polygon[2 * n - 1 - i].x = MulDiv(2 * i + 1, width, 2 * n) + plot.left + 1;
-            polygon[i].y = polygon[2 * n - 1 - i].y = y0;
-        }
-        int logarithmic = (axis->flags & AXIS_LOGARITHMIC) != 0;
-        double span = AxisSpan(axis);
+    AreaBands bands = {NULL, NULL, n, y0};
+    if (n >= 2 && AllocOrComplain(&bands.polygon, (size_t)n * 2 * sizeof(POINT)) &&
+        AllocZeroed(&bands.sums, (size_t)n * sizeof(double))) {
+        // Every band is filled before any edge is drawn, so that no fill covers the edge below it.
+        ResetAreaBands(&bands);
         for (int s = 0; s < chart->seriesCount; s++) {
             if (!IsPlottedSeries(chart, data, s)) continue;
-            const SeriesData* series = &data[s];
-            int m = ElementCount(&series->values);
-            if (m > n) m = n;
-            // Past the series' own elements the band adds nothing: its upper
-            // edge stays on its lower edge.
-            for (int i = 0; i < n; i++) {
-                POINT* upper = &polygon[2 * n - 1 - i];
-                upper->y = polygon[i].y;
-                if (i >= m) continue;
-                sums[i] += ChartElementNumber(&series->values.array.items[i]);
-                if (!logarithmic || sums[i] > 0)
-                    upper->y = plot.bottom - TruncatePixel(AxisOffset(axis, sums[i]) * height / span);
-            }
-            HBRUSH brush = CreateSolidBrush(ChartColour(series->fillColour, 9));
+            StackAreaBand(&bands, axis, &data[s]);
+            HBRUSH brush = CreateSolidBrush(ChartColour(SeriesFillIndex(data, s), 9));
             HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
             HGDIOBJ oldBrush = SelectObject(dc, brush);
-            Polygon(dc, polygon, 2 * n);
+            Polygon(dc, bands.polygon, 2 * n);
             SelectObject(dc, oldBrush);
             SelectObject(dc, oldPen);
             DeleteObject(brush);
+        }
+        ResetAreaBands(&bands);
+        for (int s = 0; s < chart->seriesCount; s++) {
+            if (!IsPlottedSeries(chart, data, s)) continue;
+            StackAreaBand(&bands, axis, &data[s]);
+            const SeriesData* series = &data[s];
             if (series->linePattern != LINE_PATTERN_NONE) {
+                const POINT* polygon = bands.polygon;
+                int colour = SeriesLineIndex(chart, data, s);
                 for (int p = n; p < 2 * n - 1; p++)
                     DrawPatternLine(dc, series->linePattern, polygon[p].x - 1, polygon[p].y, polygon[p + 1].x - 1,
-                                    polygon[p + 1].y, series->lineColour);
+                                    polygon[p + 1].y, colour);
             }
-            int flags = series->labelFlags & 0x37;
-            if (flags == 0x01 || flags == 0x10) {
-                HFONT old = SelectChartFont(series->labelFont);
-                if (flags == 0x01) {
-                    for (int i = 0; i < m; i++) {
-                        double v = ChartElementNumber(&series->values.array.items[i]);
-                        if (logarithmic && !(v > 0)) continue;
-                        const WCHAR* text = NumberToText(v, 15);
-                        SIZE size = MeasureChartText(text);
-                        DrawChartText(polygon[i].x - size.cx / 2,
-                                      (polygon[i].y + polygon[2 * n - 1 - i].y - size.cy) / 2, text);
-                    }
-                } else {
-                    DrawBandName(polygon, n, ChartSeriesName(chart, s));
-                }
-                RestoreChartFont(old);
-            }
-            for (int i = 0; i < n; i++) polygon[i].y = polygon[2 * n - 1 - i].y;
+            QueueBandLabels(chart, &bands, series, s);
         }
     }
-    FreeAndNull(&polygon);
-    FreeAndNull(&sums);
+    FreeAndNull(&bands.polygon);
+    FreeAndNull(&bands.sums);
     if (chart->categoryAxis.flags & AXIS_LINE) DrawCategoryAxisLine(y0);
     DrawCategoryTicksAndLabels(n, y0, data, chart);
+    DrawQueuedLabels();
 }

@@ -1,7 +1,13 @@
-// The circular plots: pie (the first series as slices), doughnut (every
-// series as a ring around a white hole) and radar (a spoke per category, a
-// closed line per series). Angles are radians clockwise from 12 o'clock.
+// The circular plots: pie (the first series as slices, coloured by category),
+// doughnut (every series as a ring in its own colour around a white hole) and
+// radar (a spoke per category, a closed line per series). Angles are radians
+// clockwise from 12 o'clock.
+// Data labels are drawn after every shape.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/memory.h"
+#include "../workbook/number_formats.h"
 
 #include <math.h>
 
@@ -64,21 +70,27 @@ static void ReservePieLabelSpace(const SeriesData* first)
     plot->right -= e;
 }
 
-// The two label texts of a slice and their box, placed outside a pie or in the middle of a ring.
-static void DrawSliceLabel(const SeriesData* data, const SeriesData* series, int i, double v, double total,
-                           POINT anchor, double middle, int doughnut)
+// The two label texts of a slice, one above the other in their box, queued
+// outside a pie or in the middle of a ring.
+static void QueueSliceLabel(const SeriesData* data, const SeriesData* series, int i, double v, double total,
+                            POINT anchor, double middle, int doughnut)
 {
     int flags = series->labelFlags & 0x37;
-    WCHAR first[RENDERED_NUMBER_CAPACITY] = L"";
+    WCHAR text[2 * RENDERED_NUMBER_CAPACITY] = L"";
     const WCHAR* text1 = NULL;
     if (flags == 0x01) text1 = NumberToText(v, 15);
     else if (flags == 0x10 || flags == 0x16) text1 = PieCategoryLabel(data, i);
-    if (text1) lstrcpynW(first, text1, RENDERED_NUMBER_CAPACITY);
+    if (text1) lstrcpynW(text, text1, RENDERED_NUMBER_CAPACITY);
     const WCHAR* text2 = (flags & 0x02) ? FormatNumber(v / total, L"0%", NULL, 0, NULL) : NULL;
-    SIZE size1 = {0, 0}, size2 = {0, 0};
-    if (text1) size1 = MeasureChartText(first);
-    if (text2) size2 = MeasureChartText(text2);
     if (!text1 && !text2) return;
+    SIZE size1 = {0, 0}, size2 = {0, 0};
+    if (text1) size1 = MeasureChartText(text);
+    if (text2) {
+        size2 = MeasureChartText(text2);
+        int length = lstrlenW(text);
+        if (text1) text[length++] = 10;
+        lstrcpynW(text + length, text2, RENDERED_NUMBER_CAPACITY);
+    }
     int w = size1.cx > size2.cx ? size1.cx : size2.cx;
     int hs = size1.cy + size2.cy;
     int x, y;
@@ -89,8 +101,7 @@ static void DrawSliceLabel(const SeriesData* data, const SeriesData* series, int
         x = anchor.x - TruncatePixel((1 - sin(middle)) * w / 2);
         y = anchor.y - TruncatePixel((1 + cos(middle)) * hs / 2);
     }
-    if (text1) DrawChartText(x + (w - size1.cx) / 2, y, first);
-    if (text2) DrawChartText(x + (w - size2.cx) / 2, y + size1.cy, text2);
+    QueueChartLabel(x, y, series->labelFont, text);
 }
 
 // The graphics system draws a wedge whose two arc ends meet as a whole disc.
@@ -119,8 +130,7 @@ static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, i
         double v = ChartElementNumber(&series->values.array.items[i]);
         if (!(v > 0)) continue;
         double sweep = v * TwoPi / total, a1 = a0 + sweep;
-        int outline = series->lineColour >= 64 ? 24 + i % 8 : series->lineColour;
-        int fill = series->fillColour >= 64 ? 24 + i % 8 : series->fillColour;
+        int outline = SliceOutlineIndex(series), fill = SliceFillIndex(chart, data, s, i);
         HBRUSH brush = CreateSolidBrush(ChartColour(fill, 9));
         HPEN pen = CreatePen(PS_SOLID, 1, ChartColour(series->linePattern == 0 ? outline : fill, 8));
         HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
@@ -148,7 +158,7 @@ static void DrawSeriesSlices(const ChartRecord* chart, const SeriesData* data, i
             double middle = a0 + sweep / 2;
             int ring = (r / 2) / chart->seriesCount;
             double distance = doughnut ? (2 * R - ring) / 2 : R + 10;
-            DrawSliceLabel(data, series, i, v, total, PointAt(cx, cy, middle, distance), middle, doughnut);
+            QueueSliceLabel(data, series, i, v, total, PointAt(cx, cy, middle, distance), middle, doughnut);
         }
         a0 = a1;
     }
@@ -159,6 +169,7 @@ void PlotPie(const ChartRecord* chart, const SeriesData* data)
 {
     int doughnut = chart->type == CHART_DOUGHNUT;
     RECT* plot = &ChartLayout.plot;
+    BeginChartPlot();
     if (!doughnut && (data[0].labelFlags & 0x37)) ReservePieLabelSpace(&data[0]);
     int w = plot->right - plot->left, h = plot->bottom - plot->top;
     if (w > h) {
@@ -186,6 +197,7 @@ void PlotPie(const ChartRecord* chart, const SeriesData* data)
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
     }
+    DrawQueuedLabels();
 }
 
 // ---------------------------------------------------------------------------
@@ -206,15 +218,17 @@ static void RadarLine(int x0, int y0, int x1, int y1)
     Polyline(ChartLayout.dc, points, 2);
 }
 
-// Where a category label's top-left corner goes, by the label's place round the circle.
-static POINT PlaceRadarLabel(int i, int n, int cx, int cy, int radius, SIZE size)
+// Where a category label's top-left corner goes, by the label's place round
+// the circle; the label at 12 o'clock stands `lift` pixels higher, clear of
+// the top value label.
+static POINT PlaceRadarLabel(int i, int n, int cx, int cy, int radius, SIZE size, int lift)
 {
     double a = TwoPi * i / n, r3 = radius + 3, s = sin(a), c = cos(a);
     int w = size.cx, h = size.cy;
     POINT p;
     if (i == 0) {
         p.x = cx - w / 2;
-        p.y = cy - h - radius - 3;
+        p.y = cy - h - radius - 3 - lift;
     } else if (n % 4 == 0 && i == n / 4) {
         p.x = cx + radius + 3;
         p.y = cy - h / 2;
@@ -240,22 +254,109 @@ static POINT PlaceRadarLabel(int i, int n, int cx, int cy, int radius, SIZE size
     return p;
 }
 
-void PlotRadar(const ChartRecord* chart, const SeriesData* data, int n)
+// The category labels round a radar, as a row of labels.
+struct RadarLabelRow {
+    const SeriesData* data;
+    int n;
+    int cx, cy, radius;
+    int lift;       // how much higher the 12 o'clock label stands
+};
+
+static const WCHAR* RadarLabelOf(const void* context, int i, RECT* box)
 {
+    const RadarLabelRow* row = (const RadarLabelRow*)context;
+    const WCHAR* text = RadarCategoryLabel(row->data, i);
+    if (!text[0]) return NULL;
+    SIZE size = MeasureChartText(text);
+    POINT p = PlaceRadarLabel(i, row->n, row->cx, row->cy, row->radius, size, row->lift);
+    SetRect(box, p.x, p.y, p.x + size.cx, p.y + size.cy);
+    return text;
+}
+
+// The lines, markers and queued data labels of radar series s.
+static void DrawRadarSeries(const ChartRecord* chart, const SeriesData* data, int s, int n, int cx, int cy,
+                            int radius, int reach)
+{
+    HDC dc = ChartLayout.dc;
     const ChartAxis* axis = &chart->valueAxis;
+    const SeriesData* series = &data[s];
+    double span = AxisSpan(axis);
+    int logarithmic = (axis->flags & AXIS_LOGARITHMIC) != 0;
+    int count = ElementCount(&series->values);
+    if (count > n) count = n;
+    POINT* points = NULL;
+    int* present = NULL;
+    if (!AllocOrComplain(&points, (size_t)count * sizeof(POINT)) ||
+        !AllocOrComplain(&present, (size_t)count * sizeof(int))) {
+        FreeAndNull(&points);
+        return;
+    }
+    HFONT old = (series->labelFlags & 0x37) ? SelectChartFont(series->labelFont) : NULL;
+    for (int j = 0; j < count; j++) {
+        double v = ChartElementNumber(&series->values.array.items[j]);
+        present[j] = !logarithmic || v > 0;
+        int d = TruncatePixel(AxisOffset(axis, v) * reach / span);
+        double distance = (double)((int64_t)d * radius / reach);
+        points[j] = PointAt(cx, cy, TwoPi * j / n, distance);
+        if (!present[j] || !(series->labelFlags & 0x37)) continue;
+        const WCHAR* text = ChartDataLabel(series->labelFlags, v, data, j);
+        if (!text) continue;
+        SIZE size = MeasureChartText(text);
+        double a = TwoPi * j / n, l = distance + 10;
+        QueueChartLabel(TruncatePixel(cx + l * sin(a)) - TruncatePixel((1 - sin(a)) * size.cx / 2),
+                        TruncatePixel(cy - l * cos(a)) - TruncatePixel((1 + cos(a)) * size.cy / 2),
+                        series->labelFont, text);
+    }
+    RestoreChartFont(old);
+    if (series->linePattern != 5) {
+        int colour = SeriesLineIndex(chart, data, s);
+        int previous = -1;
+        for (int j = 0; j < count; j++) {
+            if (!present[j]) continue;
+            if (previous >= 0)
+                DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[j].x,
+                                points[j].y, colour);
+            previous = j;
+        }
+        if (count > 0 && present[0] && previous > 0)
+            DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[0].x,
+                            points[0].y, colour);
+    }
+    if (series->markerType != 0) {
+        int border = SeriesMarkerIndex(chart, data, s, series->markerBorderColour);
+        int fill = SeriesMarkerIndex(chart, data, s, series->markerFillColour);
+        for (int j = 0; j < count; j++) {
+            if (present[j]) DrawMarker(dc, series->markerType, points[j].x, points[j].y, border, fill);
+        }
+    }
+    FreeAndNull(&points);
+    FreeAndNull(&present);
+}
+
+void PlotRadar(ChartRecord* chart, const SeriesData* data, int n)
+{
+    ChartAxis* axis = &chart->valueAxis;
     RECT* plot = &ChartLayout.plot;
     HDC dc = ChartLayout.dc;
-    if (axis->flags & AXIS_TICK_LABELS) plot->top += MeasureChartText(L"1").cy / 2;
+    BeginChartPlot();
+    int lift = 0;
+    if (axis->flags & AXIS_TICK_LABELS) {
+        HFONT old = SelectChartFont(axis->labelFont);
+        lift = MeasureChartText(L"1").cy / 2;
+        RestoreChartFont(old);
+        plot->top += lift;
+    }
     int cx = (plot->left + plot->right) / 2, cy = (plot->top + plot->bottom) / 2;
     int w = plot->right - plot->left, h = plot->bottom - plot->top;
     int radius = (w < h ? w : h) / 2;
     int labels = data[0].categories.type == VAL_ARRAY ? ElementCount(&data[0].categories) : 0;
     if (labels > n) labels = n;
+    HFONT oldFont = SelectChartFont(chart->categoryAxis.labelFont);
     for (int i = 0; i < labels; i++) {
         SIZE size = MeasureChartText(RadarCategoryLabel(data, i));
         double a = TwoPi * i / n, r3 = radius + 3;
         if (i == 0) {
-            if (cy - size.cy - radius - 3 < plot->top) radius = cy - plot->top - size.cy - 3;
+            if (cy - size.cy - radius - 3 - lift < plot->top) radius = cy - plot->top - size.cy - 3 - lift;
         } else if (i < n / 2) {
             if (plot->right < cx + r3 * sin(a) + size.cx) radius = TruncatePixel((plot->right - size.cx - cx) / sin(a) - 3);
         } else if (i > n / 2) {
@@ -263,9 +364,11 @@ void PlotRadar(const ChartRecord* chart, const SeriesData* data, int n)
                 radius = TruncatePixel((cx - plot->left - size.cx) / fabs(sin(a)) - 3);
         }
     }
+    RestoreChartFont(oldFont);
     // A chart too small for a circle draws no radar.
     int reach = cy - plot->top;
     if (n <= 0 || radius <= 0 || reach <= 0) return;
+    FitValueLabelsToHeight(axis, data[0].valueFormat, radius);
     double span = AxisSpan(axis);
     int logarithmic = (axis->flags & AXIS_LOGARITHMIC) != 0;
 
@@ -291,63 +394,18 @@ void PlotRadar(const ChartRecord* chart, const SeriesData* data, int n)
         }
         SelectObject(dc, old);
     }
-    DrawValueTicksAndLabels(cx, data[0].valueFormat, chart, cy, cy - radius);
-
     for (int s = 0; s < chart->seriesCount; s++) {
-        const SeriesData* series = &data[s];
-        if (chart->series[s].parentSeries != 0 || series->values.type != VAL_ARRAY) continue;
-        int count = ElementCount(&series->values);
-        if (count > n) count = n;
-        POINT* points = NULL;
-        int* present = NULL;
-        if (!AllocOrComplain(&points, (size_t)count * sizeof(POINT)) ||
-            !AllocOrComplain(&present, (size_t)count * sizeof(int))) {
-            FreeAndNull(&points);
-            continue;
-        }
-        for (int j = 0; j < count; j++) {
-            double v = ChartElementNumber(&series->values.array.items[j]);
-            present[j] = !logarithmic || v > 0;
-            int d = TruncatePixel(AxisOffset(axis, v) * reach / span);
-            double distance = (double)((int64_t)d * radius / reach);
-            points[j] = PointAt(cx, cy, TwoPi * j / n, distance);
-            if (!present[j] || !(series->labelFlags & 0x37)) continue;
-            const WCHAR* text = ChartDataLabel(series->labelFlags, v, data, j);
-            if (!text) continue;
-            HFONT old = SelectChartFont(series->labelFont);
-            SIZE size = MeasureChartText(text);
-            double a = TwoPi * j / n, l = distance + 10;
-            DrawChartText(TruncatePixel(cx + l * sin(a)) - TruncatePixel((1 - sin(a)) * size.cx / 2),
-                          TruncatePixel(cy - l * cos(a)) - TruncatePixel((1 + cos(a)) * size.cy / 2), text);
-            RestoreChartFont(old);
-        }
-        if (series->linePattern != 5) {
-            int previous = -1;
-            for (int j = 0; j < count; j++) {
-                if (!present[j]) continue;
-                if (previous >= 0)
-                    DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[j].x,
-                                    points[j].y, series->lineColour);
-                previous = j;
-            }
-            if (count > 0 && present[0] && previous > 0)
-                DrawPatternLine(dc, series->linePattern, points[previous].x, points[previous].y, points[0].x,
-                                points[0].y, series->lineColour);
-        }
-        if (series->markerType != 0) {
-            for (int j = 0; j < count; j++) {
-                if (present[j])
-                    DrawMarker(dc, series->markerType, points[j].x, points[j].y, series->markerBorderColour,
-                               series->markerFillColour);
-            }
-        }
-        FreeAndNull(&points);
-        FreeAndNull(&present);
+        if (chart->series[s].parentSeries == 0 && data[s].values.type == VAL_ARRAY)
+            DrawRadarSeries(chart, data, s, n, cx, cy, radius, reach);
     }
-
-    for (int i = 0; i < labels; i++) {
-        const WCHAR* text = RadarCategoryLabel(data, i);
-        POINT p = PlaceRadarLabel(i, n, cx, cy, radius, MeasureChartText(text));
-        DrawChartText(p.x, p.y, text);
+    // The scale up the 12 o'clock spoke goes over the series' lines, so that they cross no label.
+    DrawValueTicksAndLabels(cx, data[0].valueFormat, chart, cy, cy - radius);
+    if (labels > 0) {
+        RadarLabelRow row = {data, n, cx, cy, radius, lift};
+        oldFont = SelectChartFont(chart->categoryAxis.labelFont);
+        int k = ChooseLabelStep(labels, RadarLabelOf, &row, ChartLabelGap(), 1);
+        PlaceLabelRow(labels, k, RadarLabelOf, &row);
+        RestoreChartFont(oldFont);
     }
+    DrawQueuedLabels();
 }

@@ -26,11 +26,6 @@ struct SeriesData {
 
 // Copies the eight formatting fields of a series into its block.
 void CopySeriesFormatting(const ChartSeries* series, SeriesData* block);
-// Evaluates a series text on `sheet` (the sheet of a reference without a
-// prefix; -1 for none); 1 with an array in *value when it gave a reference or
-// an array, else 0 with an error value. *format is the XF of the first cell, 15
-// when there is none. The caller frees *value.
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format);
 // An owned array of one block per series, or NULL when the chart has no series
 // or the array cannot be had (after the out-of-memory box).
 SeriesData* ResolveSeriesData(const ChartRecord* chart);
@@ -52,11 +47,6 @@ enum RunningSumFlag { NO_RUNNING_SUMS = 0, RUNNING_SUMS = 1 };
 // *n is the largest element count of a series. Always scales: an allocation
 // failure of the running sums is reported and that series counts as 0 to 0.
 void ScaleAxis(int* n, ChartRecord* chart, const SeriesData* data, ChartAxisChoice axis);
-// The element count, minimum and maximum of one array value; with running sums
-// each element adds into sums[i] (grown to the count, new numbers 0) and counts
-// as the sum. Elements not above 0 are skipped on a logarithmic axis.
-void FindSeriesMinMax(const CellValue* value, int* count, double* minimum, double* maximum,
-                      RunningSumFlag running, double** sums, int* sumCount, int logarithmic);
 // A tidy linear scale covering minimum to maximum.
 void ComputeNiceScale(double minimum, double maximum, double* low, double* high, double* unit);
 
@@ -101,6 +91,7 @@ enum ChartSpacing {
 struct ChartLayoutRecord {
     uint16_t spacing[SPACING_COUNT];    // pixels, by ChartSpacing
     RECT plot;                  // device pixels; every step takes its band from it
+    RECT area;                  // the plot rectangle as the plot step found it: every label lies inside
     int32_t printing;           // 1 while printing
     int32_t printerResolution;  // vertical pixels per inch handed to GetPrinterFont while printing
     HDC dc;                     // the surface drawn on
@@ -124,6 +115,19 @@ void RestoreChartFont(HFONT previous);
 // The colour of a palette index of the current workbook; an index from 64 up
 // (or below 0) gives palette entry `automatic`.
 COLORREF ChartColour(int index, int automatic);
+// The palette indexes series i is drawn with. An automatic colour takes the
+// chart colours of the palette in series order: fills from entries 24 to 31,
+// lines of line, scatter and radar charts from entries 32 to 39; the outlines
+// of columns, bars and areas are black. A marker colour follows the line.
+int SeriesFillIndex(const SeriesData* data, int i);
+int SeriesLineIndex(const ChartRecord* chart, const SeriesData* data, int i);
+int SeriesMarkerIndex(const ChartRecord* chart, const SeriesData* data, int i, int marker);
+// The fill and outline of slice j of pie or doughnut series s: automatic fills
+// take entries 24 to 31 by slice in a pie and by series in a doughnut (each
+// ring one colour); automatic outlines are black, so that pale slices and the
+// slices of one ring stay apart.
+int SliceFillIndex(const ChartRecord* chart, const SeriesData* data, int s, int j);
+int SliceOutlineIndex(const SeriesData* series);
 // The label text of an element: a number with 15 digits, a text unchanged,
 // anything else empty. Points into a buffer the next call may overwrite.
 const WCHAR* ChartElementText(const CellValue* element);
@@ -140,10 +144,37 @@ double ChartElementNumber(const CellValue* element);
 // The name of series i as the legend shows it, in a buffer the next call overwrites.
 const WCHAR* ChartSeriesName(const ChartRecord* chart, int i);
 
-void DrawChartTitle(const ChartRecord* chart);
+// ---------------------------------------------------------------------------
+// Labels of the plot: kept whole inside the plot area and clear of each other
+// ---------------------------------------------------------------------------
+
+// Starts the labels of a plot: the area becomes the plot rectangle as it is
+// now, and no label has been placed.
+void BeginChartPlot();
+// Draws black text (lines cut at line feeds, each centred on the widest) with
+// its top-left corner at (x, y) in the font the device context holds, when
+// its box lies inside the area and clear of every label placed so far; 1 when drawn.
+int PlaceChartText(int x, int y, const WCHAR* text);
+// Keeps a data label to be drawn in `font` after every shape of the plot: at
+// (x, y), or moved up or down by whole lines to clear the labels placed
+// before it; left out when no place is clear.
+void QueueChartLabel(int x, int y, int font, const WCHAR* text);
+// Draws the queued labels in order and empties the queue.
+void DrawQueuedLabels();
+// A label of a row by index: its text and box, or NULL when it is not drawn.
+// The text may live in a buffer that the next call overwrites.
+typedef const WCHAR* (*ChartLabelOf)(const void* context, int j, RECT* box);
+// 1 when labels 0, k, 2k, ... of the row stand clear of their neighbours by
+// `gap` pixels (round a circle, the last clear of the first too).
+int AreLabelsClear(int count, int k, ChartLabelOf labelOf, const void* context, int gap, int circular);
+// The smallest k at which the labels stand clear; count when only the first can be drawn.
+int ChooseLabelStep(int count, ChartLabelOf labelOf, const void* context, int gap, int circular);
+// Places labels 0, k, 2k, ... of the row with PlaceChartText.
+void PlaceLabelRow(int count, int k, ChartLabelOf labelOf, const void* context);
+// The least room between two labels: a space in the font the device context holds.
+int ChartLabelGap();
+
 void DrawLegend(const ChartRecord* chart, const SeriesData* data);
-// Draws one legend entry; returns the text's size.
-SIZE DrawLegendEntry(int x, int y, int size, const WCHAR* text, int outline, int fill);
 void DrawVerticalAxisTitle(const ChartRecord* chart);
 void DrawHorizontalAxisTitle(const ChartRecord* chart);
 
@@ -151,11 +182,35 @@ void DrawHorizontalAxisTitle(const ChartRecord* chart);
 // Axis parts shared by the plots
 // ---------------------------------------------------------------------------
 
-void ReserveValueLabelSpace(int valueFormat, const ChartRecord* chart);
+// Makes the automatic unit of a linear axis the next coarser of 1, 2, 5 x 10^k
+// and widens the free bounds to whole units of it; 0 when there is nothing
+// coarser to take (a fixed unit, a logarithmic axis, or no fewer ticks).
+int CoarsenAxisUnit(ChartAxis* axis);
+
+// The room of the value labels left of the plot: half a label above the top,
+// half a label below the bottom inside the area, room for `belowZero` pixels
+// of labels under the zero line of a scale that goes below 0, the automatic
+// unit coarsened until the labels stand clear at the plot's height, then the
+// widest label and the ticks at the left. With VALUE_LABELS_AT_ZERO the
+// labels stand left of an axis inside the plot and no width is taken.
+enum ValueLabelPlace { VALUE_LABELS_AT_LEFT = 0, VALUE_LABELS_AT_ZERO = 1 };
+void ReserveValueLabelSpace(int valueFormat, ChartRecord* chart, int belowZero, ValueLabelPlace place);
+// Coarsens the automatic unit until the value labels, in their font, stand
+// clear of each other along a vertical axis `extent` pixels long.
+void FitValueLabelsToHeight(ChartAxis* axis, int valueFormat, int extent);
+// The width the value labels and ticks take left of their axis.
+int MeasureValueLabelWidth(int valueFormat, const ChartRecord* chart);
 void ReserveCategoryLabelSpace(const ChartRecord* chart);
 void ReserveBottomValueLabelSpace(const ChartRecord* chart, const ChartAxis* axis);
+// The depth of a bottom axis's ticks and labels under it.
+int MeasureBottomLabelDepth(const ChartAxis* axis);
+// Fits the labels under a horizontal value axis: the outer ones kept inside
+// the area, `leftOfZero` pixels kept free left of the axis's zero line on a
+// scale that goes below 0, and the automatic unit coarsened until they stand clear.
+void FitBottomValueLabels(ChartAxis* axis, int valueFormat, int leftOfZero);
 void ReserveBarCategoryLabelSpace(const ChartRecord* chart, const SeriesData* data);
-int MeasureCategoryLabels(const CellValue* categories);
+// The width a bar plot's category labels and ticks take left of its zero line.
+int MeasureBarCategoryWidth(const ChartRecord* chart, const SeriesData* data);
 void DrawValueGridlines(const ChartRecord* chart);
 void DrawCategoryGridlines(int n);
 void DrawBarCategoryGridlines(int n);
@@ -165,12 +220,15 @@ void DrawCategoryAxisLine(int y);
 void DrawValueTicksAndLabels(int x, int valueFormat, const ChartRecord* chart, int bottom, int top);
 void DrawBottomValueTicksAndLabels(int y, int valueFormat, const ChartRecord* chart, const ChartAxis* axis);
 void DrawCategoryTicksAndLabels(int n, int y, const SeriesData* data, const ChartRecord* chart);
-void DrawBarCategoryTicksAndLabels(int n, int x, const SeriesData* data);
+void DrawBarCategoryTicksAndLabels(int n, int x, const SeriesData* data, const ChartRecord* chart);
 // The y of the value 0 on a vertical axis when its scale spans 0, else the plot's bottom.
 int ValueZeroLineY(const ChartAxis* axis);
-// The frame that column and line plots share: label space, gridlines, axis
-// lines and value ticks; returns the y of the category baseline.
-int DrawColumnFrame(const ChartRecord* chart, const SeriesData* data, int n);
+// The room that column, line and area plots share: category labels under
+// the plot (or under the zero line) and value labels at the left.
+void ReserveColumnFrame(ChartRecord* chart, const SeriesData* data);
+// ReserveColumnFrame, then gridlines, axis lines and value ticks; returns
+// the y of the category baseline.
+int DrawColumnFrame(ChartRecord* chart, const SeriesData* data, int n);
 // The shared light-grey gridline pen (made on first use before the view exists); never deleted here.
 HPEN ChartGridlinePen();
 // The formatted tick label of v in the XF's number format, in a buffer the next call overwrites.
@@ -186,22 +244,20 @@ void DrawPatternLine(HDC dc, int pattern, int x0, int y0, int x1, int y1, int co
 // A point marker of type 1 to 9 around (x, y); colour -1 means none.
 void DrawMarker(HDC dc, int type, int x, int y, int border, int fill);
 
-void PlotColumns(const ChartRecord* chart, const SeriesData* data, int n);
-void PlotBars(const ChartRecord* chart, const SeriesData* data, int n);
-void PlotLines(const ChartRecord* chart, const SeriesData* data, int n);
-void PlotScatter(const ChartRecord* chart, const SeriesData* data);
-void PlotArea(const ChartRecord* chart, const SeriesData* data, int n);
+// The plots fit the automatic units of their axes to the room they find, so
+// they take the chart to write the fitted scale back.
+void PlotColumns(ChartRecord* chart, const SeriesData* data, int n);
+void PlotBars(ChartRecord* chart, const SeriesData* data, int n);
+void PlotLines(ChartRecord* chart, const SeriesData* data, int n);
+void PlotScatter(ChartRecord* chart, const SeriesData* data);
+void PlotArea(ChartRecord* chart, const SeriesData* data, int n);
 void PlotPie(const ChartRecord* chart, const SeriesData* data);
-void PlotRadar(const ChartRecord* chart, const SeriesData* data, int n);
+void PlotRadar(ChartRecord* chart, const SeriesData* data, int n);
 
 // ---------------------------------------------------------------------------
 // Bitmap export
 // ---------------------------------------------------------------------------
 
-// The current chart (the active chart sheet, else the selected chart object of
-// the active worksheet) drawn into a screen-compatible bitmap the caller
-// deletes; NULL when there is no chart or no bitmap could be made.
-HBITMAP RenderChartBitmap();
 // A moveable global block holding the packed 8-bit bitmap of the current chart
 // with the workbook palette as its colour table; the caller owns it. NULL when
 // it cannot be made.
@@ -210,3 +266,8 @@ HGLOBAL ConvertChartBitmapToDib();
 // 0 when the bitmap could not be made or a write fell short (nothing is shown:
 // the caller reports the failed save).
 int WriteChartBmp(HANDLE file);
+
+// Prints the active chart sheet's chart into the page rectangle of a printer
+// device with its resolutions; 1, or 0 when the active sheet is no chart sheet
+// or a chart is being drawn already.
+int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution);

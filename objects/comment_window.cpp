@@ -3,9 +3,18 @@
 // edited text when the editor closes. The window shows CR LF line breaks;
 // comments keep bare LF, and only a text the user changed is stored.
 #include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/cell_blocks.h"
+#include "../workbook/drawing_objects.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <string.h>
 #include <wchar.h>
+
+static LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 enum { COMMENT_CHILD = 1 };
 
@@ -178,7 +187,8 @@ LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Subclass procedure of the comment's edit child: Escape closes without storing.
+static LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC previous = CommentWindow.editProc;
     if (!previous) return DefWindowProcW(window, message, wParam, lParam);

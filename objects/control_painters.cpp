@@ -3,6 +3,14 @@
 // face, arrow button, scroll bar and its part arithmetic) that the control
 // behaviour shares. Every GDI object made here is deleted before returning.
 #include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
+#include "../workbook/drawing_objects.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <string.h>
 
@@ -198,7 +206,8 @@ static void FillTrack(HDC dc, const RECT* rect)
     FillRect(dc, rect, brush ? brush : (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 }
 
-void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
+// pressedPart is the part drawn pressed: 1 the first arrow, 5 the second.
+static void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
                     ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart)
 {
     int vertical = orientation == SCROLL_VERTICAL;

@@ -7,6 +7,27 @@
 #pragma once
 
 #include "objects.h"
+#include "../workbook/workbook.h"
+#include "../workbook/services.h"
+
+// The pens, brushes and bitmaps made once at start-up and deleted at exit;
+// the drawing code selects them and never deletes them.
+struct SharedDrawingToolSet {
+    HPEN lightGreyPen;  // solid, width 1, RGB(192, 192, 192): chart gridlines
+    HPEN greyPen;       // RGB(128, 128, 128): pressed button faces
+    HPEN redPen;
+    HPEN bluePen;       // filter arrows whose column has a criterion
+    HBRUSH blueBrush;
+    HBITMAP glyphBitmap;    // bitmap 21: 13 x 13 cells at y = 0 check box off, 13 on, 26 mixed,
+                            // 39 option mask, 52 option off, 65 option on
+    HBITMAP trackBitmap;    // bitmap 22, the pattern of scroll-bar tracks
+    HBRUSH trackBrush;      // pattern brush of trackBitmap
+    HFONT uiFont;           // Helvetica, normal weight: the comment window's text
+};
+extern SharedDrawingToolSet SharedDrawingTools;
+// Makes the tools that are missing; 1, or 0 when one could not be made.
+int CreateSharedDrawingTools();
+void DeleteSharedDrawingTools();
 
 // ---------------------------------------------------------------------------
 // Object operations
@@ -33,17 +54,6 @@ enum ObjectHandle {
     HANDLE_RIGHT = 5, HANDLE_BOTTOM_LEFT = 6, HANDLE_BOTTOM = 7, HANDLE_BOTTOM_RIGHT = 8,
 };
 
-// One pane of a sheet's grid: its rectangle in the main window and the offset
-// that turns sheet pixels into pane pixels.
-struct SheetPane {
-    RECT clip;
-    int32_t dx, dy;
-};
-// The panes of the sheet in the order top-left, top-right, bottom-left,
-// scrolling pane (only those that exist); returns 1, 2 or 4, or 0 for a sheet
-// without a grid.
-int ListSheetPanes(int sheet, SheetPane panes[4]);
-
 // Runs one operation on object `index` of the body (-1 for none) whose rectangle
 // in pane coordinates is rect, inside the pane's clip rectangle; dc may be NULL
 // for the operations that draw nothing. Returns as ObjectOp says.
@@ -53,13 +63,6 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 // into each pane. OBJECT_OP_HIT_OBJECT stops at the first pane that answers 1
 // and writes that pane's rectangle back into *rect; the others return the sum.
 int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, POINT point);
-// The index of the current workbook's active sheet; -1 without a workbook.
-int GetActiveSheetIndex();
-// Object `index` of the active sheet (a worksheet or macro sheet), or NULL
-// when there is no such object.
-DrawingObject* GetActiveSheetObject(int index);
-// 1 for a line, or an autoshape drawn as a line or connector; else 0.
-int IsLineLikeObject(const DrawingObject* object);
 // Sets the active sheet's prompt rectangle (sheet pixels) from its prompt cell
 // and rule; an empty rectangle when the sheet has no prompt rule.
 void LayoutValidationPrompt();
@@ -98,9 +101,6 @@ void PaintPromptBox(HDC dc, const RECT* rect, const WCHAR* text, PromptFillFlag 
 void PaintButtonFace(HDC dc, const RECT* rect, ButtonPressFlag pressed);
 void PaintArrowButton(HDC dc, const RECT* rect, ArrowDirection direction, ButtonPressFlag pressed);
 void PaintDropArrow(HDC dc, const RECT* rect, ButtonPressFlag pressed, ArrowColourFlag colour);
-// pressedPart is the part drawn pressed: 1 the first arrow, 5 the second.
-void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
-                    ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart);
 
 // The painters of one control of the active sheet, with the object's font
 // selected; nothing outside rect is drawn.
@@ -135,8 +135,6 @@ enum CellFitFlag { CELL_FIT_NONE = 0, CELL_FIT_ROW = 1 };
 int SetCellFromText(int sheet, int row, int column, const WCHAR* text, uint16_t xf, CellFitFlag fit);
 // The first group box, in object order, whose rectangle holds the object's; -1 when none.
 int FindEnclosingGroupBox(int sheet, int index);
-// 1 when the outer object's rectangle contains the inner one's.
-int IsRectInsideRect(int sheet, int inner, int outer);
 // Click routines of the active sheet's controls; the point is in pane coordinates.
 void ClickCheckBox(int index);
 void ClickOptionButton(int index);
@@ -154,22 +152,12 @@ int StepControlValue(int index, int delta, ControlWriteFlag write);
 int GetScrollPartDelta(const DrawingObject* object, int part);
 // The cell-area rectangle of the pane that holds the point.
 void GetPaneRectAtPoint(POINT point, RECT* out);
-// Runs the control's macro; 1 when it has one, else 0.
+// Hands the control's macro to the macro runner's services (with the
+// object's number as the caller); 1 when it has one, else 0.
 int RunControlMacro(int index);
 // The window procedure of the class "ObjectComboList": the list of an opened drop-down.
 LRESULT CALLBACK ObjectComboListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Until the macro runner exists, every control macro is handed to this one
-// routine, which records the call instead of running it: the macro text, the
-// evaluation context and the caller value. The log keeps the last call.
-struct ControlMacroCallLog {
-    int32_t count;          // calls since the log was cleared
-    WCHAR macro[256];       // the last macro text, cut to fit
-    WCHAR caller[16];       // the last caller value (the object's number as text)
-    EvalContext context;
-};
-extern ControlMacroCallLog ControlMacroCalls;
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
 
 // ---------------------------------------------------------------------------
 // Comment window
@@ -179,8 +167,6 @@ void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, cons
 int FindCommentObject(int row, int column);
 // The window procedure of the class "Comment".
 LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Subclass procedure of the comment's edit child: Escape closes without storing.
-LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // The view's share (window/control_view.cpp)
@@ -237,3 +223,10 @@ struct CommentWindowRecord {
 extern CommentWindowRecord CommentWindow;
 // Stores the edited comment and closes the editor.
 void CloseCommentEditor();
+
+// Controls linked into the range take the value (NULL: the range's cells' own);
+// the drawing code's answer to UpdateLinkedControls.
+void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value);
+// The model's services of the drawing code, which start-up installs with
+// InstallObjectServices.
+extern const ObjectServiceTable DrawingObjectServices;

@@ -1,15 +1,22 @@
 // Form controls and their linked cells: a changed cell brings the controls
-// linked to it into line (UpdateLinkedControls), a clicked control writes its
+// linked to it into line (UpdateControlsLinkedTo), a clicked control writes its
 // value into its cell (WriteControlValue), option buttons form groups by the
 // group box around them, and a control's macro runs through RunControlMacro.
 // Values are u16 in the object; every step is computed in 32 bits and clamped.
 #include "controls.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/services.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <math.h>
 #include <string.h>
 #include <wchar.h>
 
-ControlMacroCallLog ControlMacroCalls;
 
 static Workbook* Book()
 {
@@ -32,7 +39,7 @@ static int ClampToRange(int value, int minimum, int maximum)
 // Option groups
 // ---------------------------------------------------------------------------
 
-int IsRectInsideRect(int sheet, int inner, int outer)
+static int IsRectInsideRect(int sheet, int inner, int outer)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || inner < 0 || outer < 0 || inner >= grid->objectCount || outer >= grid->objectCount) return 0;
@@ -189,18 +196,6 @@ static void UpdateLinkedControl(int sheet, int index, const CellValue* value)
     }
 }
 
-static int CellRangeHolds(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangesMeet(const CellRange* a, const CellRange* b)
-{
-    return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&
-           b->firstColumn <= a->lastColumn;
-}
-
 // 1 when the reference text of a chart on chartSheet names an area of the
 // changed sheet that meets the range; a reference without a sheet is the chart's.
 static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, const CellRange* range)
@@ -212,18 +207,18 @@ static int SeriesTextMeets(const WCHAR* text, int chartSheet, int changedSheet, 
     int meets = 0;
     if (areas.type == VAL_AREA) {
         const SheetRange& area = areas.area.area;
-        meets = (area.sheet < 0 ? chartSheet : area.sheet) == changedSheet && RangesMeet(&area.range, range);
+        meets = (area.sheet < 0 ? chartSheet : area.sheet) == changedSheet && RangesOverlap(&area.range, range);
     } else if (areas.type == VAL_AREA_LIST) {
         int listSheet = areas.areaList.sheet < 0 ? chartSheet : areas.areaList.sheet;
         for (int i = 0; listSheet == changedSheet && !meets && i < areas.areaList.count; i++) {
-            meets = RangesMeet(&areas.areaList.areas[i], range);
+            meets = RangesOverlap(&areas.areaList.areas[i], range);
         }
     }
     FreeCellValue(&areas);
     return meets;
 }
 
-void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
+void UpdateControlsLinkedTo(const SheetRange* range, const CellValue* value)
 {
     Workbook* book = Book();
     if (!book || !range) return;
@@ -236,7 +231,7 @@ void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
             if (HasText(object->linkedCell)) {
                 SheetRange link;
                 if (!ResolveRangeText(object->linkedCell, &link, REF_A1, s) || link.sheet != changedSheet ||
-                    !CellRangeHolds(&range->range, link.range.firstRow, link.range.firstColumn)) {
+                    !RangeHoldsCell(&range->range, link.range.firstRow, link.range.firstColumn)) {
                     continue;
                 }
                 UpdateLinkedControl(s, i, value);
@@ -491,17 +486,6 @@ void GetPaneRectAtPoint(POINT point, RECT* out)
 // Macros
 // ---------------------------------------------------------------------------
 
-void RecordControlMacroCall(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
-{
-    ControlMacroCalls.count++;
-    lstrcpynW(ControlMacroCalls.macro, macro, (int)(sizeof ControlMacroCalls.macro / sizeof(WCHAR)));
-    ControlMacroCalls.caller[0] = 0;
-    if (caller->type == VAL_TEXT && caller->text) {
-        lstrcpynW(ControlMacroCalls.caller, caller->text, (int)(sizeof ControlMacroCalls.caller / sizeof(WCHAR)));
-    }
-    ControlMacroCalls.context = *context;
-}
-
 int RunControlMacro(int index)
 {
     DrawingObject* object = GetActiveSheetObject(index);
@@ -513,7 +497,7 @@ int RunControlMacro(int index)
     CellValue caller;
     caller.type = VAL_TEXT;
     caller.text = number;
-    RecordControlMacroCall(object->macro, &context, &caller);
+    MacroServices.runMacro(object->macro, &context, &caller);
     return 1;
 }
 

@@ -2,6 +2,9 @@
 // (the straight line, the elbow and the S-shaped connector) and the arrowhead
 // drawn at their ends, which the arrowhead pickers of the dialogs also use.
 #include "objects.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/drawing_objects.h"
 
 #include <math.h>
 

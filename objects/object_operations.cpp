@@ -1,74 +1,19 @@
 // Object operations: the per-pane dispatcher (paint, invalidate, XOR feedback,
 // hit tests, clip exclusion, validation prompt, comment windows), the wrapper
-// that runs it in every pane, range invalidation, and word-wrapped text.
+// that runs it in every pane, object redraws, and object text.
 // Sheet pixels are those of the sheet geometry; a pane adds its offset.
 #include "controls.h"
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/memory.h"
+#include "../workbook/drawing_objects.h"
+#include "../workbook/services.h"
+#include "../workbook/screen_invalidation.h"
 
 #include <string.h>
 
-InvalidationWatcher InvalidationHook;
 RubberBandRecord RubberBand;
-
-// ---------------------------------------------------------------------------
-// Panes
-// ---------------------------------------------------------------------------
-
-// One direction of the pane layout: the pixel span of a band and the first
-// column (or row) it shows.
-struct PaneBand {
-    int32_t start, end;
-    int32_t first;
-};
-
-// The bands of one direction; 1 without frozen cells, else 2 (frozen first).
-static int ListPaneBands(int split, int frozenFirst, int scrollFirst, int frozenSize, int areaStart, int areaEnd,
-                         PaneBand bands[2])
-{
-    if (split == 0) {
-        bands[0] = {areaStart, areaEnd, scrollFirst};
-        return 1;
-    }
-    bands[0] = {areaStart, areaStart + frozenSize, frozenFirst};
-    bands[1] = {areaStart + frozenSize, areaEnd, scrollFirst};
-    return 2;
-}
-
-int ListSheetPanes(int sheet, SheetPane panes[4])
-{
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid) return 0;
-    int frozenWidth = GetColumnX(sheet, grid->split.column, 0) - GetColumnX(sheet, grid->frozen.column, 0);
-    int frozenHeight = GetRowY(sheet, grid->split.row, 0) - GetRowY(sheet, grid->frozen.row, 0);
-    PaneBand columns[2], rows[2];
-    int columnCount = ListPaneBands(grid->split.column, grid->frozen.column, grid->scrollOrigin.column, frozenWidth,
-                                    GridMetrics.cellAreaLeft, GridMetrics.cellAreaRight, columns);
-    int rowCount = ListPaneBands(grid->split.row, grid->frozen.row, grid->scrollOrigin.row, frozenHeight,
-                                 GridMetrics.cellAreaTop, GridMetrics.cellAreaBottom, rows);
-    int count = 0;
-    for (int r = 0; r < rowCount; r++) {
-        for (int c = 0; c < columnCount; c++) {
-            SheetPane* pane = &panes[count++];
-            pane->clip = {columns[c].start, rows[r].start, columns[c].end, rows[r].end};
-            pane->dx = columns[c].start - GetColumnX(sheet, columns[c].first, 0);
-            pane->dy = rows[r].start - GetRowY(sheet, rows[r].first, 0);
-        }
-    }
-    return count;
-}
-
-int GetActiveSheetIndex()
-{
-    Workbook* book = CurrentWorkbook();
-    return book ? book->activeSheet : -1;
-}
-
-DrawingObject* GetActiveSheetObject(int index)
-{
-    GridBody* grid = SheetGrid(GetActiveSheetIndex());
-    if (!grid || index < 0 || index >= grid->objectCount) return NULL;
-    return &grid->objects[index];
-}
 
 int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, POINT point)
 {
@@ -89,39 +34,8 @@ int ApplyObjectOpInPanes(ObjectOp op, HDC dc, int sheet, int index, RECT* rect, 
     return sum;
 }
 
-// Before the panes are laid out the cell area is not known: all of the
-// window is invalidated instead. Returns 1 when that was done.
-static int InvalidateBeforeLayout()
-{
-    if (!IsRectEmpty(&GridMetrics.cellArea)) return 0;
-    InvalidateRect(MainChildWindows.main, NULL, FALSE);
-    return 1;
-}
-
-void InvalidateRange(const CellRange* range, RangeGrowFlag grow)
-{
-    if (InvalidationHook) InvalidationHook(range, -1);
-    if (!MainChildWindows.main || InvalidateBeforeLayout()) return;
-    int sheet = GetActiveSheetIndex();
-    if (!SheetGrid(sheet)) return;
-    RECT rect;
-    GetRangePixelRect(sheet, range, &rect);
-    if (grow == RANGE_GROWN) {
-        rect.left -= 2;
-        rect.top -= 2;
-        rect.right += 1;
-        rect.bottom += 1;
-    }
-    SheetPane panes[4];
-    int count = ListSheetPanes(sheet, panes);
-    for (int i = 0; i < count; i++) {
-        RECT moved = rect, visible;
-        OffsetRect(&moved, panes[i].dx, panes[i].dy);
-        if (IntersectRect(&visible, &moved, &panes[i].clip)) InvalidateRect(MainChildWindows.main, &visible, FALSE);
-    }
-}
-
-int IsLineLikeObject(const DrawingObject* object)
+// 1 for a line, or an autoshape drawn as a line or connector; else 0.
+static int IsLineLikeObject(const DrawingObject* object)
 {
     if (object->type == OT_LINE) return 1;
     if (object->type != OT_AUTOSHAPE) return 0;
@@ -129,11 +43,10 @@ int IsLineLikeObject(const DrawingObject* object)
            object->shapeType == ST_BENT_CONNECTOR3 || object->shapeType == ST_CURVED_CONNECTOR3;
 }
 
-void RedrawObject(int index)
+static void RedrawObjectInPanes(int index)
 {
-    if (InvalidationHook) InvalidationHook(NULL, index);
     const DrawingObject* object = GetActiveSheetObject(index);
-    if (!object || !MainChildWindows.main || InvalidateBeforeLayout()) return;
+    if (!object || !MainChildWindows.main || InvalidateWindowBeforeLayout()) return;
     RECT rect = object->rect;
     int margin = IsLineLikeObject(object) ? 5 : index == SheetGrid(GetActiveSheetIndex())->selectedObject ? 4 : 0;
     InflateRect(&rect, margin, margin);
@@ -143,103 +56,6 @@ void RedrawObject(int index)
 // ---------------------------------------------------------------------------
 // Word-wrapped text
 // ---------------------------------------------------------------------------
-
-static SIZE MeasureText(HDC dc, const WCHAR* text, int length)
-{
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, text, length, &size);
-    return size;
-}
-
-// The number of characters of text[0..length) that the next line takes before
-// its break: the longest prefix that fits, moved back to after the last space
-// when that would cut a word; never 0 while characters remain.
-static int FitWrappedLine(HDC dc, const WCHAR* text, int length, int remaining, int width)
-{
-    if (length == 0 || MeasureText(dc, text, length).cx <= width) return length;
-    int low = 1, high = length;
-    while (low < high) {
-        int middle = (low + high + 1) / 2;
-        if (MeasureText(dc, text, middle).cx <= width) low = middle;
-        else high = middle - 1;
-    }
-    WCHAR next = low < remaining ? text[low] : 0;
-    if (text[low - 1] != L' ' && next != 0 && next != L'\n' && next != L'\r' && next != L' ') {
-        for (int k = low - 1; k >= 0; k--) {
-            if (text[k] == L' ') return k + 1;
-        }
-    }
-    return low;
-}
-
-// Draws one line with its spaces widened so that it fills the width (without
-// widening when the advances cannot be had).
-static void DrawJustifiedLine(HDC dc, const WCHAR* text, int length, int x, int y, int slack, const RECT* clip)
-{
-    INT* advances = NULL;
-    if (!AllocOrComplain(&advances, (size_t)length * sizeof(INT))) {
-        ExtTextOutW(dc, x, y, clip ? ETO_CLIPPED : 0, clip, text, (UINT)length, NULL);
-        return;
-    }
-    int spaces = 0;
-    for (int i = 0; i < length; i++) {
-        advances[i] = MeasureText(dc, text + i, 1).cx;
-        if (text[i] == L' ') spaces++;
-    }
-    for (int i = 0; i < length && spaces > 0; i++) {
-        if (text[i] != L' ') continue;
-        int share = slack / spaces;
-        advances[i] += share;
-        slack -= share;
-        spaces--;
-    }
-    ExtTextOutW(dc, x, y, clip ? ETO_CLIPPED : 0, clip, text, (UINT)length, advances);
-    FreeAndNull(&advances);
-}
-
-int DrawWrappedText(HDC dc, const WCHAR* text, int length, int width, WrapDrawFlag draw, int y, int align, int x,
-                    const RECT* clip, int* lines, int extra, WrapJustifyFlag justify, int* widest)
-{
-    int widestLine = 0, count = 0;
-    int given = lines ? *lines : 0;
-    int remainingLines = given;
-    int i = 0;
-    while (i < length) {
-        int end = i;
-        while (end < length && text[end] != L'\r' && text[end] != L'\n') end++;
-        int take = FitWrappedLine(dc, text + i, end - i, length - i, width);
-        int shown = take;
-        while (shown > 0 && text[i + shown - 1] == L' ') shown--;
-        SIZE size = MeasureText(dc, shown ? text + i : L"1", shown ? shown : 1);
-        int w = shown ? size.cx : 0;
-        if (w > widestLine) widestLine = w;
-        if (draw == WRAP_DRAW && shown > 0) {
-            int left = align == 2 || align == 6 ? x + (width - w + 2) / 2 : align == 3 ? x + width - w + 1 : x + 1;
-            if (justify == WRAP_JUSTIFY && remainingLines > 1) {
-                DrawJustifiedLine(dc, text + i, shown, left, y - 1, width - w, clip);
-            } else {
-                ExtTextOutW(dc, left, y - 1, clip ? ETO_CLIPPED : 0, clip, text + i, (UINT)shown, NULL);
-            }
-        }
-        i += take;
-        while (i < length && text[i] == L' ') i++;
-        if (i < length && text[i] == L'\r') i++;
-        if (i < length && text[i] == L'\n') i++;
-        y += size.cy;
-        count++;
-        if (draw == WRAP_DRAW) {
-            if (remainingLines >= 2) {
-                int step = extra / (remainingLines - 1);
-                y += step;
-                extra -= step;
-            }
-            remainingLines--;
-        }
-    }
-    if (draw == WRAP_MEASURE && lines) *lines = count;
-    if (widest) *widest = widestLine;
-    return y;
-}
 
 void DrawObjectText(HDC dc, const WCHAR* text, const RECT* rect)
 {
@@ -670,3 +486,8 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
     }
     return ObjectOpTable[op](&call);
 }
+
+const ObjectServiceTable DrawingObjectServices = {
+    UpdateControlsLinkedTo,     // updateLinkedControls
+    RedrawObjectInPanes,        // redrawObject
+};

@@ -249,6 +249,3 @@ SHAPE_RENDERER(DrawEllipseRibbon2Shape);
 SHAPE_RENDERER(DrawVerticalScrollShape);
 SHAPE_RENDERER(DrawHorizontalScrollShape);
 
-// Callout geometry: the four leader points and the wedge tip, in device pixels.
-void ComputeCalloutLeader(const DrawingObject* object, const RECT* rect, POINT* points);
-POINT ComputeWedgeCalloutTip(const DrawingObject* object, const RECT* rect);

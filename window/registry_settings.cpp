@@ -3,7 +3,9 @@
 // are read once at start-up and written once at exit; every registry failure
 // is silent and keeps what is in memory. Registry text is exchanged in the
 // ANSI code page through 128-byte buffers.
+#include "window.h"
 #include "../workbook/workbook.h"
+#include "../workbook/memory.h"
 
 #include <string.h>
 
@@ -25,7 +27,11 @@ static int ToAnsiName(const WCHAR* name, char* out)
     return WideCharToMultiByte(CP_ACP, 0, name, -1, out, REGISTRY_TEXT_BYTES, NULL, NULL) > 0;
 }
 
-LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
+// The registry query with a UTF-16 value name: REG_SZ data comes back as
+// UTF-16 with *size the bytes of the text and its terminator; other types raw.
+// Without data only *size and *type are set. Values longer than 128 bytes fail
+// with ERROR_MORE_DATA, as does a buffer too small for the data.
+static LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
 {
     char ansiName[REGISTRY_TEXT_BYTES];
     if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;
@@ -56,7 +62,9 @@ LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD*
     return ERROR_SUCCESS;
 }
 
-LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+// Writes a value with a UTF-16 name: REG_SZ data is converted to ANSI (at most
+// 128 bytes with the terminator) and stored with its length + 1; other types raw.
+static LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     char ansiName[REGISTRY_TEXT_BYTES];
     if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;

@@ -5,6 +5,13 @@
 // the copy routines are called by undo, pasting and the commands. A block's
 // cells are in the order of the sheet's cell vector (row, then column).
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "drawing_objects.h"
 
 #include <string.h>
 
@@ -57,7 +64,7 @@ int CountHiddenColumns(const SortedVector* columns, int first, int last)
     return hidden;
 }
 
-int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
+static int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
 {
     *copy = *source;
     copy->formula1 = copy->formula2 = NULL;
@@ -292,7 +299,7 @@ static void FillBlockComments(CellBlock* block, const GridBody* grid, const Hidd
         const DrawingObject* object = &grid->objects[i];
         if (object->type != OT_COMMENT) continue;
         int row = object->commentRow, column = object->commentColumn;
-        if (row < r->firstRow || row > r->lastRow || column < r->firstColumn || column > r->lastColumn) continue;
+        if (!RangeHoldsCell(r, row, column)) continue;
         if (hidden->skip && (IsRowHidden(hidden, row) || IsColumnHidden(hidden, column))) continue;
         DrawingObject* grown = block->comments;
         if (!GrowBlockArray(&grown, block->commentCount, sizeof(DrawingObject))) continue;
@@ -357,7 +364,9 @@ static void FillBlockColumns(CellBlock* block, const GridBody* grid)
     }
 }
 
-int FillCellBlock(CellBlock* block)
+// Fills a block whose range, skip flag and cell array are set; 0 only when a
+// cell's text could not be copied (after the box).
+static int FillCellBlock(CellBlock* block)
 {
     int sheet = SheetOfRange(&block->range);
     GridBody* grid = SheetGrid(sheet);
@@ -442,7 +451,8 @@ void FreeCellBlock(CellBlock* block)
     memset(block, 0, sizeof *block);
 }
 
-void DropClipboardBlock()
+// Frees the clipboard block when one is held.
+static void DropClipboardBlock()
 {
     if (!InternalClipboard.present) return;
     FreeCellBlock(&InternalClipboard.block);

@@ -4,6 +4,14 @@
 // Invariant: a vector is sorted by its key without duplicates (cells by row, then
 // column); a search that misses gives the index at which the key would go.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "number_formats.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -28,12 +36,6 @@ static int RangeSheet(const SheetRange* range)
     if (range->sheet >= 0) return range->sheet;
     Workbook* book = CurrentWorkbook();
     return book ? book->activeSheet : -1;
-}
-
-static int RangeHolds(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
 }
 
 static SheetRange SingleCellRange(int sheet, int row, int column)
@@ -141,6 +143,36 @@ int FindCell(const SortedVector* cells, int row, int column, int* index)
     return CellKey(cells->items[low]) == key;
 }
 
+Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16_t xf, int* existed)
+{
+    // Cells mostly come in order (readers, filling down): one past the last needs no search.
+    int index = cells->count;
+    Cell* cell = NULL;
+    *existed = index > 0 && CellKey(cells->items[index - 1]) >= CellKeyOf(row, column) &&
+               FindCell(cells, row, column, &index);
+    if (*existed) {
+        cell = (Cell*)cells->items[index];
+        FreeAndNull(&cell->inputText);
+    } else {
+        // The record exists before the vector changes, so that a failure at
+        // either step leaves the vector exactly as it was.
+        if (!AllocZeroed(&cell, sizeof(Cell))) {
+            FreeAndNull(&text);
+            return NULL;
+        }
+        cell->row = (uint16_t)row;
+        cell->column = (uint8_t)column;
+        if (!InsertSortedVectorItem(cells, index, cell, CELL_VECTOR_STEP)) {
+            FreeAndNull(&cell);
+            FreeAndNull(&text);
+            return NULL;
+        }
+    }
+    cell->inputText = text;
+    cell->format = xf;
+    return cell;
+}
+
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,
                 CellAutofitFlag autofit)
 {
@@ -150,30 +182,13 @@ int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDe
         return 0;
     }
     SheetRange here = SingleCellRange(sheet, row, column);
-    int index;
-    Cell* cell;
-    if (FindCell(&grid->cells, row, column, &index)) {
-        cell = (Cell*)grid->cells.items[index];
-        FreeAndNull(&cell->inputText);
+    int existed;
+    Cell* cell = PutCellInput(&grid->cells, row, column, text, xf, &existed);
+    if (!cell) return 0;
+    if (existed) {
         cell->state = CS_DIRTY;
         RemoveHyperlinksInRange(&here);
-    } else {
-        // The record exists before the vector changes, so that a failure at
-        // either step leaves the vector exactly as it was.
-        if (!AllocZeroed(&cell, sizeof(Cell))) {
-            FreeAndNull(&text);
-            return 0;
-        }
-        cell->row = (uint16_t)row;
-        cell->column = (uint8_t)column;
-        if (!InsertSortedVectorItem(&grid->cells, index, cell, CELL_VECTOR_STEP)) {
-            FreeAndNull(&cell);
-            FreeAndNull(&text);
-            return 0;
-        }
     }
-    cell->inputText = text;
-    cell->format = xf;
     if (!ScanFormulaPrecedents(sheet, cell)) return 0;
     EvaluateCell(sheet, cell);
     UpdateLinkedControls(&here, &cell->value);
@@ -333,7 +348,7 @@ int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo)
 int FindMergedRange(const GridBody* grid, int row, int column)
 {
     for (int i = 0; i < grid->mergedCount; i++) {
-        if (RangeHolds(&grid->merged[i], row, column)) return i;
+        if (RangeHoldsCell(&grid->merged[i], row, column)) return i;
     }
     return -1;
 }
@@ -347,6 +362,24 @@ int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out)
     return out->firstRow <= out->lastRow && out->firstColumn <= out->lastColumn;
 }
 
+int RangeHoldsCell(const CellRange* range, int row, int column)
+{
+    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
+           column <= range->lastColumn;
+}
+
+int RangesOverlap(const CellRange* a, const CellRange* b)
+{
+    return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&
+           b->firstColumn <= a->lastColumn;
+}
+
+int RangeInsideRange(const CellRange* inner, const CellRange* outer)
+{
+    return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&
+           inner->firstColumn >= outer->firstColumn && inner->lastColumn <= outer->lastColumn;
+}
+
 void RemoveHyperlinksInRange(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(RangeSheet(range));
@@ -354,7 +387,7 @@ void RemoveHyperlinksInRange(const SheetRange* range)
     int kept = 0;
     for (int i = 0; i < grid->hyperlinkCount; i++) {
         Hyperlink* link = &grid->hyperlinks[i];
-        if (RangeHolds(&range->range, link->row, link->column)) {
+        if (RangeHoldsCell(&range->range, link->row, link->column)) {
             FreeAndNull(&link->target);
             continue;
         }
@@ -369,7 +402,7 @@ int IsInArrayFormula(int row, int column)
     GridBody* grid = book ? SheetGrid(book->activeSheet) : NULL;
     if (!grid) return 0;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
-        if (RangeHolds(&grid->arrayFormulas[i].range, row, column)) return 1;
+        if (RangeHoldsCell(&grid->arrayFormulas[i].range, row, column)) return 1;
     }
     return 0;
 }

@@ -2,6 +2,12 @@
 // Comparisons here are exact (no tolerance) and rank empty < numbers < texts
 // < logicals, unlike the formula operators.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <wchar.h>
 
@@ -49,7 +55,9 @@ int ConditionValueGreater(const CellValue* a, const CellValue* b)
     }
 }
 
-int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column)
+// 1 and the value of the formula text (relative to A1) evaluated at the cell
+// of the active sheet; 0 when the moved copy could not be made.
+static int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column)
 {
     out->type = VAL_EMPTY;
     WCHAR* moved = ReanchorFormula(text, (uint16_t)row, (uint8_t)column);
@@ -61,7 +69,8 @@ int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column)
     return 1;
 }
 
-int EvaluateConditionText(const WCHAR* text, int row, int column)
+// 1 when the text evaluated at the cell converts to TRUE, else 0.
+static int EvaluateConditionText(const WCHAR* text, int row, int column)
 {
     CellValue value;
     if (!text || !EvaluateTextAtCell(text, &value, row, column)) return 0;
@@ -87,19 +96,12 @@ static int CellValueConditionHolds(int op, const CellValue* x, const CellValue* 
     }
 }
 
-static int RangeHolds(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
 // Evaluates a condition's text at the cell; a missing text gives the empty value.
 static void EvaluateBound(const WCHAR* text, CellValue* out, int row, int column)
 {
     out->type = VAL_EMPTY;
     if (text && !EvaluateTextAtCell(text, out, row, column)) {
-        out->type = VAL_ERROR;
-        out->error = ERR_NA;
+        InitErrorValue(out, ERR_NA);
     }
 }
 
@@ -110,7 +112,7 @@ const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int co
     for (int i = 0; i < grid->conditionalFormatCount && !format; i++) {
         const ConditionalFormat* candidate = &grid->conditionalFormats[i];
         for (int r = 0; r < candidate->rangeCount; r++) {
-            if (RangeHolds(&candidate->ranges[r], row, column)) {
+            if (RangeHoldsCell(&candidate->ranges[r], row, column)) {
                 format = candidate;
                 break;
             }

@@ -6,6 +6,9 @@
 // Invariant: while built, the live links are exactly the worksheet cells with
 // precedents or volatility 1, each filed under the pieces of its precedents.
 #include "workbook.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "recalculation.h"
 
 #include <string.h>
 

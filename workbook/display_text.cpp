@@ -2,6 +2,13 @@
 // cell's value through its number format, GetNumberCellPixelWidth gives the room
 // a number has, and ApplyTextSection renders a text through a code's text section.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "number_formats.h"
+#include "recalculation.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -132,7 +139,7 @@ int BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
     cell->displayColour = AUTOMATIC_FONT_COLOUR;
     if (xf && xf->font < book->fontCount) cell->displayColour = book->fonts[xf->font].colour;
     FreeAndNull(&cell->displayText);
-    // Until the new text exists the cell must not count as showing one, so that
+    // While the new text is built the cell must not count as showing one, so that
     // a failure below leaves it to be built again.
     if (cell->state > CS_VALUE_VALID) cell->state = CS_VALUE_VALID;
 

@@ -3,6 +3,11 @@
 // the angle functions. Invariant of the property list: sorted by the low 12
 // bits of the id (the property number), no two entries with the same number.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <math.h>
 #include <string.h>

@@ -4,6 +4,12 @@
 // operand, parenthesised group and defined name. EvaluateFormula narrows the
 // result to one cell value; EvaluateReferenceText insists on a reference.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -22,24 +28,6 @@ static int EvaluationLimitReached;
 static int IsDigit(WCHAR c)
 {
     return c >= L'0' && c <= L'9';
-}
-
-// A number that is not finite (an overflow, or the not-a-number value of a
-// power) never becomes a value: it is the error #NUM!.
-static void SetNumber(CellValue* value, double number)
-{
-    if (!isfinite(number)) {
-        SetErrorValue(value, ERR_NUM);
-        return;
-    }
-    value->number = number;
-    value->type = VAL_NUMBER;
-}
-
-static void SetLogical(CellValue* value, int logical)
-{
-    value->logical = logical ? 1 : 0;
-    value->type = VAL_LOGICAL;
 }
 
 // A text value holding text[first, last); #N/A when it cannot be copied.
@@ -89,24 +77,24 @@ static void ApplyArithmetic(CellValue* out, CellValue* left, CellValue* right, A
     double l = left->number;
     double r = right->number;
     switch (kind) {
-    case ARITH_ADD: SetNumber(out, l + r); break;
-    case ARITH_SUBTRACT: SetNumber(out, l - r); break;
-    case ARITH_MULTIPLY: SetNumber(out, l * r); break;
+    case ARITH_ADD: SetFiniteNumberValue(out, l + r); break;
+    case ARITH_SUBTRACT: SetFiniteNumberValue(out, l - r); break;
+    case ARITH_MULTIPLY: SetFiniteNumberValue(out, l * r); break;
     case ARITH_DIVIDE:
         if (r == 0) {
             SetErrorValue(out, ERR_DIV0);
         } else {
-            SetNumber(out, l / r);
+            SetFiniteNumberValue(out, l / r);
         }
         break;
     case ARITH_REMAINDER:
         if (r == 0) {
             SetErrorValue(out, ERR_DIV0);
         } else {
-            SetNumber(out, fmod(l, r));
+            SetFiniteNumberValue(out, fmod(l, r));
         }
         break;
-    case ARITH_POWER: SetNumber(out, pow(l, r)); break;
+    case ARITH_POWER: SetFiniteNumberValue(out, pow(l, r)); break;
     }
 }
 
@@ -149,7 +137,7 @@ static void ApplyPercent(CellValue* out, CellValue* operand)
     } else if (operand->type != VAL_NUMBER) {
         SetErrorValue(out, ERR_VALUE);
     } else {
-        SetNumber(out, operand->number * 0.01);
+        SetFiniteNumberValue(out, operand->number * 0.01);
     }
 }
 
@@ -277,7 +265,7 @@ static void ApplyComparison(CellValue* out, CellValue* left, CellValue* right, C
     // empty value is never <= a logical.
     if (kind == COMPARE_GREATER && left->type == VAL_TEXT && right->type == VAL_EMPTY) result = 1;
     if (kind == COMPARE_LESS_EQUAL && left->type == VAL_EMPTY && right->type == VAL_LOGICAL) result = 0;
-    SetLogical(out, result);
+    SetLogicalValue(out, result);
 }
 
 static void ApplyEqual(CellValue* out, CellValue* left, CellValue* right)
@@ -600,7 +588,7 @@ static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* o
     }
     if (negative) mantissa = -mantissa;
     // Zero stays zero whatever its exponent (0 x 10^400 would be not-a-number).
-    SetNumber(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
+    SetFiniteNumberValue(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
     return p;
 }
 
@@ -773,7 +761,7 @@ static void ApplyBinaryOperator(const WCHAR* text, int position, int end, CellVa
     if (c == L'-' && *unary) {
         *unary = 0;
         FreeCellValue(out);
-        SetNumber(out, 0);
+        SetFiniteNumberValue(out, 0);
     }
     int length;
     ElementOperation operation = FindValueOperator(text, position, end, &length);

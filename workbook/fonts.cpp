@@ -3,6 +3,11 @@
 // enumeration of a face on the system. Both tables only grow while a workbook
 // is open, so the indexes that cells, columns, objects and charts hold stay valid.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -169,4 +174,25 @@ HFONT GetXfFontHandle(int xf)
     Workbook* book = CurrentWorkbook();
     if (!book) return NULL;
     return GetFontHandle(xf >= 0 && xf < book->xfCount ? book->xfs[xf].font : 0);
+}
+
+HFONT GetPrinterFont(int index, int resolution)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || book->fontCount <= 0) return NULL;
+    if (index < 0 || index >= book->fontCount) index = 0;
+    FontRecord* font = &book->fonts[index];
+    if (font->printerFont) return font->printerFont;
+    LOGFONTW lf;
+    memset(&lf, 0, sizeof lf);
+    lf.lfHeight = -(int)((int64_t)font->height * resolution / 1440);
+    lf.lfWeight = font->weight;
+    lf.lfItalic = (font->style & 0x02) ? 1 : 0;
+    lf.lfStrikeOut = (font->style & 0x08) ? 1 : 0;
+    lf.lfUnderline = font->underline & 1;
+    lf.lfCharSet = font->charSet;
+    lf.lfPitchAndFamily = font->pitchAndFamily;
+    lstrcpynW(lf.lfFaceName, font->face, LF_FACESIZE);
+    font->printerFont = CreateFontIndirectW(&lf);
+    return font->printerFont;
 }

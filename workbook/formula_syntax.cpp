@@ -3,6 +3,11 @@
 // and the small scanners that step over operands, numbers and constants.
 // Positions are indexes into a UTF-16 text; every end is exclusive.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "memory.h"
+#include "formulas.h"
+#include "services.h"
 
 #include <string.h>
 
@@ -159,8 +164,7 @@ int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out)
     }
     WCHAR* copy = NULL;
     if (!AllocOrComplain(&copy, (size_t)(last - first + 1) * sizeof(WCHAR))) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_NA);
         return 1;
     }
     memcpy(copy, text + first, (size_t)(last - first) * sizeof(WCHAR));
@@ -176,7 +180,8 @@ static void SetFormatHint(int* formatHint, int value)
     if (formatHint && *formatHint == -1) *formatHint = value;
 }
 
-int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+// The position after the ")" of the argument list of the call named at start, or -1.
+static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
 {
     WCHAR list = FormulaListSeparator();
     int p = SkipOpenParen(text, start, end);
@@ -209,11 +214,11 @@ int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* for
     int result = -1;
     int row = FindBuiltinFunction(text, start, end, LOOKUP_CALL);
     if (row >= 0) {
-        SetFormatHint(formatHint, FunctionResultFormat(&FunctionCatalogue[row]));
-        result = CheckArguments(sheet, text, start, end, FunctionCatalogue[row].letters, formatHint);
+        SetFormatHint(formatHint, FunctionResultFormat(&FunctionLibrary.functions[row]));
+        result = CheckArguments(sheet, text, start, end, FunctionLibrary.functions[row].letters, formatHint);
     } else if ((row = FindAddInFunction(text, start, end, LOOKUP_CALL)) >= 0) {
         SetFormatHint(formatHint, 0);
-        result = CheckArguments(sheet, text, start, end, AddInCatalogue[row].letters, formatHint);
+        result = CheckArguments(sheet, text, start, end, FunctionLibrary.addIns[row].letters, formatHint);
     } else if ((row = FindErrorLiteral(text, start, end)) >= 0) {
         SetFormatHint(formatHint, 0);
         // The blanks after a constant are read as after any operand, so that in

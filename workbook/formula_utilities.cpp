@@ -2,6 +2,11 @@
 // weekday arithmetic, filter state, sheet extents, cell texts and the category
 // of a cell's number format.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "number_formats.h"
+#include "formulas.h"
 
 #include <wchar.h>
 
@@ -169,7 +174,8 @@ int ClampRangeToUsedRows(SheetRange* range)
     return last;
 }
 
-const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
+// The same for a sheet body given directly.
+static const WCHAR* GetSheetCellText(const GridBody* grid, int row, int column)
 {
     int index;
     if (!grid || !FindCell(&grid->cells, row, column, &index)) return NULL;

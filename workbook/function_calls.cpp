@@ -4,9 +4,18 @@
 // and the number collector of the numeric functions. The evaluator reaches
 // every function through EvaluateFunctionCall.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
+
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
 
 enum { ARGUMENT_SLOTS = 30, CUSTOM_FUNCTION_ARGUMENTS = 29 };
 
@@ -64,12 +73,12 @@ static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* te
 
 int FindBuiltinFunction(const WCHAR* text, int position, int end, CatalogueLookup mode)
 {
-    return SearchCatalogue(FunctionCatalogue, MAIN_CATALOGUE_SIZE, text, position, end, mode);
+    return SearchCatalogue(FunctionLibrary.functions, FunctionLibrary.functionCount, text, position, end, mode);
 }
 
 int FindAddInFunction(const WCHAR* text, int position, int end, CatalogueLookup mode)
 {
-    return SearchCatalogue(AddInCatalogue, ADDIN_CATALOGUE_SIZE, text, position, end, mode);
+    return SearchCatalogue(FunctionLibrary.addIns, FunctionLibrary.addInCount, text, position, end, mode);
 }
 
 int FindErrorLiteral(const WCHAR* text, int position, int end)
@@ -118,7 +127,8 @@ static int AreaSheet(const SheetRange* area, const EvalContext* context)
     return area->sheet < 0 ? context->sheet : area->sheet;
 }
 
-void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
+// Dereferences an argument as letter A does, then applies the converter (may be NULL).
+static void ConvertArgument(CellValue* value, EvalContext* context, ValueConverter converter)
 {
     if (value->type == VAL_AREA_LIST) CollapseAreaList(value);
     if (value->type == VAL_AREA) {
@@ -272,7 +282,9 @@ static int MappedElementCount(const CellValue* value, char letter)
     return value->array.rows * value->array.columns;
 }
 
-void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+// Runs the routine once, or once per element of the mapped array argument that
+// drives the call; consumes the argument slots and leaves the result in out.
+static void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
                      EvalContext* context)
 {
     out->type = VAL_EMPTY;
@@ -343,8 +355,7 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     const GridBody* grid = &book->sheets[context->sheet]->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* r = &grid->arrayFormulas[i].range;
-        if (context->row >= r->firstRow && context->row <= r->lastRow && context->column >= r->firstColumn &&
-            context->column <= r->lastColumn) {
+        if (RangeHoldsCell(r, context->row, context->column)) {
             caller->area.area.range = *r;
             return;
         }
@@ -394,9 +405,9 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     int macroRunning = MacroStack.depth != 0 && IsMacroSheet(context->sheet);
     int row = FindBuiltinFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
-        const FunctionEntry* entry = &FunctionCatalogue[row];
+        const FunctionEntry* entry = &FunctionLibrary.functions[row];
         if (!macroRunning) {
-            int gated = FunctionCategoryOf(entry) > 10;
+            int gated = FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
             if (!gated && FunctionBiffIndex(entry) == 1) {
                 // IF with its condition alone is the block form of a macro.
                 int first = SkipOpenParen(text, position, end);
@@ -404,8 +415,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
                 gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
             }
             if (gated) {
-                out->logical = 0;
-                out->type = VAL_LOGICAL;
+                SetLogicalValue(out, 0);
                 return;
             }
         }
@@ -414,7 +424,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     }
     row = FindAddInFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
-        EvaluateArguments(text, position, end, out, context, AddInCatalogue[row].routine, AddInCatalogue[row].letters,
+        EvaluateArguments(text, position, end, out, context, FunctionLibrary.addIns[row].routine, FunctionLibrary.addIns[row].letters,
                           -1);
         return;
     }
@@ -426,8 +436,7 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
     row = FindMacroNameCall(text, position, end);
     if (row >= 0) {
         if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
-            out->logical = 0;
-            out->type = VAL_LOGICAL;
+            SetLogicalValue(out, 0);
             return;
         }
         EvaluateArguments(text, position, end, out, context, NULL, NULL, row);
@@ -439,8 +448,8 @@ void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* o
 void NoteAddInFunctionUse(int row)
 {
     Workbook* book = CurrentWorkbook();
-    if (!book || row < 0 || row >= ADDIN_CATALOGUE_SIZE) return;
-    const WCHAR* name = AddInCatalogue[row].name;
+    if (!book || row < 0 || row >= FunctionLibrary.addInCount) return;
+    const WCHAR* name = FunctionLibrary.addIns[row].name;
     int length = (int)wcslen(name);
     for (int i = 0; i < book->addinCount; i++) {
         const WCHAR* known = book->addins[i];
@@ -584,4 +593,36 @@ void CollectNumbers(const CellValue* value, int sheet, NumberList* list)
     list->count = 0;
     list->capacity = 0;
     AppendNumbers(value, sheet, list);
+}
+
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result)
+{
+    for (int i = first; i <= last; i++) {
+        if (args[i].type == VAL_EMPTY) continue;
+        AppendNumbers(&args[i], sheet, list);
+        if (list->error.type == VAL_ERROR) {
+            SetErrorValue(result, (ErrorCode)list->error.error);
+            FreeAndNull(&list->values);
+            list->count = 0;
+            list->capacity = 0;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// 1 when the text (a reference, or a defined name whose definition is one)
+// names a range on a macro sheet, written to out; 0 otherwise. The default
+// sheet (-1 for none) is given to a reference written without one.
+static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
+{
+    SheetRange range;
+    if (!text || !ResolveRangeText(text, &range, REF_A1, defaultSheet)) return 0;
+    Workbook* book = CurrentWorkbook();
+    if (!book || range.sheet < 0 || range.sheet >= book->sheetCount || !book->sheets[range.sheet] ||
+        book->sheets[range.sheet]->kind != SK_MACRO) {
+        return 0;
+    }
+    *out = range;
+    return 1;
 }

@@ -3,6 +3,9 @@
 // ParseTimeText and ParseDateText, all under the regional separators, with the
 // local clock (LocalClockHook) for dates typed without a year.
 #include "workbook.h"
+#include "values.h"
+#include "workbooks.h"
+#include "formulas.h"
 
 #include <math.h>
 #include <wchar.h>

@@ -2,6 +2,8 @@
 // Every allocation goes through here so that exhaustion is reported once, where it
 // happens, and so that tests can make allocation N fail and count live blocks.
 #include "workbook.h"
+#include "memory.h"
+#include "formulas.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -3,6 +3,11 @@
 // automatic format of typed input (BuildNumberFormatCode, ChooseXfForInput).
 // Entries keep the order they were added in; ids of added codes start at 50.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "number_formats.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -198,6 +203,8 @@ static int LocaliseEntry(NumberFormat* entry)
     return 1;
 }
 
+// Rebuilds the display code of entry `index` from its code; 1, or 0 after the box
+// with the entry keeping no display code.
 int LocaliseFormatCode(int index)
 {
     Workbook* book = CurrentWorkbook();

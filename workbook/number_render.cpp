@@ -5,6 +5,10 @@
 // reads the code afresh on every call, copies nothing out of it and writes into
 // one static buffer.
 #include "workbook.h"
+#include "values.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "number_formats.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -4,6 +4,16 @@
 // ranges out of range lists; deleting cell records. PasteBlock, PasteBlockCell,
 // PasteBlockRules and ClearRangeForPaste are called by undo and the commands.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "number_formats.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <math.h>
 #include <string.h>
@@ -13,18 +23,6 @@ enum { LAST_ROW = 65535, LAST_COLUMN = 255, TEXT_NUMBER_FORMAT = 49, FIRST_CUSTO
 
 // The operator texts of the paste operations add to divide.
 static const WCHAR* const PasteOperators[] = {L"+", L"-", L"*", L"/"};
-
-static int RangeHoldsCell(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangeInsideRange(const CellRange* inner, const CellRange* outer)
-{
-    return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&
-           inner->firstColumn >= outer->firstColumn && inner->lastColumn <= outer->lastColumn;
-}
 
 // The range moved by the offsets and cut to the sheet; 0 when nothing of it
 // stays on the sheet.
@@ -344,7 +342,9 @@ static int ValidationRulesEqual(const ValidationRule* a, const ValidationRule* b
            AreWideStringsEqual(a->formula2, b->formula2);
 }
 
-int MergeValidationRule(int sheet, const ValidationRule* rule)
+// Index of the sheet's validation entry with an equal rule, appended (a copy,
+// no ranges) when none; -1 after the out-of-memory box.
+static int MergeValidationRule(int sheet, const ValidationRule* rule)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return -1;
@@ -368,7 +368,8 @@ static int OverridesEqual(const FontOverride* a, const FontOverride* b)
     return a->set == b->set && a->value == b->value;
 }
 
-int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
+// 1 when every field is equal, the formula texts as strings.
+static int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
 {
     if (a->type != b->type || a->op != b->op || !AreWideStringsEqual(a->formula1, b->formula1) ||
         !AreWideStringsEqual(a->formula2, b->formula2))
@@ -387,7 +388,9 @@ int FormatConditionsEqual(const FormatCondition* a, const FormatCondition* b)
            OverridesEqual(&a->foreground, &b->foreground) && OverridesEqual(&a->background, &b->background);
 }
 
-int MergeConditionalFormat(int sheet, const FormatCondition* conditions, int count, uint16_t flag)
+// Index of the sheet's conditional format with equal conditions, appended
+// (copies, no ranges) when none; -1 after the out-of-memory box.
+static int MergeConditionalFormat(int sheet, const FormatCondition* conditions, int count, uint16_t flag)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return -1;
@@ -599,7 +602,7 @@ void RemoveRangeFromValidation(const SheetRange* range)
     }
 }
 
-void RemoveArrayFormulasIn(const SheetRange* range)
+static void RemoveArrayFormulasIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;
@@ -615,7 +618,8 @@ void RemoveArrayFormulasIn(const SheetRange* range)
     grid->arrayFormulaCount = kept;
 }
 
-void RemoveMergedRangesIn(const SheetRange* range)
+// Remove the array formulas, merged ranges lying wholly inside the range.
+static void RemoveMergedRangesIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;

@@ -4,10 +4,20 @@
 // cells uses explicit stacks that double as they grow, so the depth of a chain
 // never reaches the C stack and a push costs constant time.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "screen_invalidation.h"
+#include "services.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+
+static void RepaintConditionalRanges();
 
 // One explicit stack of fixed-size entries.
 struct EntryStack {
@@ -92,19 +102,9 @@ static Sheet* SheetAt(int index)
     return book->sheets[index];
 }
 
-static int RangeContains(const CellRange* range, int row, int column)
-{
-    return row >= range->firstRow && row <= range->lastRow && column >= range->firstColumn &&
-           column <= range->lastColumn;
-}
-
-static int RangesOverlap(const CellRange* a, const CellRange* b)
-{
-    return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&
-           b->firstColumn <= a->lastColumn;
-}
-
-int AddPrecedentRange(Cell* cell, const SheetRange* range)
+// Appends the range to the cell's precedents unless an equal one is there;
+// 0 after the out-of-memory box.
+static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 {
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
@@ -130,7 +130,7 @@ static int CellFormatIsText(const Workbook* book, const Cell* cell)
 static int CellInArrayFormula(const Sheet* sheet, const Cell* cell)
 {
     for (int i = 0; i < sheet->grid.arrayFormulaCount; i++) {
-        if (RangeContains(&sheet->grid.arrayFormulas[i].range, cell->row, cell->column)) return 1;
+        if (RangeHoldsCell(&sheet->grid.arrayFormulas[i].range, cell->row, cell->column)) return 1;
     }
     return 0;
 }
@@ -196,19 +196,16 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         cell->value.number = number;
         break;
     case INPUT_LOGICAL:
-        cell->value.type = VAL_LOGICAL;
-        cell->value.logical = logical;
+        SetLogicalValue(&cell->value, logical);
         break;
     case INPUT_ERROR:
-        cell->value.type = VAL_ERROR;
-        cell->value.error = error;
+        InitErrorValue(&cell->value, (ErrorCode)error);
         break;
     default: {
         const WCHAR* shown = text[0] == L'\'' ? text + 1 : text;
         cell->value.type = VAL_TEXT;
         if (!DupString(&cell->value.text, shown)) {
-            cell->value.type = VAL_ERROR;
-            cell->value.error = ERR_NA;
+            InitErrorValue(&cell->value, ERR_NA);
         }
         break;
     }
@@ -557,8 +554,8 @@ static void MarkEveryFormulaCell(const MarkWalk* walk)
             if (!IsMarkable(walk, cell, s) || (cell->precedentCount == 0 && cell->volatility != VK_VOLATILE)) continue;
             cell->state = CS_DIRTY;
             if (walk->spill) InvalidateSpill(s, cell);
-            CellRange self = {cell->row, cell->column, cell->row, cell->column};
-            RedrawListControlsOver(s, &self);
+            CellRange here = {cell->row, cell->column, cell->row, cell->column};
+            RedrawListControlsOver(s, &here);
         }
     }
 }
@@ -581,8 +578,8 @@ static int RunMarkWalk(MarkWalk* walk, const SheetRange* root, int single)
             int sheet = found->sheet;
             cell->state = CS_DIRTY;
             if (walk->spill) InvalidateSpill(sheet, cell);
-            SheetRange self = {(int16_t)sheet, {cell->row, cell->column, cell->row, cell->column}};
-            if (!PushMarkFrame(walk, &self, 1)) break;
+            SheetRange here = {(int16_t)sheet, {cell->row, cell->column, cell->row, cell->column}};
+            if (!PushMarkFrame(walk, &here, 1)) break;
         }
     } else {
         walk->failed = 1;
@@ -626,7 +623,9 @@ int InvalidateRangeDependents(const SheetRange* seed)
     return RunMarkWalk(&walk, seed, 0);
 }
 
-void RepaintConditionalRanges()
+// Invalidates on screen the ranges of the active sheet's conditional formats
+// that need recalculation.
+static void RepaintConditionalRanges()
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;

@@ -3,6 +3,10 @@
 // for every dialog and object that keeps a range as text. All lookups are
 // against the current workbook.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "formulas.h"
 
 #include <wchar.h>
 

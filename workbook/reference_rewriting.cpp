@@ -6,6 +6,13 @@
 // ReanchorFormula are called by the evaluator, the cell blocks, the shifting
 // of cells and the commands that move formulas.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "services.h"
 
 #include "../files/files.h"
 
@@ -399,40 +406,6 @@ void OffsetRange(CellRange* range, int rows, int columns)
     range->lastColumn = (uint8_t)(range->lastColumn + columns);
 }
 
-// Operand tokens come in three classes (0x20, 0x40 and 0x60 added to a base);
-// these are the bases of the two name tokens.
-enum { OPERAND_NAME = 0x03, OPERAND_NAME_X = 0x19 };
-
-// 1 when the 1-based index selects a name of the workbook equal to the given one.
-static int NameIndexMatches(int index, const WCHAR* name)
-{
-    Workbook* book = CurrentWorkbook();
-    if (index < 1 || index > book->nameCount) return 0;
-    const WCHAR* candidate = book->names[index - 1].name;
-    int length = (int)wcslen(name);
-    return candidate && (int)wcslen(candidate) == length && EqualTextNoCase(candidate, name, length);
-}
-
-int FormulaReferencesName(int sheet, const WCHAR* text, const WCHAR* name)
-{
-    if (!text || !name || !CurrentWorkbook()) return 0;
-    uint8_t tokens[FORMULA_TOKEN_CAPACITY];
-    uint8_t extra[FORMULA_EXTRA_CAPACITY];
-    int length = CompileFormula(sheet, text, tokens, FORMULA_TOKEN_CAPACITY, extra, FORMULA_EXTRA_CAPACITY);
-    if (length > FORMULA_TOKEN_CAPACITY) length = FORMULA_TOKEN_CAPACITY;
-    for (int i = 0; i < length;) {
-        int size = FormulaTokenSize(tokens, i, length, LAYOUT_BIFF8);
-        if (size == 0) return 0;
-        uint8_t id = tokens[i];
-        if (id >= 0x20) {
-            int operand = id & 0x1F;
-            if (operand == OPERAND_NAME && NameIndexMatches(tokens[i + 1] | (tokens[i + 2] << 8), name)) return 1;
-            if (operand == OPERAND_NAME_X && NameIndexMatches(tokens[i + 3] | (tokens[i + 4] << 8), name)) return 1;
-        }
-        i += size;
-    }
-    return 0;
-}
 
 void RefreshNameUsers(const WCHAR* name)
 {

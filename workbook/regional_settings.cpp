@@ -2,6 +2,7 @@
 // GetLocaleInfoWide) and the AM/PM tokens, entry patterns and locale format codes
 // derived from them (DeriveLocaleSettings, ExpandCurrencyPattern).
 #include "workbook.h"
+#include "values.h"
 
 #include <stddef.h>
 #include <wchar.h>

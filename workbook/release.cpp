@@ -2,6 +2,13 @@
 // ownership tree. Every routine tolerates NULL texts, empty vectors and
 // partially built records, and may run twice over the same record.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <string.h>
 
@@ -27,7 +34,7 @@ void FreeDefinedName(DefinedName* name)
     name->tokenLength = 0;
 }
 
-void FreeNumberFormatTable(Workbook* book)
+static void FreeNumberFormatTable(Workbook* book)
 {
     for (int i = 0; i < book->formatCount; i++) {
         NumberFormat* format = &book->formats[i];
@@ -38,19 +45,19 @@ void FreeNumberFormatTable(Workbook* book)
     book->formatCount = 0;
 }
 
-void FreeXfTable(Workbook* book)
+static void FreeXfTable(Workbook* book)
 {
     FreeAndNull(&book->xfs);
     book->xfCount = 0;
 }
 
-void FreeStyleTable(Workbook* book)
+static void FreeStyleTable(Workbook* book)
 {
     FreeAndNull(&book->styles);
     book->styleCount = 0;
 }
 
-void FreeFontTable(Workbook* book)
+static void FreeFontTable(Workbook* book)
 {
     for (int i = 0; i < book->fontCount; i++) {
         DeleteGdiObject((HGDIOBJ*)&book->fonts[i].screenFont);
@@ -102,7 +109,7 @@ void FreeObjectParts(DrawingObject* object)
     object->picture.size = 0;
 }
 
-void FreeSheetObject(Sheet* sheet, int index)
+static void FreeSheetObject(Sheet* sheet, int index)
 {
     GridBody* grid = &sheet->grid;
     FreeObjectParts(&grid->objects[index]);
@@ -255,7 +262,7 @@ void FreeConditionalFormats(GridBody* grid)
     grid->conditionalFormatCount = 0;
 }
 
-void FreePrintSettings(PrintSettings* print)
+static void FreePrintSettings(PrintSettings* print)
 {
     FreeAndNull(&print->header);
     FreeAndNull(&print->footer);

@@ -4,6 +4,8 @@
 // heights in twips; every conversion to pixels rounds as MulDiv does, so that
 // cells and objects derived from these routines line up exactly.
 #include "workbook.h"
+#include "cells.h"
+#include "services.h"
 
 static uint32_t ColumnKey(const void* record)
 {

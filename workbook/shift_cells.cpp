@@ -5,10 +5,20 @@
 // cells in the workbook. ShiftCells is called by the insert and delete
 // commands and by undo, which passes the opposite distance.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+
+static void MoveCommentAnchor(int sheet, int object, int row, int column);
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
@@ -80,7 +90,8 @@ static int IsOverwritten(const ShiftPlan* plan, int row, int column)
     return AreaHolds(&plan->target, row, column) && !AreaHolds(&plan->moved, row, column);
 }
 
-int CompareCellPositions(const void* a, const void* b)
+// qsort order of the cell vector (Cell** items): by row, then column.
+static int CompareCellPositions(const void* a, const void* b)
 {
     const Cell* x = *(const Cell* const*)a;
     const Cell* y = *(const Cell* const*)b;
@@ -287,7 +298,8 @@ static void ShiftSheetObjects(const ShiftPlan* plan, GridBody* grid)
     }
 }
 
-void MoveCommentAnchor(int sheet, int object, int row, int column)
+// Gives comment object `object` a new cell and places it beside it, keeping its size.
+static void MoveCommentAnchor(int sheet, int object, int row, int column)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid || object < 0 || object >= grid->objectCount) return;
@@ -368,7 +380,8 @@ static int AdjustStoredText(FormulaRewriteMode mode, int sheet, WCHAR** text, co
     return 1;
 }
 
-void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns)
+// Rewrites the series texts of the chart for cells moved on the active sheet.
+static void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns)
 {
     ShiftPlan plan = MakeShiftPlan(range, rows, columns);
     for (int i = 0; i < chart->seriesCount; i++) {

@@ -4,6 +4,14 @@
 // unhiding sheets). Parts a record hands back on undo (a chart, name texts,
 // block texts) leave the record, so that freeing it afterwards frees nothing twice.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -44,7 +52,7 @@ static void DeleteInfoRecords(SortedVector* vector, int first, int last, SortedV
     vector->count = kept;
 }
 
-void DeleteRowInfoRange(const SheetRange* range)
+static void DeleteRowInfoRange(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(range->sheet);
     if (grid) DeleteInfoRecords(&grid->rows, range->range.firstRow, range->range.lastRow, RowInfoKey);
@@ -97,7 +105,7 @@ static void PutBackSavedColumns(const UndoRecord* record)
     }
 }
 
-void RestoreUndoRowInfo()
+static void RestoreUndoRowInfo()
 {
     UndoRecord* record = TopUndoRecord();
     if (!record) return;
@@ -106,7 +114,8 @@ void RestoreUndoRowInfo()
     PutBackSavedRows(record);
 }
 
-void RestoreUndoColumnInfo()
+// Replaces the row (column) records of the top record's action range by the saved ones.
+static void RestoreUndoColumnInfo()
 {
     UndoRecord* record = TopUndoRecord();
     if (!record) return;
@@ -204,7 +213,8 @@ static void RestoreFormattedCells(CellBlock* block)
     RefreshFormulaBar();
 }
 
-void RestoreUndoCells(int type)
+// Puts the top record's block back into its sheet as the type asks.
+static void RestoreUndoCells(int type)
 {
     UndoRecord* record = TopUndoRecord();
     if (!record) return;
@@ -231,7 +241,9 @@ void RestoreUndoCells(int type)
     }
 }
 
-int FindNextVisibleSheet()
+// The sheet to show instead of the active one: the next shown sheet, else the
+// nearest shown one before it, else sheet 0.
+static int FindNextVisibleSheet()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
@@ -280,7 +292,8 @@ int DeleteActiveSheet()
     return 1;
 }
 
-void DeleteDefinedName(int index)
+// Refreshes the formulas that use defined name `index`, then frees it and closes the gap.
+static void DeleteDefinedName(int index)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || index < 0 || index >= book->nameCount) return;

@@ -3,6 +3,11 @@
 // cleared completely before it is filled and owns only what its pusher put
 // in, so freeing a record never touches another's parts.
 #include "workbook.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "services.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -19,7 +24,8 @@ const WCHAR* GetUndoTypeName(int type)
     return LoadUiString(IDS_UNDO_FIRST + type);
 }
 
-void ResetVector(SortedVector* vector)
+// Sets a {count, capacity, items} header to empty without freeing anything.
+static void ResetVector(SortedVector* vector)
 {
     vector->count = 0;
     vector->capacity = 0;
@@ -37,7 +43,8 @@ void FreeUndoRecord(UndoRecord* record)
     memset(record, 0, sizeof *record);
 }
 
-int MakeUndoRoom()
+// Frees the oldest record when the stack is full; 1.
+static int MakeUndoRoom()
 {
     if (UndoStack.count < UNDO_LIMIT) return 1;
     FreeUndoRecord(&UndoStack.records[0]);

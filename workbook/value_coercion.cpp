@@ -3,6 +3,12 @@
 // (PickArrayElement) and the in-place CoerceTo... conversions, with the readers
 // of cell values they rest on (FindCellAt, GetCellValue, GetCellValueAt).
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <math.h>
 #include <string.h>
@@ -57,8 +63,7 @@ static void ReadAreaCells(const SheetRange* area, CellValue* out)
     CellValue* items = NULL;
     // An array counts its rows in 16 bits, so a whole column has no array form.
     if (rows < 1 || columns < 1 || rows > 0xFFFF || !AllocOrComplain(&items, (size_t)rows * columns * sizeof(CellValue))) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(out, ERR_NA);
         return;
     }
     for (int i = 0; i < rows * columns; i++) items[i].type = VAL_EMPTY;
@@ -128,9 +133,7 @@ static int ChooseArrayElement(const ArrayValue* array, const EvalContext* contex
     GridBody* grid = SheetGrid(context->sheet);
     const ArrayFormula* formula = NULL;
     for (int i = 0; grid && i < grid->arrayFormulaCount; i++) {
-        const CellRange& range = grid->arrayFormulas[i].range;
-        if (context->row >= range.firstRow && context->row <= range.lastRow && context->column >= range.firstColumn &&
-            context->column <= range.lastColumn) {
+        if (RangeHoldsCell(&grid->arrayFormulas[i].range, context->row, context->column)) {
             formula = &grid->arrayFormulas[i];
             break;
         }
@@ -161,37 +164,6 @@ void PickArrayElement(CellValue* value, EvalContext* context)
 // In-place conversions
 // ---------------------------------------------------------------------------
 
-// Sets a value to a copy of the text (#N/A after the box when it cannot be copied).
-static void SetTextValue(CellValue* value, const WCHAR* text)
-{
-    WCHAR* copy;
-    if (!DupString(&copy, text)) {
-        value->error = ERR_NA;
-        value->type = VAL_ERROR;
-        return;
-    }
-    value->text = copy;
-    value->type = VAL_TEXT;
-}
-
-// A number that is not finite is the error #NUM!.
-static void SetNumberValue(CellValue* value, double number)
-{
-    if (!isfinite(number)) {
-        value->error = ERR_NUM;
-        value->type = VAL_ERROR;
-        return;
-    }
-    value->number = number;
-    value->type = VAL_NUMBER;
-}
-
-static void SetLogicalValue(CellValue* value, int logical)
-{
-    value->logical = logical ? 1 : 0;
-    value->type = VAL_LOGICAL;
-}
-
 // The number a text stands for: a plain number, a date, a time or a currency
 // amount; 0 when it is none of these.
 static int ReadNumberOfText(const WCHAR* text, double* number)
@@ -210,23 +182,21 @@ void CoerceToNumber(CellValue* value)
 {
     switch (value->type) {
     case VAL_EMPTY:
-        SetNumberValue(value, 0);
+        SetFiniteNumberValue(value, 0);
         return;
     case VAL_LOGICAL:
-        SetNumberValue(value, value->logical ? 1 : 0);
+        SetFiniteNumberValue(value, value->logical ? 1 : 0);
         return;
     case VAL_TEXT: {
         WCHAR* text = value->text;
         double number;
         if (!text) {
-            value->error = ERR_NA;
-            value->type = VAL_ERROR;
+            InitErrorValue(value, ERR_NA);
         } else if (ReadNumberOfText(text, &number)) {
-            SetNumberValue(value, number);
+            SetFiniteNumberValue(value, number);
         } else {
             // A quoted or apostrophe text was meant as text; any other word as a name.
-            value->error = (text[0] == L'"' || text[0] == L'\'') ? ERR_VALUE : ERR_NAME;
-            value->type = VAL_ERROR;
+            InitErrorValue(value, (text[0] == L'"' || text[0] == L'\'') ? ERR_VALUE : ERR_NAME);
         }
         FreeAndNull(&text);
         return;
@@ -258,8 +228,7 @@ static void SetLogicalOfText(CellValue* value, const WCHAR* text)
 {
     int logical = text ? FindLogicalName(text, (int)wcslen(text)) : -1;
     if (logical < 0) {
-        value->error = ERR_VALUE;
-        value->type = VAL_ERROR;
+        InitErrorValue(value, ERR_VALUE);
     } else {
         SetLogicalValue(value, logical);
     }
@@ -269,8 +238,7 @@ static void SetLogicalOfText(CellValue* value, const WCHAR* text)
 static void SetErrorOfText(CellValue* value, const WCHAR* text)
 {
     int error = text ? FindErrorName(text, (int)wcslen(text)) : -1;
-    value->error = error < 0 ? ERR_VALUE : error;
-    value->type = VAL_ERROR;
+    InitErrorValue(value, (ErrorCode)(error < 0 ? ERR_VALUE : error));
 }
 
 void CoerceToBoolean(CellValue* value)
@@ -326,18 +294,12 @@ static void FinishScalar(CellValue* value, int kind)
     }
 }
 
-static void SetError(CellValue* destination, ErrorCode code)
-{
-    destination->error = code;
-    destination->type = VAL_ERROR;
-}
-
 // An array of one row and one column holding a copy of the source.
 static void MakeSingleElementArray(const CellValue* source, CellValue* destination)
 {
     CellValue* items = NULL;
     if (!AllocOrComplain(&items, sizeof(CellValue))) {
-        SetError(destination, ERR_NA);
+        InitErrorValue(destination, ERR_NA);
         return;
     }
     CopyCellValue(source, &items[0]);
@@ -352,7 +314,7 @@ static void MakeSingleAreaList(const SheetRange* area, CellValue* destination)
 {
     CellRange* areas = NULL;
     if (!AllocOrComplain(&areas, sizeof(CellRange))) {
-        SetError(destination, ERR_NA);
+        InitErrorValue(destination, ERR_NA);
         return;
     }
     areas[0] = area->range;
@@ -376,13 +338,13 @@ static void ReadReferenceList(const WCHAR* text, CellValue* destination)
         if (end <= position || (reference.sheet != -1 && sheet != -1 && reference.sheet != sheet) ||
             (end < length && (!list || text[end] != list)) || count == 0xFFFF) {
             FreeAndNull(&areas);
-            SetError(destination, ERR_VALUE);
+            InitErrorValue(destination, ERR_VALUE);
             return;
         }
         if (reference.sheet != -1) sheet = reference.sheet;
         if (!ReallocOrComplain(&areas, (count + 1) * sizeof(CellRange))) {
             FreeAndNull(&areas);
-            SetError(destination, ERR_NA);
+            InitErrorValue(destination, ERR_NA);
             return;
         }
         areas[count++] = reference.range;
@@ -403,7 +365,7 @@ static void ReadReferenceArea(const WCHAR* text, CellValue* destination)
     SheetRange reference;
     uint32_t flags;
     if (ParseReference(text, 0, length, &reference, &flags, REF_A1) != length) {
-        SetError(destination, ERR_VALUE);
+        InitErrorValue(destination, ERR_VALUE);
         return;
     }
     destination->area.area = reference;
@@ -418,10 +380,10 @@ static void CoerceFromEmpty(const CellValue* source, CellValue* destination, int
     (void)source;
     (void)context;
     switch (kind) {
-    case VAL_NUMBER: SetNumberValue(destination, 0); return;
+    case VAL_NUMBER: SetFiniteNumberValue(destination, 0); return;
     case VAL_TEXT: SetTextValue(destination, L""); return;
     case VAL_LOGICAL: SetLogicalValue(destination, 0); return;
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -429,11 +391,11 @@ static void CoerceFromNumber(const CellValue* source, CellValue* destination, in
 {
     (void)context;
     switch (kind) {
-    case VAL_NUMBER: SetNumberValue(destination, source->number); return;
+    case VAL_NUMBER: SetFiniteNumberValue(destination, source->number); return;
     case VAL_TEXT: SetTextValue(destination, NumberToText(source->number, 15)); return;
     case VAL_LOGICAL: SetLogicalValue(destination, source->number != 0); return;
     case VAL_ARRAY: MakeSingleElementArray(source, destination); return;
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -444,13 +406,15 @@ static void CoerceFromText(const CellValue* source, CellValue* destination, int 
     double number;
     if (!text) {
         // A text value whose text was freed has nothing to convert.
-        SetError(destination, ERR_NA);
+        InitErrorValue(destination, ERR_NA);
         return;
     }
     switch (kind) {
     case VAL_NUMBER:
-        if (ParseNumberText(text, 0, (int)wcslen(text), &number, NUMBER_THOUSANDS)) SetNumberValue(destination, number);
-        else SetError(destination, ERR_VALUE);
+        if (ParseNumberText(text, 0, (int)wcslen(text), &number, NUMBER_THOUSANDS))
+            SetFiniteNumberValue(destination, number);
+        else
+            InitErrorValue(destination, ERR_VALUE);
         return;
     case VAL_TEXT: SetTextValue(destination, text); return;
     case VAL_LOGICAL: SetLogicalOfText(destination, text); return;
@@ -458,7 +422,7 @@ static void CoerceFromText(const CellValue* source, CellValue* destination, int 
     case VAL_ERROR: SetErrorOfText(destination, text); return;
     case VAL_ARRAY: MakeSingleElementArray(source, destination); return;
     case VAL_AREA: ReadReferenceArea(text, destination); return;
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -466,11 +430,11 @@ static void CoerceFromLogical(const CellValue* source, CellValue* destination, i
 {
     (void)context;
     switch (kind) {
-    case VAL_NUMBER: SetNumberValue(destination, source->logical ? 1 : 0); return;
+    case VAL_NUMBER: SetFiniteNumberValue(destination, source->logical ? 1 : 0); return;
     case VAL_TEXT: SetTextValue(destination, ValueTexts[source->logical ? VALUE_TEXT_TRUE : VALUE_TEXT_FALSE]); return;
     case VAL_LOGICAL: SetLogicalValue(destination, source->logical); return;
     case VAL_ARRAY: MakeSingleElementArray(source, destination); return;
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -492,7 +456,7 @@ static void CoerceFromArea(const CellValue* source, CellValue* destination, int 
         DereferenceArea(destination, context);
         FinishScalar(destination, kind);
         return;
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -504,7 +468,7 @@ static void CoerceFromAreaList(const CellValue* source, CellValue* destination, 
         return;
     }
     if (list.count != 1 || !list.areas) {
-        SetError(destination, ERR_VALUE);
+        InitErrorValue(destination, ERR_VALUE);
         return;
     }
     CellValue area;
@@ -524,8 +488,8 @@ static void CoerceFromError(const CellValue* source, CellValue* destination, int
     case VAL_LOGICAL:
     case VAL_AREA_LIST:
     case VAL_ERROR:
-    case VAL_AREA: SetError(destination, (ErrorCode)source->error); return;
-    default: SetError(destination, ERR_VALUE); return;
+    case VAL_AREA: InitErrorValue(destination, (ErrorCode)source->error); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -539,14 +503,14 @@ static void CoerceFromArray(const CellValue* source, CellValue* destination, int
     case VAL_ERROR: {
         int index = ChooseArrayElement(&source->array, context);
         if (index < 0) {
-            SetError(destination, ERR_NA);
+            InitErrorValue(destination, ERR_NA);
             return;
         }
         CopyCellValue(&source->array.items[index], destination);
         FinishScalar(destination, kind);
         return;
     }
-    default: SetError(destination, ERR_VALUE); return;
+    default: InitErrorValue(destination, ERR_VALUE); return;
     }
 }
 
@@ -574,5 +538,5 @@ void CoerceValue(const CellValue* source, CellValue* destination, int kind, Eval
         }
     }
     // A macro jump, or anything else outside the matrix, has no conversion.
-    SetError(destination, ERR_VALUE);
+    InitErrorValue(destination, ERR_VALUE);
 }

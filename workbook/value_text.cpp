@@ -4,6 +4,7 @@
 // serial 60 is the fictitious 29 February 1900; the calendar work is done in 64
 // bits so that no serial or year the callers can pass overflows.
 #include "workbook.h"
+#include "values.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -111,20 +112,11 @@ void FractionToTime(double value, int* hours, int* minutes, int* seconds)
     *seconds = s - 3600 * *hours - 60 * *minutes;
 }
 
-// The whole serial of a value, truncated toward zero and kept inside the 32-bit range.
-static int32_t SerialOfValue(double value)
-{
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return (int32_t)value;
-}
-
 const WCHAR* DateToText(double serial)
 {
     static WCHAR buffer[48];
     int year, month, day;
-    SerialToDate(SerialOfValue(serial), &year, &month, &day);
+    SerialToDate(SaturateToInt32(serial), &year, &month, &day);
     int shortYear = year % 100;
     const WCHAR* separator = LocaleSettings.dateSeparator;
     int n = 0;

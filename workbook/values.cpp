@@ -1,8 +1,13 @@
 // Ownership of tagged values: freeing, copying and narrowing them, and the texts
 // of the error and logical values. Other files call FreeCellValue, CopyCellValue,
-// CollapseAreaList, SetErrorValue and the name lookups.
+// CollapseAreaList, the value setters (SetErrorValue, InitErrorValue,
+// SetFiniteNumberValue, SetLogicalValue, SetTextValue), SaturateToInt32 and the
+// name lookups.
 #include "workbook.h"
+#include "values.h"
+#include "memory.h"
 
+#include <math.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -45,8 +50,37 @@ void FreeCellValue(CellValue* value)
 void SetErrorValue(CellValue* value, ErrorCode code)
 {
     FreeCellValue(value);
+    InitErrorValue(value, code);
+}
+
+void InitErrorValue(CellValue* value, ErrorCode code)
+{
     value->error = code;
     value->type = VAL_ERROR;
+}
+
+void SetFiniteNumberValue(CellValue* value, double number)
+{
+    if (!isfinite(number)) {
+        InitErrorValue(value, ERR_NUM);
+        return;
+    }
+    value->number = number;
+    value->type = VAL_NUMBER;
+}
+
+void SetLogicalValue(CellValue* value, int logical)
+{
+    value->logical = logical ? 1 : 0;
+    value->type = VAL_LOGICAL;
+}
+
+int32_t SaturateToInt32(double number)
+{
+    if (!(number == number)) return 0;
+    if (number >= 2147483647.0) return INT32_MAX;
+    if (number <= -2147483648.0) return INT32_MIN;
+    return (int32_t)number;
 }
 
 void CollapseAreaList(CellValue* value)
@@ -58,37 +92,33 @@ void CollapseAreaList(CellValue* value)
         value->area.area.range = list.areas[0];
         value->type = VAL_AREA;
     } else {
-        value->error = ERR_VALUE;
-        value->type = VAL_ERROR;
+        InitErrorValue(value, ERR_VALUE);
     }
     FreeAndNull(&list.areas);
 }
 
-// Copies a text element; a missing text or a failed copy leaves #N/A.
-static void CopyTextValue(const WCHAR* text, CellValue* out)
+void SetTextValue(CellValue* value, const WCHAR* text)
 {
     WCHAR* copy = NULL;
     if (!text || !DupString(&copy, text)) {
-        out->error = ERR_NA;
-        out->type = VAL_ERROR;
+        InitErrorValue(value, ERR_NA);
         return;
     }
-    out->text = copy;
-    out->type = VAL_TEXT;
+    value->text = copy;
+    value->type = VAL_TEXT;
 }
 
 void CopyCellValue(const CellValue* source, CellValue* out)
 {
     switch (source->type) {
     case VAL_TEXT:
-        CopyTextValue(source->text, out);
+        SetTextValue(out, source->text);
         return;
     case VAL_AREA_LIST: {
         CellRange* areas = NULL;
         int count = source->areaList.count;
         if (!source->areaList.areas || count < 1 || !AllocOrComplain(&areas, count * sizeof(CellRange))) {
-            out->error = ERR_NA;
-            out->type = VAL_ERROR;
+            InitErrorValue(out, ERR_NA);
             return;
         }
         memcpy(areas, source->areaList.areas, count * sizeof(CellRange));
@@ -101,14 +131,13 @@ void CopyCellValue(const CellValue* source, CellValue* out)
         int n = source->array.rows * source->array.columns;
         CellValue* items = NULL;
         if (!source->array.items || n < 1 || !AllocOrComplain(&items, n * sizeof(CellValue))) {
-            out->error = ERR_NA;
-            out->type = VAL_ERROR;
+            InitErrorValue(out, ERR_NA);
             return;
         }
         for (int i = 0; i < n; i++) {
             const CellValue* item = &source->array.items[i];
             if (item->type == VAL_TEXT) {
-                CopyTextValue(item->text, &items[i]);
+                SetTextValue(&items[i], item->text);
             } else {
                 items[i] = *item;
             }

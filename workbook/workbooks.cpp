@@ -3,12 +3,23 @@
 // Sheets are addressed by index; inserting or deleting one renumbers name
 // scopes, macro frames and precedent lists.
 #include "workbook.h"
+#include "values.h"
+#include "cells.h"
+#include "workbooks.h"
+#include "memory.h"
+#include "cell_blocks.h"
+#include "number_formats.h"
+#include "recalculation.h"
+#include "drawing_objects.h"
+#include "services.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
 #include "../resources/resource_ids.h"
+
+static void CreateTabFont();
 
 OpenWorkbookList OpenWorkbooks;
 MacroStackRecord MacroStack;
@@ -214,7 +225,8 @@ int CreateWorkbook(const WCHAR* path)
     return 1;
 }
 
-void CreateTabFont()
+// Replaces the current workbook's tab font.
+static void CreateTabFont()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
@@ -369,4 +381,26 @@ void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int in
                 InvalidateDependents(s, cell, MARK_SELF);
         }
     }
+}
+
+void SwitchWorkbook(int index)
+{
+    if (index < 0 || index >= OpenWorkbooks.count) return;
+    RunActivationMacro(1);
+    OpenWorkbooks.current = index;
+    RefreshAfterBookSwitch();
+}
+
+void ActivateSheet(int sheet)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheet < 0 || sheet >= book->sheetCount) return;
+    if (sheet != book->activeSheet) {
+        RunActivationMacro(1);
+        book->activeSheet = sheet;
+        RunActivationMacro(0);
+    }
+    LayoutMainWindow();
+    RefreshFormulaBar();
+    ScrollSheetTabsToActive();
 }

@@ -4,6 +4,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestServices();
     ReadLocaleSettings();
     ResetModelState();
     return RUN_ALL_TESTS();

@@ -8,6 +8,17 @@
 #include <vector>
 
 #include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
+#include "workbook/screen_invalidation.h"
 
 // Every box the program shows while a test runs, in order.
 struct RecordedMessageBox {
@@ -22,6 +33,10 @@ void ClearMessageBoxes();
 void QueueMessageBoxAnswers(std::vector<int> answers);
 // The number of recorded boxes whose text is exactly `text`.
 int CountMessageBoxes(const wchar_t* text);
+
+// Installs the service tables of the layers this test executable links (each
+// test folder defines it); called once before the first test.
+void InstallTestServices();
 
 // Frees every open workbook and resets the process-wide records.
 void ResetModelState();

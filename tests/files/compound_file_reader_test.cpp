@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace {
+
 // One directory entry of a built container; entry 0 is the root.
 struct FixtureEntry {
     std::wstring name;
@@ -37,7 +39,7 @@ struct CompoundFixture {
 };
 
 // Chains of sector numbers handed out from one counter in the order of FixtureOrder.
-static std::vector<uint32_t> TakeChain(uint32_t* next, uint32_t length, FixtureOrder order)
+std::vector<uint32_t> TakeChain(uint32_t* next, uint32_t length, FixtureOrder order)
 {
     std::vector<uint32_t> chain(length);
     for (uint32_t i = 0; i < length; i++) chain[i] = *next + (order == SECTORS_FORWARDS ? i : length - 1 - i);
@@ -46,7 +48,7 @@ static std::vector<uint32_t> TakeChain(uint32_t* next, uint32_t length, FixtureO
 }
 
 // Links a chain in a FAT (or mini FAT) held as a vector of entries.
-static void LinkChain(std::vector<uint32_t>* fat, const std::vector<uint32_t>& chain)
+void LinkChain(std::vector<uint32_t>* fat, const std::vector<uint32_t>& chain)
 {
     for (size_t i = 0; i < chain.size(); i++) {
         (*fat)[chain[i]] = i + 1 < chain.size() ? chain[i + 1] : COMPOUND_END_OF_CHAIN;
@@ -54,7 +56,7 @@ static void LinkChain(std::vector<uint32_t>* fat, const std::vector<uint32_t>& c
 }
 
 // Puts a stream's bytes into the sectors of its chain.
-static void StoreChainData(CompoundFixture* f, const std::vector<uint32_t>& chain, const std::vector<uint8_t>& data)
+void StoreChainData(CompoundFixture* f, const std::vector<uint32_t>& chain, const std::vector<uint8_t>& data)
 {
     for (size_t i = 0; i < chain.size(); i++) {
         size_t n = data.size() - i * 512 < 512 ? data.size() - i * 512 : 512;
@@ -64,7 +66,7 @@ static void StoreChainData(CompoundFixture* f, const std::vector<uint32_t>& chai
 
 // A version-3 container with FAT sectors first, then the directory, mini FAT,
 // mini stream and the ordinary streams, each chain placed in `order`.
-static CompoundFixture BuildCompound(const std::vector<FixtureEntry>& entries, FixtureOrder order)
+CompoundFixture BuildCompound(const std::vector<FixtureEntry>& entries, FixtureOrder order)
 {
     CompoundFixture f;
     f.chains.resize(entries.size());
@@ -157,12 +159,12 @@ static CompoundFixture BuildCompound(const std::vector<FixtureEntry>& entries, F
     return f;
 }
 
-static FixtureEntry Root(uint32_t child = 1)
+FixtureEntry Root(uint32_t child = 1)
 {
     return {L"Root Entry", 5, {}, child};
 }
 
-static FixtureEntry Stream(const wchar_t* name, uint32_t size, uint32_t seed)
+FixtureEntry Stream(const wchar_t* name, uint32_t size, uint32_t seed)
 {
     return {name, 2, PatternBytes(size, seed)};
 }
@@ -404,3 +406,5 @@ TEST_F(CompoundReaderTest, ATruncatedFileIsRefusedOrGivesAPrefixOfItsStream)
     }
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
+
+}  // namespace

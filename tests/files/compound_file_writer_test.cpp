@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 // What a written container holds, found by walking it as a reader would.
 struct WrittenLayout {
     std::string fault;                  // empty when every sector is accounted for
@@ -18,7 +20,7 @@ struct WrittenLayout {
 // (each marked so in the FAT) and the chain of directory entry 1, each exactly
 // once, that every other FAT entry is free, and that the chain ends where
 // entry 1's size says.
-static WrittenLayout CheckWrittenLayout(const std::vector<uint8_t>& bytes)
+WrittenLayout CheckWrittenLayout(const std::vector<uint8_t>& bytes)
 {
     WrittenLayout layout;
     if (bytes.size() < 1024 || bytes.size() % 512 != 0) {
@@ -91,7 +93,7 @@ static WrittenLayout CheckWrittenLayout(const std::vector<uint8_t>& bytes)
 }
 
 // Sector numbers first to last, both included, of each range.
-static std::vector<uint32_t> SectorRanges(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges)
+std::vector<uint32_t> SectorRanges(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges)
 {
     std::vector<uint32_t> sectors;
     for (const auto& range : ranges) {
@@ -466,3 +468,5 @@ TEST_F(CompoundWriterTest, WritingAndReadingTakeNoHeapMemory)
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
     EXPECT_EQ(before, CountLiveBlocks());
 }
+
+}  // namespace

@@ -1,15 +1,17 @@
 // Delimited text: files read into a sheet (fields, quotes, line ends, code-page
 // characters, limits, memory exhaustion), sheets written as bytes, and the two
 // read back into each other.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 
 #include "files/files.h"
 
 #include <string>
 #include <vector>
 
-static const wchar_t InvalidDataText[] = L"Invalid data in input file";
-static const wchar_t OutOfMemoryText[] = L"메모리 부족";
+namespace {
+
+const wchar_t InvalidDataText[] = L"Invalid data in input file";
+const wchar_t OutOfMemoryText[] = L"메모리 부족";
 
 // One cell of a sheet as "A1=text".
 struct ExpectedCell {
@@ -94,10 +96,7 @@ protected:
 
     void Enter(int row, int column, const wchar_t* text)
     {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(0, row, column, copy, ChooseXfForInput(text, 0, row, column), CELL_MARK_DEPENDENTS,
-                                 CELL_NO_AUTOFIT));
+        ASSERT_EQ(1, EnterCellText(0, row, column, text, ChooseXfForInput(text, 0, row, column)));
     }
 
     Cell* CellAt(int row, int column)
@@ -446,3 +445,5 @@ TEST_F(DelimitedTextTest, CharactersAcrossTheEndOfAReadGiveWhatTheyGiveElsewhere
         EXPECT_TRUE(RecordedMessageBoxes().empty());
     }
 }
+
+}  // namespace

@@ -2,8 +2,10 @@
 // every operand, operator and call in both versions and string forms, the
 // EXTERNSHEET numbering, its buffer and nesting limits, the model's form, and
 // round trips of text through tokens back to canonical text.
-#include "tests/common/guarded_text.h"
+#include "tests/common/guarded_memory.h"
 #include "tests/files/token_test_support.h"
+
+namespace {
 
 class FormulaCompilerTest : public TokenTest {};
 
@@ -14,7 +16,7 @@ struct Compiled {
     std::vector<uint8_t> data;
 };
 
-static Compiled CompileText(const wchar_t* text, OperandClass operandClass = CLASS_VALUE, int version = FORMULA_BIFF8,
+Compiled CompileText(const wchar_t* text, OperandClass operandClass = CLASS_VALUE, int version = FORMULA_BIFF8,
                             int target = TARGET_WORKBOOK, int sheet = SHEET1,
                             CompileReferenceMode relative = COMPILE_ABSOLUTE_REFS,
                             CompileArrayFlag array = COMPILE_CELL_FORMULA)
@@ -39,7 +41,7 @@ struct BytesCase {
     const char* data;
 };
 
-static void CheckCompiled(const BytesCase* cases, size_t count, OperandClass operandClass, int version,
+void CheckCompiled(const BytesCase* cases, size_t count, OperandClass operandClass, int version,
                           int target = TARGET_WORKBOOK, int sheet = SHEET1,
                           CompileReferenceMode relative = COMPILE_ABSOLUTE_REFS,
                           CompileArrayFlag array = COMPILE_CELL_FORMULA)
@@ -401,7 +403,7 @@ TEST_F(FormulaCompilerTest, DetectsVolatileCallsByWalkingTheLayout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tokens);
         std::vector<uint8_t> bytes = HexBytes(c.tokens);
-        GuardedBytes guarded(bytes);
+        GuardedBlock guarded(bytes);
         EXPECT_EQ(c.found, HasVolatileCall(guarded.data(), guarded.length(), numbers, 7, c.layout));
     }
 }
@@ -414,7 +416,7 @@ struct RoundTripCase {
     const wchar_t* pocket;  // NULL: as in BIFF5
 };
 
-static void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET1)
+void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET1)
 {
     static const struct {
         int version;
@@ -553,7 +555,7 @@ TEST_F(FormulaCompilerTest, RoundTripsUnderTheRegionalSeparators)
 
 // The formula column of the sample that two other spreadsheet programs
 // computed: the second field of each line, quotes undoubled.
-static std::vector<std::wstring> ReadSampleFormulas()
+std::vector<std::wstring> ReadSampleFormulas()
 {
     std::vector<std::wstring> formulas;
     FILE* file = fopen(CELLVANE_TEST_DATA "/formulas-sample.csv", "rb");
@@ -602,3 +604,5 @@ TEST_F(FormulaCompilerTest, EverySampleFormulaComesBackUnchanged)
         }
     }
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 // read from guarded bytes) nor give a half-made text.
 #include "tests/files/token_test_support.h"
 
+namespace {
+
 class FormulaTokensTest : public TokenTest {};
 
 TEST_F(FormulaTokensTest, TokenSizesFollowTheLayout)
@@ -59,7 +61,7 @@ TEST_F(FormulaTokensTest, TokenSizesFollowTheLayout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         std::vector<uint8_t> bytes = HexBytes(c.bytes);
-        GuardedBytes guarded(bytes);
+        GuardedBlock guarded(bytes);
         EXPECT_EQ(c.size, FormulaTokenSize(guarded.data(), 0, guarded.length(), c.layout));
     }
 }
@@ -88,7 +90,7 @@ struct TextCase {
     const wchar_t* text;
 };
 
-static void CheckTexts(const TextCase* cases, size_t count, int version, FormulaTokenSource source, int baseRow = 0,
+void CheckTexts(const TextCase* cases, size_t count, int version, FormulaTokenSource source, int baseRow = 0,
                        int baseColumn = 0)
 {
     for (size_t i = 0; i < count; i++) {
@@ -366,7 +368,7 @@ TEST_F(FormulaTokensTest, HostileStringsGiveTheErrorText)
     CheckTexts(biff5, sizeof biff5 / sizeof biff5[0], FORMULA_BIFF5, TOKENS_FROM_FILE);
 
     // A length beyond the bytes that can be read.
-    GuardedBytes bytes(HexBytes("1E 01 00"));
+    GuardedBlock bytes(HexBytes("1E 01 00"));
     EXPECT_STREQ(L"=#N/A", FormulaFromTokens(bytes.data(), 6, bytes.length(), 0, 0, FORMULA_BIFF8, TOKENS_FROM_FILE));
 }
 
@@ -435,3 +437,5 @@ TEST_F(FormulaTokensTest, SheetAndNameWritersStayWithinTheirCapacity)
         }
     }
 }
+
+}  // namespace

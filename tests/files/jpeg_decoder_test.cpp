@@ -52,14 +52,15 @@ Decoded DecodeGuarded(const std::vector<uint8_t>& jpeg, uint32_t rowLimit = 64u 
     return out;
 }
 
-Rgb DecodedPixel(const Decoded& d, int x, int y)
+COLORREF DecodedPixel(const Decoded& d, int x, int y)
 {
-    return PixelOfRows(d.rows.data(), d.context.width, d.context.height, x, y);
+    return RowsPixel(d.rows.data(), d.context.width, d.context.height, x, y);
 }
 
-int LargestDifference(Rgb a, Rgb b)
+int LargestDifference(COLORREF a, COLORREF b)
 {
-    return std::max({abs(a.red - b.red), abs(a.green - b.green), abs(a.blue - b.blue)});
+    return std::max(
+        {abs(GetRValue(a) - GetRValue(b)), abs(GetGValue(a) - GetGValue(b)), abs(GetBValue(a) - GetBValue(b))});
 }
 
 // Offset of the n-th (0-based) marker 0xFF code among the header segments, or -1.
@@ -137,7 +138,7 @@ TEST_F(JpegDecoderTest, NaturalImagesMatchTheReferenceDecoder)
         for (int y = 0; y < 72; y++)
             for (int x = 0; x < 128; x++) {
                 const uint8_t* r = &reference.rgb[3 * (y * 128 + x)];
-                int difference = LargestDifference(DecodedPixel(d, x, y), {r[0], r[1], r[2]});
+                int difference = LargestDifference(DecodedPixel(d, x, y), RGB(r[0], r[1], r[2]));
                 largest = std::max(largest, difference);
                 total += difference;
             }
@@ -160,7 +161,7 @@ TEST_F(JpegDecoderTest, SubsampledImageFillsExactlyItsPixels)
             SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
             static const int top[3] = {40, 200, 120}, bottom[3] = {160, 10, 250};
             int grey = (y < 8 ? top : bottom)[x < 8 ? 0 : x < 16 ? 1 : 2];
-            EXPECT_LE(LargestDifference(DecodedPixel(d, x, y), {grey, grey, grey}), 1);
+            EXPECT_LE(LargestDifference(DecodedPixel(d, x, y), RGB(grey, grey, grey)), 1);
         }
     for (int row = 0; row < 9; row++) EXPECT_EQ(0xA5, d.rows[row * 52 + 51]) << "padding of row " << row;
 }
@@ -176,7 +177,7 @@ TEST_F(JpegDecoderTest, ChromaBlocksUseTheChromaTable)
     EXPECT_EQ(6, d.context.quant[0][1]);
     EXPECT_EQ(32, d.context.quant[1][0]);
     EXPECT_EQ(44, d.context.quant[1][1]);
-    static const Rgb colours[4] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}, {230, 220, 40}};
+    static const COLORREF colours[4] = {RGB(220, 30, 30), RGB(30, 200, 40), RGB(40, 50, 210), RGB(230, 220, 40)};
     for (int q = 0; q < 4; q++) {
         SCOPED_TRACE(q);
         EXPECT_LE(LargestDifference(DecodedPixel(d, (q % 2) * 8 + 3, (q / 2) * 8 + 4), colours[q]), 3);
@@ -305,8 +306,8 @@ TEST_F(JpegDecoderTest, PictureEntryBecomesTheKeptBitmap)
     PictureEntry entry = MakePictureEntry(PICTURE_JPEG, steps);
     ASSERT_EQ(1, DecodeJpegPicture(&entry));
     ExpectCorePicture(entry, 17, 9);
-    EXPECT_LE(LargestDifference(CorePicturePixel(entry, 0, 0), {40, 40, 40}), 1);
-    EXPECT_LE(LargestDifference(CorePicturePixel(entry, 16, 8), {250, 250, 250}), 1);
+    EXPECT_LE(LargestDifference(PackedDibPixel(entry.data, 0, 0), RGB(40, 40, 40)), 1);
+    EXPECT_LE(LargestDifference(PackedDibPixel(entry.data, 16, 8), RGB(250, 250, 250)), 1);
     FreeAndNull(&entry.data);
     EXPECT_EQ(blocks, CountLiveBlocks());
 

@@ -6,12 +6,12 @@
 
 namespace {
 
-const Rgb White = {255, 255, 255};
-const Rgb Red = {255, 0, 0};
-const Rgb Green = {0, 255, 0};
-const Rgb Blue = {0, 0, 255};
-const Rgb Yellow = {255, 255, 0};
-const Rgb Black = {0, 0, 0};
+const COLORREF White = RGB(255, 255, 255);
+const COLORREF Red = RGB(255, 0, 0);
+const COLORREF Green = RGB(0, 255, 0);
+const COLORREF Blue = RGB(0, 0, 255);
+const COLORREF Yellow = RGB(255, 255, 0);
+const COLORREF Black = RGB(0, 0, 0);
 
 typedef void (*MetafileDrawing)(HDC dc);
 
@@ -51,7 +51,7 @@ void NoPen(HDC dc)
 
 struct Probe {
     int x, y;
-    Rgb colour;
+    COLORREF colour;
 };
 
 // Draws the metafile through RasterizeMetafile from bytes on a guarded page.
@@ -68,7 +68,7 @@ void ExpectProbes(const PictureEntry& entry, const std::vector<Probe>& probes)
 {
     for (const Probe& probe : probes) {
         SCOPED_TRACE(testing::Message() << "at (" << probe.x << ", " << probe.y << ")");
-        EXPECT_EQ(probe.colour, CorePicturePixel(entry, probe.x, probe.y));
+        EXPECT_EQ(probe.colour, PackedDibPixel(entry.data, probe.x, probe.y));
     }
 }
 
@@ -246,25 +246,18 @@ TEST_F(MetafilePlayerTest, MetafilesWithoutDrawingGiveWhitePictures)
         ExpectCorePicture(entry, 37, 23);
         int others = 0;
         for (int y = 0; entry.data && y < 23; y++)
-            for (int x = 0; x < 37; x++) others += !(CorePicturePixel(entry, x, y) == White);
+            for (int x = 0; x < 37; x++) others += !(PackedDibPixel(entry.data, x, y) == White);
         EXPECT_EQ(0, others);
         FreeAndNull(&entry.data);
     }
 }
 
-// Bounds of the pixels that are not white in rows top to bottom; empty when none.
+// The box of the picture's pixels in rows [top, bottom) that are not white;
+// empty when there are none.
 RECT InkBounds(const PictureEntry& entry, int top, int bottom)
 {
-    RECT box = {INT_MAX, INT_MAX, -1, -1};
-    for (int y = top; y < bottom; y++)
-        for (int x = 0; x < CorePictureWidth(entry); x++) {
-            if (CorePicturePixel(entry, x, y) == White) continue;
-            box.left = std::min<LONG>(box.left, x);
-            box.top = std::min<LONG>(box.top, y);
-            box.right = std::max<LONG>(box.right, x + 1);
-            box.bottom = std::max<LONG>(box.bottom, y + 1);
-        }
-    return box;
+    RECT rows = {0, top, CorePictureWidth(entry), bottom};
+    return InkBox([&](int x, int y) { return PackedDibPixel(entry.data, x, y); }, White, rows);
 }
 
 void DrawRightAlignedText(HDC dc)
@@ -286,7 +279,7 @@ TEST_F(MetafilePlayerTest, TextAlignmentChangesAlignmentOnly)
     EXPECT_LT(ink.left, 90);
     EXPECT_EQ(20, ink.top);
     int blue = 0;
-    for (int x = ink.left; x < ink.right; x++) blue += CorePicturePixel(entry, x, ink.top) == Blue;
+    for (int x = ink.left; x < ink.right; x++) blue += PackedDibPixel(entry.data, x, ink.top) == Blue;
     EXPECT_GT(blue, 0) << "the opaque background keeps its colour";
     FreeAndNull(&entry.data);
 
@@ -492,7 +485,7 @@ struct HostileCase {
     const char* name;
     uint32_t kind;
     std::vector<uint8_t> bytes;
-    Rgb atMiddle;   // pixel (20, 20): red where the rectangle drew and the bad record did not
+    COLORREF atMiddle;   // pixel (20, 20): red where the rectangle drew and the bad record did not
 };
 
 TEST_F(MetafilePlayerTest, HostileRecordsArePassedOverOrEndTheWalk)
@@ -597,7 +590,7 @@ TEST_F(MetafilePlayerTest, HostileRecordsArePassedOverOrEndTheWalk)
         PictureEntry entry = Rasterize(c.kind, 40, 40, c.bytes);
         ExpectCorePicture(entry, 40, 40);
         if (entry.data) {
-            EXPECT_EQ(c.atMiddle, CorePicturePixel(entry, 20, 20));
+            EXPECT_EQ(c.atMiddle, PackedDibPixel(entry.data, 20, 20));
         }
         FreeAndNull(&entry.data);
         EXPECT_EQ(blocks, CountLiveBlocks());

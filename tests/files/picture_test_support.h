@@ -1,9 +1,10 @@
-// Shared by the picture tests: bytes placed against an inaccessible page, so
-// that a read or write past their end faults; fixture files; and the pixels of
-// a picture in the kept 24-bit form.
+// Shared by the picture tests: fixture files, picture entries owned by the
+// model, and the measures of a picture in the kept 24-bit form.
 #pragma once
 
 #include "files/files.h"
+#include "tests/common/drawing_support.h"
+#include "tests/common/guarded_memory.h"
 #include "tests/common/test_support.h"
 
 #include <stdio.h>
@@ -15,46 +16,6 @@
 #ifndef CELLVANE_TEST_DATA
 #error "CELLVANE_TEST_DATA must name the folder of the test data"
 #endif
-
-// A block whose last byte is followed by a PAGE_NOACCESS page. Place() copies
-// bytes to its end; Reserve() gives room of a size, filled with a byte.
-class GuardedBlock {
-public:
-    GuardedBlock() = default;
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-    ~GuardedBlock() { Release(); }
-
-    uint8_t* Reserve(size_t size, uint8_t fill = 0)
-    {
-        Release();
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        size_t page = info.dwPageSize;
-        size_t pages = (size + page - 1) / page + 1;
-        base = (uint8_t*)VirtualAlloc(NULL, pages * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        if (!base) return NULL;
-        DWORD old;
-        VirtualProtect(base + (pages - 1) * page, page, PAGE_NOACCESS, &old);
-        uint8_t* at = base + (pages - 1) * page - size;
-        memset(at, fill, size);
-        return at;
-    }
-    const uint8_t* Place(const std::vector<uint8_t>& bytes)
-    {
-        uint8_t* at = Reserve(bytes.size());
-        if (at && !bytes.empty()) memcpy(at, bytes.data(), bytes.size());
-        return at;
-    }
-
-private:
-    void Release()
-    {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
-        base = NULL;
-    }
-    uint8_t* base = NULL;
-};
 
 inline std::vector<uint8_t> ReadPictureFixture(const char* name)
 {
@@ -81,31 +42,9 @@ inline PictureEntry MakePictureEntry(uint32_t type, const std::vector<uint8_t>& 
     return entry;
 }
 
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-
 // Width and height from the core header of a kept picture.
 inline int CorePictureWidth(const PictureEntry& entry) { return ReadPictureU16(entry.data + 4); }
 inline int CorePictureHeight(const PictureEntry& entry) { return ReadPictureU16(entry.data + 6); }
-
-// The pixel at (x, y), y counted from the top, of 24-bit rows bottom row first.
-inline Rgb PixelOfRows(const uint8_t* rows, int width, int height, int x, int y)
-{
-    const uint8_t* p = rows + (size_t)(height - 1 - y) * ((3 * width + 3) & ~3) + 3 * x;
-    return {p[2], p[1], p[0]};
-}
-
-inline Rgb CorePicturePixel(const PictureEntry& entry, int x, int y)
-{
-    return PixelOfRows(entry.data + 12, CorePictureWidth(entry), CorePictureHeight(entry), x, y);
-}
 
 // Checks that the entry is a kept picture: type 7, core header of 24 bits
 // with planes 1, and a size that holds exactly its rows.

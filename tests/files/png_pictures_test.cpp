@@ -41,21 +41,21 @@ uint32_t Sample(const PngSource& s, int x, int y, int c)
     return v & ((1u << s.depth) - 1);
 }
 
-Rgb PaletteColour(int i)
+COLORREF PaletteColour(int i)
 {
-    return {(i * 47) & 255, (i * 113 + 20) & 255, 255 - i};
+    return RGB((i * 47) & 255, (i * 113 + 20) & 255, 255 - i);
 }
 
 // The colour that the decoded pixel must show.
-Rgb ExpectedColour(const PngSource& s, int x, int y)
+COLORREF ExpectedColour(const PngSource& s, int x, int y)
 {
     if (s.colourType == PNG_COLOR_TYPE_PALETTE) return PaletteColour(Sample(s, x, y, 0));
     auto level = [&](int c) {
         uint32_t v = Sample(s, x, y, c);
         return (int)(s.depth == 16 ? v >> 8 : v * 255 / ((1u << s.depth) - 1));
     };
-    if (s.colourType & PNG_COLOR_MASK_COLOR) return {level(0), level(1), level(2)};
-    return {level(0), level(0), level(0)};
+    if (s.colourType & PNG_COLOR_MASK_COLOR) return RGB(level(0), level(1), level(2));
+    return RGB(level(0), level(0), level(0));
 }
 
 // The filtered rows (filter byte 0) of the image, not interlaced.
@@ -106,8 +106,8 @@ std::vector<uint8_t> PngPaletteBody(int size)
 {
     std::vector<uint8_t> body;
     for (int i = 0; i < size; i++) {
-        Rgb c = PaletteColour(i);
-        body.insert(body.end(), {(uint8_t)c.red, (uint8_t)c.green, (uint8_t)c.blue});
+        COLORREF c = PaletteColour(i);
+        body.insert(body.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
     }
     return body;
 }
@@ -157,8 +157,8 @@ std::vector<uint8_t> WritePngWithLibpng(const PngSource& s)
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (int i = 0; i < s.paletteSize; i++) {
-        Rgb c = PaletteColour(i);
-        palette.push_back({(png_byte)c.red, (png_byte)c.green, (png_byte)c.blue});
+        COLORREF c = PaletteColour(i);
+        palette.push_back({GetRValue(c), GetGValue(c), GetBValue(c)});
     }
     if (s.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), s.paletteSize);
     png_write_info(png, info);
@@ -175,22 +175,6 @@ std::vector<uint8_t> WritePngWithLibpng(const PngSource& s)
 // ---------------------------------------------------------------------------
 // Reading DIBs
 // ---------------------------------------------------------------------------
-
-// The colour of pixel (x, y), top row first, of a DIB with a 40-byte header,
-// its colour table and rows of 1, 4, 8 or 24 bits.
-Rgb DibPixel(const uint8_t* dib, int x, int y)
-{
-    int width = ReadPictureI32(dib + 4), height = ReadPictureI32(dib + 8);
-    int bits = ReadPictureU16(dib + 14);
-    uint32_t colours = ReadPictureU32(dib + 32);
-    uint32_t rowSize = ((uint32_t)width * bits + 31) / 32 * 4;
-    const uint8_t* row = dib + 40 + 4 * colours + (size_t)(height - 1 - y) * rowSize;
-    if (bits == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-    int index = (row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1 << bits) - 1);
-    if ((uint32_t)index >= colours) return {-1, -1, -1};
-    const uint8_t* entry = dib + 40 + 4 * index;
-    return {entry[2], entry[1], entry[0]};
-}
 
 class PngPicturesTest : public ModelTest {};
 
@@ -248,13 +232,13 @@ TEST_F(PngPicturesTest, EachColourTypeDecodesToItsDibForm)
         EXPECT_EQ(40 + 4 * c.paletteLength + rowSize * s.height, job.resultSize);
         for (int i = 0; i < c.paletteLength && s.colourType != PNG_COLOR_TYPE_PALETTE; i++) {
             int grey = i * 255 / (c.paletteLength - 1);
-            EXPECT_EQ((Rgb{grey, grey, grey}), (Rgb{dib[40 + 4 * i + 2], dib[40 + 4 * i + 1], dib[40 + 4 * i]})) << i;
+            EXPECT_EQ(RGB(grey, grey, grey), RGB(dib[40 + 4 * i + 2], dib[40 + 4 * i + 1], dib[40 + 4 * i])) << i;
         }
         int wrong = 0;
         for (int y = 0; y < s.height; y++)
             for (int x = 0; x < s.width; x++) {
-                if (ExpectedColour(s, x, y) == DibPixel(dib, x, y)) continue;
-                if (wrong++ < 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << DibPixel(dib, x, y);
+                if (ExpectedColour(s, x, y) == PackedDibPixel(dib, x, y)) continue;
+                if (wrong++ < 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << PackedDibPixel(dib, x, y);
             }
         FreeAndNull(&job.result);
         EXPECT_EQ(blocks, CountLiveBlocks());
@@ -536,7 +520,7 @@ struct HandDib {
     uint32_t used;
     std::vector<uint8_t> table;
     std::function<uint32_t(int x, int y)> pixel;
-    std::function<Rgb(int x, int y)> colour;
+    std::function<COLORREF(int x, int y)> colour;
 };
 
 std::vector<uint8_t> BuildHandDib(const HandDib& d)
@@ -572,8 +556,11 @@ std::vector<uint8_t> QuadTable(int count)
 {
     std::vector<uint8_t> table;
     for (int i = 0; i < count; i++) {
-        Rgb c = PaletteColour(i);
-        table.insert(table.end(), {(uint8_t)c.blue, (uint8_t)c.green, (uint8_t)c.red, 0});
+        COLORREF c = PaletteColour(i);
+        table.push_back(GetBValue(c));
+        table.push_back(GetGValue(c));
+        table.push_back(GetRValue(c));
+        table.push_back(0);
     }
     return table;
 }
@@ -582,8 +569,10 @@ std::vector<uint8_t> TripleTable(int count)
 {
     std::vector<uint8_t> table;
     for (int i = 0; i < count; i++) {
-        Rgb c = PaletteColour(i);
-        table.insert(table.end(), {(uint8_t)c.blue, (uint8_t)c.green, (uint8_t)c.red});
+        COLORREF c = PaletteColour(i);
+        table.push_back(GetBValue(c));
+        table.push_back(GetGValue(c));
+        table.push_back(GetRValue(c));
     }
     return table;
 }
@@ -602,22 +591,22 @@ uint32_t Indexed(int x, int y, int colours)
     return (uint32_t)(x * 5 + y * 3) % colours;
 }
 
-Rgb TrueColour(int x, int y)
+COLORREF TrueColour(int x, int y)
 {
-    return {(x * 40 + y) & 255, (y * 60) & 255, (200 - x * 9) & 255};
+    return RGB((x * 40 + y) & 255, (y * 60) & 255, (200 - x * 9) & 255);
 }
 
 uint32_t PackTrueColour(int x, int y)
 {
-    Rgb c = TrueColour(x, y);
-    return (uint32_t)(c.blue | c.green << 8 | c.red << 16);
+    COLORREF c = TrueColour(x, y);
+    return (uint32_t)(GetBValue(c) | GetGValue(c) << 8 | GetRValue(c) << 16);
 }
 
 // Colours whose 5- and 6-bit forms widen back to themselves: 0 or 255 each.
-Rgb ExtremeColour(int x, int y)
+COLORREF ExtremeColour(int x, int y)
 {
     int v = x + 2 * y;
-    return {v & 1 ? 255 : 0, v & 2 ? 255 : 0, v & 4 ? 255 : 0};
+    return RGB(v & 1 ? 255 : 0, v & 2 ? 255 : 0, v & 4 ? 255 : 0);
 }
 
 TEST_F(PngPicturesTest, StoredDibsBecomeTheKeptForm)
@@ -638,14 +627,16 @@ TEST_F(PngPicturesTest, StoredDibsBecomeTheKeptForm)
         {"32 bits", {40, 4, 3, 32, BI_RGB, 0, {}, PackTrueColour, TrueColour}},
         {"16 bits 5-5-5", {40, 4, 2, 16, BI_RGB, 0, {},
                            [](int x, int y) {
-                               Rgb c = ExtremeColour(x, y);
-                               return (uint32_t)((c.red ? 31 << 10 : 0) | (c.green ? 31 << 5 : 0) | (c.blue ? 31 : 0));
+                               COLORREF c = ExtremeColour(x, y);
+                               return (uint32_t)((GetRValue(c) ? 31 << 10 : 0) | (GetGValue(c) ? 31 << 5 : 0) |
+                                                 (GetBValue(c) ? 31 : 0));
                            },
                            ExtremeColour}},
         {"16 bits 5-6-5 masks", {40, 4, 2, 16, BI_BITFIELDS, 0, MaskTable(0xF800, 0x07E0, 0x001F),
                                  [](int x, int y) {
-                                     Rgb c = ExtremeColour(x, y);
-                                     return (uint32_t)((c.red ? 31 << 11 : 0) | (c.green ? 63 << 5 : 0) | (c.blue ? 31 : 0));
+                                     COLORREF c = ExtremeColour(x, y);
+                                     return (uint32_t)((GetRValue(c) ? 31 << 11 : 0) | (GetGValue(c) ? 63 << 5 : 0) |
+                                                       (GetBValue(c) ? 31 : 0));
                                  },
                                  ExtremeColour}},
         {"8-bit core header", {12, 6, 3, 8, BI_RGB, 0, TripleTable(256), indexed(256), paletted(256)}},
@@ -659,7 +650,7 @@ TEST_F(PngPicturesTest, StoredDibsBecomeTheKeptForm)
         ExpectCorePicture(entry, c.dib.width, height);
         for (int y = 0; entry.data && y < height; y++)
             for (int x = 0; x < c.dib.width; x++)
-                EXPECT_EQ(c.dib.colour(x, y), CorePicturePixel(entry, x, y)) << "(" << x << ", " << y << ")";
+                EXPECT_EQ(c.dib.colour(x, y), PackedDibPixel(entry.data, x, y)) << "(" << x << ", " << y << ")";
         FreeAndNull(&entry.data);
         EXPECT_EQ(blocks, CountLiveBlocks());
     }
@@ -676,7 +667,7 @@ TEST_F(PngPicturesTest, DecodedPngBecomesTheKeptForm)
     ASSERT_EQ(1, ConvertDibPicture(&entry));
     ExpectCorePicture(entry, 11, 3);
     for (int y = 0; entry.data && y < 3; y++)
-        for (int x = 0; x < 11; x++) EXPECT_EQ(ExpectedColour(s, x, y), CorePicturePixel(entry, x, y));
+        for (int x = 0; x < 11; x++) EXPECT_EQ(ExpectedColour(s, x, y), PackedDibPixel(entry.data, x, y));
     FreeAndNull(&entry.data);
 }
 

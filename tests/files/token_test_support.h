@@ -5,7 +5,8 @@
 #pragma once
 
 #include "files/files.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/cell_support.h"
 
 #include <string>
 #include <vector>
@@ -43,38 +44,11 @@ inline std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uin
     return a;
 }
 
-// Bytes that end exactly where a readable page ends: the page after them
-// cannot be read, so a reader that steps past its length faults.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(const std::vector<uint8_t>& bytes)
-    {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page = info.dwPageSize;
-        base = (uint8_t*)VirtualAlloc(NULL, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        DWORD old;
-        VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
-        size = (int)bytes.size();
-        if (size > 0) memcpy(base + page - size, bytes.data(), bytes.size());
-    }
-    ~GuardedBytes() { VirtualFree(base, 0, MEM_RELEASE); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    const uint8_t* data() const { return base + page - size; }
-    int length() const { return size; }
-
-private:
-    uint8_t* base;
-    size_t page;
-    int size;
-};
-
 // The text of tokens followed by their constant-array data, read from guarded bytes.
 inline std::wstring TextOfTokens(const std::vector<uint8_t>& tokens, const std::vector<uint8_t>& data, int version,
                                  FormulaTokenSource source = TOKENS_FROM_COMPILER, int baseRow = 0, int baseColumn = 0)
 {
-    GuardedBytes bytes(Joined(tokens, data));
+    GuardedBlock bytes(Joined(tokens, data));
     return FormulaFromTokens(bytes.data(), (uint16_t)tokens.size(), bytes.length(), (uint16_t)baseRow,
                              (uint8_t)baseColumn, version, source);
 }

@@ -1,12 +1,14 @@
 // The scalar math and trigonometry routines, the factorial, binomial and angle
 // cores, and the random-number generator.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
 
 #include <math.h>
 
+namespace {
+
 class ArithmeticTest : public ModelTest {};
 
-static const double PI_DOUBLE = 3.141592653589793;
+const double PI_DOUBLE = 3.141592653589793;
 
 TEST_F(ArithmeticTest, RoundsTheDecimalNumberTheUserSees)
 {
@@ -42,7 +44,7 @@ TEST_F(ArithmeticTest, RoundsTheDecimalNumberTheUserSees)
         {"ODD(-2)", Fn_ODD, {NumArg(-2)}, IsNumber(-3)},
         {"ODD(1)", Fn_ODD, {NumArg(1)}, IsNumber(1)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, MultiplesRemaindersAndQuotients)
@@ -76,7 +78,7 @@ TEST_F(ArithmeticTest, MultiplesRemaindersAndQuotients)
         {"QUOTIENT(0.7,0.1)", Fn_QUOTIENT, {NumArg(0.7), NumArg(0.1)}, IsNumber(7)},
         {"QUOTIENT(1e10,3)", Fn_QUOTIENT, {NumArg(1e10), NumArg(3)}, IsNumber(3333333333.0)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, PowersRootsAndLogarithms)
@@ -115,7 +117,7 @@ TEST_F(ArithmeticTest, PowersRootsAndLogarithms)
         {"LOG(0,2)", Fn_LOG, {NumArg(0), NumArg(2)}, IsError(ERR_NUM)},
         {"LOG(8,-2)", Fn_LOG, {NumArg(8), NumArg(-2)}, IsError(ERR_NUM)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, AnglesAndCircularAndHyperbolicFunctions)
@@ -157,7 +159,7 @@ TEST_F(ArithmeticTest, AnglesAndCircularAndHyperbolicFunctions)
         {"FISHER(0.5)", Fn_FISHER, {NumArg(0.5)}, IsNumber(0.5493061443340548, 1e-15)},
         {"FISHER(1)", Fn_FISHER, {NumArg(1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, FactorialsAndCombinations)
@@ -181,7 +183,7 @@ TEST_F(ArithmeticTest, FactorialsAndCombinations)
         {"COMBIN(2e9,1e9) overflows", Fn_COMBIN, {NumArg(2e9), NumArg(1e9)}, IsError(ERR_NUM)},
         {"COMBIN(1e10,1) beyond 32 bits", Fn_COMBIN, {NumArg(1e10), NumArg(1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 
     EXPECT_EQ(120, ComputeFactorial(5));
     EXPECT_EQ(1, ComputeFactorial(0));
@@ -189,6 +191,39 @@ TEST_F(ArithmeticTest, FactorialsAndCombinations)
     EXPECT_TRUE(isinf(ComputeFactorial(171)));
     EXPECT_EQ(1, ComputeBinomialCoefficient(7, 0));
     EXPECT_EQ(0, ComputeBinomialCoefficient(3, 2000000000));  // the product reaches 0 early
+}
+
+// The two 32-bit conversions part at the edges: the checked one refuses a
+// number whose whole part does not fit, the saturating one clamps it.
+TEST_F(ArithmeticTest, TruncateToInt32RefusesWhatSaturateToInt32Clamps)
+{
+    static const struct {
+        double number;
+        int fits;           // TruncateToInt32's return
+        int32_t truncated;  // its *out when it fits
+        int32_t saturated;  // SaturateToInt32
+    } cases[] = {
+        {0.0, 1, 0, 0},
+        {1.9, 1, 1, 1},
+        {-1.9, 1, -1, -1},
+        {2147483647.0, 1, INT32_MAX, INT32_MAX},
+        {2147483647.9, 1, INT32_MAX, INT32_MAX},
+        {2147483648.0, 0, 0, INT32_MAX},
+        {-2147483648.0, 1, INT32_MIN, INT32_MIN},
+        {-2147483648.9, 1, INT32_MIN, INT32_MIN},
+        {-2147483649.0, 0, 0, INT32_MIN},
+        {1e300, 0, 0, INT32_MAX},
+        {HUGE_VAL, 0, 0, INT32_MAX},
+        {-HUGE_VAL, 0, 0, INT32_MIN},
+        {NAN, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number);
+        int32_t out = 12345;
+        EXPECT_EQ(c.fits, TruncateToInt32(c.number, &out));
+        EXPECT_EQ(c.fits ? c.truncated : 12345, out);  // untouched when it does not fit
+        EXPECT_EQ(c.saturated, SaturateToInt32(c.number));
+    }
 }
 
 TEST_F(ArithmeticTest, AngleOfAPoint)
@@ -240,7 +275,7 @@ TEST_F(ArithmeticTest, RandomNumbersStayBelowOne)
         {"RANDBETWEEN(6,1)", Fn_RANDBETWEEN, {NumArg(6), NumArg(1)}, IsError(ERR_NUM)},
         {"RANDBETWEEN(2.9,2.1)", Fn_RANDBETWEEN, {NumArg(2.9), NumArg(2.1)}, IsNumber(2)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
@@ -263,7 +298,7 @@ TEST_F(ArithmeticTest, RoundsHalvesAwayFromZero)
         // 0.15 / 0.1 is 1.4999999999999998 in binary.
         {"MROUND(0.15,0.1)", Fn_MROUND, {NumArg(0.15), NumArg(0.1)}, IsNumber(0.2, 1e-15)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 }
 
 TEST_F(ArithmeticTest, DivisorsAndMultiples)
@@ -286,7 +321,7 @@ TEST_F(ArithmeticTest, DivisorsAndMultiples)
         {"LCM(1e20)", Fn_LCM, {NumArg(1e20)}, IsError(ERR_NUM)},
         {"LCM(3,#DIV/0!)", Fn_LCM, {NumArg(3), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 
     // Numbers inside arrays count as given one by one.
     CellValue items[3] = {};
@@ -333,7 +368,7 @@ TEST_F(ArithmeticTest, RomanNumeralsInTheirForms)
         {"ROMAN(499,\"x\")", Fn_ROMAN, {NumArg(499), TextArg(L"x")}, IsError(ERR_VALUE)},
         {"ROMAN(499,#DIV/0!)", Fn_ROMAN, {NumArg(499), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
     };
-    RunRoutineCasesAsFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCasesAsFormulas(cases);
 
     static const RoutineArg args[] = {NumArg(12)};
     ExpectNotAvailableWithoutMemory(Fn_ROMAN, args, 1);
@@ -368,5 +403,7 @@ TEST_F(ArithmeticTest, SampleFormulasThroughTheCatalogue)
         {L"ROUND(1.005,2)", IsNumber(1.01)},
         {L"GCD(12,18,0)", IsNumber(6)},
     };
-    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
+
+}  // namespace

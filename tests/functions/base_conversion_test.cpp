@@ -1,6 +1,8 @@
 // The base conversions with their two's complement and places rules, DELTA,
 // GESTEP and FACTDOUBLE, called directly with converted argument slots.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
+
+namespace {
 
 class BaseConversionTest : public ModelTest {};
 
@@ -45,7 +47,7 @@ TEST_F(BaseConversionTest, ReadsSourcesOfEachBase)
         {"HEX2DEC with a space", Fn_HEX2DEC, {TextArg(L"A5 ")}, IsError(ERR_NUM)},
         {"HEX2DEC of eleven digits", Fn_HEX2DEC, {TextArg(L"00000000001")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BaseConversionTest, WritesDigitsPlacesAndTwosComplement)
@@ -110,7 +112,7 @@ TEST_F(BaseConversionTest, WritesDigitsPlacesAndTwosComplement)
         {"OCT2HEX of ten sevens", Fn_OCT2HEX, {NumArg(7777777777.0)}, IsText(L"FFFFFFFFFF")},
         {"OCT2HEX(7000000000)", Fn_OCT2HEX, {NumArg(7000000000.0)}, IsText(L"FFF8000000")},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BaseConversionTest, TextResultWithoutMemoryIsNotAvailable)
@@ -144,7 +146,7 @@ TEST_F(BaseConversionTest, StepTestsAndDoubleFactorial)
         {"FACTDOUBLE(400)", Fn_FACTDOUBLE, {NumArg(400)}, IsError(ERR_NUM)},
         {"FACTDOUBLE(1e12)", Fn_FACTDOUBLE, {NumArg(1e12)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 // Values that two other spreadsheet programs computed, among them conversions of
@@ -169,5 +171,7 @@ TEST_F(BaseConversionTest, SampleFormulasThroughTheCatalogue)
         {L"BESSELK(2,2)", IsNumber(0.25375975456605586, 1e-9)},
         {L"DEC2BIN(-1)", IsText(L"1111111111")},
     };
-    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
+
+}  // namespace

@@ -1,10 +1,12 @@
 // The Bessel functions against standard values, their refusals, and the
 // trapezoid error functions.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
+
+namespace {
 
 class BesselErfTest : public ModelTest {};
 
-static const double STANDARD = 1e-9;  // relative agreement with the standard values
+const double STANDARD = 1e-9;  // relative agreement with the standard values
 
 TEST_F(BesselErfTest, ModifiedBesselFunctionsMatchStandardValues)
 {
@@ -54,7 +56,7 @@ TEST_F(BesselErfTest, ModifiedBesselFunctionsMatchStandardValues)
         {"BESSELK(-1,1)", Fn_BESSELK, {NumArg(-1), NumArg(1)}, IsError(ERR_NUM)},
         {"BESSELK(1,-1)", Fn_BESSELK, {NumArg(1), NumArg(-1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, BesselFunctionsOfTheFirstAndSecondKind)
@@ -77,7 +79,7 @@ TEST_F(BesselErfTest, BesselFunctionsOfTheFirstAndSecondKind)
         {"BESSELY(1,-1)", Fn_BESSELY, {NumArg(1), NumArg(-1)}, IsError(ERR_NUM)},
         {"BESSELY(0.1,500) overflows", Fn_BESSELY, {NumArg(0.1), NumArg(500)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, ErrorFunctionsByTheTrapezoidRule)
@@ -101,7 +103,7 @@ TEST_F(BesselErfTest, ErrorFunctionsByTheTrapezoidRule)
         {"ERFC(0)", Fn_ERFC, {NumArg(0)}, IsNumber(1)},
         {"ERFC(-1)", Fn_ERFC, {NumArg(-1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(BesselErfTest, ComplementNeverFallsBelowZero)
@@ -118,3 +120,5 @@ TEST_F(BesselErfTest, ComplementNeverFallsBelowZero)
         EXPECT_GE(erfc.value.number, 0);
     }
 }
+
+}  // namespace

@@ -1,8 +1,10 @@
 // Complex-number texts: reading and writing them under the regional decimal
 // separator, and the COMPLEX and IM... routines.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
 
 #include <string.h>
+
+namespace {
 
 // Each test runs with "." as the decimal separator unless it sets another; the
 // regional settings are put back afterwards.
@@ -27,7 +29,7 @@ protected:
     }
 };
 
-static const double PI_DOUBLE = 3.141592653589793;
+const double PI_DOUBLE = 3.141592653589793;
 
 TEST_F(ComplexNumbersTest, ParsesComplexTexts)
 {
@@ -69,7 +71,7 @@ TEST_F(ComplexNumbersTest, ParsesComplexTexts)
         {L"ii", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DescribeText(c.text));
+        SCOPED_TRACE(testing::Message() << c.text);
         double real = -7, imaginary = -7;
         WCHAR suffix = L'?';
         ASSERT_EQ(c.parsed, ParseComplexText(c.text, &real, &imaginary, &suffix));
@@ -99,7 +101,7 @@ TEST_F(ComplexNumbersTest, FormatsWithTheRegionalDecimalSeparator)
         {"IMREAL(,25j)", Fn_IMREAL, {TextArg(L",25j")}, IsNumber(0)},
         {"IMAGINARY(,25j)", Fn_IMAGINARY, {TextArg(L",25j")}, IsNumber(0.25)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, BuildsAndTakesApartComplexNumbers)
@@ -130,7 +132,7 @@ TEST_F(ComplexNumbersTest, BuildsAndTakesApartComplexNumbers)
         {"IMCONJUGATE(-2j)", Fn_IMCONJUGATE, {TextArg(L"-2j")}, IsText(L"2j")},
         {"IMCONJUGATE(3+4)", Fn_IMCONJUGATE, {TextArg(L"3+4")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, ComputesOnOneComplexNumber)
@@ -157,7 +159,7 @@ TEST_F(ComplexNumbersTest, ComputesOnOneComplexNumber)
         {"IMSQRT(4)", Fn_IMSQRT, {TextArg(L"4")}, IsText(L"2")},
         {"IMSQRT(-3-4j)", Fn_IMSQRT, {TextArg(L"-3-4j")}, IsText(L"1-2j")},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, CombinesTwoComplexNumbers)
@@ -173,7 +175,7 @@ TEST_F(ComplexNumbersTest, CombinesTwoComplexNumbers)
         {"IMSUB(1,1+4i)", Fn_IMSUB, {TextArg(L"1"), TextArg(L"1+4j")}, IsText(L"-4j")},
         {"IMSUB(1,y)", Fn_IMSUB, {TextArg(L"1"), TextArg(L"y")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, SumsAndProductsOverArguments)
@@ -191,7 +193,7 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverArguments)
         {"IMPRODUCT(2i,FALSE)", Fn_IMPRODUCT, {TextArg(L"2i"), BoolArg(0)}, IsText(L"0")},
         {"IMPRODUCT(i,j)", Fn_IMPRODUCT, {TextArg(L"i"), TextArg(L"j")}, IsError(ERR_VALUE)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
@@ -199,16 +201,11 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
     // A1 holds the text 1+i and A3 the number 2, as computed values; A2 stays blank.
     ASSERT_EQ(1, CreateWorkbook(NULL));
     for (int row : {0, 2}) {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, row == 0 ? L"1+i" : L"2"));
-        ASSERT_EQ(1, SetCellText(0, row, 0, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-        int index = 0;
-        ASSERT_EQ(1, FindCell(&SheetGrid(0)->cells, row, 0, &index));
-        Cell* cell = (Cell*)SheetGrid(0)->cells.items[index];
+        ASSERT_EQ(1, EnterCellText(0, row, 0, row == 0 ? L"1+i" : L"2"));
+        Cell* cell = CellAt(0, row, 0);
+        ASSERT_NE(nullptr, cell);
         FreeCellValue(&cell->value);
-        cell->value.type = row == 0 ? VAL_TEXT : VAL_NUMBER;
-        if (row == 0) ASSERT_EQ(1, DupString(&cell->value.text, L"1+i"));
-        else cell->value.number = 2;
+        cell->value = row == 0 ? TextValue(L"1+i") : NumberValue(2);
         cell->state = CS_VALUE_VALID;
     }
     static const struct {
@@ -216,7 +213,7 @@ TEST_F(ComplexNumbersTest, SumsAndProductsOverARangeWithABlankCell)
         const wchar_t* expected;
     } cases[] = {{Fn_IMPRODUCT, L"0"}, {Fn_IMSUM, L"3+i"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(DescribeText(c.expected));
+        SCOPED_TRACE(c.expected);
         CellValue slots[30] = {};
         slots[0].type = VAL_AREA;
         slots[0].area.area = {0, {0, 0, 2, 0}};  // A1:A3
@@ -233,3 +230,5 @@ TEST_F(ComplexNumbersTest, TextResultWithoutMemoryIsNotAvailable)
     static const RoutineArg args[] = {NumArg(3), NumArg(4)};
     ExpectNotAvailableWithoutMemory(Fn_COMPLEX, args, 2);
 }
+
+}  // namespace

@@ -2,64 +2,30 @@
 // operator, COUNTIF over a column of mixed values, and records against
 // criteria ranges as the advanced filter asks.
 #include "functions/criteria.h"
-#include "tests/functions/sheet_formula_support.h"
+#include "tests/common/routine_support.h"
 
 namespace {
 
-// A criterion or a cell value, built fresh for each row.
-struct ValueSpec {
-    uint16_t type;
-    double number;
-    const wchar_t* text;
-};
-
-constexpr ValueSpec EMPTY = {VAL_EMPTY, 0, nullptr};
-constexpr ValueSpec ARRAY = {VAL_ARRAY, 5, nullptr};  // a one-element array holding the number
-constexpr ValueSpec Num(double value) { return {VAL_NUMBER, value, nullptr}; }
-constexpr ValueSpec Text(const wchar_t* text) { return {VAL_TEXT, 0, text}; }
-constexpr ValueSpec Bool(int value) { return {VAL_LOGICAL, (double)value, nullptr}; }
-constexpr ValueSpec Error(ErrorCode code) { return {VAL_ERROR, (double)code, nullptr}; }
-
-CellValue MakeValue(const ValueSpec& spec)
-{
-    switch (spec.type) {
-    case VAL_NUMBER: return NumberValue(spec.number);
-    case VAL_TEXT: return TextValue(spec.text);
-    case VAL_LOGICAL: return LogicalValue((int)spec.number);
-    case VAL_ERROR: return ErrorValue((ErrorCode)(int)spec.number);
-    case VAL_ARRAY: {
-        CellValue value = {};
-        EXPECT_EQ(1, AllocZeroed(&value.array.items, sizeof(CellValue)));
-        value.array.items[0] = NumberValue(spec.number);
-        value.array.rows = 1;
-        value.array.columns = 1;
-        value.type = VAL_ARRAY;
-        return value;
-    }
-    default: {
-        CellValue value = {};
-        value.type = VAL_EMPTY;
-        return value;
-    }
-    }
-}
+// An empty criterion or cell, and a one-element array holding the number 5.
+const RoutineArg EMPTY = EmptyArg();
+const RoutineArg ARRAY = ArrayArg(1, 1, {5});
 
 struct MatchCase {
     const char* label;
-    ValueSpec criterion;
-    ValueSpec value;
+    RoutineArg criterion;
+    RoutineArg value;
     int expected;
 };
 
-class CriteriaTest : public SheetFormulaTest {
+class CriteriaTest : public FormulaTest {
 protected:
     static void RunMatchCases(const MatchCase* cases, size_t count)
     {
         for (size_t i = 0; i < count; i++) {
             const MatchCase& c = cases[i];
             SCOPED_TRACE(c.label);
-            CellValue criterion = MakeValue(c.criterion);
-            CellValue value = MakeValue(c.value);
+            CellValue criterion = MakeArgValue(c.criterion);
+            CellValue value = MakeArgValue(c.value);
             EXPECT_EQ(c.expected, MatchCriterion(&criterion, &value));
             FreeCellValue(&criterion);
             FreeCellValue(&value);
@@ -70,33 +36,33 @@ protected:
 TEST_F(CriteriaTest, CriteriaThatAreNotText)
 {
     static const MatchCase cases[] = {
-        {"empty criterion, number 0", EMPTY, Num(0), 1},
-        {"empty criterion, number 5", EMPTY, Num(5), 0},
+        {"empty criterion, number 0", EMPTY, NumArg(0), 1},
+        {"empty criterion, number 5", EMPTY, NumArg(5), 0},
         {"empty criterion, empty cell", EMPTY, EMPTY, 0},
-        {"empty criterion, empty text", EMPTY, Text(L""), 0},
-        {"empty criterion, text 0", EMPTY, Text(L"0"), 0},
-        {"empty criterion, FALSE", EMPTY, Bool(0), 0},
+        {"empty criterion, empty text", EMPTY, TextArg(L""), 0},
+        {"empty criterion, text 0", EMPTY, TextArg(L"0"), 0},
+        {"empty criterion, FALSE", EMPTY, BoolArg(0), 0},
 
-        {"5, number 5", Num(5), Num(5), 1},
-        {"5, a hair above 5: no tolerance", Num(5), Num(5.000000000000001), 0},
-        {"5, text 5", Num(5), Text(L"5"), 1},
-        {"5, text 5.0", Num(5), Text(L"5.0"), 1},
-        {"5, text abc", Num(5), Text(L"abc"), 0},
-        {"1, TRUE", Num(1), Bool(1), 0},
-        {"0, empty cell", Num(0), EMPTY, 0},
-        {"5, an array holding 5", Num(5), ARRAY, 0},
+        {"5, number 5", NumArg(5), NumArg(5), 1},
+        {"5, a hair above 5: no tolerance", NumArg(5), NumArg(5.000000000000001), 0},
+        {"5, text 5", NumArg(5), TextArg(L"5"), 1},
+        {"5, text 5.0", NumArg(5), TextArg(L"5.0"), 1},
+        {"5, text abc", NumArg(5), TextArg(L"abc"), 0},
+        {"1, TRUE", NumArg(1), BoolArg(1), 0},
+        {"0, empty cell", NumArg(0), EMPTY, 0},
+        {"5, an array holding 5", NumArg(5), ARRAY, 0},
 
-        {"TRUE, TRUE", Bool(1), Bool(1), 1},
-        {"TRUE, FALSE", Bool(1), Bool(0), 0},
-        {"TRUE, number 1", Bool(1), Num(1), 0},
-        {"TRUE, text TRUE", Bool(1), Text(L"TRUE"), 0},
-        {"FALSE, empty cell", Bool(0), EMPTY, 0},
+        {"TRUE, TRUE", BoolArg(1), BoolArg(1), 1},
+        {"TRUE, FALSE", BoolArg(1), BoolArg(0), 0},
+        {"TRUE, number 1", BoolArg(1), NumArg(1), 0},
+        {"TRUE, text TRUE", BoolArg(1), TextArg(L"TRUE"), 0},
+        {"FALSE, empty cell", BoolArg(0), EMPTY, 0},
 
-        {"#N/A, #N/A", Error(ERR_NA), Error(ERR_NA), 1},
-        {"#N/A, #VALUE!", Error(ERR_NA), Error(ERR_VALUE), 0},
-        {"#N/A, text #N/A", Error(ERR_NA), Text(L"#N/A"), 0},
+        {"#N/A, #N/A", ErrorArg(ERR_NA), ErrorArg(ERR_NA), 1},
+        {"#N/A, #VALUE!", ErrorArg(ERR_NA), ErrorArg(ERR_VALUE), 0},
+        {"#N/A, text #N/A", ErrorArg(ERR_NA), TextArg(L"#N/A"), 0},
 
-        {"array criterion, number 5", ARRAY, Num(5), 0},
+        {"array criterion, number 5", ARRAY, NumArg(5), 0},
         {"array criterion, array", ARRAY, ARRAY, 0},
     };
     RunMatchCases(cases, sizeof cases / sizeof cases[0]);
@@ -105,50 +71,50 @@ TEST_F(CriteriaTest, CriteriaThatAreNotText)
 TEST_F(CriteriaTest, EqualityAndPlainTextCriteria)
 {
     static const MatchCase cases[] = {
-        {"= alone, empty cell", Text(L"="), EMPTY, 1},
-        {"= alone, number 0", Text(L"="), Num(0), 0},
-        {"= alone, empty text", Text(L"="), Text(L""), 0},
-        {"=5, number 5", Text(L"=5"), Num(5), 1},
-        {"=5, text 5.0", Text(L"=5"), Text(L"5.0"), 1},
-        {"=5, empty cell", Text(L"=5"), EMPTY, 0},
-        {"=abc, ABC", Text(L"=abc"), Text(L"ABC"), 1},
-        {"=abc, abcd", Text(L"=abc"), Text(L"abcd"), 0},
-        {"=a*, ABC", Text(L"=a*"), Text(L"ABC"), 1},
-        {"=true, TRUE", Text(L"=true"), Bool(1), 1},
-        {"=true, FALSE", Text(L"=true"), Bool(0), 0},
-        {"=#n/a, #N/A", Text(L"=#n/a"), Error(ERR_NA), 1},
-        {"=5, an array", Text(L"=5"), ARRAY, 0},
+        {"= alone, empty cell", TextArg(L"="), EMPTY, 1},
+        {"= alone, number 0", TextArg(L"="), NumArg(0), 0},
+        {"= alone, empty text", TextArg(L"="), TextArg(L""), 0},
+        {"=5, number 5", TextArg(L"=5"), NumArg(5), 1},
+        {"=5, text 5.0", TextArg(L"=5"), TextArg(L"5.0"), 1},
+        {"=5, empty cell", TextArg(L"=5"), EMPTY, 0},
+        {"=abc, ABC", TextArg(L"=abc"), TextArg(L"ABC"), 1},
+        {"=abc, abcd", TextArg(L"=abc"), TextArg(L"abcd"), 0},
+        {"=a*, ABC", TextArg(L"=a*"), TextArg(L"ABC"), 1},
+        {"=true, TRUE", TextArg(L"=true"), BoolArg(1), 1},
+        {"=true, FALSE", TextArg(L"=true"), BoolArg(0), 0},
+        {"=#n/a, #N/A", TextArg(L"=#n/a"), ErrorArg(ERR_NA), 1},
+        {"=5, an array", TextArg(L"=5"), ARRAY, 0},
 
-        {"empty text, empty cell", Text(L""), EMPTY, 1},
-        {"empty text, empty text", Text(L""), Text(L""), 1},
-        {"empty text, number 0", Text(L""), Num(0), 0},
-        {"empty text, FALSE", Text(L""), Bool(0), 0},
-        {"5, number 5", Text(L"5"), Num(5), 1},
-        {"5, text 5", Text(L"5"), Text(L"5"), 1},
-        {"5, text 5.0", Text(L"5"), Text(L"5.0"), 1},
-        {"5, text abc", Text(L"5"), Text(L"abc"), 0},
-        {"50%, number 0.5", Text(L"50%"), Num(0.5), 1},
-        {"a date, its serial", Text(L"1/15/2024"), Num(45306), 1},
-        {"abc, ABC", Text(L"abc"), Text(L"ABC"), 1},
-        {"abc, abcd", Text(L"abc"), Text(L"abcd"), 0},
-        {"a*, ABC", Text(L"a*"), Text(L"ABC"), 1},
-        {"a*, bA: the whole text must match", Text(L"a*"), Text(L"bA"), 0},
-        {"?b, ab", Text(L"?b"), Text(L"ab"), 1},
-        {"?b, b", Text(L"?b"), Text(L"b"), 0},
-        {"~*, *", Text(L"~*"), Text(L"*"), 1},
-        {"~*, a", Text(L"~*"), Text(L"a"), 0},
-        {"~*, **", Text(L"~*"), Text(L"**"), 0},
-        {"~?, ?", Text(L"~?"), Text(L"?"), 1},
-        {"a~~b, a~b", Text(L"a~~b"), Text(L"a~b"), 1},
-        {"TRUE, TRUE", Text(L"TRUE"), Bool(1), 1},
-        {"TRUE, text TRUE", Text(L"TRUE"), Text(L"true"), 1},
-        {"TRUE, FALSE", Text(L"TRUE"), Bool(0), 0},
-        {"#n/a, #N/A", Text(L"#n/a"), Error(ERR_NA), 1},
-        {"#n/a, #NUM!", Text(L"#n/a"), Error(ERR_NUM), 0},
-        {"> alone is plain text", Text(L">"), Text(L">"), 1},
-        {"> alone, number", Text(L">"), Num(5), 0},
-        {"< alone is plain text", Text(L"<"), Text(L"<"), 1},
-        {"5, an array", Text(L"5"), ARRAY, 0},
+        {"empty text, empty cell", TextArg(L""), EMPTY, 1},
+        {"empty text, empty text", TextArg(L""), TextArg(L""), 1},
+        {"empty text, number 0", TextArg(L""), NumArg(0), 0},
+        {"empty text, FALSE", TextArg(L""), BoolArg(0), 0},
+        {"5, number 5", TextArg(L"5"), NumArg(5), 1},
+        {"5, text 5", TextArg(L"5"), TextArg(L"5"), 1},
+        {"5, text 5.0", TextArg(L"5"), TextArg(L"5.0"), 1},
+        {"5, text abc", TextArg(L"5"), TextArg(L"abc"), 0},
+        {"50%, number 0.5", TextArg(L"50%"), NumArg(0.5), 1},
+        {"a date, its serial", TextArg(L"1/15/2024"), NumArg(45306), 1},
+        {"abc, ABC", TextArg(L"abc"), TextArg(L"ABC"), 1},
+        {"abc, abcd", TextArg(L"abc"), TextArg(L"abcd"), 0},
+        {"a*, ABC", TextArg(L"a*"), TextArg(L"ABC"), 1},
+        {"a*, bA: the whole text must match", TextArg(L"a*"), TextArg(L"bA"), 0},
+        {"?b, ab", TextArg(L"?b"), TextArg(L"ab"), 1},
+        {"?b, b", TextArg(L"?b"), TextArg(L"b"), 0},
+        {"~*, *", TextArg(L"~*"), TextArg(L"*"), 1},
+        {"~*, a", TextArg(L"~*"), TextArg(L"a"), 0},
+        {"~*, **", TextArg(L"~*"), TextArg(L"**"), 0},
+        {"~?, ?", TextArg(L"~?"), TextArg(L"?"), 1},
+        {"a~~b, a~b", TextArg(L"a~~b"), TextArg(L"a~b"), 1},
+        {"TRUE, TRUE", TextArg(L"TRUE"), BoolArg(1), 1},
+        {"TRUE, text TRUE", TextArg(L"TRUE"), TextArg(L"true"), 1},
+        {"TRUE, FALSE", TextArg(L"TRUE"), BoolArg(0), 0},
+        {"#n/a, #N/A", TextArg(L"#n/a"), ErrorArg(ERR_NA), 1},
+        {"#n/a, #NUM!", TextArg(L"#n/a"), ErrorArg(ERR_NUM), 0},
+        {"> alone is plain text", TextArg(L">"), TextArg(L">"), 1},
+        {"> alone, number", TextArg(L">"), NumArg(5), 0},
+        {"< alone is plain text", TextArg(L"<"), TextArg(L"<"), 1},
+        {"5, an array", TextArg(L"5"), ARRAY, 0},
     };
     RunMatchCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -156,26 +122,26 @@ TEST_F(CriteriaTest, EqualityAndPlainTextCriteria)
 TEST_F(CriteriaTest, NotEqualCriteria)
 {
     static const MatchCase cases[] = {
-        {"<> alone, empty cell", Text(L"<>"), EMPTY, 0},
-        {"<> alone, number 0", Text(L"<>"), Num(0), 1},
-        {"<> alone, empty text", Text(L"<>"), Text(L""), 1},
-        {"<> alone, TRUE", Text(L"<>"), Bool(1), 1},
-        {"<> alone, an error", Text(L"<>"), Error(ERR_DIV0), 1},
-        {"<> alone, an array", Text(L"<>"), ARRAY, 0},
-        {"<>5, number 5", Text(L"<>5"), Num(5), 0},
-        {"<>5, number 4", Text(L"<>5"), Num(4), 1},
-        {"<>5, text 5.0", Text(L"<>5"), Text(L"5.0"), 0},
-        {"<>5, text abc", Text(L"<>5"), Text(L"abc"), 1},
-        {"<>5, empty cell", Text(L"<>5"), EMPTY, 1},
-        {"<>a*, ABC", Text(L"<>a*"), Text(L"ABC"), 0},
-        {"<>a*, bcd", Text(L"<>a*"), Text(L"bcd"), 1},
-        {"<>#N/A, #N/A", Text(L"<>#N/A"), Error(ERR_NA), 0},
-        {"<>#N/A, #DIV/0!", Text(L"<>#N/A"), Error(ERR_DIV0), 1},
-        {"<>#N/A, number", Text(L"<>#N/A"), Num(1), 1},
-        {"<>#N/A, text", Text(L"<>#N/A"), Text(L"x"), 1},
-        {"<>#N/A, TRUE", Text(L"<>#N/A"), Bool(1), 1},
-        {"<>true, TRUE", Text(L"<>true"), Bool(1), 0},
-        {"<>true, FALSE", Text(L"<>true"), Bool(0), 1},
+        {"<> alone, empty cell", TextArg(L"<>"), EMPTY, 0},
+        {"<> alone, number 0", TextArg(L"<>"), NumArg(0), 1},
+        {"<> alone, empty text", TextArg(L"<>"), TextArg(L""), 1},
+        {"<> alone, TRUE", TextArg(L"<>"), BoolArg(1), 1},
+        {"<> alone, an error", TextArg(L"<>"), ErrorArg(ERR_DIV0), 1},
+        {"<> alone, an array", TextArg(L"<>"), ARRAY, 0},
+        {"<>5, number 5", TextArg(L"<>5"), NumArg(5), 0},
+        {"<>5, number 4", TextArg(L"<>5"), NumArg(4), 1},
+        {"<>5, text 5.0", TextArg(L"<>5"), TextArg(L"5.0"), 0},
+        {"<>5, text abc", TextArg(L"<>5"), TextArg(L"abc"), 1},
+        {"<>5, empty cell", TextArg(L"<>5"), EMPTY, 1},
+        {"<>a*, ABC", TextArg(L"<>a*"), TextArg(L"ABC"), 0},
+        {"<>a*, bcd", TextArg(L"<>a*"), TextArg(L"bcd"), 1},
+        {"<>#N/A, #N/A", TextArg(L"<>#N/A"), ErrorArg(ERR_NA), 0},
+        {"<>#N/A, #DIV/0!", TextArg(L"<>#N/A"), ErrorArg(ERR_DIV0), 1},
+        {"<>#N/A, number", TextArg(L"<>#N/A"), NumArg(1), 1},
+        {"<>#N/A, text", TextArg(L"<>#N/A"), TextArg(L"x"), 1},
+        {"<>#N/A, TRUE", TextArg(L"<>#N/A"), BoolArg(1), 1},
+        {"<>true, TRUE", TextArg(L"<>true"), BoolArg(1), 0},
+        {"<>true, FALSE", TextArg(L"<>true"), BoolArg(0), 1},
     };
     RunMatchCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -183,54 +149,54 @@ TEST_F(CriteriaTest, NotEqualCriteria)
 TEST_F(CriteriaTest, OrderingCriteria)
 {
     static const MatchCase cases[] = {
-        {">=10, 10", Text(L">=10"), Num(10), 1},
-        {">=10, 9.5", Text(L">=10"), Num(9.5), 0},
-        {">=10, text 20: a number operand never meets a text", Text(L">=10"), Text(L"20"), 0},
-        {">=10, empty cell", Text(L">=10"), EMPTY, 0},
-        {">=b, b", Text(L">=b"), Text(L"b"), 1},
-        {">=b, B", Text(L">=b"), Text(L"B"), 1},
-        {">=b, a", Text(L">=b"), Text(L"a"), 0},
-        {">=b, number", Text(L">=b"), Num(5), 0},
-        {"<=5, 5", Text(L"<=5"), Num(5), 1},
-        {"<=5, 6", Text(L"<=5"), Num(6), 0},
-        {"<=b, B", Text(L"<=b"), Text(L"B"), 1},
-        {"<=b, c", Text(L"<=b"), Text(L"c"), 0},
-        {">5, 6", Text(L">5"), Num(6), 1},
-        {">5, 5", Text(L">5"), Num(5), 0},
-        {">5, text 6", Text(L">5"), Text(L"6"), 0},
-        {">5, text abc", Text(L">5"), Text(L"abc"), 0},
-        {">b, C", Text(L">b"), Text(L"C"), 1},
-        {">b, c", Text(L">b"), Text(L"c"), 1},
-        {">b, B", Text(L">b"), Text(L"B"), 0},
-        {">b, b1", Text(L">b"), Text(L"b1"), 1},
-        {">b, [ sorts after the folded letters", Text(L">b"), Text(L"["), 0},
-        {"<5, -1", Text(L"<5"), Num(-1), 1},
-        {"<b, a", Text(L"<b"), Text(L"a"), 1},
-        {"<b, B", Text(L"<b"), Text(L"B"), 0},
-        {"<b, empty text", Text(L"<b"), Text(L""), 1},
-        {"<b, empty cell", Text(L"<b"), EMPTY, 0},
-        {">=1/15/2024, that day", Text(L">=1/15/2024"), Num(45306), 1},
-        {">=1/15/2024, the day before", Text(L">=1/15/2024"), Num(45305), 0},
-        {"<1/15/2024, the day before", Text(L"<1/15/2024"), Num(45305), 1},
-        {">5, #N/A", Text(L">5"), Error(ERR_NA), 0},
+        {">=10, 10", TextArg(L">=10"), NumArg(10), 1},
+        {">=10, 9.5", TextArg(L">=10"), NumArg(9.5), 0},
+        {">=10, text 20: a number operand never meets a text", TextArg(L">=10"), TextArg(L"20"), 0},
+        {">=10, empty cell", TextArg(L">=10"), EMPTY, 0},
+        {">=b, b", TextArg(L">=b"), TextArg(L"b"), 1},
+        {">=b, B", TextArg(L">=b"), TextArg(L"B"), 1},
+        {">=b, a", TextArg(L">=b"), TextArg(L"a"), 0},
+        {">=b, number", TextArg(L">=b"), NumArg(5), 0},
+        {"<=5, 5", TextArg(L"<=5"), NumArg(5), 1},
+        {"<=5, 6", TextArg(L"<=5"), NumArg(6), 0},
+        {"<=b, B", TextArg(L"<=b"), TextArg(L"B"), 1},
+        {"<=b, c", TextArg(L"<=b"), TextArg(L"c"), 0},
+        {">5, 6", TextArg(L">5"), NumArg(6), 1},
+        {">5, 5", TextArg(L">5"), NumArg(5), 0},
+        {">5, text 6", TextArg(L">5"), TextArg(L"6"), 0},
+        {">5, text abc", TextArg(L">5"), TextArg(L"abc"), 0},
+        {">b, C", TextArg(L">b"), TextArg(L"C"), 1},
+        {">b, c", TextArg(L">b"), TextArg(L"c"), 1},
+        {">b, B", TextArg(L">b"), TextArg(L"B"), 0},
+        {">b, b1", TextArg(L">b"), TextArg(L"b1"), 1},
+        {">b, [ sorts after the folded letters", TextArg(L">b"), TextArg(L"["), 0},
+        {"<5, -1", TextArg(L"<5"), NumArg(-1), 1},
+        {"<b, a", TextArg(L"<b"), TextArg(L"a"), 1},
+        {"<b, B", TextArg(L"<b"), TextArg(L"B"), 0},
+        {"<b, empty text", TextArg(L"<b"), TextArg(L""), 1},
+        {"<b, empty cell", TextArg(L"<b"), EMPTY, 0},
+        {">=1/15/2024, that day", TextArg(L">=1/15/2024"), NumArg(45306), 1},
+        {">=1/15/2024, the day before", TextArg(L">=1/15/2024"), NumArg(45305), 0},
+        {"<1/15/2024, the day before", TextArg(L"<1/15/2024"), NumArg(45305), 1},
+        {">5, #N/A", TextArg(L">5"), ErrorArg(ERR_NA), 0},
 
-        {">=FALSE, TRUE", Text(L">=FALSE"), Bool(1), 1},
-        {">=false, FALSE", Text(L">=false"), Bool(0), 1},
-        {">=TRUE, FALSE", Text(L">=TRUE"), Bool(0), 0},
-        {">=x, TRUE", Text(L">=x"), Bool(1), 1},
-        {">=x, FALSE", Text(L">=x"), Bool(0), 0},
-        {"<=TRUE, TRUE", Text(L"<=TRUE"), Bool(1), 1},
-        {"<=TRUE, FALSE", Text(L"<=TRUE"), Bool(0), 1},
-        {"<=FALSE, TRUE", Text(L"<=FALSE"), Bool(1), 0},
-        {"<=x, FALSE", Text(L"<=x"), Bool(0), 1},
-        {">FALSE, TRUE", Text(L">FALSE"), Bool(1), 1},
-        {">FALSE, FALSE", Text(L">FALSE"), Bool(0), 0},
-        {">TRUE, TRUE", Text(L">TRUE"), Bool(1), 0},
-        {">TRUE, FALSE", Text(L">TRUE"), Bool(0), 0},
-        {"<TRUE, FALSE", Text(L"<TRUE"), Bool(0), 1},
-        {"<TRUE, TRUE", Text(L"<TRUE"), Bool(1), 0},
-        {"<FALSE, FALSE", Text(L"<FALSE"), Bool(0), 0},
-        {"<FALSE, TRUE", Text(L"<FALSE"), Bool(1), 0},
+        {">=FALSE, TRUE", TextArg(L">=FALSE"), BoolArg(1), 1},
+        {">=false, FALSE", TextArg(L">=false"), BoolArg(0), 1},
+        {">=TRUE, FALSE", TextArg(L">=TRUE"), BoolArg(0), 0},
+        {">=x, TRUE", TextArg(L">=x"), BoolArg(1), 1},
+        {">=x, FALSE", TextArg(L">=x"), BoolArg(0), 0},
+        {"<=TRUE, TRUE", TextArg(L"<=TRUE"), BoolArg(1), 1},
+        {"<=TRUE, FALSE", TextArg(L"<=TRUE"), BoolArg(0), 1},
+        {"<=FALSE, TRUE", TextArg(L"<=FALSE"), BoolArg(1), 0},
+        {"<=x, FALSE", TextArg(L"<=x"), BoolArg(0), 1},
+        {">FALSE, TRUE", TextArg(L">FALSE"), BoolArg(1), 1},
+        {">FALSE, FALSE", TextArg(L">FALSE"), BoolArg(0), 0},
+        {">TRUE, TRUE", TextArg(L">TRUE"), BoolArg(1), 0},
+        {">TRUE, FALSE", TextArg(L">TRUE"), BoolArg(0), 0},
+        {"<TRUE, FALSE", TextArg(L"<TRUE"), BoolArg(0), 1},
+        {"<TRUE, TRUE", TextArg(L"<TRUE"), BoolArg(1), 0},
+        {"<FALSE, FALSE", TextArg(L"<FALSE"), BoolArg(0), 0},
+        {"<FALSE, TRUE", TextArg(L"<FALSE"), BoolArg(1), 0},
     };
     RunMatchCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -256,7 +222,7 @@ TEST_F(CriteriaTest, CountIfOverAColumnOfMixedValues)
 {
     // A1:A7: the number 5, the texts 5, 5.0 and abc, TRUE, an empty cell, #N/A.
     EnterRows(0, 0, {{L"5"}, {L"=\"5\""}, {L"=\"5.0\""}, {L"abc"}, {L"TRUE"}, {nullptr}, {L"=NA()"}});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=COUNTIF(A1:A7,5)", L"3"},
         {L"=COUNTIF(A1:A7,\"5\")", L"3"},
         {L"=COUNTIF(A1:A7,\"=\")", L"1"},
@@ -271,7 +237,7 @@ TEST_F(CriteriaTest, CountIfOverAColumnOfMixedValues)
         {L"=COUNTIF(A1:A7,\"<>#N/A\")", L"6"},
         {L"=COUNTIF(A1:A7,\">4\")", L"1"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 // The advanced filter's question: which records of a list a criteria range accepts.

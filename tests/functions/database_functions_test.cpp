@@ -1,14 +1,14 @@
 // The database functions over a small list with AND and OR criteria ranges,
 // their field arguments, and the errors of their ranges and field cells.
-#include "tests/functions/sheet_formula_support.h"
+#include "tests/common/cell_support.h"
 
 namespace {
 
-class DatabaseFunctionsTest : public SheetFormulaTest {
+class DatabaseFunctionsTest : public FormulaTest {
 protected:
     void SetUp() override
     {
-        SheetFormulaTest::SetUp();
+        FormulaTest::SetUp();
         // The list A1:D7. Cid's score is a text, Eve's a logical, Fay's an error
         // and Fay has no city.
         EnterRows(0, 0, {{L"Name", L"Age", L"City", L"Score"},
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(DatabaseFunctionsTest, AggregatesOverMatchingRecords)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DSUM(A1:D7,\"Score\",F1:F2)", L"10"},  // the text and the logical are passed over
         {L"=DCOUNT(A1:D7,\"Score\",F1:F2)", L"1"},
         {L"=DCOUNTA(A1:D7,\"Score\",F1:F2)", L"3"},
@@ -57,12 +57,12 @@ TEST_F(DatabaseFunctionsTest, AggregatesOverMatchingRecords)
         {L"=DCOUNT(A1:D65536,,F1:F2)", L"3"},  // down to the last row: the empty records are no Oslo
         {L"=DCOUNT(A1:D65536,,M1:M2)", L"65535"},  // while an empty criteria row takes every one
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, FewOrNoNumbers)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DMAX(A1:D7,\"Name\",F1:F2)", L"0"},
         {L"=DMIN(A1:D7,\"Name\",F1:F2)", L"0"},
         {L"=DSUM(A1:D7,\"Name\",F1:F2)", L"0"},
@@ -75,36 +75,36 @@ TEST_F(DatabaseFunctionsTest, FewOrNoNumbers)
         {L"=DSTDEVP(A1:D7,\"Score\",F1:F2)", L"0"},
         {L"=DCOUNT(A1:D7,,P1:P2)", L"0"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, SingleRecordOfDget)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DGET(A1:D7,\"Name\",F1:F2)", L"#NUM!"},
         {L"=DGET(A1:D7,\"Name\",P1:P2)", L"#VALUE!"},
         {L"=DGET(A1:D7,\"Score\",N1:N2)", L"#DIV/0!"},  // the one record's error, as it is
         {L"=DGET(A1:D7,\"City\",O1:O2)", L"0"},  // an empty field cell: the formula's cell shows 0
         {L"=DGET(A1:D7,\"Score\",G1:H2)", L"40"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, ErrorsInTheFieldColumn)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DSUM(A1:D7,\"Score\",Q1:Q2)", L"#DIV/0!"},
         {L"=DCOUNT(A1:D7,\"Score\",Q1:Q2)", L"#DIV/0!"},
         {L"=DCOUNTA(A1:D7,\"Score\",Q1:Q2)", L"#DIV/0!"},
         {L"=DCOUNT(A1:D7,,Q1:Q2)", L"4"},  // without a field no field cell is read
         {L"=DMAX(A1:D7,\"Score\",M1:M2)", L"#DIV/0!"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, FieldArguments)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DSUM(A1:D7,2.9,F1:F2)", L"95"},
         {L"=DSUM(A1:D7,\"age\",F1:F2)", L"95"},
         {L"=DSUM(A1:D7,B1,F1:F2)", L"95"},  // a cell holding the header
@@ -119,43 +119,43 @@ TEST_F(DatabaseFunctionsTest, FieldArguments)
         {L"=DSUM(A1:D7,B20,F1:F2)", L"#VALUE!"},
         {L"=DCOUNT(A1:D7,B20,F1:F2)", L"3"},  // an empty field counts records
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, RangesThatCannotBeAsked)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DSUM(A1:D7,\"Age\",L1)", L"#VALUE!"},  // criteria of a header alone
         {L"=DCOUNT(A1:D7,,L1)", L"#VALUE!"},
         {L"=DSUM(A1:D1,\"Age\",F1:F2)", L"#VALUE!"},  // a database without records
         {L"=DSUM((A1:D7,A1:D7),\"Age\",F1:F2)", L"#VALUE!"},
         {L"=DSUM(A1:D7,\"Age\",(F1:F2,F1:F2))", L"#VALUE!"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, VariancesOfLargeNumbersKeepTheirPrecision)
 {
     // n x (sum of squares) - (sum)^2 cancels to noise for numbers this large.
     EnterRows(0, 18, {{L"Value", L"Value"}, {L"1000000000001"}, {L"1000000000002"}, {L"1000000000003"}});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DVAR(S1:S4,1,T1:T2)", L"1"},
         {L"=DVARP(S1:S4,1,T1:T2)", L"0.666666666666667"},
         {L"=DSTDEV(S1:S4,1,T1:T2)", L"1"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(DatabaseFunctionsTest, RunningOutOfMemory)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=DSUM(A1:D7,\"Age\",J1:K3)", L"135"},
         {L"=DVAR(A1:D7,\"Age\",F1:F2)", L"8.33333333333333"},
         {L"=DGET(A1:D7,\"Name\",G1:H2)", L"'Dan'"},
         {L"=DCOUNTA(A1:D7,,I1:I3)", L"5"},
         {L"=DSUM(A1:D7,\"Score\",Q1:Q2)", L"#DIV/0!"},  // numbers were gathered before the error
     };
-    ExpectOutOfMemoryHandled(cases, sizeof cases / sizeof cases[0], OOM_GIVES_ANY_VALUE);
+    ExpectOutOfMemoryHandled(cases, OOM_GIVES_ANY_VALUE);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // times of day and the carry at midnight, weekday and week numbering, spans
 // between dates, workdays with holidays, the replaced clock, and the 1904 shift
 // of date arguments and date results.
-#include "tests/functions/formula_case_support.h"
+#include "tests/common/routine_support.h"
 
 #include <math.h>
+
+namespace {
 
 class DateTimeFunctionsTest : public ModelTest {
 protected:
@@ -16,39 +18,39 @@ protected:
 };
 
 // Serials of the 1900 system used below.
-static constexpr int JAN_31_1900 = 31;
-static constexpr int DEC_31_2002 = 37621;
-static constexpr int MAR_15_2003 = 37695;
-static constexpr int DEC_29_2003 = 37984;
-static constexpr int DEC_31_2003 = 37986;
-static constexpr int FRI_JAN_2_2004 = 37988;
-static constexpr int MON_JAN_5_2004 = 37991;
-static constexpr int TUE_JAN_6_2004 = 37992;
-static constexpr int THU_JAN_8_2004 = 37994;
-static constexpr int FRI_JAN_9_2004 = 37995;
-static constexpr int SAT_JAN_10_2004 = 37996;
-static constexpr int SUN_JAN_11_2004 = 37997;
-static constexpr int MON_JAN_12_2004 = 37998;
-static constexpr int TUE_JAN_13_2004 = 37999;
-static constexpr int WED_JAN_14_2004 = 38000;
-static constexpr int JAN_15_2004 = 38001;
-static constexpr int JAN_31_2004 = 38017;
-static constexpr int FEB_29_2004 = 38046;
-static constexpr int MAR_1_2004 = 38047;
-static constexpr int MAR_14_2004 = 38060;
-static constexpr int DEC_31_2004 = 38352;
-static constexpr int JAN_1_2005 = 38353;
-static constexpr int JAN_1_2006 = 38718;
-static constexpr int DEC_29_2008 = 39811;
-static constexpr int DEC_31_2009 = 40178;
-static constexpr int JAN_1_2010 = 40179;
-static constexpr int JAN_1_2012 = 40909;
-static constexpr int JAN_1_2024 = 45292;
-static constexpr int JAN_15_2024 = 45306;
-static constexpr int JAN_31_2024 = 45322;
-static constexpr int MAR_15_2024 = 45366;
-static constexpr int JUN_15_2024 = 45458;
-static constexpr int DEC_31_9999 = 2958465;
+constexpr int JAN_31_1900 = 31;
+constexpr int DEC_31_2002 = 37621;
+constexpr int MAR_15_2003 = 37695;
+constexpr int DEC_29_2003 = 37984;
+constexpr int DEC_31_2003 = 37986;
+constexpr int FRI_JAN_2_2004 = 37988;
+constexpr int MON_JAN_5_2004 = 37991;
+constexpr int TUE_JAN_6_2004 = 37992;
+constexpr int THU_JAN_8_2004 = 37994;
+constexpr int FRI_JAN_9_2004 = 37995;
+constexpr int SAT_JAN_10_2004 = 37996;
+constexpr int SUN_JAN_11_2004 = 37997;
+constexpr int MON_JAN_12_2004 = 37998;
+constexpr int TUE_JAN_13_2004 = 37999;
+constexpr int WED_JAN_14_2004 = 38000;
+constexpr int JAN_15_2004 = 38001;
+constexpr int JAN_31_2004 = 38017;
+constexpr int FEB_29_2004 = 38046;
+constexpr int MAR_1_2004 = 38047;
+constexpr int MAR_14_2004 = 38060;
+constexpr int DEC_31_2004 = 38352;
+constexpr int JAN_1_2005 = 38353;
+constexpr int JAN_1_2006 = 38718;
+constexpr int DEC_29_2008 = 39811;
+constexpr int DEC_31_2009 = 40178;
+constexpr int JAN_1_2010 = 40179;
+constexpr int JAN_1_2012 = 40909;
+constexpr int JAN_1_2024 = 45292;
+constexpr int JAN_15_2024 = 45306;
+constexpr int JAN_31_2024 = 45322;
+constexpr int MAR_15_2024 = 45366;
+constexpr int JUN_15_2024 = 45458;
+constexpr int DEC_31_9999 = 2958465;
 
 TEST_F(DateTimeFunctionsTest, DateAndItsParts)
 {
@@ -82,7 +84,7 @@ TEST_F(DateTimeFunctionsTest, DateAndItsParts)
         {"YEAR(1e10)", Fn_YEAR, {NumArg(1e10)}, IsError(ERR_NUM)},
         {"DAY(-1e10)", Fn_DAY, {NumArg(-1e10)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(DateTimeFunctionsTest, TimesOfDayCarryIntoTheNextDay)
@@ -107,7 +109,7 @@ TEST_F(DateTimeFunctionsTest, TimesOfDayCarryIntoTheNextDay)
         {"TIME(1.9,0.9,59.9)", Fn_TIME, {NumArg(1.9), NumArg(0.9), NumArg(59.9)},
          IsNumber((3600.0 + 59) / 86400, 1e-15)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(DateTimeFunctionsTest, DateAndTimeTexts)
@@ -124,12 +126,12 @@ TEST_F(DateTimeFunctionsTest, DateAndTimeTexts)
         {"TIMEVALUE of a date", Fn_TIMEVALUE, {TextArg(L"3/15/2024")}, IsNumber(0)},
         {"TIMEVALUE(abc)", Fn_TIMEVALUE, {TextArg(L"abc")}, IsError(ERR_VALUE)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
-static SYSTEMTIME FixedClock;
+SYSTEMTIME FixedClock;
 
-static void ReadFixedClock(SYSTEMTIME* now)
+void ReadFixedClock(SYSTEMTIME* now)
 {
     *now = FixedClock;
 }
@@ -197,7 +199,7 @@ TEST_F(DateTimeFunctionsTest, WeekdaysAndWeekNumbers)
         {"WEEKNUM(29 Dec 2003,0)", Fn_WEEKNUM, {NumArg(DEC_29_2003), NumArg(0)}, IsNumber(1)},
         {"WEEKNUM(1e10)", Fn_WEEKNUM, {NumArg(1e10)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(DateTimeFunctionsTest, DateDifInEveryUnit)
@@ -235,7 +237,7 @@ TEST_F(DateTimeFunctionsTest, DateDifInEveryUnit)
         {"unknown unit", Fn_DATEDIF, {NumArg(JAN_31_2004), NumArg(MAR_1_2004), TextArg(L"dd")}, IsError(ERR_NUM)},
         {"empty unit", Fn_DATEDIF, {NumArg(JAN_31_2004), NumArg(MAR_1_2004), TextArg(L"")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(DateTimeFunctionsTest, MonthEnds)
@@ -253,7 +255,7 @@ TEST_F(DateTimeFunctionsTest, MonthEnds)
         {"EOMONTH(15 Jan 2004,-24049)", Fn_EOMONTH, {NumArg(JAN_15_2004), NumArg(-24049)}, IsNumber(-693961)},
         {"EOMONTH(15 Jan 2004,1e10)", Fn_EOMONTH, {NumArg(JAN_15_2004), NumArg(1e10)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 // Month steps and 30/360 counts come from the financial day-count cores; these
@@ -292,97 +294,65 @@ TEST_F(DateTimeFunctionsTest, MonthStepsAndYearFractions)
         {"YEARFRAC basis 5", Fn_YEARFRAC, {NumArg(37987), NumArg(38169), NumArg(5)}, IsError(ERR_NUM)},
         {"YEARFRAC basis -1", Fn_YEARFRAC, {NumArg(37987), NumArg(38169), NumArg(-1)}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
-// A holidays argument as an array of numbers (or other scalars), as an array
-// constant arrives; the slot owns its elements.
-struct HolidayItem {
-    uint16_t type;
-    double number;
-    const wchar_t* text;
-};
-
-static void FillHolidayArray(const HolidayItem* items, int count, CellValue* slot)
-{
-    *slot = CellValue{};
-    slot->type = VAL_ARRAY;
-    slot->array.rows = 1;
-    slot->array.columns = (uint16_t)count;
-    ASSERT_TRUE(AllocZeroed(&slot->array.items, count * sizeof(CellValue)));
-    for (int i = 0; i < count; i++) {
-        CellValue& item = slot->array.items[i];
-        item.type = items[i].type;
-        if (item.type == VAL_NUMBER) item.number = items[i].number;
-        if (item.type == VAL_ERROR) item.error = (int32_t)items[i].number;
-        if (item.type == VAL_TEXT) {
-            ASSERT_TRUE(DupString(&item.text, items[i].text));
-        }
-    }
-}
-
+// Two dates or a date and a count, and holidays as an array constant arrives
+// (none: the argument is left out).
 struct WorkdayCase {
     const char* label;
     FunctionRoutine routine;
     double first;
     double second;
-    HolidayItem holidays[3];
-    int holidayCount;       // 0: the argument is left out
-    RoutineExpect expect;
+    std::vector<RoutineArg> holidays;
+    ValueExpect expect;
 };
 
-static void RunWorkdayCases(const WorkdayCase* cases, size_t count)
+void RunWorkdayCases(const WorkdayCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
         const WorkdayCase& c = cases[i];
         SCOPED_TRACE(c.label);
-        CellValue slots[30];
-        RoutineArg dates[] = {NumArg(c.first), NumArg(c.second)};
-        FillRoutineSlots(dates, 2, slots);
-        if (c.holidayCount > 0) FillHolidayArray(c.holidays, c.holidayCount, &slots[2]);
-        CellValue result{};
-        EvalContext context{};
-        c.routine(slots, &result, &context);
-        EXPECT_TRUE(ValueMatches(result, c.expect));
-        FreeCellValue(&result);
-        FreeRoutineSlots(slots);
+        std::vector<RoutineArg> args = {c.first, c.second};
+        if (!c.holidays.empty()) args.push_back(ArrayArg(1, (int)c.holidays.size(), c.holidays));
+        RoutineResult result;
+        CallRoutine(c.routine, args.data(), (int)args.size(), &result);
+        EXPECT_TRUE(ValueMatches(result.value, c.expect));
     }
 }
-
-static constexpr HolidayItem Day(double serial) { return {VAL_NUMBER, serial, nullptr}; }
 
 TEST_F(DateTimeFunctionsTest, NetworkdaysCountsWeekdaysLessHolidays)
 {
     static const WorkdayCase cases[] = {
-        {"Mon 5 to Fri 9 Jan 2004", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004, {}, 0, IsNumber(5)},
-        {"one holiday", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004, {Day(TUE_JAN_6_2004)}, 1, IsNumber(4)},
-        {"Mon 5 to Mon 12", Fn_NETWORKDAYS, MON_JAN_5_2004, MON_JAN_12_2004, {}, 0, IsNumber(6)},
-        {"Fri 9 to Mon 12", Fn_NETWORKDAYS, FRI_JAN_9_2004, MON_JAN_12_2004, {}, 0, IsNumber(2)},
-        {"Sat 10 to Sat 17", Fn_NETWORKDAYS, SAT_JAN_10_2004, SAT_JAN_10_2004 + 7, {}, 0, IsNumber(5)},
-        {"Sun 11 to Sat 17", Fn_NETWORKDAYS, SUN_JAN_11_2004, SAT_JAN_10_2004 + 7, {}, 0, IsNumber(5)},
-        {"one day", Fn_NETWORKDAYS, TUE_JAN_6_2004, TUE_JAN_6_2004, {}, 0, IsNumber(1)},
-        {"January 2024 less two", Fn_NETWORKDAYS, JAN_1_2024, JAN_31_2024, {Day(JAN_1_2024), Day(JAN_15_2024)}, 2,
+        {"Mon 5 to Fri 9 Jan 2004", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004, {}, IsNumber(5)},
+        {"one holiday", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004, {NumArg(TUE_JAN_6_2004)}, IsNumber(4)},
+        {"Mon 5 to Mon 12", Fn_NETWORKDAYS, MON_JAN_5_2004, MON_JAN_12_2004, {}, IsNumber(6)},
+        {"Fri 9 to Mon 12", Fn_NETWORKDAYS, FRI_JAN_9_2004, MON_JAN_12_2004, {}, IsNumber(2)},
+        {"Sat 10 to Sat 17", Fn_NETWORKDAYS, SAT_JAN_10_2004, SAT_JAN_10_2004 + 7, {}, IsNumber(5)},
+        {"Sun 11 to Sat 17", Fn_NETWORKDAYS, SUN_JAN_11_2004, SAT_JAN_10_2004 + 7, {}, IsNumber(5)},
+        {"one day", Fn_NETWORKDAYS, TUE_JAN_6_2004, TUE_JAN_6_2004, {}, IsNumber(1)},
+        {"January 2024 less two", Fn_NETWORKDAYS, JAN_1_2024, JAN_31_2024, {NumArg(JAN_1_2024), NumArg(JAN_15_2024)},
          IsNumber(21)},
         // A weekend holds no weekday; a range that runs backwards counts negatively.
-        {"Sat 10 to Sun 11", Fn_NETWORKDAYS, SAT_JAN_10_2004, SUN_JAN_11_2004, {}, 0, IsNumber(0)},
-        {"Sun 11 to Sun 11", Fn_NETWORKDAYS, SUN_JAN_11_2004, SUN_JAN_11_2004, {}, 0, IsNumber(0)},
-        {"Fri 9 back to Mon 5", Fn_NETWORKDAYS, FRI_JAN_9_2004, MON_JAN_5_2004, {Day(TUE_JAN_6_2004)}, 1,
+        {"Sat 10 to Sun 11", Fn_NETWORKDAYS, SAT_JAN_10_2004, SUN_JAN_11_2004, {}, IsNumber(0)},
+        {"Sun 11 to Sun 11", Fn_NETWORKDAYS, SUN_JAN_11_2004, SUN_JAN_11_2004, {}, IsNumber(0)},
+        {"Fri 9 back to Mon 5", Fn_NETWORKDAYS, FRI_JAN_9_2004, MON_JAN_5_2004, {NumArg(TUE_JAN_6_2004)},
          IsNumber(-4)},
-        {"Sun 11 back to Sat 10", Fn_NETWORKDAYS, SUN_JAN_11_2004, SAT_JAN_10_2004, {}, 0, IsNumber(0)},
+        {"Sun 11 back to Sat 10", Fn_NETWORKDAYS, SUN_JAN_11_2004, SAT_JAN_10_2004, {}, IsNumber(0)},
         // A day off twice is still one day off.
         {"a holiday listed twice", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {Day(TUE_JAN_6_2004), Day(TUE_JAN_6_2004 + 0.5)}, 2, IsNumber(4)},
+         {NumArg(TUE_JAN_6_2004), NumArg(TUE_JAN_6_2004 + 0.5)}, IsNumber(4)},
         {"holidays outside or on weekends", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {Day(SAT_JAN_10_2004), Day(MON_JAN_12_2004), Day(FRI_JAN_2_2004)}, 3, IsNumber(5)},
+         {NumArg(SAT_JAN_10_2004), NumArg(MON_JAN_12_2004), NumArg(FRI_JAN_2_2004)}, IsNumber(5)},
         {"holiday at both ends", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {Day(MON_JAN_5_2004), Day(FRI_JAN_9_2004), Day(1e300)}, 3, IsNumber(3)},
+         {NumArg(MON_JAN_5_2004), NumArg(FRI_JAN_9_2004), NumArg(1e300)}, IsNumber(3)},
         {"an error among the holidays", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {Day(TUE_JAN_6_2004), {VAL_ERROR, ERR_DIV0, nullptr}}, 2, IsError(ERR_DIV0)},
+         {NumArg(TUE_JAN_6_2004), ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
         {"a word among the holidays", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {{VAL_TEXT, 0, L"x"}}, 1, IsError(ERR_NAME)},
+         {TextArg(L"x")}, IsError(ERR_NAME)},
         {"a date text among the holidays", Fn_NETWORKDAYS, MON_JAN_5_2004, FRI_JAN_9_2004,
-         {{VAL_TEXT, 0, L"1/6/2004"}}, 1, IsNumber(4)},
-        {"beyond the serials", Fn_NETWORKDAYS, MON_JAN_5_2004, 1e10, {}, 0, IsError(ERR_NUM)},
+         {TextArg(L"1/6/2004")}, IsNumber(4)},
+        {"beyond the serials", Fn_NETWORKDAYS, MON_JAN_5_2004, 1e10, {}, IsError(ERR_NUM)},
     };
     RunWorkdayCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -390,35 +360,62 @@ TEST_F(DateTimeFunctionsTest, NetworkdaysCountsWeekdaysLessHolidays)
 TEST_F(DateTimeFunctionsTest, WorkdayStepsOverWeekendsAndHolidays)
 {
     static const WorkdayCase cases[] = {
-        {"Fri 9 + 1", Fn_WORKDAY, FRI_JAN_9_2004, 1, {}, 0, IsNumber(MON_JAN_12_2004)},
-        {"Fri 9 + 1, 12 off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {Day(MON_JAN_12_2004)}, 1, IsNumber(TUE_JAN_13_2004)},
-        {"Fri 9 + 1, 12 and 13 off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {Day(TUE_JAN_13_2004), Day(MON_JAN_12_2004)}, 2,
+        {"Fri 9 + 1", Fn_WORKDAY, FRI_JAN_9_2004, 1, {}, IsNumber(MON_JAN_12_2004)},
+        {"Fri 9 + 1, 12 off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {NumArg(MON_JAN_12_2004)}, IsNumber(TUE_JAN_13_2004)},
+        {"Fri 9 + 1, 12 and 13 off",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(TUE_JAN_13_2004), NumArg(MON_JAN_12_2004)},
          IsNumber(WED_JAN_14_2004)},
-        {"Fri 9 + 1, 12 listed twice", Fn_WORKDAY, FRI_JAN_9_2004, 1, {Day(MON_JAN_12_2004), Day(MON_JAN_12_2004)},
-         2, IsNumber(TUE_JAN_13_2004)},
-        {"Thu 8 + 1, Fri 9 off", Fn_WORKDAY, THU_JAN_8_2004, 1, {Day(FRI_JAN_9_2004)}, 1, IsNumber(MON_JAN_12_2004)},
-        {"Mon 12 + 1, the start off", Fn_WORKDAY, MON_JAN_12_2004, 1, {Day(MON_JAN_12_2004)}, 1,
+        {"Fri 9 + 1, 12 listed twice",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(MON_JAN_12_2004), NumArg(MON_JAN_12_2004)},
          IsNumber(TUE_JAN_13_2004)},
-        {"Fri 9 + 1, a Saturday off", Fn_WORKDAY, FRI_JAN_9_2004, 1, {Day(SAT_JAN_10_2004)}, 1,
+        {"Thu 8 + 1, Fri 9 off", Fn_WORKDAY, THU_JAN_8_2004, 1, {NumArg(FRI_JAN_9_2004)}, IsNumber(MON_JAN_12_2004)},
+        {"Mon 12 + 1, the start off",
+         Fn_WORKDAY,
+         MON_JAN_12_2004,
+         1,
+         {NumArg(MON_JAN_12_2004)},
+         IsNumber(TUE_JAN_13_2004)},
+        {"Fri 9 + 1, a Saturday off",
+         Fn_WORKDAY,
+         FRI_JAN_9_2004,
+         1,
+         {NumArg(SAT_JAN_10_2004)},
          IsNumber(MON_JAN_12_2004)},
         // The days pushed over hold a holiday of their own.
-        {"Mon 5 + 3, Tue 6 and Fri 9 off", Fn_WORKDAY, MON_JAN_5_2004, 3, {Day(TUE_JAN_6_2004), Day(FRI_JAN_9_2004)},
-         2, IsNumber(MON_JAN_12_2004)},
-        {"Mon 12 - 1", Fn_WORKDAY, MON_JAN_12_2004, -1, {}, 0, IsNumber(FRI_JAN_9_2004)},
-        {"Mon 12 - 1, Fri 9 off", Fn_WORKDAY, MON_JAN_12_2004, -1, {Day(FRI_JAN_9_2004)}, 1, IsNumber(THU_JAN_8_2004)},
-        {"Tue 13 - 1, Mon 12 off", Fn_WORKDAY, TUE_JAN_13_2004, -1, {Day(MON_JAN_12_2004)}, 1,
+        {"Mon 5 + 3, Tue 6 and Fri 9 off",
+         Fn_WORKDAY,
+         MON_JAN_5_2004,
+         3,
+         {NumArg(TUE_JAN_6_2004), NumArg(FRI_JAN_9_2004)},
+         IsNumber(MON_JAN_12_2004)},
+        {"Mon 12 - 1", Fn_WORKDAY, MON_JAN_12_2004, -1, {}, IsNumber(FRI_JAN_9_2004)},
+        {"Mon 12 - 1, Fri 9 off", Fn_WORKDAY, MON_JAN_12_2004, -1, {NumArg(FRI_JAN_9_2004)}, IsNumber(THU_JAN_8_2004)},
+        {"Tue 13 - 1, Mon 12 off",
+         Fn_WORKDAY,
+         TUE_JAN_13_2004,
+         -1,
+         {NumArg(MON_JAN_12_2004)},
          IsNumber(FRI_JAN_9_2004)},
-        {"Mon 12 - 1, the start off", Fn_WORKDAY, MON_JAN_12_2004, -1, {Day(MON_JAN_12_2004)}, 1,
+        {"Mon 12 - 1, the start off",
+         Fn_WORKDAY,
+         MON_JAN_12_2004,
+         -1,
+         {NumArg(MON_JAN_12_2004)},
          IsNumber(FRI_JAN_9_2004)},
-        {"Sat 10 + 0 stays", Fn_WORKDAY, SAT_JAN_10_2004, 0, {Day(SAT_JAN_10_2004)}, 1, IsNumber(SAT_JAN_10_2004)},
-        {"Sat 10 + 0.9 stays", Fn_WORKDAY, SAT_JAN_10_2004 + 0.5, 0.9, {}, 0, IsNumber(SAT_JAN_10_2004)},
-        {"Sat 10 + 1", Fn_WORKDAY, SAT_JAN_10_2004, 1, {}, 0, IsNumber(MON_JAN_12_2004)},
-        {"Sat 10 - 1", Fn_WORKDAY, SAT_JAN_10_2004, -1, {}, 0, IsNumber(FRI_JAN_9_2004)},
-        {"Mon 5 + 10", Fn_WORKDAY, MON_JAN_5_2004, 10, {}, 0, IsNumber(MON_JAN_5_2004 + 14)},
-        {"an error among the holidays", Fn_WORKDAY, FRI_JAN_9_2004, 1, {{VAL_ERROR, ERR_NA, nullptr}}, 1,
-         IsError(ERR_NA)},
-        {"too far", Fn_WORKDAY, FRI_JAN_9_2004, 2e9, {}, 0, IsError(ERR_NUM)},
-        {"too far back", Fn_WORKDAY, 0, -1.6e9, {}, 0, IsError(ERR_NUM)},
+        {"Sat 10 + 0 stays", Fn_WORKDAY, SAT_JAN_10_2004, 0, {NumArg(SAT_JAN_10_2004)}, IsNumber(SAT_JAN_10_2004)},
+        {"Sat 10 + 0.9 stays", Fn_WORKDAY, SAT_JAN_10_2004 + 0.5, 0.9, {}, IsNumber(SAT_JAN_10_2004)},
+        {"Sat 10 + 1", Fn_WORKDAY, SAT_JAN_10_2004, 1, {}, IsNumber(MON_JAN_12_2004)},
+        {"Sat 10 - 1", Fn_WORKDAY, SAT_JAN_10_2004, -1, {}, IsNumber(FRI_JAN_9_2004)},
+        {"Mon 5 + 10", Fn_WORKDAY, MON_JAN_5_2004, 10, {}, IsNumber(MON_JAN_5_2004 + 14)},
+        {"an error among the holidays", Fn_WORKDAY, FRI_JAN_9_2004, 1, {ErrorArg(ERR_NA)}, IsError(ERR_NA)},
+        {"too far", Fn_WORKDAY, FRI_JAN_9_2004, 2e9, {}, IsError(ERR_NUM)},
+        {"too far back", Fn_WORKDAY, 0, -1.6e9, {}, IsError(ERR_NUM)},
     };
     RunWorkdayCases(cases, sizeof cases / sizeof cases[0]);
 }
@@ -448,15 +445,15 @@ TEST_F(DateTimeFunctionsTest, Dates1904ShiftArgumentsAndResults)
         {"YEARFRAC(1 Jan 1904,29 Feb 1904,1)", Fn_YEARFRAC, {NumArg(0), NumArg(59), NumArg(1)},
          IsNumber(59.0 / 366, 1e-15)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 
     // Friday 1 January 1904 is serial 0; holidays shift as the dates do.
     static const WorkdayCase workdays[] = {
-        {"WORKDAY(0,1)", Fn_WORKDAY, 0, 1, {}, 0, IsNumber(3)},
-        {"WORKDAY(0,1), Monday off", Fn_WORKDAY, 0, 1, {Day(3)}, 1, IsNumber(4)},
-        {"WORKDAY(1,0)", Fn_WORKDAY, 1, 0, {}, 0, IsNumber(1)},
-        {"NETWORKDAYS(0,10)", Fn_NETWORKDAYS, 0, 10, {}, 0, IsNumber(7)},
-        {"NETWORKDAYS(0,10), Monday off", Fn_NETWORKDAYS, 0, 10, {Day(3)}, 1, IsNumber(6)},
+        {"WORKDAY(0,1)", Fn_WORKDAY, 0, 1, {}, IsNumber(3)},
+        {"WORKDAY(0,1), Monday off", Fn_WORKDAY, 0, 1, {NumArg(3)}, IsNumber(4)},
+        {"WORKDAY(1,0)", Fn_WORKDAY, 1, 0, {}, IsNumber(1)},
+        {"NETWORKDAYS(0,10)", Fn_NETWORKDAYS, 0, 10, {}, IsNumber(7)},
+        {"NETWORKDAYS(0,10), Monday off", Fn_NETWORKDAYS, 0, 10, {NumArg(3)}, IsNumber(6)},
     };
     RunWorkdayCases(workdays, sizeof workdays / sizeof workdays[0]);
 }
@@ -472,12 +469,7 @@ protected:
         ASSERT_EQ(1, CreateWorkbook(NULL));
     }
 
-    void PutCellText(int row, int column, const wchar_t* text)
-    {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(0, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    }
+    void PutCellText(int row, int column, const wchar_t* text) { ASSERT_EQ(1, EnterCellText(0, row, column, text)); }
 };
 
 TEST_F(DateFormulaTest, FormulasGiveTheDateResults)
@@ -532,7 +524,7 @@ TEST_F(DateFormulaTest, FormulasGiveTheDateResults)
         {L"TODAY()", IsNumber(JUN_15_2024)},
         {L"NOW()", IsNumber(JUN_15_2024 + 0.5)},
     };
-    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
 
 TEST_F(DateFormulaTest, HolidaysInCells)
@@ -540,21 +532,21 @@ TEST_F(DateFormulaTest, HolidaysInCells)
     PutCellText(0, 0, L"1/6/2004");
     PutCellText(1, 0, L"1/12/2004");
     PutCellText(2, 0, L"1/6/2004");
-    static const LocalisedFormulaCase cases[] = {
+    static const FormulaCase cases[] = {
         {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A3)", IsNumber(8)},
         // Empty cells of the range are no holidays.
         {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A10)", IsNumber(8)},
         {L"WORKDAY(DATE(2004|1|5)|5|A1:A3)", IsNumber(WED_JAN_14_2004)},
         {L"WORKDAY(DATE(2004|1|5)|5|(A1|A2))", IsNumber(WED_JAN_14_2004)},
     };
-    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.text = FORMULA_TEXT_LOCALISED});
 
     PutCellText(3, 0, L"=1/0");
-    static const LocalisedFormulaCase failing[] = {
+    static const FormulaCase failing[] = {
         {L"NETWORKDAYS(DATE(2004|1|5)|DATE(2004|1|16)|A1:A4)", IsError(ERR_DIV0)},
         {L"WORKDAY(DATE(2004|1|5)|5|A1:A4)", IsError(ERR_DIV0)},
     };
-    RunLocalisedFormulaCases(failing, sizeof failing / sizeof failing[0]);
+    RunFormulaCases(failing, {.text = FORMULA_TEXT_LOCALISED});
 }
 
 // The 1904 shift on the way in (typed dates, date arguments, holidays) and on
@@ -562,7 +554,7 @@ TEST_F(DateFormulaTest, HolidaysInCells)
 TEST_F(DateFormulaTest, Dates1904ThroughFormulas)
 {
     CurrentWorkbook()->dates1904 = 1;
-    static const LocalisedFormulaCase cases[] = {
+    static const FormulaCase cases[] = {
         {L"DATE(1904|1|1)", IsNumber(0)},
         {L"YEAR(0)", IsNumber(1904)},
         {L"DATEVALUE(\"1/1/1904\")", IsNumber(0)},
@@ -575,5 +567,7 @@ TEST_F(DateFormulaTest, Dates1904ThroughFormulas)
         {L"EOMONTH(0|1)", IsNumber(59)},
         {L"TODAY()", IsNumber(JUN_15_2024 - 1462)},
     };
-    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.text = FORMULA_TEXT_LOCALISED});
 }
+
+}  // namespace

@@ -1,9 +1,12 @@
 // The distribution cores called directly: gamma and log-gamma, the normal
 // distribution function, the incomplete gamma and beta functions and their
 // tails, and the binomial and Poisson terms.
-#include "tests/functions/statistics_test_support.h"
+#include "functions/statistics.h"
+#include "tests/common/routine_support.h"
 
-class DistributionCoresTest : public StatisticsTest {};
+namespace {
+
+class DistributionCoresTest : public ModelTest {};
 
 TEST_F(DistributionCoresTest, GammaAndLogGamma)
 {
@@ -89,3 +92,5 @@ TEST_F(DistributionCoresTest, DiscreteTermsAddUpToOne)
                     ComputePoissonCdf(floor(m) + 1, m), 1e-13);
     }
 }
+
+}  // namespace

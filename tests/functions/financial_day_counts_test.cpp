@@ -1,6 +1,6 @@
 // Month steps, 30/360 counts, year fractions, coupon schedules and the COUP* functions.
-#include "tests/common/test_support.h"
-#include "tests/functions/financial_test_support.h"
+#include "functions/financial.h"
+#include "tests/common/routine_support.h"
 
 namespace {
 
@@ -136,23 +136,21 @@ TEST_F(FinancialDayCounts, CouponFunctionsByBasis)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "basis " << c.basis);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYBS, {settlement, maturity, 2, (double)c.basis}),
-                              c.sinceCoupon, NO_ERROR_EXPECTED);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYS, {settlement, maturity, 2, (double)c.basis}),
-                              c.periodDays, NO_ERROR_EXPECTED);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYSNC, {settlement, maturity, 2, (double)c.basis}),
-                              c.toNextCoupon, NO_ERROR_EXPECTED);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPNCD, {settlement, maturity, 2, (double)c.basis}),
-                              Serial(2007, 5, 15), NO_ERROR_EXPECTED);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPPCD, {settlement, maturity, 2, (double)c.basis}),
-                              Serial(2006, 11, 15), NO_ERROR_EXPECTED);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {settlement, maturity, 2, (double)c.basis}), 4,
-                              NO_ERROR_EXPECTED);
+        EXPECT_TRUE(
+            ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.sinceCoupon)));
+        EXPECT_TRUE(
+            ValueMatches(CallRoutine(Fn_COUPDAYS, {settlement, maturity, 2, (double)c.basis}), IsNear(c.periodDays)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYSNC, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(c.toNextCoupon)));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(Serial(2007, 5, 15))));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPPCD, {settlement, maturity, 2, (double)c.basis}),
+                                 IsNear(Serial(2006, 11, 15))));
+        EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNUM, {settlement, maturity, 2, (double)c.basis}), IsNear(4)));
     }
     // A quarterly actual/365 period is a fraction of a day.
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYS, {settlement, maturity, 4, 3}), 91.25, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYS, {Serial(2006, 9, 1), Serial(2008, 8, 31), 2, 1}), 181,
-                          NO_ERROR_EXPECTED);
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYS, {settlement, maturity, 4, 3}), IsNear(91.25)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYS, {Serial(2006, 9, 1), Serial(2008, 8, 31), 2, 1}), IsNear(181)));
 }
 
 TEST_F(FinancialDayCounts, CouponFunctionsValidateOnlyFrequencyBasisAndDateRange)
@@ -160,39 +158,39 @@ TEST_F(FinancialDayCounts, CouponFunctionsValidateOnlyFrequencyBasisAndDateRange
     const double settlement = Serial(2007, 1, 25), maturity = Serial(2008, 11, 15);
     static const struct {
         const char* name;
-        double settlement, maturity, frequency, basis;
-        double expected;
-        int error;
+        double settlement, maturity, frequency;
+        RoutineArg basis;
+        ValueExpect expect;
     } cases[] = {
-        {"frequency 3", 0, 0, 3, 0, 0, ERR_NUM},
-        {"frequency 0", 0, 0, 0, 0, 0, ERR_NUM},
-        {"basis 5", 0, 0, 2, 5, 0, ERR_NUM},
-        {"basis -1", 0, 0, 2, -1, 0, ERR_NUM},
-        {"frequency 2.9 counts as 2", 0, 0, 2.9, 0, 4, NO_ERROR_EXPECTED},
-        {"basis 4.7 counts as 4", 0, 0, 2, 4.7, 4, NO_ERROR_EXPECTED},
-        {"absent basis", 0, 0, 2, ABSENT, 4, NO_ERROR_EXPECTED},
-        {"fractions of days are dropped", 0.9, 0.9, 2, 0, 4, NO_ERROR_EXPECTED},
-        {"date before the calendar", -1 - settlement, 0, 2, 0, 0, ERR_NUM},
-        {"date after 9999", 2958466 - settlement, 2958466 - maturity, 2, 0, 0, ERR_NUM},
-        {"settlement after maturity", maturity - settlement + 30, 0, 2, 0, 0, NO_ERROR_EXPECTED},
+        {"frequency 3", 0, 0, 3, 0, IsError(ERR_NUM)},
+        {"frequency 0", 0, 0, 0, 0, IsError(ERR_NUM)},
+        {"basis 5", 0, 0, 2, 5, IsError(ERR_NUM)},
+        {"basis -1", 0, 0, 2, -1, IsError(ERR_NUM)},
+        {"frequency 2.9 counts as 2", 0, 0, 2.9, 0, IsNear(4)},
+        {"basis 4.7 counts as 4", 0, 0, 2, 4.7, IsNear(4)},
+        {"absent basis", 0, 0, 2, EmptyArg(), IsNear(4)},
+        {"fractions of days are dropped", 0.9, 0.9, 2, 0, IsNear(4)},
+        {"date before the calendar", -1 - settlement, 0, 2, 0, IsError(ERR_NUM)},
+        {"date after 9999", 2958466 - settlement, 2958466 - maturity, 2, 0, IsError(ERR_NUM)},
+        {"settlement after maturity", maturity - settlement + 30, 0, 2, 0, IsNear(0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {settlement + c.settlement, maturity + c.maturity,
-                                                           c.frequency, c.basis}),
-                              c.expected, c.error);
+        EXPECT_TRUE(ValueMatches(
+            CallRoutine(Fn_COUPNUM, {settlement + c.settlement, maturity + c.maturity, c.frequency, c.basis}),
+            c.expect));
     }
 }
 
 TEST_F(FinancialDayCounts, SettlementOnOrAfterMaturityLeavesAnEmptySchedule)
 {
     const double maturity = Serial(2008, 11, 15), settlement = Serial(2008, 12, 15);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {settlement, maturity, 2}), 0, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPPCD, {settlement, maturity, 2}), maturity, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNCD, {settlement, maturity, 2}), 0, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYBS, {settlement, maturity, 2, 1}), 30, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYS, {settlement, maturity, 2, 1}), -maturity, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {maturity, maturity, 2}), 0, NO_ERROR_EXPECTED);
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNUM, {settlement, maturity, 2}), IsNear(0)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPPCD, {settlement, maturity, 2}), IsNear(maturity)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement, maturity, 2}), IsNear(0)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement, maturity, 2, 1}), IsNear(30)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYS, {settlement, maturity, 2, 1}), IsNear(-maturity)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNUM, {maturity, maturity, 2}), IsNear(0)));
 }
 
 TEST_F(FinancialDayCounts, DatesOfA1904WorkbookAreShiftedInAndOut)
@@ -201,41 +199,39 @@ TEST_F(FinancialDayCounts, DatesOfA1904WorkbookAreShiftedInAndOut)
     const double settlement = Serial(2007, 1, 25), maturity = Serial(2008, 11, 15);
     CurrentWorkbook()->dates1904 = 1;
     const double shift = FINANCIAL_1904_SHIFT;
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNCD, {settlement - shift, maturity - shift, 2}),
-                          Serial(2007, 5, 15) - shift, NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPDAYBS, {settlement - shift, maturity - shift, 2, 1}), 71,
-                          NO_ERROR_EXPECTED);
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNCD, {maturity - shift, maturity - shift, 2}), -shift,
-                          NO_ERROR_EXPECTED);
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {settlement - shift, maturity - shift, 2}),
+                             IsNear(Serial(2007, 5, 15) - shift)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPDAYBS, {settlement - shift, maturity - shift, 2, 1}), IsNear(71)));
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNCD, {maturity - shift, maturity - shift, 2}), IsNear(-shift)));
     // Serial 0 of a 1904 workbook is 1 January 1904, inside the calendar.
-    ExpectFinancialResult(CallWithNumbers(Fn_COUPNUM, {0, 31, 4}), 1, NO_ERROR_EXPECTED);
+    EXPECT_TRUE(ValueMatches(CallRoutine(Fn_COUPNUM, {0, 31, 4}), IsNear(1)));
 }
 
 class FinancialDayCountFormulas : public FormulaTest {};
 
 TEST_F(FinancialDayCountFormulas, CouponFunctionsInFormulas)
 {
-    const FinancialFormulaCase cases[] = {
-        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2,1)", 71, NO_ERROR_EXPECTED},
-        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2)", 70, NO_ERROR_EXPECTED},
-        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,1)", 181, NO_ERROR_EXPECTED},
-        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,4)", 180, NO_ERROR_EXPECTED},
-        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,3)", 182.5, NO_ERROR_EXPECTED},
-        {L"=COUPDAYSNC(DATE(2007,1,25),DATE(2008,11,15),2,0)", 110, NO_ERROR_EXPECTED},
-        {L"=COUPDAYSNC(DATE(2011,1,25),DATE(2011,11,15),2,1)", 110, NO_ERROR_EXPECTED},
-        {L"=COUPNCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2007,5,15)", 0, NO_ERROR_EXPECTED},
-        {L"=COUPPCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2006,11,15)", 0, NO_ERROR_EXPECTED},
-        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,1)", 4, NO_ERROR_EXPECTED},
-        {L"=COUPPCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2006,8,31)", 0, NO_ERROR_EXPECTED},
-        {L"=COUPNCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2007,2,28)", 0, NO_ERROR_EXPECTED},
-        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2.9)", 4, NO_ERROR_EXPECTED},
-        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),3)", 0, ERR_NUM},
-        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,5)", 0, ERR_NUM},
-        {L"=COUPNCD(DATE(2008,11,15),DATE(2008,11,15),2)", 0, NO_ERROR_EXPECTED},
-        {L"=COUPNUM(1/0,DATE(2008,11,15),2)", 0, ERR_DIV0},
-        {L"=COUPNUM(TRUE,2,1)", 1, NO_ERROR_EXPECTED},
+    const FormulaCase cases[] = {
+        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2,1)", IsNear(71)},
+        {L"=COUPDAYBS(DATE(2007,1,25),DATE(2008,11,15),2)", IsNear(70)},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,1)", IsNear(181)},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,4)", IsNear(180)},
+        {L"=COUPDAYS(DATE(2007,1,25),DATE(2008,11,15),2,3)", IsNear(182.5)},
+        {L"=COUPDAYSNC(DATE(2007,1,25),DATE(2008,11,15),2,0)", IsNear(110)},
+        {L"=COUPDAYSNC(DATE(2011,1,25),DATE(2011,11,15),2,1)", IsNear(110)},
+        {L"=COUPNCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2007,5,15)", IsNear(0)},
+        {L"=COUPPCD(DATE(2007,1,25),DATE(2008,11,15),2,1)-DATE(2006,11,15)", IsNear(0)},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,1)", IsNear(4)},
+        {L"=COUPPCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2006,8,31)", IsNear(0)},
+        {L"=COUPNCD(DATE(2006,9,1),DATE(2008,8,31),2)-DATE(2007,2,28)", IsNear(0)},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2.9)", IsNear(4)},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),3)", IsError(ERR_NUM)},
+        {L"=COUPNUM(DATE(2007,1,25),DATE(2008,11,15),2,5)", IsError(ERR_NUM)},
+        {L"=COUPNCD(DATE(2008,11,15),DATE(2008,11,15),2)", IsNear(0)},
+        {L"=COUPNUM(1/0,DATE(2008,11,15),2)", IsError(ERR_DIV0)},
+        {L"=COUPNUM(TRUE,2,1)", IsNear(1)},
     };
-    RunFinancialFormulas(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.text = FORMULA_TEXT_DATE_SERIALS, .context = FormulaTest::Context()});
 }
 
 }  // namespace

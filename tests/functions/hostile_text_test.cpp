@@ -2,13 +2,15 @@
 // base-conversion, text and date routines called with random and mutated
 // texts that end right before an inaccessible page, with extreme numbers, and
 // with texts thousands of characters long.
-#include "tests/common/guarded_text.h"
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/routine_support.h"
 
 #include <math.h>
 
 #include <random>
 #include <string>
+
+namespace {
 
 // What each argument of a routine is given: T a text, N a number.
 struct HostileRoutine {
@@ -17,7 +19,7 @@ struct HostileRoutine {
     const char* arguments;
 };
 
-static const HostileRoutine HostileRoutines[] = {
+const HostileRoutine HostileRoutines[] = {
     // name            routine          arguments
     {"COMPLEX", Fn_COMPLEX, "NNT"},
     {"IMABS", Fn_IMABS, "T"},
@@ -71,23 +73,23 @@ static const HostileRoutine HostileRoutines[] = {
     {"DATEDIF", Fn_DATEDIF, "NNT"},
 };
 
-static const wchar_t* const HostilePieces[] = {
+const wchar_t* const HostilePieces[] = {
     L"0", L"1", L"9", L"12", L"2004", L".", L",", L"+", L"-", L"i", L"j", L"E", L"e", L" ", L"~", L"*", L"?",
     L"@", L"\"", L"#", L"%", L"/", L":", L"[", L"]", L";", L"AM/PM", L"A/P", L"yyyy", L"mmmm", L"dddd", L"h",
     L"ss.00", L"\\", L"_", L"General", L"$", L"abc", L"Dec", L"F", L"ym", L"[Red]", L"[>=5]", L"\x3042", L"\t",
 };
 
-static const wchar_t* const HostileSeeds[] = {
+const wchar_t* const HostileSeeds[] = {
     L"3+4i", L"-2.5e-3-1.5j", L"i", L"1E308+1E308i", L"7FFFFFFFFF", L"FFFFFFFFFF", L"#,##0.00_);[Red](#,##0.00)",
     L"yyyy-mm-dd hh:mm:ss.00 AM/PM", L"# ?/?", L"0.00E+00", L"12/25/2004 10:00", L"10:30:15.5 PM", L"a~*b?c*",
 };
 
-static const double HostileNumbers[] = {
+const double HostileNumbers[] = {
     0, -0.0, 1, -1, 2.5, 3, 10, 255, 256, 1e9, -1e9, 2147483647.0, 2147483648.0, -2147483649.0, 1e15, 1e300,
     -1e300, 1.7976931348623157e308, 4.9406564584124654e-324, 0.9999999999, 127, 128, -400, 32767, 32768,
 };
 
-static std::wstring HostileText(std::mt19937& random)
+std::wstring HostileText(std::mt19937& random)
 {
     std::wstring text;
     if (random() % 3 == 0) {
@@ -179,8 +181,9 @@ TEST_F(HostileFunctionTest, TextRoutinesStayInsideTheirTexts)
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
 
-// Texts of a hundred thousand characters are read, refused or rendered quickly.
-TEST_F(HostileFunctionTest, LongTextsAreHandledQuickly)
+// Texts of a hundred thousand characters are read, refused or rendered; how
+// fast is measured by bench/function_benchmark on the same texts.
+TEST_F(HostileFunctionTest, LongTextsAreReadRefusedOrRendered)
 {
     static const struct {
         const char* name;
@@ -229,12 +232,12 @@ TEST_F(HostileFunctionTest, LongTextsAreHandledQuickly)
         texts[c.textArgument] = long_text;
         double numbers[4] = {1.5, 1, 1, 1};
         SCOPED_TRACE(testing::Message() << c.name << " of \"" << c.head << c.repeated << "...\"");
-        DWORD started = GetTickCount();
         RoutineResult result;
         CallGuarded(*entry, texts, numbers, guards, &result.value);
-        EXPECT_LT(GetTickCount() - started, 1000u);
         ExpectSoundResult(result.value);
     }
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
+
+}  // namespace

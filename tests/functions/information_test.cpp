@@ -1,11 +1,12 @@
 // Information functions through formulas entered in cells: the value tests,
 // COUNTBLANK, CELL with each info type, and INFO with the platform routines
 // replaced by known answers.
-#include "tests/functions/cell_formula_support.h"
+#include "functions/functions.h"
+#include "tests/common/cell_support.h"
 
 namespace {
 
-class InformationTest : public CellFormulaTest {
+class InformationTest : public FormulaTest {
 protected:
     // The XF of the default cell format with another number format.
     uint16_t XfWithFormat(int id, uint32_t flags = XF_LOCKED)
@@ -28,7 +29,7 @@ TEST_F(InformationTest, ValueTests)
     Put(SHEET1, L"A5", L"TRUE");
     Put(SHEET1, L"A6", L"=1/0");
     Put(SHEET1, L"A7", L"=NA()");
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=ISBLANK(A1)", L"TRUE"},
         {L"=ISBLANK(A2)", L"FALSE"},
         {L"=ISBLANK(A3)", L"FALSE"},
@@ -89,14 +90,14 @@ TEST_F(InformationTest, ValueTests)
         {L"=N(1/0)", L"#DIV/0!"},
         {L"=NA()", L"#N/A"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(InformationTest, CountBlankVisitsEveryPosition)
 {
     Put(SHEET1, L"A1", L"1");
     Put(SHEET1, L"B2", L"2");
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=COUNTBLANK(A1:B3)", L"4"},
         {L"=COUNTBLANK(B1:B3)", L"2"},
         {L"=COUNTBLANK(Sheet2!A1:C3)", L"9"},
@@ -104,7 +105,7 @@ TEST_F(InformationTest, CountBlankVisitsEveryPosition)
         {L"=COUNTBLANK((A1:B3,C1))", L"#VALUE!"},
         {L"=COUNTBLANK(5)", L"#REF!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
     // The empty text counts as blank, any other text does not; a formula cell is
     // computed before it is judged.
     Put(SHEET1, L"B3", L"=\"\"");
@@ -131,7 +132,7 @@ TEST_F(InformationTest, CellReportsOnTheFirstCellOfItsReference)
         ASSERT_EQ(1, InsertSortedVectorItem(&grid->columns, index, info, INFO_VECTOR_STEP));
     }
     Put(SHEET1, L"A6", L"1", XfWithFormat(0, 0));  // unlocked
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=CELL(\"ADDRESS\",B3)", L"'$B$3'"},
         {L"=CELL(\"address\",C7)", L"'$C$7'"},
         {L"=CELL(\"row\",B5:C9)", L"5"},
@@ -158,7 +159,7 @@ TEST_F(InformationTest, CellReportsOnTheFirstCellOfItsReference)
         {L"=CELL(\"row\",(A1,B2))", L"#VALUE!"},
         {L"=CELL(\"row\",5)", L"#REF!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
     // Without a reference CELL reports on its own cell.
     EXPECT_EQ(L"7", Compute(L"=CELL(\"ROW\")", L"C7"));
     EXPECT_EQ(L"3", Compute(L"=CELL(\"col\")", L"C7"));
@@ -172,12 +173,12 @@ TEST_F(InformationTest, CellFileNameBracketsTheFileName)
     EXPECT_EQ(L"'[" + defaultName + L"]Sheet1'", Compute(L"=CELL(\"filename\")"));
     FreeAndNull(&book->path);
     ASSERT_EQ(1, DupString(&book->path, L"C:\\work\\sums.xls"));
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=CELL(\"filename\")", L"'C:\\work\\[sums.xls]Sheet1'"},
         {L"=CELL(\"filename\",'My Sheet'!A1)", L"'C:\\work\\[sums.xls]'My Sheet''"},
         {L"=CELL(\"FILENAME\",Sheet2!A1)", L"'C:\\work\\[sums.xls]Sheet2'"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(InformationTest, CellFormatCodes)
@@ -218,30 +219,30 @@ TEST_F(InformationTest, CellFormatCodes)
 }
 
 // Known answers in place of the platform's.
-static int ReadKnownDirectory(int capacity, WCHAR* out)
+int ReadKnownDirectory(int capacity, WCHAR* out)
 {
     if (capacity < 8) return 0;
     wcscpy(out, L"C:\\work");
     return 7;
 }
-static int ReadNoDirectory(int capacity, WCHAR* out)
+int ReadNoDirectory(int capacity, WCHAR* out)
 {
     if (capacity > 0) out[0] = 0;
     return 0;
 }
-static int ReadKnownMemory(double* total, double* available)
+int ReadKnownMemory(double* total, double* available)
 {
     *total = 4294967296.0 * 3;  // more than 32 bits hold
     *available = 1000;
     return 1;
 }
-static int ReadNoMemory(double* total, double* available)
+int ReadNoMemory(double* total, double* available)
 {
     (void)total;
     (void)available;
     return 0;
 }
-static int ReadKnownVersion()
+int ReadKnownVersion()
 {
     return 6;
 }
@@ -265,7 +266,7 @@ protected:
 TEST_F(InfoTest, ReportsEachTypeText)
 {
     SheetGrid(SHEET1)->scrollOrigin = {9, 2};
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=INFO(\"directory\")", L"'C:\\work'"},
         {L"=INFO(\"MEMAVAIL\")", L"1000"},
         {L"=INFO(\"memused\")", L"12884900888"},
@@ -279,7 +280,7 @@ TEST_F(InfoTest, ReportsEachTypeText)
         {L"=INFO(\"pcdos\")", L"#VALUE!"},
         {L"=INFO(\"\")", L"#VALUE!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
     int first = OpenWorkbooks.current;
     ASSERT_EQ(1, CreateWorkbook(NULL));
     OpenWorkbooks.current = first;
@@ -290,13 +291,13 @@ TEST_F(InfoTest, UnreadablePlatformIsNotAvailable)
 {
     PlatformQueries.readCurrentDirectory = ReadNoDirectory;
     PlatformQueries.readPhysicalMemory = ReadNoMemory;
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=INFO(\"directory\")", L"#N/A"},
         {L"=INFO(\"memavail\")", L"#N/A"},
         {L"=INFO(\"memused\")", L"#N/A"},
         {L"=INFO(\"totmem\")", L"#N/A"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(InformationTest, PlatformRoutinesReadTheSystem)

@@ -1,25 +1,19 @@
 // AND, OR, NOT, IF and the block IF of macro sheets, through real formulas.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
-class LogicalTest : public FormulaTest {
-protected:
-    void Enter(int sheet, int row, int column, const wchar_t* text)
-    {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(sheet, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    }
-};
+namespace {
+
+class LogicalTest : public FormulaTest {};
 
 TEST_F(LogicalTest, ValueForms)
 {
-    Enter(SHEET1, 0, 0, L"TRUE");
-    Enter(SHEET1, 1, 0, L"text");
-    Enter(SHEET1, 2, 0, L"2");
-    Enter(SHEET1, 0, 2, L"x");
-    Enter(SHEET1, 1, 2, L"y");
-    Enter(SHEET1, 2, 2, L"z");
-    Enter(SHEET1, 1, 1, L"=1/0");
+    EnterCell(SHEET1, 0, 0, L"TRUE");
+    EnterCell(SHEET1, 1, 0, L"text");
+    EnterCell(SHEET1, 2, 0, L"2");
+    EnterCell(SHEET1, 0, 2, L"x");
+    EnterCell(SHEET1, 1, 2, L"y");
+    EnterCell(SHEET1, 2, 2, L"z");
+    EnterCell(SHEET1, 1, 1, L"=1/0");
     static const struct {
         const wchar_t* formula;
         const wchar_t* value;
@@ -83,3 +77,5 @@ TEST_F(LogicalTest, BlockFormFindsItsTarget)
         EXPECT_EQ(MACRO1, out.jump.sheet);
     }
 }
+
+}  // namespace

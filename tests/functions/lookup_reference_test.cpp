@@ -2,11 +2,11 @@
 // searches over areas and arrays, the kinds they compare, the rows they search,
 // positions picked and built as references, address texts, and the hyperlink
 // list that HYPERLINK keeps.
-#include "tests/functions/cell_formula_support.h"
+#include "tests/common/cell_support.h"
 
 namespace {
 
-class LookupFormulaTest : public CellFormulaTest {};
+class LookupFormulaTest : public FormulaTest {};
 
 TEST_F(LookupFormulaTest, VerticalAndHorizontalTableSearches)
 {
@@ -21,7 +21,7 @@ TEST_F(LookupFormulaTest, VerticalAndHorizontalTableSearches)
     PutRow(SHEET1, L"M1", {L"10", L"20", L"30"});
     PutRow(SHEET1, L"M2", {L"p", L"q", L"r"});
     PutRow(SHEET1, L"M3", {L"x", L"y", L"z"});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=VLOOKUP(25,A1:B3,2,TRUE)", L"'twenty'"},
         {L"=VLOOKUP(25,A1:B3,2)", L"'twenty'"},
         {L"=VLOOKUP(25,A1:B3,2,FALSE)", L"#N/A"},
@@ -59,7 +59,7 @@ TEST_F(LookupFormulaTest, VerticalAndHorizontalTableSearches)
         {L"=HLOOKUP(20,M1:O10,11,FALSE)", L"#REF!"},
         {L"=HLOOKUP(20,M5:O10,1,FALSE)", L"#N/A"},  // no row of this table holds data
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(LookupFormulaTest, ErrorsMetWhileSearching)
@@ -68,7 +68,7 @@ TEST_F(LookupFormulaTest, ErrorsMetWhileSearching)
     PutRow(SHEET1, L"A2", {L"p", L"q", L"r"});
     PutColumn(SHEET1, L"E1", {L"1", L"=1/0", L"7"});
     PutColumn(SHEET1, L"F1", {L"p", L"q", L"r"});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=HLOOKUP(7,A1:C2,2,FALSE)", L"#DIV/0!"},
         {L"=HLOOKUP(5,A1:C2,2)", L"#DIV/0!"},
         {L"=HLOOKUP(8,A1:C2,2)", L"'r'"},  // found before the error is reached
@@ -77,7 +77,7 @@ TEST_F(LookupFormulaTest, ErrorsMetWhileSearching)
         {L"=VLOOKUP(5,E1:F3,2)", L"#DIV/0!"},
         {L"=VLOOKUP(7,{1,\"p\";#DIV/0!,\"q\";7,\"r\"},2,FALSE)", L"#DIV/0!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(LookupFormulaTest, SearchReadsCellsThatAreNotComputedYet)
@@ -101,7 +101,7 @@ TEST_F(LookupFormulaTest, MatchWithEveryMatchTypeOverMixedKinds)
     PutRow(SHEET1, L"A2", {L"5", L"4", L"2", L"1"});
     PutRow(SHEET1, L"A3", {L"5", L"4", L"2"});
     PutRow(SHEET1, L"A4", {L"1", L"b", L"TRUE", L"3", L"d"});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=MATCH(3,A1:D1,1)", L"2"},
         {L"=MATCH(3,A1:D1)", L"2"},
         {L"=MATCH(4,A1:D1)", L"3"},
@@ -131,7 +131,7 @@ TEST_F(LookupFormulaTest, MatchWithEveryMatchTypeOverMixedKinds)
         {L"=MATCH(1,A10:A20,0)", L"#N/A"},
         {L"=MATCH(1,A10:A20,1)", L"#N/A"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(LookupFormulaTest, LookupFollowsTheShapeOfItsRanges)
@@ -143,7 +143,7 @@ TEST_F(LookupFormulaTest, LookupFollowsTheShapeOfItsRanges)
     PutColumn(SHEET1, L"J1", {L"j1", L"j2"});
     // One row of data, read through whole columns.
     PutRow(SHEET2, L"A1", {L"7", L"3", L"seven"});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=LOOKUP(3,A1:B5)", L"'b3'"},
         {L"=LOOKUP(3.5,A1:B5)", L"'b3'"},
         {L"=LOOKUP(9,A1:B5)", L"'b5'"},
@@ -160,7 +160,7 @@ TEST_F(LookupFormulaTest, LookupFollowsTheShapeOfItsRanges)
         {L"=LOOKUP(#REF!,A1:A5)", L"#REF!"},
         {L"=LOOKUP(8,Sheet2!A1:C65536)", L"'seven'"},  // down column A, not along row 1
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(LookupFormulaTest, IndexPicksFromAreasListsAndArrays)
@@ -170,7 +170,7 @@ TEST_F(LookupFormulaTest, IndexPicksFromAreasListsAndArrays)
             Put(SHEET1, DescribeCellPosition(r, c).c_str(), std::to_wstring(r * 3 + c + 1).c_str());
         }
     }
-    static const FormulaCase areas[] = {
+    static const CellCase areas[] = {
         {L"=INDEX(A1:C3,2,0)", L"0!A2:C2"},
         {L"=INDEX(A1:C3,2)", L"0!A2:C2"},
         {L"=INDEX(A1:C3,0,3)", L"0!C1:C3"},
@@ -198,19 +198,19 @@ TEST_F(LookupFormulaTest, IndexPicksFromAreasListsAndArrays)
         {L"=INDEX(7,2)", L"#REF!"},
         {L"=INDEX(7,1,1,2)", L"#REF!"},
     };
-    RUN_EXPRESSIONS(areas);
-    static const FormulaCase cells[] = {
+    RunExpressions(areas);
+    static const CellCase cells[] = {
         {L"=INDEX(A1:C3,2,3)", L"6"},
         {L"=INDEX(A1:C3,3,0)", L"#VALUE!"},  // a row of three cannot be one value in CW1
         {L"=INDEX({\"a\",\"b\"},2)", L"#REF!"},
     };
-    RUN_CELLS(cells);
+    RunCells(cells);
 }
 
 TEST_F(LookupFormulaTest, OffsetMovesReferencesWithinTheSheet)
 {
     Put(L"B2", L"42");
-    static const FormulaCase areas[] = {
+    static const CellCase areas[] = {
         {L"=OFFSET(A1,1,1)", L"0!B2"},
         {L"=OFFSET(A1:B2,1,1)", L"0!B2:C3"},
         {L"=OFFSET(A1,0,0,3,2)", L"0!A1:B3"},
@@ -232,7 +232,7 @@ TEST_F(LookupFormulaTest, OffsetMovesReferencesWithinTheSheet)
         {L"=OFFSET((A1,B2),1,1)", L"#REF!"},
         {L"=OFFSET(1,1,1)", L"#REF!"},
     };
-    RUN_EXPRESSIONS(areas);
+    RunExpressions(areas);
     EXPECT_EQ(L"42", Compute(L"=OFFSET(A1,1,1)"));
 }
 
@@ -242,7 +242,7 @@ TEST_F(LookupFormulaTest, IndirectReadsA1AndR1C1Texts)
     AddName(L"Here", L"=$B$2");
     Put(SHEET2, L"B1", L"on two");
     Put(SHEET1, L"B1", L"on one");
-    static const FormulaCase areas[] = {
+    static const CellCase areas[] = {
         {L"=INDIRECT(\"A1\")", L"0!A1"},
         {L"=INDIRECT(\"a1:b2\")", L"0!A1:B2"},
         {L"=INDIRECT(\"A1\",FALSE)", L"#REF!"},
@@ -261,18 +261,18 @@ TEST_F(LookupFormulaTest, IndirectReadsA1AndR1C1Texts)
         {L"=INDIRECT(ADDRESS(1,1,1,TRUE,\"It's\"))", L"3!A1"},
         {L"=INDIRECT(ADDRESS(2,3,4,FALSE),FALSE)", L"0!C2"},
     };
-    RUN_EXPRESSIONS(areas);
-    static const FormulaCase onSheet2[] = {
+    RunExpressions(areas);
+    static const CellCase onSheet2[] = {
         {L"=INDIRECT(\"A1\")", L"1!A1"},
     };
-    RUN_EXPRESSIONS(onSheet2, SHEET2);
+    RunExpressions(onSheet2, SHEET2);
     EXPECT_EQ(L"'on one'", Compute(L"=INDIRECT(\"B1\")"));
     EXPECT_EQ(L"'on two'", Compute(L"=INDIRECT(\"B1\")", L"CW1", SHEET2));
 }
 
 TEST_F(LookupFormulaTest, AddressTexts)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=ADDRESS(2,3)", L"'$C$2'"},
         {L"=ADDRESS(2,3,2)", L"'C$2'"},
         {L"=ADDRESS(2,3,3)", L"'$C2'"},
@@ -295,12 +295,12 @@ TEST_F(LookupFormulaTest, AddressTexts)
         {L"=ADDRESS(65537,1)", L"#VALUE!"},
         {L"=ADDRESS(1,257)", L"#VALUE!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
 }
 
 TEST_F(LookupFormulaTest, ChooseAndTheMeasuresOfReferences)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=CHOOSE(3,10,20)", L"0"},
         {L"=CHOOSE(30,1)", L"#VALUE!"},
         {L"=CHOOSE(0,1)", L"#VALUE!"},
@@ -323,7 +323,7 @@ TEST_F(LookupFormulaTest, ChooseAndTheMeasuresOfReferences)
         {L"=AREAS(A1:B2)", L"1"},
         {L"=AREAS(1)", L"#REF!"},
     };
-    RUN_CELLS(cases);
+    RunCells(cases);
     EXPECT_EQ(L"3", Compute(L"=COLUMN()", L"C5"));
     EXPECT_EQ(L"5", Compute(L"=ROW()", L"C5"));
 
@@ -334,13 +334,13 @@ TEST_F(LookupFormulaTest, ChooseAndTheMeasuresOfReferences)
     EnterArrayFormula(L"G1", L"I1", L"=COLUMN(B1:D1)");
     EXPECT_EQ(L"2", ValueAt(SHEET1, L"G1"));
     EXPECT_EQ(L"4", ValueAt(SHEET1, L"I1"));
-    static const FormulaCase arrays[] = {
+    static const CellCase arrays[] = {
         {L"=ROW(B2:B4)", L"{2;3;4}"},
         {L"=COLUMN(B1:D1)", L"{2,3,4}"},
         {L"=ROW(A1:A65536)", L"#N/A"},  // no array holds 65536 rows
         {L"=COLUMN()", L"101"},
     };
-    RUN_EXPRESSIONS(arrays, SHEET1, 1);
+    RunExpressions(arrays, SHEET1, 1);
 }
 
 TEST_F(LookupFormulaTest, TransposeTurnsRangesAndArrays)
@@ -348,14 +348,14 @@ TEST_F(LookupFormulaTest, TransposeTurnsRangesAndArrays)
     PutRow(SHEET1, L"A1", {L"1", L"a"});
     PutRow(SHEET1, L"A2", {L"2", L"b"});
     PutRow(SHEET1, L"A3", {L"3", L""});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=TRANSPOSE({1,2,3;4,5,6})", L"{1,4;2,5;3,6}"},
         {L"=TRANSPOSE({\"x\",\"y\"})", L"{'x';'y'}"},
         {L"=TRANSPOSE(A1:B3)", L"{1,2,3;'a','b',empty}"},
         {L"=TRANSPOSE(5)", L"5"},
         {L"=TRANSPOSE((A1:B2,C3))", L"#VALUE!"},
     };
-    RUN_EXPRESSIONS(cases, SHEET1, 1);
+    RunExpressions(cases, SHEET1, 1);
     EnterArrayFormula(L"D1", L"F2", L"=TRANSPOSE(A1:B3)");
     EXPECT_EQ(L"3", ValueAt(SHEET1, L"F1"));
     EXPECT_EQ(L"'b'", ValueAt(SHEET1, L"E2"));
@@ -363,7 +363,7 @@ TEST_F(LookupFormulaTest, TransposeTurnsRangesAndArrays)
 
 TEST_F(LookupFormulaTest, ResultsThatCannotBeAllocatedAreNotAvailable)
 {
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=ADDRESS(1,1,1,TRUE,\"My Sheet\")", L"''My Sheet'!$A$1'"},
         {L"=TRANSPOSE({1,\"a\";2,\"b\"})", L"{1,2;'a','b'}"},
         {L"=INDEX({1,\"a\";2,\"b\"},0,2)", L"{'a';'b'}"},

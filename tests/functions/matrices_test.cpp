@@ -2,12 +2,15 @@
 // MDETERM, MINVERSE and MMULT over arrays, numbers and areas.
 #include <windows.h>
 
-#include "tests/functions/statistics_test_support.h"
+#include "functions/statistics.h"
+#include "tests/common/routine_support.h"
 
-class MatricesTest : public StatisticsTest {};
+namespace {
+
+class MatricesTest : public ModelTest {};
 
 // A well-conditioned n x n matrix with entries in [-1, 1] and a heavy diagonal.
-static std::vector<double> SampleMatrix(int n)
+std::vector<double> SampleMatrix(int n)
 {
     std::vector<double> a(n * n);
     unsigned state = 12345;
@@ -92,10 +95,10 @@ TEST_F(MatricesTest, FailedAllocationIsNeitherZeroNorSingular)
     EXPECT_EQ(before, CountLiveBlocks());
 
     // Through the catalogue every failure gives #N/A until enough memory is there.
-    StatArg matrix = Numbers(4, 4, a);
+    RoutineArg matrix = NumbersArg(4, 4, a);
     for (int failure = 1;; failure++) {
         SCOPED_TRACE(failure);
-        CellValue slot = BuildStatValue(matrix);
+        CellValue slot = MakeArgValue(matrix);
         CellValue slots[30] = {slot};
         CellValue result = {};
         EvalContext context = {0, 0, 0, 0};
@@ -121,43 +124,43 @@ TEST_F(MatricesTest, FailedAllocationIsNeitherZeroNorSingular)
 
 TEST_F(MatricesTest, MatrixFunctionsOverArraysAndNumbers)
 {
-    static const std::vector<StatCase> cases = {
-        {L"MDETERM", {N(5)}, Num(5)},
-        {L"MDETERM", {Numbers(2, 2, {1, 2, 3, 4})}, Num(-2)},
-        {L"MDETERM", {Numbers(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 10})}, Num(-3)},
-        {L"MDETERM", {Numbers(2, 3, {1, 2, 3, 4, 5, 6})}, Err(ERR_VALUE)},
-        {L"MDETERM", {A(2, 2, {N(1), S(L"2"), N(3), N(4)})}, Err(ERR_VALUE)},
-        {L"MDETERM", {Numbers(2, 2, {1e200, 1, 1, 1e200})}, Err(ERR_NUM)},  // overflows
-        {L"MINVERSE", {Numbers(2, 3, {1, 2, 3, 4, 5, 6})}, Err(ERR_VALUE)},
-        {L"MINVERSE", {Numbers(2, 2, {1, 2, 2, 4})}, Err(ERR_NUM)},
-        {L"MINVERSE", {A(1, 1, {L(1)})}, Err(ERR_VALUE)},
-        {L"MMULT", {Numbers(2, 3, {1, 2, 3, 4, 5, 6}), Numbers(2, 3, {1, 2, 3, 4, 5, 6})}, Err(ERR_VALUE)},
-        {L"MMULT", {Numbers(1, 2, {1, 2}), A(2, 1, {N(1), E(ERR_NA)})}, Err(ERR_VALUE)},
+    static const std::vector<CatalogueCase> cases = {
+        {L"MDETERM", {NumArg(5)}, IsNumber(5)},
+        {L"MDETERM", {NumbersArg(2, 2, {1, 2, 3, 4})}, IsNumber(-2)},
+        {L"MDETERM", {NumbersArg(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 10})}, IsNumber(-3)},
+        {L"MDETERM", {NumbersArg(2, 3, {1, 2, 3, 4, 5, 6})}, IsError(ERR_VALUE)},
+        {L"MDETERM", {ArrayArg(2, 2, {NumArg(1), TextArg(L"2"), NumArg(3), NumArg(4)})}, IsError(ERR_VALUE)},
+        {L"MDETERM", {NumbersArg(2, 2, {1e200, 1, 1, 1e200})}, IsError(ERR_NUM)},  // overflows
+        {L"MINVERSE", {NumbersArg(2, 3, {1, 2, 3, 4, 5, 6})}, IsError(ERR_VALUE)},
+        {L"MINVERSE", {NumbersArg(2, 2, {1, 2, 2, 4})}, IsError(ERR_NUM)},
+        {L"MINVERSE", {ArrayArg(1, 1, {BoolArg(1)})}, IsError(ERR_VALUE)},
+        {L"MMULT", {NumbersArg(2, 3, {1, 2, 3, 4, 5, 6}), NumbersArg(2, 3, {1, 2, 3, 4, 5, 6})}, IsError(ERR_VALUE)},
+        {L"MMULT", {NumbersArg(1, 2, {1, 2}), ArrayArg(2, 1, {NumArg(1), ErrorArg(ERR_NA)})}, IsError(ERR_VALUE)},
     };
-    RunStatCases(cases, 1e-12);
+    RunCatalogueCases(cases, 1e-12);
 
-    CellValue r = CallStatistic(L"MINVERSE", {Numbers(2, 2, {1, 2, 3, 4})});
-    ExpectStatArray(r, 2, 2, {Num(-2), Num(1), Num(1.5), Num(-0.5)}, 1e-14);
+    CellValue r = CallCatalogueRoutine(L"MINVERSE", {NumbersArg(2, 2, {1, 2, 3, 4})});
+    EXPECT_TRUE(ArrayMatches(r, 2, 2, {IsNumber(-2), IsNumber(1), IsNumber(1.5), IsNumber(-0.5)}, 1e-14));
     FreeCellValue(&r);
-    r = CallStatistic(L"MINVERSE", {N(4)});
-    ExpectStatArray(r, 1, 1, {Num(0.25)}, 0);
+    r = CallCatalogueRoutine(L"MINVERSE", {NumArg(4)});
+    EXPECT_TRUE(ArrayMatches(r, 1, 1, {IsNumber(0.25)}, 0));
     FreeCellValue(&r);
-    r = CallStatistic(L"MMULT", {Numbers(2, 3, {1, 2, 3, 4, 5, 6}), Numbers(3, 2, {7, 8, 9, 10, 11, 12})});
-    ExpectStatArray(r, 2, 2, {Num(58), Num(64), Num(139), Num(154)}, 0);
+    r = CallCatalogueRoutine(L"MMULT", {NumbersArg(2, 3, {1, 2, 3, 4, 5, 6}), NumbersArg(3, 2, {7, 8, 9, 10, 11, 12})});
+    EXPECT_TRUE(ArrayMatches(r, 2, 2, {IsNumber(58), IsNumber(64), IsNumber(139), IsNumber(154)}, 0));
     FreeCellValue(&r);
-    r = CallStatistic(L"MMULT", {N(2), N(3)});
-    ExpectStatArray(r, 1, 1, {Num(6)}, 0);
+    r = CallCatalogueRoutine(L"MMULT", {NumArg(2), NumArg(3)});
+    EXPECT_TRUE(ArrayMatches(r, 1, 1, {IsNumber(6)}, 0));
     FreeCellValue(&r);
 }
 
-TEST_F(MatricesTest, FiftyByFiftyWithinASecond)
+// A 50 x 50 matrix is past what an expansion by minors could ever finish
+// (50! terms); the time of the elimination is measured by bench/function_benchmark.
+TEST_F(MatricesTest, FiftyByFiftyMatricesAreComputed)
 {
     std::vector<double> a = SampleMatrix(50);
-    DWORD start = GetTickCount();
-    CellValue d = CallStatistic(L"MDETERM", {Numbers(50, 50, a)});
-    CellValue inverse = CallStatistic(L"MINVERSE", {Numbers(50, 50, a)});
-    CellValue product = CallStatistic(L"MMULT", {Numbers(50, 50, a), Numbers(50, 50, a)});
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    CellValue d = CallCatalogueRoutine(L"MDETERM", {NumbersArg(50, 50, a)});
+    CellValue inverse = CallCatalogueRoutine(L"MINVERSE", {NumbersArg(50, 50, a)});
+    CellValue product = CallCatalogueRoutine(L"MMULT", {NumbersArg(50, 50, a), NumbersArg(50, 50, a)});
     EXPECT_EQ(VAL_NUMBER, d.type);
     EXPECT_GT(d.number, 0);
     ASSERT_EQ(VAL_ARRAY, inverse.type);
@@ -169,37 +172,39 @@ TEST_F(MatricesTest, FiftyByFiftyWithinASecond)
     FreeCellValue(&product);
 }
 
-class MatricesSheetTest : public StatisticsSheetTest {};
+class MatricesSheetTest : public ValueSheetTest {};
 
 TEST_F(MatricesSheetTest, AreasMustBeAllNumbers)
 {
-    PutColumn(0, 0, {N(1), N(3)});
-    PutColumn(0, 1, {N(2), N(4)});
-    PutColumn(0, 2, {N(5), Omit()});  // C2 only formatted
-    static const std::vector<StatCase> cases = {
-        {L"MDETERM", {Area(0, 0, 1, 1)}, Num(-2)},
-        {L"MDETERM", {Area(0, 1, 1, 2)}, Err(ERR_VALUE)},
+    PutColumn(0, 0, {NumArg(1), NumArg(3)});
+    PutColumn(0, 1, {NumArg(2), NumArg(4)});
+    PutColumn(0, 2, {NumArg(5), EmptyArg()});  // C2 only formatted
+    static const std::vector<CatalogueCase> cases = {
+        {L"MDETERM", {AreaArg(0, 0, 1, 1)}, IsNumber(-2)},
+        {L"MDETERM", {AreaArg(0, 1, 1, 2)}, IsError(ERR_VALUE)},
     };
-    RunStatCases(cases, 1e-14);
-    CellValue r = CallStatistic(L"MMULT", {Area(0, 0, 0, 1), Area(0, 0, 1, 0)});
-    ExpectStatArray(r, 1, 1, {Num(7)}, 0);
+    RunCatalogueCases(cases, 1e-14);
+    CellValue r = CallCatalogueRoutine(L"MMULT", {AreaArg(0, 0, 0, 1), AreaArg(0, 0, 1, 0)});
+    EXPECT_TRUE(ArrayMatches(r, 1, 1, {IsNumber(7)}, 0));
     FreeCellValue(&r);
 }
 
 TEST_F(MatricesTest, FormulasThroughTheInterpreter)
 {
     static const std::vector<FormulaCase> cases = {
-        {L"=MDETERM({1,2;3,4})", Num(-2)},
-        {L"=MDETERM(5)", Num(5)},
-        {L"=MDETERM({1,2,3;4,5,6})", Err(ERR_VALUE)},
-        {L"=MINVERSE({1,2;2,4})", Err(ERR_NUM)},
-        {L"=MINVERSE(4)", Num(0.25)},
-        {L"=MMULT(2,3)", Num(6)},
-        {L"=MMULT({1,2,3;4,5,6},{1,2,3;4,5,6})", Err(ERR_VALUE)},
-        {L"=MDETERM(\"text\")", Err(ERR_VALUE)},
+        {L"=MDETERM({1,2;3,4})", IsNumber(-2)},
+        {L"=MDETERM(5)", IsNumber(5)},
+        {L"=MDETERM({1,2,3;4,5,6})", IsError(ERR_VALUE)},
+        {L"=MINVERSE({1,2;2,4})", IsError(ERR_NUM)},
+        {L"=MINVERSE(4)", IsNumber(0.25)},
+        {L"=MMULT(2,3)", IsNumber(6)},
+        {L"=MMULT({1,2,3;4,5,6},{1,2,3;4,5,6})", IsError(ERR_VALUE)},
+        {L"=MDETERM(\"text\")", IsError(ERR_VALUE)},
     };
-    RunFormulaCases(cases, 1e-14);
-    CellValue inverse = EvaluateStatFormula(L"=MINVERSE({1,2;3,4})");
-    ExpectStatArray(inverse, 2, 2, {Num(-2), Num(1), Num(1.5), Num(-0.5)}, 1e-14);
+    RunFormulaCases(cases, WholeFormulaRun(1e-14));
+    CellValue inverse = EvaluateFormulaText(L"=MINVERSE({1,2;3,4})", WholeFormulaRun());
+    EXPECT_TRUE(ArrayMatches(inverse, 2, 2, {IsNumber(-2), IsNumber(1), IsNumber(1.5), IsNumber(-0.5)}, 1e-14));
     FreeCellValue(&inverse);
 }
+
+}  // namespace

@@ -1,7 +1,7 @@
 // Every formula of the sample that two other spreadsheet programs computed,
 // evaluated here and compared with their common value. Rows where this
 // program's own rules give another value on purpose are listed with the reason.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -1,11 +1,11 @@
 // Sums, products and subtotals evaluated in cells of a small sheet: what each
 // collects from references, the conditional sums, the sums over arrays of
 // different shapes, and subtotals beside other subtotals and filtered rows.
-#include "tests/functions/sheet_formula_support.h"
+#include "tests/common/cell_support.h"
 
 namespace {
 
-class SumsTest : public SheetFormulaTest {
+class SumsTest : public FormulaTest {
 protected:
     GridBody* Grid() { return &CurrentWorkbook()->sheets[SHEET1]->grid; }
 };
@@ -15,7 +15,7 @@ TEST_F(SumsTest, CollectingSumsAndProducts)
     // A1:A5: a number, a text number, a logical, a number, an empty cell;
     // B1:B2 words; C1 an error.
     EnterRows(0, 0, {{L"1", L"x", L"=1/0"}, {L"=\"2\"", L"y"}, {L"TRUE"}, {L"4"}});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=SUM(A1:A5)", L"5"},  // the text and the logical are passed over
         {L"=SUMSQ(A1:A5)", L"22"},  // while SUMSQ converts them: 1 + 4 + 1 + 16
         {L"=PRODUCT(A1:A5)", L"4"},
@@ -44,7 +44,7 @@ TEST_F(SumsTest, CollectingSumsAndProducts)
         {L"=SERIESSUM(0,-1,1,{1})", L"#NUM!"},
         {L"=SERIESSUM(2,0,1,C1)", L"#DIV/0!"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(SumsTest, ConditionalSumsAndCounts)
@@ -59,7 +59,7 @@ TEST_F(SumsTest, ConditionalSumsAndCounts)
     EnterRows(0, 2, {{L"=\"2\""}, {L"2"}, {L"abc"}});
     EnterCell(SHEET2, 0, 0, L"5");
     EnterCell(SHEET2, 19, 0, L"7");
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=SUMIF(A1:A10,\">8\")", L"19"},
         {L"=SUMIF(A1:A10,\">8\",B1:B10)", L"190"},
         {L"=SUMIF(A1:A10,\">8\",B5)", L"270"},  // B13 and B14, beyond the sum range's one cell
@@ -83,7 +83,7 @@ TEST_F(SumsTest, ConditionalSumsAndCounts)
         {L"=SUMIF((A1:A2,B1:B2),1)", L"#VALUE!"},
         {L"=SUMIF(A1:A2,1,(B1,B2))", L"#VALUE!"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(SumsTest, SumRangesReachingPastTheSheet)
@@ -91,20 +91,20 @@ TEST_F(SumsTest, SumRangesReachingPastTheSheet)
     EnterRows(0, 0, {{L"1", L"10"}, {L"2", L"20"}});
     EnterCell(SHEET1, 1, 255, L"7");
     EnterCell(SHEET1, 65535, 0, L"5");
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         // A1 pairs with IV1 (empty) and A2 with IV2; B1 and B2 pair with no cell.
         {L"=SUMIF(A1:B2,\">0\",IV1)", L"7"},
         // A1 pairs with A65536; A2 with no cell.
         {L"=SUMIF(A1:A2,\">0\",A65536)", L"5"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(SumsTest, SumsOverArrays)
 {
     // D1:D3 1, 2, 3; E1:E3 4, a word, 6; F1 #N/A and G1 #DIV/0!.
     EnterRows(0, 3, {{L"1", L"4", L"=NA()", L"=1/0"}, {L"2", L"x"}, {L"3", L"6"}});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=SUMPRODUCT(D1:D3,E1:E3)", L"22"},  // the word's row counts 0
         {L"=SUMPRODUCT(D1:D3,E1:E3,D1:D3)", L"58"},
         {L"=SUMPRODUCT(D1:D3)", L"6"},
@@ -128,7 +128,7 @@ TEST_F(SumsTest, SumsOverArrays)
         {L"=SUMX2MY2(D1:D2,{1,#NUM!})", L"#NUM!"},
         {L"=SUMX2MY2((D1:D2,E1:E2),D1:D4)", L"#VALUE!"},
     };
-    ExpectComputed(cases, sizeof cases / sizeof cases[0]);
+    RunCells(cases);
 }
 
 TEST_F(SumsTest, SubtotalsSkipSubtotalsAndFilteredRows)
@@ -140,7 +140,7 @@ TEST_F(SumsTest, SubtotalsSkipSubtotalsAndFilteredRows)
     EnterCell(SHEET1, 0, 8, L"=1/0");
     EnterRows(0, 10, {{L"1000000000001"}, {L"1000000000002"}, {L"1000000000003"}});
     ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 5, ROW_HIDDEN, 255));
-    static const FormulaCase byHand[] = {
+    static const CellCase byHand[] = {
         // Rows hidden by hand take part.
         {L"=SUBTOTAL(9,H1:H10)", L"22"},
         {L"=SUBTOTAL(3,H1:H10)", L"7"},
@@ -170,28 +170,28 @@ TEST_F(SumsTest, SubtotalsSkipSubtotalsAndFilteredRows)
         {L"=SUBTOTAL(10,K1:K3)", L"1"},
         {L"=SUBTOTAL(8,K1:K3)", L"0.816496580927726"},
     };
-    ExpectComputed(byHand, sizeof byHand / sizeof byHand[0]);
+    RunCells(byHand);
 
     Grid()->filterFlags = 2;  // filtered in place: the hidden row is one the filter hides
-    static const FormulaCase filtered[] = {
+    static const CellCase filtered[] = {
         {L"=SUBTOTAL(9,H1:H10)", L"16"},
         {L"=SUBTOTAL(3,H1:H10)", L"6"},
         {L"=SUBTOTAL(2,H1:H10)", L"4"},
         {L"=SUM(H1:H10)", L"26.5"},  // other sums see every row and every subtotal
     };
-    ExpectComputed(filtered, sizeof filtered / sizeof filtered[0]);
+    RunCells(filtered);
 }
 
 TEST_F(SumsTest, RunningOutOfMemoryGivesNotAvailable)
 {
     EnterRows(0, 3, {{L"1", L"4"}, {L"2", L"x"}, {L"3", L"6"}});
-    static const FormulaCase cases[] = {
+    static const CellCase cases[] = {
         {L"=SUMPRODUCT(D1:D3,E1:E3)", L"22"},
         {L"=SUMX2PY2(D1:D3,E1:E3)", L"62"},
         {L"=SUMSQ(D1:D3)", L"14"},
         {L"=SUBTOTAL(9,D1:E3)", L"16"},
     };
-    ExpectOutOfMemoryHandled(cases, sizeof cases / sizeof cases[0], OOM_GIVES_NOT_AVAILABLE);
+    ExpectOutOfMemoryHandled(cases, OOM_GIVES_NOT_AVAILABLE);
 }
 
 }  // namespace

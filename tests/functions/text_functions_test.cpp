@@ -2,9 +2,11 @@
 // conversions leave them: code-unit counting, case folding, searching with
 // wildcards, substitution, the repeat limit, and numbers rendered through
 // the number formats under the regional separators.
-#include "tests/functions/formula_case_support.h"
+#include "tests/common/routine_support.h"
 
 #include <string>
+
+namespace {
 
 class TextFunctionsTest : public ModelTest {
 protected:
@@ -56,7 +58,7 @@ TEST_F(TextFunctionsTest, PiecesCountCodeUnits)
         {"REPLACE(abc,1,-1,X)", Fn_REPLACE, {TextArg(L"abc"), NumArg(1), NumArg(-1), TextArg(L"X")},
          IsError(ERR_VALUE)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(TextFunctionsTest, CaseFoldsOnlyAsciiLetters)
@@ -90,7 +92,7 @@ TEST_F(TextFunctionsTest, CaseFoldsOnlyAsciiLetters)
         {"T(empty)", Fn_T, {}, IsText(L"")},
         {"T(#DIV/0!)", Fn_T, {ErrorArg(ERR_DIV0)}, IsError(ERR_DIV0)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 
     RoutineResult different;
     RoutineArg pair[] = {TextArg(L"w"), TextArg(L"W")};
@@ -140,7 +142,7 @@ TEST_F(TextFunctionsTest, FindIsExactAndSearchTakesWildcards)
         {"SEARCH(*) in empty", Fn_SEARCH, {TextArg(L"*"), TextArg(L"")}, IsError(ERR_VALUE)},
         {"SEARCH folds only ASCII", Fn_SEARCH, {TextArg(L"\x00C9"), TextArg(L"\x00E9\x00C9")}, IsNumber(2)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(TextFunctionsTest, SubstituteReplacesOccurrencesWithoutOverlap)
@@ -166,11 +168,11 @@ TEST_F(TextFunctionsTest, SubstituteReplacesOccurrencesWithoutOverlap)
         {"empty old text", Fn_SUBSTITUTE, {TextArg(L"abc"), TextArg(L""), TextArg(L"x")}, IsText(L"abc")},
         {"at the end", Fn_SUBSTITUTE, {TextArg(L"abc"), TextArg(L"bc"), TextArg(L"X")}, IsText(L"aX")},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 // A text of `length` copies of the unit.
-static std::wstring RepeatedText(wchar_t unit, size_t length)
+std::wstring RepeatedText(wchar_t unit, size_t length)
 {
     return std::wstring(length, unit);
 }
@@ -197,7 +199,7 @@ TEST_F(TextFunctionsTest, ResultsThatMultiplyStopAtTheLongestCellText)
         {"SUBSTITUTE that shortens", Fn_SUBSTITUTE, {TextArg(longestAndB.c_str()), TextArg(L"b"), TextArg(L"")},
          IsText(longest.c_str())},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(TextFunctionsTest, ConcatenateJoinsEverySlotInOrder)
@@ -225,7 +227,7 @@ TEST_F(TextFunctionsTest, ValueTakesTheConvertedNumber)
 {
     struct ValueCase {
         const wchar_t* text;
-        RoutineExpect expect;
+        ValueExpect expect;
     };
     static const ValueCase cases[] = {
         {L"1,234", IsNumber(1234)},
@@ -234,17 +236,15 @@ TEST_F(TextFunctionsTest, ValueTakesTheConvertedNumber)
         {L"\"abc", IsError(ERR_VALUE)},
     };
     for (const ValueCase& c : cases) {
-        SCOPED_TRACE(DescribeText(c.text));
-        CellValue slots[30];
+        SCOPED_TRACE(testing::Message() << c.text);
         RoutineArg arg = TextArg(c.text);
-        FillRoutineSlots(&arg, 1, slots);
-        CoerceToNumber(&slots[0]);
+        RoutineSlots slots(&arg, 1);
+        CoerceToNumber(&slots.slots[0]);
         CellValue result{};
         EvalContext context{};
-        Fn_VALUE(slots, &result, &context);
+        Fn_VALUE(slots.slots, &result, &context);
         EXPECT_TRUE(ValueMatches(result, c.expect));
         FreeCellValue(&result);
-        FreeRoutineSlots(slots);
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(TextFunctionsTest, TextRendersThroughTheFormatCode)
         {"TEXT with quoted text", Fn_TEXT, {NumArg(3), TextArg(L"0\" kg\"")}, IsText(L"3 kg")},
         {"TEXT(1e300,0) would be cut short", Fn_TEXT, {NumArg(1e300), TextArg(L"0")}, IsError(ERR_VALUE)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 // DOLLAR and FIXED under both decimal conventions: expectations are written
@@ -337,7 +337,7 @@ TEST_F(TextFunctionsTest, DollarKeepsEveryCurrencySymbolLiteral)
         {L"\"", L"\"1,234.57", L"(\"1,234.57)"},
     };
     for (const SymbolCase& c : cases) {
-        SCOPED_TRACE(DescribeText(c.symbol));
+        SCOPED_TRACE(c.symbol);
         SET_LOCALE(currencySymbol, c.symbol);
         RoutineResult positive, negative;
         RoutineArg up[] = {NumArg(1234.567)};
@@ -416,7 +416,7 @@ TEST_F(TextFunctionsTest, FormulasGiveTheTextResults)
         {L"REPT(\"a\",32768)", IsError(ERR_VALUE)},
         {L"LEFT(\"abc\",1/0)", IsError(ERR_DIV0)},
     };
-    RunFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.workbook = FORMULAS_ON_NEW_POINT_WORKBOOK});
 }
 
 class NumberTextFormulaTest : public LocaleTest {
@@ -430,7 +430,7 @@ protected:
 
 TEST_P(NumberTextFormulaTest, DollarAndFixedFollowTheRegionalSeparators)
 {
-    static const LocalisedFormulaCase cases[] = {
+    static const FormulaCase cases[] = {
         {L"DOLLAR(1234.567)", IsText(L"$1,234.57")},
         {L"DOLLAR(-1234.567|0)", IsText(L"($1,235)")},
         {L"DOLLAR(1250|-2)", IsText(L"$1,300")},
@@ -439,7 +439,9 @@ TEST_P(NumberTextFormulaTest, DollarAndFixedFollowTheRegionalSeparators)
         {L"FIXED(-0.5|0)", IsText(L"-1")},
         {L"FIXED(\"1234.5\"|1)", IsText(L"1,234.5")},
     };
-    RunLocalisedFormulaCases(cases, sizeof cases / sizeof cases[0]);
+    RunFormulaCases(cases, {.text = FORMULA_TEXT_LOCALISED});
 }
 
 INSTANTIATE_LOCALE_TESTS(NumberTextFormulaTest);
+
+}  // namespace

@@ -1,15 +1,17 @@
 // CONVERT and a walk over its whole unit table.
-#include "tests/functions/routine_call_support.h"
+#include "tests/common/routine_support.h"
 
 #include <math.h>
 
 #include <set>
 #include <string>
 
+namespace {
+
 class UnitConversionTest : public ModelTest {};
 
 // CONVERT(number, from, to) as a number; NaN when the result is not a number.
-static double Convert(double number, const wchar_t* from, const wchar_t* to)
+double Convert(double number, const wchar_t* from, const wchar_t* to)
 {
     RoutineArg args[] = {NumArg(number), TextArg(from), TextArg(to)};
     RoutineResult result;
@@ -43,7 +45,7 @@ TEST_F(UnitConversionTest, ConvertsThroughTheBaseMeasure)
         {"empty unit", Fn_CONVERT, {NumArg(1), TextArg(L""), TextArg(L"m")}, IsError(ERR_NA)},
         {"beyond the double range", Fn_CONVERT, {NumArg(1e300), TextArg(L"Em"), TextArg(L"am")}, IsError(ERR_NUM)},
     };
-    RunRoutineCases(cases, sizeof cases / sizeof cases[0]);
+    RunRoutineCases(cases);
 }
 
 TEST_F(UnitConversionTest, TableHoldsEachCategoryWithDistinctNames)
@@ -52,7 +54,7 @@ TEST_F(UnitConversionTest, TableHoldsEachCategoryWithDistinctNames)
     int counted[10] = {};
     std::set<std::wstring> names;
     for (const ConversionUnit& unit : ConversionUnitTable) {
-        SCOPED_TRACE(testing::Message() << "unit " << DescribeText(unit.name));
+        SCOPED_TRACE(testing::Message() << "unit " << unit.name);
         ASSERT_TRUE(unit.category >= 0 && unit.category <= 9);
         counted[unit.category]++;
         EXPECT_TRUE(names.insert(unit.name).second) << "name used twice";
@@ -76,7 +78,7 @@ TEST_F(UnitConversionTest, PrefixedFamiliesStepByPowersOfTen)
     for (const wchar_t* base : families) {
         for (const auto& prefix : prefixes) {
             std::wstring name = std::wstring(prefix.prefix) + base;
-            SCOPED_TRACE(DescribeText(name.c_str()));
+            SCOPED_TRACE(name.c_str());
             EXPECT_NEAR(1, Convert(1, name.c_str(), base) / pow(10.0, prefix.power), 1e-15);
         }
     }
@@ -97,7 +99,7 @@ TEST_F(UnitConversionTest, UnitsOfOneCategoryConvertBothWays)
             double there = Convert(1, from.name, to.name);
             double back = Convert(there, to.name, from.name);
             if (!(fabs(back - 1) <= 1e-12)) {
-                ADD_FAILURE() << DescribeText(from.name) << " to " << DescribeText(to.name) << " and back gives " << back;
+                ADD_FAILURE() << from.name << " to " << to.name << " and back gives " << back;
                 return;
             }
         }
@@ -113,7 +115,7 @@ TEST_F(UnitConversionTest, UnitsOfDifferentCategoriesDoNotConvert)
         ASSERT_NE(nullptr, first);
         for (const ConversionUnit& other : ConversionUnitTable) {
             if (other.category == category) continue;
-            SCOPED_TRACE(DescribeText(other.name));
+            SCOPED_TRACE(other.name);
             EXPECT_TRUE(isnan(Convert(1, first->name, other.name)));
         }
     }
@@ -133,7 +135,9 @@ TEST_F(UnitConversionTest, UnitsRelateAsTheirDefinitions)
         {L"ang", L"nm", 0.1}, {L"K", L"C", 1 - 273.15},
     };
     for (const auto& r : relations) {
-        SCOPED_TRACE(DescribeText(r.from));
+        SCOPED_TRACE(r.from);
         EXPECT_NEAR(1, Convert(1, r.from, r.to) / r.ratio, 1e-9);
     }
 }
+
+}  // namespace

@@ -1,8 +1,10 @@
 // Basic preset shapes: exact vertices and text rectangles through the recorder,
 // and the figures and details of the curved members.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <algorithm>
+
+namespace {
 
 TEST(BasicShapes, PolygonVerticesAndTextRectangles)
 {
@@ -42,7 +44,7 @@ TEST(BasicShapes, BoxFiguresAndTheirTextRectangles)
         SCOPED_TRACE(c.shapeType);
         DrawingObject object = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&object, ShapeBox, &frame);
+        DrawingRecording r = RecordRenderer(&object, ShapeBox, &frame);
         ASSERT_EQ(1u, r.figures.size());
         EXPECT_EQ(c.kind, r.figures[0].kind);
         EXPECT_EQ(ShapeBox, r.figures[0].box);
@@ -55,7 +57,7 @@ TEST(BasicShapes, StatedExamples)
     ShapeFrame frame;
     // A 100 x 60 round rectangle: corner ellipse 18 x 18, text deflated by 6.
     DrawingObject round = MakeShapeObject(2);
-    ShapeRecording r = RecordRenderer(&round, RECT{0, 0, 100, 60}, &frame);
+    DrawingRecording r = RecordRenderer(&round, RECT{0, 0, 100, 60}, &frame);
     ASSERT_EQ(1u, r.Of(RK_ROUNDRECT).size());
     EXPECT_EQ((SIZE{18, 18}).cx, r.Of(RK_ROUNDRECT)[0]->corner.cx);
     EXPECT_EQ(18, r.Of(RK_ROUNDRECT)[0]->corner.cy);
@@ -78,7 +80,7 @@ TEST(BasicShapes, SmileyAndFlowchartCrosses)
 {
     ShapeFrame frame;
     DrawingObject smiley = MakeShapeObject(96);
-    ShapeRecording r = RecordRenderer(&smiley, ShapeBox, &frame);
+    DrawingRecording r = RecordRenderer(&smiley, ShapeBox, &frame);
     auto ellipses = r.Of(RK_ELLIPSE);
     ASSERT_EQ(3u, ellipses.size());
     EXPECT_EQ(ShapeBox, ellipses[0]->box);
@@ -110,7 +112,7 @@ TEST(BasicShapes, ArcIsTheUpperRightQuarterAboutTheLowerLeftCorner)
 {
     DrawingObject arc = MakeShapeObject(19);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&arc, ShapeBox, &frame);
+    DrawingRecording r = RecordRenderer(&arc, ShapeBox, &frame);
     ASSERT_EQ(1u, r.figures.size());
     EXPECT_EQ(RK_ARC, r.figures[0].kind);
     EXPECT_EQ((std::vector<POINT>{{-86, 11}, {100, 125}, {100, 68}, {7, 11}}), r.figures[0].points);
@@ -121,7 +123,7 @@ TEST(BasicShapes, DetailLinesOverTheFigure)
 {
     ShapeFrame frame;
     DrawingObject folded = MakeShapeObject(65);
-    ShapeRecording r = RecordRenderer(&folded, ShapeBox, &frame);
+    DrawingRecording r = RecordRenderer(&folded, ShapeBox, &frame);
     EXPECT_EQ((std::vector<std::vector<POINT>>{{{7, 11}, {99, 11}, {99, 60}, {87, 67}, {7, 67}}}),
               PointsOf(r, RK_POLYGON));
     EXPECT_EQ((std::vector<std::vector<POINT>>{{{87, 67}, {89, 60}, {91, 60}, {92, 60}, {99, 60}}}),
@@ -169,7 +171,7 @@ TEST(BasicShapes, CurvedOutlinesFromCirclePoints)
         SCOPED_TRACE(c.shapeType);
         DrawingObject object = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&object, ShapeBox, &frame);
+        DrawingRecording r = RecordRenderer(&object, ShapeBox, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_FALSE(polygons.empty());
         if (c.points) {
@@ -185,7 +187,7 @@ TEST(BasicShapes, CanRimAndBlockArcEnds)
 {
     ShapeFrame frame;
     DrawingObject can = MakeShapeObject(22);
-    ShapeRecording r = RecordRenderer(&can, ShapeBox, &frame);
+    DrawingRecording r = RecordRenderer(&can, ShapeBox, &frame);
     auto rim = PointsOf(r, RK_POLYLINE);
     ASSERT_EQ(1u, rim.size());
     ASSERT_EQ(102u, rim[0].size());
@@ -226,7 +228,7 @@ TEST(BasicShapes, RingsFillOnlyTheirBand)
         SCOPED_TRACE(c.shapeType * 1000 + c.polygons * 10 + c.outlines);
         ObjectProperty properties[] = {{OP_FILL_FLAGS, c.fillFlags}, {OP_LINE_FLAGS, c.lineFlags}};
         DrawingObject object = MakeShapeObject(c.shapeType, properties, 2);
-        ShapeRecording r = RecordShape(&object, ShapeBox);
+        DrawingRecording r = RecordShape(&object, ShapeBox);
         auto polygons = r.Of(RK_POLYGON);
         EXPECT_EQ(c.polygons, polygons.size());
         for (const auto* p : polygons) EXPECT_TRUE(p->penNull);
@@ -239,9 +241,11 @@ TEST(BasicShapes, RingsFillOnlyTheirBand)
         }
     }
     // The donut's middle stays unfilled.
-    PixelCanvas canvas(120, 80, RGB(128, 128, 128));
+    DibCanvas canvas(120, 80, RGB(128, 128, 128));
     DrawingObject donut = MakeShapeObject(23);
     PaintShape(&donut, canvas.dc, &ShapeBox);
-    EXPECT_EQ(RGB(128, 128, 128), canvas.At(53, 39));
-    EXPECT_EQ(RGB(255, 255, 255), canvas.At(20, 39));
+    EXPECT_EQ(RGB(128, 128, 128), canvas.Pixel(53, 39));
+    EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(20, 39));
 }
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Block arrows and arrow callouts: exact vertices and text rectangles, and the
 // bent arrow's curved outline.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
+
+namespace {
 
 TEST(BlockArrows, PolygonVerticesAndTextRectangles)
 {
@@ -35,7 +37,7 @@ TEST(BlockArrows, RightArrowExample)
     // 80 x 40: head base at R - 20, shaft from T + 10 to T + 29, tip at (R - 1, T + 20).
     DrawingObject arrow = MakeShapeObject(13);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&arrow, RECT{100, 50, 180, 90}, &frame);
+    DrawingRecording r = RecordRenderer(&arrow, RECT{100, 50, 180, 90}, &frame);
     EXPECT_EQ((std::vector<std::vector<POINT>>{
                   {{179, 70}, {160, 89}, {160, 79}, {100, 79}, {100, 60}, {160, 60}, {160, 50}}}),
               PointsOf(r, RK_POLYGON));
@@ -48,7 +50,7 @@ TEST(BlockArrows, BentArrowBendsAroundOneCentre)
     RECT rect = {0, 0, 100, 80};
     DrawingObject arrow = MakeShapeObject(91);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&arrow, rect, &frame);
+    DrawingRecording r = RecordRenderer(&arrow, rect, &frame);
     auto polygons = PointsOf(r, RK_POLYGON);
     ASSERT_EQ(1u, polygons.size());
     const std::vector<POINT>& p = polygons[0];
@@ -68,3 +70,5 @@ TEST(BlockArrows, BentArrowBendsAroundOneCentre)
     EXPECT_EQ((POINT{30, 79}), p[110]);
     EXPECT_EQ((RECT{60, 10, 70, 35}), frame.textRect);
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Brackets and braces: open outlines of quarter arcs, filled up to their chord.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
+
+namespace {
 
 TEST(BracketsBraces, OutlinesAndTextRectangles)
 {
@@ -21,7 +23,7 @@ TEST(BracketsBraces, OutlinesAndTextRectangles)
         SCOPED_TRACE(c.shapeType);
         DrawingObject bracket = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordShape(&bracket, c.rect);
+        DrawingRecording r = RecordShape(&bracket, c.rect);
         auto polygons = r.Of(RK_POLYGON);
         ASSERT_EQ(1u, polygons.size());
         EXPECT_EQ(c.points, polygons[0]->points.size());
@@ -42,7 +44,7 @@ TEST(BracketsBraces, StatedGeometry)
     ShapeFrame frame;
     // A 40 x 200 left brace: a = 15, rb = 19, its tip at (L, T + 100).
     DrawingObject left = MakeShapeObject(87);
-    ShapeRecording r = RecordRenderer(&left, RECT{0, 0, 40, 200}, &frame);
+    DrawingRecording r = RecordRenderer(&left, RECT{0, 0, 40, 200}, &frame);
     std::vector<POINT> p = PointsOf(r, RK_POLYLINE)[0];
     EXPECT_NEAR(0, p[103].x, 1);
     EXPECT_EQ(100, p[103].y);
@@ -88,10 +90,12 @@ TEST(BracketsBraces, FillAndLineApart)
             SCOPED_TRACE(type * 10 + c.polygon);
             ObjectProperty properties[] = {{OP_FILL_FLAGS, c.fillFlags}, {OP_LINE_FLAGS, c.lineFlags}};
             DrawingObject bracket = MakeShapeObject(type, properties, 2);
-            ShapeRecording r = RecordShape(&bracket, RECT{0, 0, 60, 120});
+            DrawingRecording r = RecordShape(&bracket, RECT{0, 0, 60, 120});
             EXPECT_EQ(c.polygon, !r.Of(RK_POLYGON).empty());
             ASSERT_FALSE(r.Of(RK_POLYLINE).empty());
             for (const auto* line : r.Of(RK_POLYLINE)) EXPECT_EQ(!c.visibleLines, line->penNull);
         }
     }
 }
+
+}  // namespace

@@ -1,11 +1,13 @@
 // Callouts: leaders and accent bars from the adjust values, and the wedge
 // that each wedge callout puts into the edge nearest its tip.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <limits.h>
 
+namespace {
+
 // 216 x 108: an adjust unit of 100 is one pixel across and half a pixel down.
-static const RECT CalloutBox = {0, 0, 216, 108};
+const RECT CalloutBox = {0, 0, 216, 108};
 
 TEST(Callouts, LineCalloutBoxesLeadersAndAccentBars)
 {
@@ -36,7 +38,7 @@ TEST(Callouts, LineCalloutBoxesLeadersAndAccentBars)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shapeType);
         DrawingObject callout = MakeShapeObject(c.shapeType);
-        ShapeRecording r = RecordShape(&callout, CalloutBox);
+        DrawingRecording r = RecordShape(&callout, CalloutBox);
         auto boxes = r.Of(RK_RECTANGLE);
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(CalloutBox, boxes[0]->box);
@@ -56,13 +58,13 @@ TEST(Callouts, LeaderPointsFollowTheAdjustValues)
     // Only present values replace the defaults; each pair maps into the rectangle.
     ObjectProperty adjust[] = {{327, 10000}, {328, (uint32_t)-4000}, {330, 21600}, {331, 30000}, {334, 0}};
     DrawingObject callout = MakeShapeObject(49, adjust, 5);
-    ShapeRecording r = RecordShape(&callout, CalloutBox);
+    DrawingRecording r = RecordShape(&callout, CalloutBox);
     EXPECT_EQ((std::vector<std::vector<POINT>>{{{100, -20}, {-18, 108}, {300, 20}, {234, 0}}}),
               PointsOf(r, RK_POLYLINE));
 }
 
 // The tip at a pixel of the callout box, as adjust values of a 120 x 60 box.
-static std::vector<ObjectProperty> TipAt(POINT tip)
+std::vector<ObjectProperty> TipAt(POINT tip)
 {
     return {{327, (uint32_t)(tip.x * 180)}, {328, (uint32_t)(tip.y * 360)}};
 }
@@ -89,14 +91,14 @@ TEST(Callouts, WedgeRectangleEntersTheEdgeNearestItsTip)
         std::vector<ObjectProperty> adjust = TipAt(c.tip);
         DrawingObject callout = MakeShapeObject(61, adjust.data(), 2);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&callout, box, &frame);
+        DrawingRecording r = RecordRenderer(&callout, box, &frame);
         EXPECT_EQ((std::vector<std::vector<POINT>>{c.outline}), PointsOf(r, RK_POLYGON));
         EXPECT_EQ(box, frame.textRect);
     }
     // Without adjust values the tip lies far below, a sixteenth in: the bottom edge.
     DrawingObject callout = MakeShapeObject(61);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&callout, box, &frame);
+    DrawingRecording r = RecordRenderer(&callout, box, &frame);
     EXPECT_EQ((std::vector<std::vector<POINT>>{{{0, 0}, {119, 0}, {119, 59}, {50, 59}, {8, 72}, {20, 59}, {0, 59}}}),
               PointsOf(r, RK_POLYGON));
 }
@@ -125,7 +127,7 @@ TEST(Callouts, WedgeRoundedRectangleInsertsItsBaseBetweenTheCorners)
         std::vector<ObjectProperty> adjust = TipAt(c.tip);
         DrawingObject callout = MakeShapeObject(62, adjust.data(), 2);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&callout, box, &frame);
+        DrawingRecording r = RecordRenderer(&callout, box, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_EQ(1u, polygons.size());
         ASSERT_EQ(206u, polygons[0].size());
@@ -144,7 +146,7 @@ TEST(Callouts, WedgeEllipseAndCloudReachTheirTip)
         std::vector<ObjectProperty> adjust = TipAt(tip);
         DrawingObject wedge = MakeShapeObject(63, adjust.data(), 2);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&wedge, box, &frame);
+        DrawingRecording r = RecordRenderer(&wedge, box, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_EQ(1u, polygons.size());
         EXPECT_EQ(tip, polygons[0].back());
@@ -162,3 +164,5 @@ TEST(Callouts, WedgeEllipseAndCloudReachTheirTip)
         EXPECT_EQ((RECT{17, 8, 103, 52}), frame.textRect);
     }
 }
+
+}  // namespace

@@ -2,12 +2,14 @@
 // negative bars, value labels, logarithmic axes and trend-line series.
 #include "tests/objects/chart_test_support.h"
 
+namespace {
+
 // Plot 5..185 x 5..95 of a 190 x 100 chart, value axis -10 to 20: the
 // column baseline lies at 95 - 90 x 10 / 30 = 65 and the bar zero line at
 // 5 + 180 x 10 / 30 = 65.
-static const RECT Chart190 = {0, 0, 190, 100};
+const RECT Chart190 = {0, 0, 190, 100};
 
-static void ScaleMinus10To20(ChartRecord* chart, bool log = false)
+void ScaleMinus10To20(ChartRecord* chart, bool log = false)
 {
     chart->valueAxis.minimum = log ? 1 : -10;
     chart->valueAxis.maximum = log ? 1000 : 20;
@@ -20,7 +22,7 @@ struct ColumnBox {
 };
 
 // The column of slot k for value v on the chart above.
-static ColumnBox ExpectedColumn(int k, int slots, double v)
+ColumnBox ExpectedColumn(int k, int slots, double v)
 {
     ColumnBox box;
     box.x1 = 5 + (2 * k + 1) * 180 / slots / 2;
@@ -41,7 +43,7 @@ TEST_F(ChartTest, ColumnsFillTheirSlotsInsideTheirOutlines)
     SeriesData* data = MakeSeriesData(&chart, {{10, -5, 20}, {2, 4}});
     FreeCellValue(&data[0].categories);     // no labels across the negative bars
     data[0].categories.type = VAL_EMPTY;
-    ChartCanvas canvas(190, 100);
+    DibCanvas canvas(190, 100);
     BeginPass(canvas.dc, Chart190);
     PlotColumns(&chart, data, 3);
     const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
@@ -96,19 +98,20 @@ TEST_F(ChartTest, ColumnLabelsSitAboveTheBarOrTheBaseline)
         FreeCellValue(&data[0].categories);
         data[0].categories.type = VAL_EMPTY;
         if (c.flags == 0x10) data[0].categories = NumberArray({1, 2, 3});
-        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, Chart190);
             PlotColumns(&chart, data, 3);
         });
         std::vector<std::wstring> texts = recording.Texts();
-        if (c.flags == 0x10) texts.resize(3);   // the category labels under the baseline follow
+        // The category labels under the baseline come first; the data labels go over everything.
+        if (c.flags == 0x10) texts.erase(texts.begin(), texts.begin() + 3);
         EXPECT_EQ(c.labels, texts);
-        EXPECT_EQ((size_t)(2 + 3 * c.bodies), recording.Of(CR_POLYLINE).size());
-        if (!c.log && !c.labels.empty()) {
+        EXPECT_EQ((size_t)(2 + 3 * c.bodies), recording.Of(RK_POLYLINE).size());
+        if (!c.log && c.flags == 0x01) {
             int baseline = 65;
             SIZE size = Measure(c.labels[1]);
             ColumnBox negative = ExpectedColumn(2, 6, -5);
-            const ChartDrawn* low = recording.FindText(c.labels[1]);
+            const RecordedFigure* low = recording.FindText(c.labels[1]);
             EXPECT_EQ((negative.x1 + negative.x2 - size.cx) / 2, low->points[0].x);
             EXPECT_EQ(negative.bottom - 3 * size.cy / 2, low->points[0].y);
             SIZE zero = Measure(c.labels[2]);
@@ -127,7 +130,7 @@ TEST_F(ChartTest, ATrendLineSeriesKeepsItsSlotButIsNotDrawn)
     chart.series[0].parentSeries = 2;
     chart.series[1].fillColour = 12;
     SeriesData* data = MakeSeriesData(&chart, {{10}, {10}});
-    ChartCanvas canvas(190, 100);
+    DibCanvas canvas(190, 100);
     BeginPass(canvas.dc, Chart190);
     PlotColumns(&chart, data, 1);
     ColumnBox first = ExpectedColumn(0, 3, 10), second = ExpectedColumn(1, 3, 10);
@@ -147,11 +150,11 @@ TEST_F(ChartTest, BarsGrowRightFromTheZeroLine)
     SeriesData* data = MakeSeriesData(&chart, {{10, -5}});
     FreeCellValue(&data[0].categories);
     data[0].categories.type = VAL_EMPTY;
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, Chart190);
         PlotBars(&chart, data, 2);
     });
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     // The value axis line, two bodies of three lines, three category ticks.
     ASSERT_EQ(1u + 6u + 3u, lines.size());
     EXPECT_EQ(65, lines[0]->points[0].x);
@@ -171,7 +174,7 @@ TEST_F(ChartTest, BarsGrowRightFromTheZeroLine)
     EXPECT_EQ(61, lines[7]->points[1].x);
     EXPECT_EQ(95, lines[7]->points[0].y);
     SIZE size = Measure(L"10");
-    const ChartDrawn* label = recording.FindText(L"10");
+    const RecordedFigure* label = recording.FindText(L"10");
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(xv + size.cy / 2, label->points[0].x);
     EXPECT_EQ((yHigh + yLow - size.cy) / 2, label->points[0].y);
@@ -186,8 +189,109 @@ TEST_F(ChartTest, ABarChartWithoutCategoriesDrawsNoCategoryParts)
     chart.categoryAxis.flags |= AXIS_GRIDLINES;
     DupString(&chart.series[0].values, L"5");   // no reference: no data, no categories
     RECT rect = {0, 0, 190, 100};
-    ChartRecording recording = RecordChartDrawing(190, 100, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
+    DrawingRecording recording = RecordDrawing(190, 100, [&](HDC dc) { DrawChart(dc, &chart, &rect); });
     // Only the two axis lines.
-    EXPECT_EQ(2u, recording.Of(CR_POLYLINE).size());
+    EXPECT_EQ(2u, recording.Of(RK_POLYLINE).size());
     FreeChartRecord(&chart);
 }
+
+// A text-free column or bar chart of three series on the scale -10 to 20, plotted by its type.
+void MakeThreeSeriesBarChart(ChartRecord* chart, int type)
+{
+    MakeTextFreeChart(chart, type, 3);
+    ScaleMinus10To20(chart);
+}
+
+void PlotByType(ChartRecord* chart, const SeriesData* data, int n)
+{
+    if (chart->type == CHART_COLUMN) PlotColumns(chart, data, n);
+    else PlotBars(chart, data, n);
+}
+
+const int BarTypes[] = {CHART_COLUMN, CHART_BAR};
+
+TEST_F(ChartTest, DataLabelsGoOverEveryBarAndNeverOnEachOther)
+{
+    for (int type : BarTypes) {
+        SCOPED_TRACE(type);
+        ChartRecord chart;
+        MakeThreeSeriesBarChart(&chart, type);
+        for (int i = 0; i < 3; i++) chart.series[i].labelFlags = 0x01;
+        // Labels much wider than their bars, at nearly the same heights.
+        SeriesData* data = MakeSeriesData(&chart, {{12.3456, 12.3457, 12.3458, 12.3459},
+                                                   {12.3455, 12.3454, 12.3453, 12.3452},
+                                                   {12.3451, 12.3461, 12.3462, 12.3463}});
+        FreeCellValue(&data[0].categories);
+        data[0].categories.type = VAL_EMPTY;
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
+            BeginPass(dc, Chart190);
+            PlotByType(&chart, data, 4);
+        });
+        size_t lastShape = 0, firstText = recording.figures.size();
+        for (size_t k = 0; k < recording.figures.size(); k++) {
+            if (recording.figures[k].kind == RK_FILL || recording.figures[k].kind == RK_POLYLINE) lastShape = k;
+            if (recording.figures[k].kind == RK_TEXT && firstText == recording.figures.size()) firstText = k;
+        }
+        EXPECT_LT(lastShape, firstText) << "no bar is drawn over a label";
+        std::vector<RECT> boxes;
+        for (const RecordedFigure* text : recording.Of(RK_TEXT)) {
+            SIZE size = Measure(text->text);
+            RECT box = {text->points[0].x, text->points[0].y, text->points[0].x + size.cx, text->points[0].y + size.cy};
+            EXPECT_TRUE(box.left >= 5 && box.top >= 5 && box.right <= 185 && box.bottom <= 95);
+            for (const RECT& other : boxes) {
+                RECT meet;
+                EXPECT_FALSE(IntersectRect(&meet, &box, &other)) << testing::PrintToString(text->text);
+            }
+            boxes.push_back(box);
+        }
+        EXPECT_GE(boxes.size(), 3u);
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
+}
+
+TEST_F(ChartTest, BarCategoryLabelsAreInTheCategoryAxisFont)
+{
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_BAR, 1);
+    ScaleMinus10To20(&chart);
+    chart.valueAxis.minimum = 0;
+    int big = AddLargeFont();
+    chart.categoryAxis.labelFont = (uint16_t)big;
+    SeriesData* data = MakeSeriesData(&chart, {{5, 10}});
+    FreeCellValue(&data[0].categories);
+    data[0].categories = TextArray({L"Jan", L"February"});
+    SIZE jan = Measure(L"Jan", big), february = Measure(L"February", big);
+    ASSERT_NE(Measure(L"February").cx, february.cx);
+    DrawingRecording recording = RecordDrawing(400, 300, [&](HDC dc) {
+        BeginPass(dc, {0, 0, 400, 300});
+        PlotBars(&chart, data, 2);
+    });
+    // The room at the left is the widest label's, and each label ends at the ticks.
+    int zero = 5 + february.cx + 0 + 4;
+    EXPECT_EQ(zero, ChartLayout.plot.left);
+    const RecordedFigure* label = recording.FindText(L"Jan");
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(zero - 4 - jan.cx, label->points[0].x);
+    FreeSeriesData(&chart, data);
+    FreeChartRecord(&chart);
+}
+
+TEST_F(ChartTest, BarsTooThinForAnOutlineShowTheirFill)
+{
+    for (int type : BarTypes) {
+        SCOPED_TRACE(type);
+        ChartRecord chart;
+        MakeThreeSeriesBarChart(&chart, type);
+        std::vector<double> values(12, 15);
+        SeriesData* data = MakeSeriesData(&chart, {values, values, values});
+        DibCanvas canvas(70, 70);
+        BeginPass(canvas.dc, {0, 0, 70, 70});     // 48 slots in 60 pixels
+        PlotByType(&chart, data, 12);
+        for (int i = 0; i < 3; i++) EXPECT_GT(canvas.Count(Palette(24 + i), 0, 0, 70, 70), 20) << i;
+        FreeSeriesData(&chart, data);
+        FreeChartRecord(&chart);
+    }
+}
+
+}  // namespace

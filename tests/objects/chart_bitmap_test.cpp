@@ -5,14 +5,23 @@
 
 #include <string.h>
 
-static uint32_t U32(const uint8_t* p)
+namespace {
+
+uint32_t U32(const uint8_t* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static uint16_t U16(const uint8_t* p)
+uint16_t U16(const uint8_t* p)
 {
     return (uint16_t)(p[0] | p[1] << 8);
+}
+
+// The sheet area a view without a rebar reports: its client area less 3 pixels at the top.
+static void GetClientSheetAreaRect(RECT* out)
+{
+    GetClientRect(MainChildWindows.main, out);
+    out->top += 3;
 }
 
 class ChartBitmapTest : public ChartTest {
@@ -20,18 +29,24 @@ protected:
     void SetUp() override
     {
         ChartTest::SetUp();
-        // A window whose client area is the chart sheet's area (no rebar: 3 pixels come off the top).
+        // A window whose client area is the chart sheet's area.
         window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 101, 63, NULL, NULL, NULL, NULL);
         ASSERT_NE(nullptr, window);
         MainChildWindows.main = window;
         GridMetrics.gridAreaBottom = GridMetrics.clientAreaBottom = 0;
+        ViewServiceTable view = NullViewServices;
+        view.getSheetAreaRect = GetClientSheetAreaRect;
+        savedView = InstallViewServices(&view);
     }
     void TearDown() override
     {
+        InstallViewServices(&savedView);
         MainChildWindows.main = NULL;
         DestroyWindow(window);
         ChartTest::TearDown();
     }
+
+    ViewServiceTable savedView;
 
     // A chart sheet with a column chart of three numbers, made active.
     void MakeChartSheet()
@@ -177,7 +192,7 @@ TEST_F(ChartTest, EveryTypeStaysInsideItsRectangleAtEverySize)
                 for (int h : sizes) {
                     SCOPED_TRACE(testing::Message() << "type " << type << " values " << (text ? text : L"none")
                                                     << " size " << w << "x" << h);
-                    ChartCanvas canvas(w + 20, h + 20, outside);
+                    DibCanvas canvas(w + 20, h + 20, outside);
                     RECT rect = {10, 10, 10 + w, 10 + h};
                     DrawChart(canvas.dc, &chart, &rect);
                     EXPECT_EQ(0, canvas.CountOutside(rect, outside));
@@ -208,3 +223,5 @@ TEST_F(ChartBitmapTest, ColoursOutsideThePaletteTakeTheNearestEntry)
     GlobalUnlock(block);
     GlobalFree(block);
 }
+
+}  // namespace

@@ -4,13 +4,17 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <set>
 #include <utility>
+
+namespace {
 
 typedef std::set<std::pair<int, int>> PixelSet;
 
 // The stepping loop as written for pattern lines: every pixel it sets.
-static PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
+PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
 {
     PixelSet out;
     int dx = abs(x1 - x0), dy = abs(y1 - y0), sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
@@ -32,10 +36,10 @@ static PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, in
     return out;
 }
 
-static PixelSet RecordedPixels(const ChartRecording& recording)
+PixelSet RecordedPixels(const DrawingRecording& recording)
 {
     PixelSet out;
-    for (const auto* p : recording.Of(CR_PIXEL)) out.insert({p->points[0].x, p->points[0].y});
+    for (const auto* p : recording.Of(RK_PIXEL)) out.insert({p->points[0].x, p->points[0].y});
     return out;
 }
 
@@ -53,10 +57,10 @@ TEST_F(ChartTest, PatternLinesStepLikeTheLoopInEveryDirection)
         for (const auto& l : lines) {
             SCOPED_TRACE(testing::Message() << "pattern " << pattern << " from " << l.x0 << "," << l.y0 << " to " << l.x1
                                             << "," << l.y1);
-            ChartRecording recording = RecordChartDrawing(
+            DrawingRecording recording = RecordDrawing(
                 100, 100, [&](HDC dc) { DrawPatternLine(dc, pattern, l.x0, l.y0, l.x1, l.y1, 12); });
             EXPECT_EQ(ReferencePatternPixels(masks[pattern], l.x0, l.y0, l.x1, l.y1), RecordedPixels(recording));
-            for (const auto* p : recording.Of(CR_PIXEL)) EXPECT_EQ(Palette(12), p->colour);
+            for (const auto* p : recording.Of(RK_PIXEL)) EXPECT_EQ(Palette(12), p->colour);
         }
     }
 }
@@ -75,17 +79,17 @@ TEST_F(ChartTest, PatternLinesOfTheExamples)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        ChartRecording recording =
-            RecordChartDrawing(50, 50, [&](HDC dc) { DrawPatternLine(dc, c.pattern, c.x0, c.y0, c.x1, c.y1, 77); });
+        DrawingRecording recording =
+            RecordDrawing(50, 50, [&](HDC dc) { DrawPatternLine(dc, c.pattern, c.x0, c.y0, c.x1, c.y1, 77); });
         EXPECT_EQ(c.pixels, RecordedPixels(recording));
-        EXPECT_EQ(0u, recording.Of(CR_POLYLINE).size());
-        for (const auto* p : recording.Of(CR_PIXEL)) EXPECT_EQ(RGB(0, 0, 0), p->colour) << "automatic is black";
+        EXPECT_EQ(0u, recording.Of(RK_POLYLINE).size());
+        for (const auto* p : recording.Of(RK_PIXEL)) EXPECT_EQ(RGB(0, 0, 0), p->colour) << "automatic is black";
     }
 }
 
 TEST_F(ChartTest, SolidPatternLinesUseAPenAndLeaveOutTheEnd)
 {
-    ChartCanvas canvas(30, 10);
+    DibCanvas canvas(30, 10);
     DrawPatternLine(canvas.dc, 0, 2, 4, 12, 4, 10);
     EXPECT_EQ(Palette(10), canvas.Pixel(2, 4));
     EXPECT_EQ(Palette(10), canvas.Pixel(11, 4));
@@ -97,7 +101,7 @@ TEST_F(ChartTest, SolidPatternLinesUseAPenAndLeaveOutTheEnd)
 
 TEST_F(ChartTest, PatternLinesFarOffTheSurfaceOnlyStepInsideIt)
 {
-    ChartCanvas canvas(100, 50);
+    DibCanvas canvas(100, 50);
     // Twenty million steps, almost all of them outside the canvas.
     DrawPatternLine(canvas.dc, 2, -10000000, 5, 10000000, 40, 10);
     PixelSet expected;
@@ -142,8 +146,8 @@ TEST_F(ChartTest, MarkersOfEveryType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " border " << c.borderIndex << " fill " << c.fillIndex);
-        ChartCanvas canvas(40, 40);
-        ChartRecording recording = RecordChartDrawing(40, 40, [&](HDC dc) {
+        DibCanvas canvas(40, 40);
+        DrawingRecording recording = RecordDrawing(40, 40, [&](HDC dc) {
             DrawMarker(dc, c.type, 20, 20, c.borderIndex, c.fillIndex);
         });
         EXPECT_EQ(recording.created, recording.deleted);
@@ -155,7 +159,7 @@ TEST_F(ChartTest, MarkersOfEveryType)
         }
     }
     // Automatic colours: the border is palette colour 0, the fill palette colour 1.
-    ChartCanvas canvas(40, 40, RGB(1, 2, 3));
+    DibCanvas canvas(40, 40, RGB(1, 2, 3));
     DrawMarker(canvas.dc, 1, 20, 20, 77, 77);
     EXPECT_EQ(Palette(0), canvas.Pixel(17, 17));
     EXPECT_EQ(Palette(1), canvas.Pixel(20, 20));
@@ -163,7 +167,7 @@ TEST_F(ChartTest, MarkersOfEveryType)
 
 // A text-free chart of one or more series with the value axis fixed at
 // minimum to maximum (linear unless log is set).
-static void ScaleForTest(ChartRecord* chart, double minimum, double maximum, double unit, bool log = false)
+void ScaleForTest(ChartRecord* chart, double minimum, double maximum, double unit, bool log = false)
 {
     chart->valueAxis.minimum = minimum;
     chart->valueAxis.maximum = maximum;
@@ -192,7 +196,7 @@ TEST_F(ChartTest, LinePointsSitInTheMiddleOfTheirCategories)
         else ScaleForTest(&chart, -10, 10, 5);
         SeriesData* data = MakeSeriesData(&chart, {c.values});
         int n = (int)c.values.size();
-        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 210, 110});    // plot 5..205 x 5..105
             PlotLines(&chart, data, n);
         });
@@ -205,7 +209,7 @@ TEST_F(ChartTest, LinePointsSitInTheMiddleOfTheirCategories)
             expected.push_back({5 + 200 * j / n + 200 / n / 2, bottom - (int)(t * (bottom - 5) / range)});
         }
         // The frame draws the value axis line and the category axis line first.
-        auto lines = recording.Of(CR_POLYLINE);
+        auto lines = recording.Of(RK_POLYLINE);
         ASSERT_EQ(2 + expected.size() - 1, lines.size());
         for (size_t k = 1; k < expected.size(); k++) {
             SCOPED_TRACE(k);
@@ -214,16 +218,18 @@ TEST_F(ChartTest, LinePointsSitInTheMiddleOfTheirCategories)
             EXPECT_EQ(expected[k].x, lines[1 + k]->points[1].x);
             EXPECT_EQ(expected[k].y, lines[1 + k]->points[1].y);
         }
-        auto markers = recording.Of(CR_RECTANGLE);
+        auto markers = recording.Of(RK_RECTANGLE);
         ASSERT_EQ(expected.size(), markers.size());
         EXPECT_EQ(expected[0].x - 3, markers[0]->box.left);
         EXPECT_EQ(expected[0].y - 3, markers[0]->box.top);
-        // Data labels first, then the category labels under the plot.
-        auto texts = recording.Of(CR_TEXT);
+        // The category labels, then the data labels over everything.
+        auto texts = recording.Of(RK_TEXT);
         ASSERT_EQ(expected.size() + c.values.size(), texts.size());
-        SIZE size = Measure(texts[0]->text);
-        EXPECT_EQ(expected[0].x + 10, texts[0]->points[0].x);
-        EXPECT_EQ(expected[0].y - size.cy / 2, texts[0]->points[0].y);
+        const RecordedFigure* first = texts[c.values.size()];
+        SIZE size = Measure(first->text);
+        EXPECT_EQ(expected[0].x + 10, first->points[0].x);
+        // A label at the bottom edge is moved up inside the plot's area.
+        EXPECT_EQ(std::min<int>(expected[0].y - size.cy / 2, 105 - size.cy), first->points[0].y);
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
     }
@@ -242,18 +248,18 @@ TEST_F(ChartTest, ScatterPointsPairXAndYAndTheAxesCrossAtZero)
     SeriesData* data = MakeSeriesData(&chart, {{-10, 0, 10}});
     FreeCellValue(&data[0].categories);
     data[0].categories = NumberArray({-5, 0, 5, 1, 2});
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 110});
         PlotScatter(&chart, data);
     });
-    auto dots = recording.Of(CR_ELLIPSE);
+    auto dots = recording.Of(RK_ELLIPSE);
     ASSERT_EQ(3u, dots.size());
     EXPECT_EQ(5 - 3, dots[0]->box.left);
     EXPECT_EQ(105 - 3, dots[0]->box.top);
     EXPECT_EQ(105 - 3, dots[1]->box.left);
     EXPECT_EQ(55 - 3, dots[1]->box.top);
     EXPECT_EQ(205 - 3, dots[2]->box.left);
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(105, lines[0]->points[0].x) << "the Y axis at the X zero line";
     EXPECT_EQ(55, lines[1]->points[0].y) << "the X axis at the Y zero line";
@@ -270,11 +276,11 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     chart.series[1].fillColour = 12;
     chart.series[1].labelFlags = 0x01;
     SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}, {4, 5, 6}});
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 110});    // plot 5..205 x 5..105, y0 = 55
         PlotArea(&chart, data, 3);
     });
-    auto bands = recording.Of(CR_POLYGON);
+    auto bands = recording.Of(RK_POLYGON);
     ASSERT_EQ(2u, bands.size());
     auto y = [](double v) { return 105 - (int)((v + 10) * 100 / 20); };
     int xs[3];
@@ -290,8 +296,9 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     EXPECT_TRUE(bands[0]->penNull);
     EXPECT_EQ(Palette(10), bands[0]->brushColour);
     EXPECT_EQ(Palette(12), bands[1]->brushColour);
-    EXPECT_EQ((std::vector<std::wstring>{L"4", L"5", L"6", L"1", L"2", L"3"}), recording.Texts());
-    const ChartDrawn* label = recording.FindText(L"5");
+    // The category labels, then the data labels over the bands.
+    EXPECT_EQ((std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}), recording.Texts());
+    const RecordedFigure* label = recording.FindText(L"5");
     SIZE size = Measure(L"5");
     EXPECT_EQ(xs[1] - size.cx / 2, label->points[0].x);
     EXPECT_EQ((y(2) + y(7) - size.cy) / 2, label->points[0].y);
@@ -302,12 +309,34 @@ TEST_F(ChartTest, AreaBandsStackAndLabelTheirOwnValues)
     MakeTextFreeChart(&chart, CHART_AREA, 1);
     ScaleForTest(&chart, -10, 10, 5);
     data = MakeSeriesData(&chart, {{3}});
-    recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 110});
         PlotArea(&chart, data, 1);
     });
-    EXPECT_EQ(0u, recording.Of(CR_POLYGON).size());
-    EXPECT_EQ(2u, recording.Of(CR_POLYLINE).size());
+    EXPECT_EQ(0u, recording.Of(RK_POLYGON).size());
+    EXPECT_EQ(2u, recording.Of(RK_POLYLINE).size());
     FreeSeriesData(&chart, data);
     FreeChartRecord(&chart);
 }
+
+TEST_F(ChartTest, StackedAreaEdgesAreDrawnOverEveryBand)
+{
+    ChartRecord chart;
+    MakeTextFreeChart(&chart, CHART_AREA, 2);
+    ScaleForTest(&chart, -10, 10, 5);
+    SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}, {4, 5, 6}});
+    DibCanvas canvas(210, 110);
+    BeginPass(canvas.dc, {0, 0, 210, 110});    // plot 5..205 x 5..105, y0 = 55
+    PlotArea(&chart, data, 3);
+    auto y = [](double v) { return 105 - (int)((v + 10) * 100 / 20); };
+    int x = MulDiv(3, 200, 6) + 5 + 1 - 1;     // the middle points of the edges, one pixel left
+    // The automatic edges are black, on the first band's top under the second band's fill too.
+    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(x, y(2)));
+    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(x, y(7)));
+    EXPECT_EQ(Palette(24), canvas.Pixel(x, y(1)));
+    EXPECT_EQ(Palette(25), canvas.Pixel(x, y(5)));
+    FreeSeriesData(&chart, data);
+    FreeChartRecord(&chart);
+}
+
+}  // namespace

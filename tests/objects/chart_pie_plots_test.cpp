@@ -5,10 +5,12 @@
 
 #include <math.h>
 
-static const double Pi = 3.141592653589793;
+namespace {
+
+const double Pi = 3.141592653589793;
 
 // The colour at angle a (radians clockwise from 12 o'clock) and distance d from the centre.
-static COLORREF PixelAt(const ChartCanvas& canvas, int cx, int cy, double a, double d)
+COLORREF PixelAt(const DibCanvas& canvas, int cx, int cy, double a, double d)
 {
     return canvas.Pixel((int)(cx + d * sin(a)), (int)(cy - d * cos(a)));
 }
@@ -28,7 +30,7 @@ TEST_F(ChartTest, PieSlicesRunClockwiseFromTwelveInTheAutomaticColours)
         ChartRecord chart;
         MakeTextFreeChart(&chart, CHART_PIE, 1);
         SeriesData* data = MakeSeriesData(&chart, {c.values});
-        ChartCanvas canvas(210, 210);
+        DibCanvas canvas(210, 210);
         BeginPass(canvas.dc, {0, 0, 210, 210});    // plot 5..205: r = 100, centre (105, 105)
         PlotPie(&chart, data);
         for (const auto& p : c.probes) {
@@ -47,17 +49,17 @@ TEST_F(ChartTest, PieWedgesAreRecordedCounterClockwiseFromTheirEnd)
     MakeTextFreeChart(&chart, CHART_PIE, 1);
     chart.series[0].lineColour = 10;
     SeriesData* data = MakeSeriesData(&chart, {{1, 3}});
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 210});
         PlotPie(&chart, data);
     });
-    auto wedges = recording.Of(CR_PIE);
+    auto wedges = recording.Of(RK_PIE);
     ASSERT_EQ(2u, wedges.size());
     // The first wedge: from 3 o'clock (its end) back to 12 o'clock (its start).
-    EXPECT_GT(wedges[0]->points[0].x, 205);
-    EXPECT_EQ(105, wedges[0]->points[0].y);
-    EXPECT_EQ(105, wedges[0]->points[1].x);
-    EXPECT_LT(wedges[0]->points[1].y, 5);
+    EXPECT_GT(wedges[0]->points[2].x, 205);
+    EXPECT_EQ(105, wedges[0]->points[2].y);
+    EXPECT_EQ(105, wedges[0]->points[3].x);
+    EXPECT_LT(wedges[0]->points[3].y, 5);
     EXPECT_EQ(5, wedges[0]->box.left);
     EXPECT_EQ(5, wedges[0]->box.top);
     EXPECT_EQ(Palette(10), wedges[0]->penColour);
@@ -85,11 +87,11 @@ TEST_F(ChartTest, APercentageLabelLiesOutsideItsSlice)
         plot.top += (h - w) / 2;
     }
     int r = (plot.right - plot.left) / 2, cx = plot.left + r, cy = plot.top + r;
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 300, 300});
         PlotPie(&chart, data);
     });
-    const ChartDrawn* text = recording.FindText(L"25%");
+    const RecordedFigure* text = recording.FindText(L"25%");
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(cx + r + 10, text->points[0].x);
     EXPECT_EQ(cy - label.cy / 2, text->points[0].y);
@@ -112,11 +114,11 @@ TEST_F(ChartTest, PiesAreCentredAndKeepTheirShorterSide)
         ChartRecord chart;
         MakeTextFreeChart(&chart, CHART_PIE, 1);
         SeriesData* data = MakeSeriesData(&chart, {{1, 1}});
-        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, c.rect);
             PlotPie(&chart, data);
         });
-        auto wedges = recording.Of(CR_PIE);
+        auto wedges = recording.Of(RK_PIE);
         ASSERT_EQ(2u, wedges.size());
         EXPECT_EQ(c.box.left, wedges[0]->box.left);
         EXPECT_EQ(c.box.top, wedges[0]->box.top);
@@ -131,11 +133,11 @@ TEST_F(ChartTest, DoughnutRingsRunFromTheLastSeriesOutsideToAHole)
     MakeTextFreeChart(&chart, CHART_DOUGHNUT, 3);
     for (int i = 0; i < 3; i++) chart.series[i].fillColour = (uint16_t)(10 + i);
     SeriesData* data = MakeSeriesData(&chart, {{1}, {1}, {1}});
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 210});    // r = 100, rings of (100 / 2) / 3 = 16
         PlotPie(&chart, data);
     });
-    auto wedges = recording.Of(CR_PIE);
+    auto wedges = recording.Of(RK_PIE);
     ASSERT_EQ(3u, wedges.size());
     static const int radii[] = {100, 84, 68};
     for (int i = 0; i < 3; i++) {
@@ -143,7 +145,7 @@ TEST_F(ChartTest, DoughnutRingsRunFromTheLastSeriesOutsideToAHole)
         EXPECT_EQ(105 - radii[i], wedges[i]->box.left);
         EXPECT_EQ(Palette(12 - i), wedges[i]->brushColour);
     }
-    auto hole = recording.Of(CR_ELLIPSE);
+    auto hole = recording.Of(RK_ELLIPSE);
     ASSERT_EQ(1u, hole.size());
     EXPECT_EQ(105 - (100 - 3 * 16), hole[0]->box.left);
     EXPECT_EQ(RGB(255, 255, 255), hole[0]->brushColour);
@@ -152,7 +154,7 @@ TEST_F(ChartTest, DoughnutRingsRunFromTheLastSeriesOutsideToAHole)
     FreeChartRecord(&chart);
 }
 
-// A radar chart of one series over four categories named in the DC's own font.
+// A radar chart of one series over four categories named in a large category axis font.
 TEST_F(ChartTest, RadarLabelsOfFourCategoriesSitRoundTheSpokes)
 {
     ChartRecord chart;
@@ -161,24 +163,29 @@ TEST_F(ChartTest, RadarLabelsOfFourCategoriesSitRoundTheSpokes)
     chart.valueAxis.maximum = 10;
     chart.valueAxis.majorUnit = 5;
     chart.valueAxis.flags |= AXIS_GRIDLINES;
+    int big = AddLargeFont();
+    chart.categoryAxis.labelFont = (uint16_t)big;
     SeriesData* data = MakeSeriesData(&chart, {{10, 10, 10, 10}});
     FreeCellValue(&data[0].categories);
-    data[0].categories = TextArray({L"N", L"E", L"S", L"W"});
-    ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+    data[0].categories = TextArray({L"N", L"E", L"SSSS", L"W"});
+    DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
         BeginPass(dc, {0, 0, 210, 210});    // centre (105, 105)
         PlotRadar(&chart, data, 4);
     });
-    const ChartDrawn* n = recording.FindText(L"N");
-    const ChartDrawn* e = recording.FindText(L"E");
-    const ChartDrawn* s = recording.FindText(L"S");
-    const ChartDrawn* w = recording.FindText(L"W");
+    const RecordedFigure* n = recording.FindText(L"N");
+    const RecordedFigure* e = recording.FindText(L"E");
+    const RecordedFigure* s = recording.FindText(L"SSSS");
+    const RecordedFigure* w = recording.FindText(L"W");
     ASSERT_TRUE(n && e && s && w);
     int radius = e->points[0].x - 105 - 3;
     EXPECT_GT(radius, 0);
     EXPECT_EQ(e->points[0].y, w->points[0].y) << "east and west level with each other";
     EXPECT_EQ(105 + radius + 3, s->points[0].y) << "south under the bottom spoke";
+    // North and south are centred on the spokes by their widths in the category font.
+    EXPECT_EQ(105 - Measure(L"N", big).cx / 2, n->points[0].x);
+    EXPECT_EQ(105 - Measure(L"SSSS", big).cx / 2, s->points[0].x);
     // The spokes and the series close on the value 10 at the full radius.
-    auto lines = recording.Of(CR_POLYLINE);
+    auto lines = recording.Of(RK_POLYLINE);
     // Three rings of four segments, four spokes, then the series' four lines.
     ASSERT_EQ(3u * 4u + 4u + 4u, lines.size());
     EXPECT_EQ(105 + radius, lines[12 + 1]->points[1].x);
@@ -209,11 +216,11 @@ TEST_F(ChartTest, RadarLinesPassOverPointsALogAxisCannotShow)
         SeriesData* data = MakeSeriesData(&chart, {c.values});
         FreeCellValue(&data[0].categories);
         data[0].categories.type = VAL_EMPTY;
-        ChartRecording recording = RecordChartDrawing(300, 300, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(300, 300, [&](HDC dc) {
             BeginPass(dc, {0, 0, 210, 210});
             PlotRadar(&chart, data, 4);
         });
-        EXPECT_EQ(c.lines, recording.Of(CR_POLYLINE).size());
+        EXPECT_EQ(c.lines, recording.Of(RK_POLYLINE).size());
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
     }
@@ -231,14 +238,16 @@ TEST_F(ChartTest, CircularPlotsWithoutRoomDrawNothing)
         chart.valueAxis.majorUnit = 5;
         chart.valueAxis.flags |= AXIS_GRIDLINES;
         SeriesData* data = MakeSeriesData(&chart, {{1, 2, 3}});
-        ChartRecording recording = RecordChartDrawing(20, 20, [&](HDC dc) {
+        DrawingRecording recording = RecordDrawing(20, 20, [&](HDC dc) {
             BeginPass(dc, {0, 0, 11, 11});
             PlotPie(&chart, data);
             PlotRadar(&chart, data, 3);
         });
-        EXPECT_EQ(0u, recording.Of(CR_POLYLINE).size());
-        EXPECT_EQ(0u, recording.Of(CR_PIE).size());
+        EXPECT_EQ(0u, recording.Of(RK_POLYLINE).size());
+        EXPECT_EQ(0u, recording.Of(RK_PIE).size());
         FreeSeriesData(&chart, data);
         FreeChartRecord(&chart);
     }
 }
+
+}  // namespace

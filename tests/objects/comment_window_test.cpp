@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+namespace {
+
 class CommentWindowTest : public ControlTest {
 public:
     // A comment with the text on the cell of the active sheet.
@@ -258,3 +260,5 @@ TEST_F(CommentWindowTest, OutOfMemoryWhileReadingClosesWithoutStoring)
     EXPECT_EQ(L"old", CommentText(1, 1));
     EXPECT_EQ(0, UndoStack.count);
 }
+
+}  // namespace

@@ -4,9 +4,11 @@
 
 #include <string.h>
 
+namespace {
+
 using ControlPaintersTest = ControlTest;
 
-static const POINT NOWHERE = {-1000, -1000};
+const POINT NOWHERE = {-1000, -1000};
 
 // ---------------------------------------------------------------------------
 // Scroll-bar parts
@@ -79,7 +81,7 @@ TEST_F(ControlPaintersTest, ScrollBarParts)
 TEST_F(ControlPaintersTest, ButtonFaceRaisedAndPressed)
 {
     RECT rect = {2, 2, 30, 20};
-    ChartCanvas raised(32, 22, RGB(90, 90, 90)), pressed(32, 22, RGB(90, 90, 90));
+    DibCanvas raised(32, 22, RGB(90, 90, 90)), pressed(32, 22, RGB(90, 90, 90));
     PaintButtonFace(raised.dc, &rect, BUTTON_RAISED);
     PaintButtonFace(pressed.dc, &rect, BUTTON_PRESSED);
     EXPECT_EQ(SystemPixel(COLOR_BTNFACE), raised.Pixel(15, 10));
@@ -110,7 +112,7 @@ TEST_F(ControlPaintersTest, ArrowButtonsPointTheirWay)
     COLORREF face = SystemPixel(COLOR_BTNFACE);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartCanvas raised(16, 16), pressed(16, 16);
+        DibCanvas raised(16, 16), pressed(16, 16);
         PaintArrowButton(raised.dc, &rect, c.direction, BUTTON_RAISED);
         PaintArrowButton(pressed.dc, &rect, c.direction, BUTTON_PRESSED);
         EXPECT_EQ(RGB(0, 0, 0), raised.Pixel(c.inside.x, c.inside.y));
@@ -123,7 +125,7 @@ TEST_F(ControlPaintersTest, ArrowButtonsPointTheirWay)
 TEST_F(ControlPaintersTest, DropArrowColourAndNarrowBoxes)
 {
     RECT box = {0, 0, 16, 16};
-    ChartCanvas blue(16, 16), black(16, 16);
+    DibCanvas blue(16, 16), black(16, 16);
     PaintDropArrow(blue.dc, &box, BUTTON_RAISED, ARROW_BLUE);
     PaintDropArrow(black.dc, &box, BUTTON_RAISED, ARROW_BLACK);
     EXPECT_EQ(RGB(0, 0, 255), blue.Pixel(7, 8));
@@ -134,7 +136,7 @@ TEST_F(ControlPaintersTest, DropArrowColourAndNarrowBoxes)
     } narrow[] = {{0, 0}, {4, 0}};
     for (const auto& c : narrow) {
         SCOPED_TRACE(c.width);
-        ChartCanvas canvas(16, 16, RGB(90, 90, 90));
+        DibCanvas canvas(16, 16, RGB(90, 90, 90));
         RECT rect = {2, 0, 2 + c.width, 16};
         PaintDropArrow(canvas.dc, &rect, BUTTON_RAISED, ARROW_BLACK);
         EXPECT_EQ(c.black, canvas.Count(RGB(0, 0, 0), 0, 0, 16, 16));
@@ -145,7 +147,7 @@ TEST_F(ControlPaintersTest, DropArrowColourAndNarrowBoxes)
 TEST_F(ControlPaintersTest, PromptBoxFilledOrHollow)
 {
     RECT rect = {5, 5, 60, 30};
-    ChartCanvas filled(70, 40, RGB(90, 90, 90)), hollow(70, 40, RGB(90, 90, 90));
+    DibCanvas filled(70, 40, RGB(90, 90, 90)), hollow(70, 40, RGB(90, 90, 90));
     PaintPromptBox(filled.dc, &rect, L"", PROMPT_FILLED);
     PaintPromptBox(hollow.dc, &rect, L"", PROMPT_HOLLOW);
     EXPECT_EQ(RGB(0, 0, 0), filled.Pixel(5, 20));
@@ -159,16 +161,16 @@ TEST_F(ControlPaintersTest, PromptBoxFilledOrHollow)
 // ---------------------------------------------------------------------------
 
 // Paints object `index` through the dispatcher into a canvas of its rectangle plus 10.
-static void PaintInto(ChartCanvas& canvas, int index, const RECT& rect)
+void PaintInto(DibCanvas& canvas, int index, const RECT& rect)
 {
     RECT clip = {0, 0, canvas.width, canvas.height};
     DispatchObjectOp(OBJECT_OP_PAINT, &ActiveSheet()->grid, index, &rect, canvas.dc, &clip, NOWHERE);
 }
 
 // The glyph cell of the strip at y as pixels, read through a canvas.
-static std::vector<COLORREF> GlyphCell(int y)
+std::vector<COLORREF> GlyphCell(int y)
 {
-    ChartCanvas canvas(13, 13);
+    DibCanvas canvas(13, 13);
     HDC source = CreateCompatibleDC(canvas.dc);
     HGDIOBJ old = SelectObject(source, GetSharedDrawingTools()->glyphBitmap);
     BitBlt(canvas.dc, 0, 0, 13, 13, source, 0, y, SRCCOPY);
@@ -181,7 +183,7 @@ static std::vector<COLORREF> GlyphCell(int y)
     return cell;
 }
 
-static std::vector<COLORREF> CanvasBlock(const ChartCanvas& canvas, int x, int y)
+std::vector<COLORREF> CanvasBlock(const DibCanvas& canvas, int x, int y)
 {
     std::vector<COLORREF> block;
     for (int j = 0; j < 13; j++) {
@@ -204,7 +206,7 @@ TEST_F(ControlPaintersTest, CheckBoxShowsTheGlyphOfItsValue)
         RECT rect = {10, 10, 50, 31};
         int index = AddObject(OT_CHECK_BOX, rect);
         Object(index)->value = (uint16_t)c.value;
-        ChartCanvas canvas(60, 41);
+        DibCanvas canvas(60, 41);
         PaintInto(canvas, index, rect);
         EXPECT_EQ(GlyphCell(c.cell), CanvasBlock(canvas, 14, 13));
     }
@@ -222,7 +224,7 @@ TEST_F(ControlPaintersTest, OptionButtonCutsItsCircleIntoTheBackground)
     for (int value = 0; value <= 1; value++) {
         SCOPED_TRACE(value);
         Object(index)->value = (uint16_t)value;
-        ChartCanvas canvas(60, 41, RGB(200, 30, 90));
+        DibCanvas canvas(60, 41, RGB(200, 30, 90));
         PaintInto(canvas, index, rect);
         std::vector<COLORREF> cell = GlyphCell(52 + 13 * value), block = CanvasBlock(canvas, 14, 13);
         for (size_t k = 0; k < block.size(); k++) {
@@ -262,7 +264,7 @@ TEST_F(ControlPaintersTest, CheckBoxFrameUsesTheObjectLineAndFill)
         } else if (c.fill != NONE) {
             ASSERT_EQ(1, SetObjectProperty(box, 385, (uint32_t)c.fill));
         }
-        ChartCanvas canvas(70, 41, RGB(90, 90, 90));
+        DibCanvas canvas(70, 41, RGB(90, 90, 90));
         PaintInto(canvas, index, rect);
         EXPECT_EQ(c.frame == NONE ? c.frameColour : book->palette[c.frame], canvas.Pixel(40, 10));
         EXPECT_EQ(c.inside == NONE ? c.insideColour : book->palette[c.inside], canvas.Pixel(40, 20));
@@ -281,7 +283,7 @@ TEST_F(ControlPaintersTest, SpinnerShowsThePressedHalf)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         Object(index)->pressedPart = c.part;
-        ChartCanvas canvas(16, 30);
+        DibCanvas canvas(16, 30);
         PaintInto(canvas, index, rect);
         EXPECT_EQ(faces[c.upper], canvas.Pixel(3, 3));
         EXPECT_EQ(faces[c.lower], canvas.Pixel(3, 26));
@@ -299,7 +301,7 @@ TEST_F(ControlPaintersTest, ScrollBarControlPaintsTrackAndThumb)
     bar->minimum = 0;
     bar->maximum = 10;
     bar->value = 10;  // the thumb at the end of the track
-    ChartCanvas canvas(16, rect.bottom);
+    DibCanvas canvas(16, rect.bottom);
     PaintInto(canvas, index, rect);
     COLORREF face = SystemPixel(COLOR_BTNFACE);
     EXPECT_EQ(face, canvas.Pixel(8, a + 100 - thumb / 2));
@@ -311,7 +313,7 @@ TEST_F(ControlPaintersTest, ScrollBarControlPaintsTrackAndThumb)
 }
 
 // Texts in A1:A5 of the active sheet.
-static void EnterItems(ControlTest* test)
+void EnterItems(ControlTest* test)
 {
     static const wchar_t* const items[] = {L"one", L"two", L"three", L"four", L"five"};
     for (int i = 0; i < 5; i++) test->Enter(i, 0, items[i]);
@@ -329,7 +331,7 @@ TEST_F(ControlPaintersTest, ListBoxHighlightsTheSelectedItemAndCountsItsItems)
     list->page = 3;
     list->value = 1;         // "two" is the first line shown
     list->selectedItem = 3;  // "three", the second line
-    ChartCanvas canvas(60 + bar, 80);
+    DibCanvas canvas(60 + bar, 80);
     PaintInto(canvas, index, rect);
     EXPECT_EQ(5, list->itemCount);
     EXPECT_EQ(4, list->maximum);
@@ -346,14 +348,14 @@ TEST_F(ControlPaintersTest, ListBoxHighlightsTheSelectedItemAndCountsItsItems)
 
     // Items that all fit show no thumb; a range that does not resolve counts nothing.
     list->page = 5;
-    ChartCanvas fits(60 + bar, 80);
+    DibCanvas fits(60 + bar, 80);
     PaintInto(fits, index, rect);
     int a = GetSystemMetrics(SM_CYVSCROLL);
     COLORREF face = SystemPixel(COLOR_BTNFACE);
     EXPECT_EQ(0, fits.Count(face, 60 + 2, 1 + a + 2, 60 + bar - 2, 79 - a - 2));
     FreeAndNull(&list->inputRange);
     ASSERT_EQ(1, DupString(&list->inputRange, L"nowhere"));
-    ChartCanvas empty(60 + bar, 80);
+    DibCanvas empty(60 + bar, 80);
     PaintInto(empty, index, rect);
     EXPECT_EQ(0, list->itemCount);
     EXPECT_EQ(0, list->maximum);
@@ -375,7 +377,7 @@ TEST_F(ControlPaintersTest, DropDownShowsItsSelectedItem)
         SCOPED_TRACE(c.selected * 10 + c.pressed);
         drop->selectedItem = (uint16_t)c.selected;
         drop->pressedPart = c.pressed;
-        ChartCanvas canvas(100, 20);
+        DibCanvas canvas(100, 20);
         PaintInto(canvas, index, rect);
         // The arrow box is the square at the right end: x 81 to 99.
         RECT field = {1, 1, 81, 19};
@@ -390,7 +392,7 @@ TEST_F(ControlPaintersTest, GroupBoxFrameLeavesRoomForItsCaption)
 {
     RECT rect = {0, 0, 120, 60};
     int index = AddObject(OT_GROUP_BOX, rect);
-    ChartCanvas canvas(120, 60), plain(120, 60);
+    DibCanvas canvas(120, 60), plain(120, 60);
     PaintInto(plain, index, rect);
     ASSERT_EQ(1, DupString(&Object(index)->text, L"Group"));
     PaintInto(canvas, index, rect);
@@ -412,14 +414,14 @@ TEST_F(ControlPaintersTest, ButtonCaptionIsCentredInsideTheFace)
     int index = AddObject(OT_BUTTON, rect);
     ASSERT_EQ(1, DupString(&Object(index)->text, L"Run"));
     COLORREF face = SystemPixel(COLOR_BTNFACE);
-    ChartCanvas canvas(120, 40);
+    DibCanvas canvas(120, 40);
     PaintInto(canvas, index, rect);
     RECT ink = InkBox(canvas, face, RECT{3, 3, 117, 37});
     ASSERT_FALSE(IsRectEmpty(&ink));
     EXPECT_LE(abs((ink.left + ink.right) - 120), 4);
     // A button without width paints nothing.
     RECT none = {10, 0, 10, 40};
-    ChartCanvas blank(120, 40, RGB(90, 90, 90));
+    DibCanvas blank(120, 40, RGB(90, 90, 90));
     PaintButton(index, blank.dc, &none);
     EXPECT_EQ(0, blank.CountOutside(RECT{0, 0, 0, 0}, RGB(90, 90, 90)));
 }
@@ -429,8 +431,10 @@ TEST_F(ControlPaintersTest, LabelTextStaysInsideItsRectangle)
     RECT rect = {10, 10, 60, 30};
     int index = AddObject(OT_LABEL, rect);
     ASSERT_EQ(1, DupString(&Object(index)->text, L"A label that wraps and runs over"));
-    ChartCanvas canvas(100, 60, RGB(90, 90, 90));
+    DibCanvas canvas(100, 60, RGB(90, 90, 90));
     PaintInto(canvas, index, rect);
     EXPECT_LT(canvas.Count(RGB(90, 90, 90), 10, 10, 60, 30), 50 * 20);
     EXPECT_EQ(0, canvas.CountOutside(rect, RGB(90, 90, 90)));
 }
+
+}  // namespace

@@ -1,14 +1,15 @@
 // Test support for the object operations, control painters, form controls and
 // comment window: a fixture with a workbook, a real main window and fixed
-// grid metrics (columns 56 pixels, rows 17), object builders, helpers for the
-// memory canvas of the chart tests and a bounded message pump.
+// grid metrics (columns 56 pixels, rows 17), object builders and a bounded
+// message pump.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "objects/controls.h"
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
+#include "tests/common/drawing_support.h"
 #include "tests/objects/chart_test_support.h"
 
 // The cell area of the test main window in client pixels.
@@ -40,17 +41,19 @@ public:
     HWND main = NULL;
 };
 
-// The bounding box of the canvas pixels inside `within` that differ from the
-// background; empty when there are none.
-RECT InkBox(const ChartCanvas& canvas, COLORREF background, const RECT& within);
-// 1 when both canvases hold the same pixels.
-bool SamePixels(const ChartCanvas& a, const ChartCanvas& b);
-// The pixel of a system colour as a 32-bit DIB section stores and reads it back.
-COLORREF SystemPixel(int index);
-
 // The height of "1" in the font the device context holds.
 int DigitHeightOf(HDC dc);
 
 // Dispatches the messages waiting for the thread for at most the time given;
 // returns as soon as none is left.
 void PumpMessages(DWORD milliseconds = 200);
+
+// The macros the controls hand to the macro runner's services, recorded by the
+// tests' own macro service: the last macro text, context and caller value.
+struct ControlMacroCallLog {
+    int32_t count;          // calls since the log was cleared
+    WCHAR macro[256];       // the last macro text, cut to fit
+    WCHAR caller[16];       // the last caller value (the object's number as text)
+    EvalContext context;
+};
+extern ControlMacroCallLog ControlMacroCalls;

@@ -1,13 +1,15 @@
 // Curved and circular arrows: outline counts, the heads, and the reflected pair.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <algorithm>
+
+namespace {
 
 TEST(CurvedArrows, CircularAndUturnOutlines)
 {
     ShapeFrame frame;
     DrawingObject circular = MakeShapeObject(99);
-    ShapeRecording r = RecordRenderer(&circular, RECT{0, 0, 120, 80}, &frame);
+    DrawingRecording r = RecordRenderer(&circular, RECT{0, 0, 120, 80}, &frame);
     auto polygons = PointsOf(r, RK_POLYGON);
     ASSERT_EQ(1u, polygons.size());
     ASSERT_EQ(207u, polygons[0].size());
@@ -35,7 +37,7 @@ TEST(CurvedArrows, RightArrowHeadIsCentredOnTheBand)
         SCOPED_TRACE(box.bottom);
         DrawingObject arrow = MakeShapeObject(102);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&arrow, box, &frame);
+        DrawingRecording r = RecordRenderer(&arrow, box, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_EQ(2u, polygons.size());
         const std::vector<POINT>& front = polygons[1];
@@ -61,7 +63,7 @@ TEST(CurvedArrows, LowBackBandStopsAtTheLeftEnd)
     // Below 5 pixels h10 is 0: the back band's outer edge ends at E1's left end.
     DrawingObject arrow = MakeShapeObject(102);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&arrow, RECT{0, 0, 60, 4}, &frame);
+    DrawingRecording r = RecordRenderer(&arrow, RECT{0, 0, 60, 4}, &frame);
     auto polygons = PointsOf(r, RK_POLYGON);
     ASSERT_FALSE(polygons.empty());
     const std::vector<POINT>& back = polygons[0];
@@ -88,7 +90,7 @@ TEST(CurvedArrows, TooNarrowForTheCutDrawsOnlyTheBackBand)
         SCOPED_TRACE(c.shapeType * 1000 + c.rect.right * 10 + c.rect.bottom);
         DrawingObject arrow = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&arrow, c.rect, &frame);
+        DrawingRecording r = RecordRenderer(&arrow, c.rect, &frame);
         EXPECT_EQ(1u, PointsOf(r, RK_POLYGON).size());
     }
     DrawingObject wide = MakeShapeObject(103);
@@ -118,3 +120,5 @@ TEST(CurvedArrows, UpAndDownAreTheHorizontalArrowsReflected)
                   frame.textRect);
     }
 }
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Flowchart symbols with shapes of their own: vertices, point counts and the
 // stated text rectangles.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
+
+namespace {
 
 TEST(FlowchartShapes, PolygonVerticesAndTextRectangles)
 {
@@ -20,7 +22,7 @@ TEST(FlowchartShapes, BoxesWithDividers)
 {
     ShapeFrame frame;
     DrawingObject predefined = MakeShapeObject(112);
-    ShapeRecording r = RecordRenderer(&predefined, ShapeBox, &frame);
+    DrawingRecording r = RecordRenderer(&predefined, ShapeBox, &frame);
     ASSERT_EQ(1u, r.Of(RK_RECTANGLE).size());
     // c = (6 x 93 + 25) / 50 = 11.
     EXPECT_EQ((std::vector<std::vector<POINT>>{{{18, 11}, {18, 67}}, {{88, 11}, {88, 67}}}), PointsOf(r, RK_POLYLINE));
@@ -59,7 +61,7 @@ TEST(FlowchartShapes, CurvedSymbolsPointCountsAndTextRectangles)
         SCOPED_TRACE(c.shapeType);
         DrawingObject object = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&object, c.rect, &frame);
+        DrawingRecording r = RecordRenderer(&object, c.rect, &frame);
         std::vector<size_t> counts;
         for (const auto& p : PointsOf(r, RK_POLYGON)) counts.push_back(p.size());
         EXPECT_EQ(c.polygons, counts);
@@ -72,7 +74,7 @@ TEST(FlowchartShapes, OutlineDetails)
     ShapeFrame frame;
     // The terminator's ends: radius 15 across, 24 down.
     DrawingObject terminator = MakeShapeObject(116);
-    ShapeRecording r = RecordRenderer(&terminator, RECT{0, 0, 100, 50}, &frame);
+    DrawingRecording r = RecordRenderer(&terminator, RECT{0, 0, 100, 50}, &frame);
     auto outline = PointsOf(r, RK_POLYGON)[0];
     EXPECT_EQ((POINT{99, 25}), outline[0]);        // (R - a - 1) + a
     EXPECT_EQ((POINT{0, 25}), outline[101]);       // (L + a) - a
@@ -99,3 +101,5 @@ TEST(FlowchartShapes, OutlineDetails)
     EXPECT_EQ((POINT{99, 53}), outline[204]);
     EXPECT_EQ((POINT{0, 53}), outline[407]);
 }
+
+}  // namespace

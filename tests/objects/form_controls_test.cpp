@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+namespace {
+
 class FormControlsTest : public ControlTest {
 public:
     // A control over the rectangle (sheet pixels) linked to the cell text given.
@@ -463,7 +465,7 @@ TEST_F(FormControlsTest, PaneRectAtPointWithFrozenCells)
 }
 
 // Five items in A1:A5 and a list box showing three of them.
-static int AddListBox(FormControlsTest* test)
+int AddListBox(FormControlsTest* test)
 {
     static const wchar_t* const items[] = {L"one", L"two", L"three", L"four", L"five"};
     for (int i = 0; i < 5; i++) test->Enter(i, 0, items[i]);
@@ -590,7 +592,7 @@ TEST_F(FormControlsTest, ControlMacroSeesItsObjectNumber)
 // ---------------------------------------------------------------------------
 
 // Chooses item `item` (0-based) of the open list as a click on it would.
-static void ChooseItem(HWND list, int item)
+void ChooseItem(HWND list, int item)
 {
     HWND child = GetWindow(list, GW_CHILD);
     SendMessageW(child, LB_SETCURSEL, item, 0);
@@ -659,3 +661,5 @@ TEST_F(FormControlsTest, DropDownListForgetsAnObjectThatWentAway)
     PumpMessages();
     EXPECT_FALSE(IsWindow(list));
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Lines, the elbow and S-shaped connectors, and the arrowheads at their ends.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
+
+namespace {
 
 TEST(Arrowheads, EachStyleAtItsTip)
 {
@@ -23,7 +25,7 @@ TEST(Arrowheads, EachStyleAtItsTip)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShapeRecording r = RecordDrawing(
+        DrawingRecording r = RecordDrawing(
             [&](HDC dc) { DrawArrowhead(dc, c.from.x, c.from.y, c.to.x, c.to.y, c.style, RGB(7, 8, 9)); });
         EXPECT_EQ(r.created, r.deleted);
         EXPECT_TRUE(r.brushRestored);
@@ -39,7 +41,7 @@ TEST(Arrowheads, EachStyleAtItsTip)
 }
 
 // The figure whose second point (an arrowhead's tip) is at p, or NULL.
-static const RecordedFigure* HeadWithTipAt(const ShapeRecording& r, POINT p)
+const RecordedFigure* HeadWithTipAt(const DrawingRecording& r, POINT p)
 {
     for (const auto* f : r.Of(RK_POLYGON)) {
         if (f->points.size() >= 2 && f->points[1] == p) return f;
@@ -62,7 +64,7 @@ TEST(LineShapes, DirectionsChooseTheCornersAndHeadsSitOnThem)
             ObjectProperty heads[] = {{OP_LINE_START_ARROWHEAD, 1}, {OP_LINE_END_ARROWHEAD, 2}};
             DrawingObject line = MakeShapeObject(type, heads, 2);
             line.lineDirection = c.direction;
-            ShapeRecording r = RecordShape(&line, rect);
+            DrawingRecording r = RecordShape(&line, rect);
             EXPECT_EQ((std::vector<std::vector<POINT>>{{c.start, c.end}}), PointsOf(r, RK_POLYLINE));
             const RecordedFigure* start = HeadWithTipAt(r, c.start);
             const RecordedFigure* end = HeadWithTipAt(r, c.end);
@@ -77,7 +79,7 @@ TEST(LineShapes, DirectionsChooseTheCornersAndHeadsSitOnThem)
     ObjectProperty endOnly = {OP_LINE_END_ARROWHEAD, 1};
     DrawingObject line = MakeShapeObject(20, &endOnly, 1);
     line.lineDirection = 2;
-    ShapeRecording r = RecordShape(&line, rect);
+    DrawingRecording r = RecordShape(&line, rect);
     ASSERT_EQ(1u, r.Of(RK_POLYGON).size());
     EXPECT_NE(nullptr, HeadWithTipAt(r, POINT{10, 20}));
 }
@@ -89,7 +91,7 @@ TEST(LineShapes, NothingAtAllWithTheLineOff)
         ObjectProperty properties[] = {{OP_LINE_START_ARROWHEAD, 1}, {OP_LINE_END_ARROWHEAD, 1},
                                        {OP_LINE_FLAGS, 0x00080000}};
         DrawingObject line = MakeShapeObject(type, properties, 3);
-        ShapeRecording r = RecordShape(&line, RECT{0, 0, 80, 40});
+        DrawingRecording r = RecordShape(&line, RECT{0, 0, 80, 40});
         EXPECT_TRUE(r.figures.empty());
     }
 }
@@ -122,7 +124,7 @@ TEST(LineShapes, BentConnectorSplitsAtItsAdjustValue)
         properties.push_back({OP_LINE_END_ARROWHEAD, 1});
         DrawingObject connector = MakeShapeObject(34, properties.data(), (int)properties.size());
         connector.lineDirection = c.direction;
-        ShapeRecording r = RecordShape(&connector, c.rect);
+        DrawingRecording r = RecordShape(&connector, c.rect);
         EXPECT_EQ((std::vector<std::vector<POINT>>{c.points}), PointsOf(r, RK_POLYLINE));
         // Each head follows its own segment.
         const RecordedFigure* start = HeadWithTipAt(r, c.points[0]);
@@ -151,7 +153,7 @@ TEST(LineShapes, CurvedConnectorIsTwoQuarterEllipses)
         ObjectProperty heads[] = {{OP_LINE_START_ARROWHEAD, 1}, {OP_LINE_END_ARROWHEAD, 1}};
         DrawingObject connector = MakeShapeObject(38, heads, 2);
         connector.lineDirection = c.direction;
-        ShapeRecording r = RecordShape(&connector, c.rect);
+        DrawingRecording r = RecordShape(&connector, c.rect);
         auto lines = PointsOf(r, RK_POLYLINE);
         ASSERT_EQ(1u, lines.size());
         const std::vector<POINT>& p = lines[0];
@@ -166,7 +168,10 @@ TEST(LineShapes, CurvedConnectorIsTwoQuarterEllipses)
         // The heads point along the chord over twelve points.
         ASSERT_NE(nullptr, HeadWithTipAt(r, p[0]));
         ASSERT_NE(nullptr, HeadWithTipAt(r, p[103]));
-        ShapeRecording head = RecordDrawing([&](HDC dc) { DrawArrowhead(dc, p[12].x, p[12].y, p[0].x, p[0].y, 1, 0); });
+        DrawingRecording head =
+            RecordDrawing([&](HDC dc) { DrawArrowhead(dc, p[12].x, p[12].y, p[0].x, p[0].y, 1, 0); });
         EXPECT_EQ(head.figures[0].points, HeadWithTipAt(r, p[0])->points);
     }
 }
+
+}  // namespace

@@ -101,9 +101,7 @@ DrawingObject* ControlTest::Object(int index) const
 
 void ControlTest::Enter(int row, int column, const wchar_t* text)
 {
-    WCHAR* copy = NULL;
-    ASSERT_EQ(1, DupString(&copy, text));
-    ASSERT_EQ(1, SetCellText(book->activeSheet, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    ASSERT_EQ(1, EnterCellText(book->activeSheet, row, column, text));
 }
 
 std::wstring ControlTest::CellText(int row, int column) const
@@ -126,38 +124,6 @@ bool ControlTest::IsInvalid(int x, int y) const
     return inside;
 }
 
-RECT InkBox(const ChartCanvas& canvas, COLORREF background, const RECT& within)
-{
-    RECT box = {0, 0, 0, 0};
-    bool any = false;
-    for (int y = within.top; y < within.bottom; y++) {
-        for (int x = within.left; x < within.right; x++) {
-            if (canvas.Pixel(x, y) == background) continue;
-            if (!any) box = {x, y, x + 1, y + 1};
-            any = true;
-            if (x < box.left) box.left = x;
-            if (x >= box.right) box.right = x + 1;
-            if (y >= box.bottom) box.bottom = y + 1;
-        }
-    }
-    return box;
-}
-
-bool SamePixels(const ChartCanvas& a, const ChartCanvas& b)
-{
-    GdiFlush();
-    return a.width == b.width && a.height == b.height &&
-           memcmp(a.pixels, b.pixels, (size_t)a.width * a.height * sizeof(uint32_t)) == 0;
-}
-
-COLORREF SystemPixel(int index)
-{
-    ChartCanvas canvas(1, 1);
-    RECT one = {0, 0, 1, 1};
-    FillRect(canvas.dc, &one, GetSysColorBrush(index));
-    return canvas.Pixel(0, 0);
-}
-
 int DigitHeightOf(HDC dc)
 {
     SIZE size = {0, 0};
@@ -176,16 +142,18 @@ void PumpMessages(DWORD milliseconds)
     }
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Panes
 // ---------------------------------------------------------------------------
 
 using ObjectOperationsTest = ControlTest;
 
-static const POINT NOWHERE = {-1000, -1000};
+const POINT NOWHERE = {-1000, -1000};
 
 // Sets the frozen panes: first frozen cell, split and scrolling-pane origin.
-static void Freeze(GridBody* grid, CellAddress frozen, CellAddress split, CellAddress origin)
+void Freeze(GridBody* grid, CellAddress frozen, CellAddress split, CellAddress origin)
 {
     grid->frozen = frozen;
     grid->split = split;
@@ -305,7 +273,7 @@ TEST_F(ObjectOperationsTest, PaintingInFourPanes)
     Freeze(Grid(), {0, 0}, {2, 2}, {4, 4});
     RECT sheetRect = {0, 0, 336, 136};
     int index = AddObject(OT_PICTURE, sheetRect);  // no bitmap: a white box with a black frame
-    ChartCanvas canvas(640, 430, RGB(90, 90, 90));
+    DibCanvas canvas(640, 430, RGB(90, 90, 90));
     RECT rect = sheetRect;
     EXPECT_EQ(0, ApplyObjectOpInPanes(OBJECT_OP_PAINT, canvas.dc, book->activeSheet, index, &rect, NOWHERE));
     EXPECT_TRUE(EqualRect(&sheetRect, &rect));
@@ -335,7 +303,7 @@ TEST_F(ObjectOperationsTest, AFontIndexBeyondTheTableUsesTheFirstFont)
     int index = AddObject(OT_BUTTON, {0, 0, 80, 30});
     ASSERT_EQ(1, DupString(&Object(index)->text, L"Go"));
     Object(index)->font = 9999;
-    ChartCanvas canvas(80, 30);
+    DibCanvas canvas(80, 30);
     RECT rect = {0, 0, 80, 30}, clip = {0, 0, 80, 30};
     DispatchObjectOp(OBJECT_OP_PAINT, Grid(), index, &rect, canvas.dc, &clip, NOWHERE);
     RECT ink = InkBox(canvas, SystemPixel(COLOR_BTNFACE), RECT{3, 3, 77, 27});
@@ -466,7 +434,7 @@ TEST_F(ObjectOperationsTest, SelectionHandles)
 // ---------------------------------------------------------------------------
 
 // A canvas with a pattern, so that XOR drawing changes every pixel it meets.
-static void PaintStripes(ChartCanvas& canvas)
+void PaintStripes(DibCanvas& canvas)
 {
     for (int y = 0; y < canvas.height; y++) {
         for (int x = 0; x < canvas.width; x++) SetPixel(canvas.dc, x, y, (x / 3 + y / 5) % 2 ? RGB(200, 30, 90) : RGB(10, 220, 40));
@@ -492,7 +460,7 @@ TEST_F(ObjectOperationsTest, XorFeedbackDrawnTwiceRestoresThePixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartCanvas canvas(100, 100), before(100, 100);
+        DibCanvas canvas(100, 100), before(100, 100);
         PaintStripes(canvas);
         PaintStripes(before);
         RubberBand.start = c.start;
@@ -513,7 +481,7 @@ TEST_F(ObjectOperationsTest, XorFeedbackDrawnTwiceRestoresThePixels)
 
 TEST_F(ObjectOperationsTest, ExcludeClipLeavesTheVisiblePartUnpainted)
 {
-    ChartCanvas canvas(100, 100);
+    DibCanvas canvas(100, 100);
     static const RECT rect = {20, 20, 60, 60};
     static const RECT clip = {0, 0, 40, 100};
     DispatchObjectOp(OBJECT_OP_EXCLUDE_CLIP, Grid(), -1, &rect, canvas.dc, &clip, NOWHERE);
@@ -526,7 +494,7 @@ TEST_F(ObjectOperationsTest, ExcludeClipLeavesTheVisiblePartUnpainted)
 }
 
 // A 24-bit picture of 2 x 2 pixels: red, green over blue, white (rows bottom up).
-static std::vector<uint8_t> MakePicture(uint32_t headerSize, uint16_t bits)
+std::vector<uint8_t> MakePicture(uint32_t headerSize, uint16_t bits)
 {
     std::vector<uint8_t> data(headerSize, 0);
     data[0] = (uint8_t)headerSize;
@@ -570,7 +538,7 @@ TEST_F(ObjectOperationsTest, PicturesAreStretchedOnlyWhenTheirBitmapFits)
         picture->picture.size = (uint32_t)data.size() - c.cut;
         ASSERT_EQ(1, AllocOrComplain(&picture->picture.data, data.size()));
         memcpy(picture->picture.data, data.data(), data.size());
-        ChartCanvas canvas(60, 60, RGB(90, 90, 90));
+        DibCanvas canvas(60, 60, RGB(90, 90, 90));
         RECT rect = {10, 10, 50, 50}, clip = {0, 0, 60, 60};
         DispatchObjectOp(OBJECT_OP_PAINT, Grid(), index, &rect, canvas.dc, &clip, NOWHERE);
         if (c.drawn) {
@@ -591,7 +559,7 @@ TEST_F(ObjectOperationsTest, ChartObjectIsDrawnWithABlackFrame)
 {
     int index = AddObject(OT_CHART, {0, 0, 80, 60});
     InitChartRecord(&Object(index)->chart);
-    ChartCanvas canvas(100, 100, RGB(90, 90, 90));
+    DibCanvas canvas(100, 100, RGB(90, 90, 90));
     RECT rect = {10, 10, 90, 70}, clip = {0, 0, 100, 100};
     DispatchObjectOp(OBJECT_OP_PAINT, Grid(), index, &rect, canvas.dc, &clip, NOWHERE);
     EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(10, 40));
@@ -603,14 +571,14 @@ TEST_F(ObjectOperationsTest, ChartObjectIsDrawnWithABlackFrame)
 TEST_F(ObjectOperationsTest, PaintingStaysInsideTheVisiblePart)
 {
     int index = AddObject(OT_PICTURE, {0, 0, 80, 60});
-    ChartCanvas canvas(100, 100, RGB(90, 90, 90));
+    DibCanvas canvas(100, 100, RGB(90, 90, 90));
     RECT rect = {10, 10, 90, 70}, clip = {0, 0, 50, 100};
     DispatchObjectOp(OBJECT_OP_PAINT, Grid(), index, &rect, canvas.dc, &clip, NOWHERE);
     EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(45, 40));
     EXPECT_EQ(0, canvas.CountOutside(RECT{10, 10, 50, 70}, RGB(90, 90, 90)));
     // A comment is never painted as an object.
     int comment = AddObject(OT_COMMENT, {0, 0, 80, 60});
-    ChartCanvas blank(100, 100, RGB(90, 90, 90));
+    DibCanvas blank(100, 100, RGB(90, 90, 90));
     DispatchObjectOp(OBJECT_OP_PAINT, Grid(), comment, &rect, blank.dc, &clip, NOWHERE);
     EXPECT_EQ(0, blank.CountOutside(RECT{0, 0, 0, 0}, RGB(90, 90, 90)));
 }
@@ -649,7 +617,7 @@ TEST_F(ObjectOperationsTest, FilterArrowTurnsBlueOnlyForAColumnInUse)
         SCOPED_TRACE(c.name);
         grid->filterFlags = c.filterFlags;
         grid->listArrowObject = c.listArrow ? arrows[c.arrow] : -1;
-        ChartCanvas canvas(40, 40);
+        DibCanvas canvas(40, 40);
         RECT rect = {0, 0, 20, 20}, clip = {0, 0, 40, 40};
         DispatchObjectOp(OBJECT_OP_PAINT, grid, arrows[c.arrow], &rect, canvas.dc, &clip, NOWHERE);
         // The 16-pixel box ends at (19, 19); its triangle covers (10, 10).
@@ -685,7 +653,7 @@ protected:
 
 TEST_F(WrappedTextTest, LinesBreakAtSpacesAndInsideLongWords)
 {
-    ChartCanvas canvas(10, 10);
+    DibCanvas canvas(10, 10);
     HGDIOBJ old = SelectObject(canvas.dc, font);
     int h = DigitHeightOf(canvas.dc);
     int letter = Width(canvas.dc, L"W");
@@ -726,7 +694,7 @@ TEST_F(WrappedTextTest, AlignmentPlacesTheLine)
     } cases[] = {{"left", 0}, {"centre", 2}, {"right", 3}, {"centre across selection", 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartCanvas canvas(200, 40);
+        DibCanvas canvas(200, 40);
         HGDIOBJ old = SelectObject(canvas.dc, font);
         SetBkMode(canvas.dc, TRANSPARENT);
         int w = Width(canvas.dc, L"III");
@@ -746,8 +714,8 @@ TEST_F(WrappedTextTest, AlignmentPlacesTheLine)
 TEST_F(WrappedTextTest, ExtraSpaceGoesBetweenTheLinesAndJustifyFillsTheWidth)
 {
     RECT clip = {0, 0, 300, 200};
-    ChartCanvas plain(300, 200), spread(300, 200), justified(300, 200);
-    for (ChartCanvas* canvas : {&plain, &spread, &justified}) {
+    DibCanvas plain(300, 200), spread(300, 200), justified(300, 200);
+    for (DibCanvas* canvas : {&plain, &spread, &justified}) {
         SelectObject(canvas->dc, font);
         SetBkMode(canvas->dc, TRANSPARENT);
     }
@@ -770,7 +738,7 @@ TEST_F(WrappedTextTest, ExtraSpaceGoesBetweenTheLinesAndJustifyFillsTheWidth)
         RECT j = InkBox(justified, RGB(255, 255, 255), band);
         if (k < 2) EXPECT_GT(j.right, 200);   // stretched toward the width of 250
         else EXPECT_EQ(a.right, j.right);     // the last line keeps its spaces
-        for (ChartCanvas* canvas : {&plain, &spread, &justified}) SelectObject(canvas->dc, GetStockObject(SYSTEM_FONT));
+        for (DibCanvas* canvas : {&plain, &spread, &justified}) SelectObject(canvas->dc, GetStockObject(SYSTEM_FONT));
     }
 }
 
@@ -779,7 +747,7 @@ TEST_F(WrappedTextTest, ExtraSpaceGoesBetweenTheLinesAndJustifyFillsTheWidth)
 // ---------------------------------------------------------------------------
 
 // One validation entry over B2 whose input message is shown for B2.
-static void AddPromptRule(GridBody* grid, const wchar_t* title, const wchar_t* message)
+void AddPromptRule(GridBody* grid, const wchar_t* title, const wchar_t* message)
 {
     ASSERT_EQ(1, AllocZeroed(&grid->validations, sizeof(ValidationEntry)));
     grid->validationCount = 1;
@@ -832,7 +800,7 @@ TEST_F(ObjectOperationsTest, PromptIsPaintedOrInvalidatedBelowThePaneRectangle)
     // The cell as the pane shows it, 10 pixels right and down of its sheet place.
     RECT cell = {66, 27, 122, 44};
     RECT clip = {0, 0, 400, 300};
-    ChartCanvas canvas(400, 300, RGB(90, 90, 90));
+    DibCanvas canvas(400, 300, RGB(90, 90, 90));
     DispatchObjectOp(OBJECT_OP_VALIDATION_PROMPT, Grid(), -1, &cell, canvas.dc, &clip, NOWHERE);
     int left = (66 + 122) / 2, top = 44 + 2;
     EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(left, top + height / 2));
@@ -861,3 +829,5 @@ TEST_F(ObjectOperationsTest, PromptUsesTheMessageAloneWhenTheJoinedTextCannotBeH
     EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     EXPECT_LT(Grid()->promptRect.bottom - Grid()->promptRect.top, joined);
 }
+
+}  // namespace

@@ -1,8 +1,10 @@
 // Ribbons and scrolls: the outline counts, the stated positions, and the
 // folds and curls drawn over the banner.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <algorithm>
+
+namespace {
 
 TEST(RibbonsScrolls, RibbonOutlineNotchesAndCurls)
 {
@@ -23,7 +25,7 @@ TEST(RibbonsScrolls, RibbonOutlineNotchesAndCurls)
         SCOPED_TRACE(c.shapeType);
         DrawingObject ribbon = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&ribbon, rect, &frame);
+        DrawingRecording r = RecordRenderer(&ribbon, rect, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_EQ(3u, polygons.size());
         const std::vector<POINT>& p = polygons[0];
@@ -55,7 +57,7 @@ TEST(RibbonsScrolls, ScrollsRollsAndCurls)
         SCOPED_TRACE(c.shapeType);
         DrawingObject scroll = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&scroll, c.rect, &frame);
+        DrawingRecording r = RecordRenderer(&scroll, c.rect, &frame);
         std::vector<size_t> polygons, lines;
         for (const auto& p : PointsOf(r, RK_POLYGON)) polygons.push_back(p.size());
         for (const auto& p : PointsOf(r, RK_POLYLINE)) lines.push_back(p.size());
@@ -65,7 +67,7 @@ TEST(RibbonsScrolls, ScrollsRollsAndCurls)
     }
     DrawingObject scroll = MakeShapeObject(97);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&scroll, RECT{0, 0, 180, 360}, &frame);
+    DrawingRecording r = RecordRenderer(&scroll, RECT{0, 0, 180, 360}, &frame);
     EXPECT_EQ((std::vector<POINT>{{20, 339}, {20, 349}}), PointsOf(r, RK_POLYLINE)[0]);
     const std::vector<POINT> body = PointsOf(r, RK_POLYGON)[0];
     EXPECT_EQ((POINT{169, 20}), body[0]);   // the top roll's end, from its bottom
@@ -77,7 +79,7 @@ TEST(RibbonsScrolls, CurvedRibbonsSagAndReachTheCorners)
     RECT rect = {0, 0, 320, 160};
     DrawingObject ribbon = MakeShapeObject(107);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&ribbon, rect, &frame);
+    DrawingRecording r = RecordRenderer(&ribbon, rect, &frame);
     auto polygons = PointsOf(r, RK_POLYGON);
     ASSERT_EQ(3u, polygons.size());
     const std::vector<POINT>& p = polygons[0];
@@ -110,3 +112,5 @@ TEST(RibbonsScrolls, CurvedRibbonsSagAndReachTheCorners)
     EXPECT_EQ(folds[0][0].y + 20, frame.textRect.top);
     EXPECT_EQ(120, frame.textRect.bottom);
 }
+
+}  // namespace

@@ -1,11 +1,13 @@
 // PaintShape, the renderer table and the geometry routines the renderers share.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <math.h>
 
 #include <set>
 
-static const double Pi = 3.14159265358979323846;
+namespace {
+
+const double Pi = 3.14159265358979323846;
 
 class ShapeFrameTest : public ModelTest {};
 
@@ -39,7 +41,7 @@ TEST(ShapeRendererTable, EveryRendererDrawsAFigure)
         uint8_t block[6 + 3 * 4] = {3, 0, 3, 0, 4, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 0x40, 0, 0};
         ObjectProperty vertices = {OP_VERTICES, (uint32_t)(uintptr_t)block};
         DrawingObject object = t == 0 ? MakeShapeObject(t, &vertices, 1) : MakeShapeObject(t);
-        ShapeRecording r = RecordShape(&object, RECT{10, 10, 50, 50});
+        DrawingRecording r = RecordShape(&object, RECT{10, 10, 50, 50});
         int drawn = 0;
         for (const auto& f : r.figures) drawn += f.kind != RK_TEXT;
         EXPECT_GT(drawn, 0);
@@ -81,7 +83,7 @@ TEST(ShapeFrame, FractionsRoundHalvesUpAndHalvesTruncate)
 }
 
 // A workbook whose palette entries 10 and 12 are easy to tell apart.
-static void MakePaletteWorkbook()
+void MakePaletteWorkbook()
 {
     ASSERT_EQ(1, CreateWorkbook(L"Book1"));
     CurrentWorkbook()->palette[10] = RGB(10, 20, 200);
@@ -111,15 +113,15 @@ TEST_F(ShapeFrameTest, DefaultsGiveABlackOutlineAndAWhiteFill)
         SCOPED_TRACE(c.name);
         std::vector<ObjectProperty> properties(c.properties, c.properties + c.count);
         DrawingObject object = MakeShapeObject(ST_RECTANGLE, properties.data(), c.count);
-        PixelCanvas canvas(60, 60, grey);
+        DibCanvas canvas(60, 60, grey);
         RECT rect = {10, 10, 50, 40};
         PaintShape(&object, canvas.dc, &rect);
-        EXPECT_EQ(c.outline, canvas.At(10, 10));
-        EXPECT_EQ(c.outline, canvas.At(48, 10));
-        EXPECT_EQ(c.outline, canvas.At(10, 38));
-        EXPECT_EQ(c.inside, canvas.At(30, 25));
-        EXPECT_EQ(grey, canvas.At(50, 40));  // right and bottom are exclusive
-        EXPECT_EQ(grey, canvas.At(5, 5));
+        EXPECT_EQ(c.outline, canvas.Pixel(10, 10));
+        EXPECT_EQ(c.outline, canvas.Pixel(48, 10));
+        EXPECT_EQ(c.outline, canvas.Pixel(10, 38));
+        EXPECT_EQ(c.inside, canvas.Pixel(30, 25));
+        EXPECT_EQ(grey, canvas.Pixel(50, 40));  // right and bottom are exclusive
+        EXPECT_EQ(grey, canvas.Pixel(5, 5));
     }
 }
 
@@ -146,7 +148,7 @@ TEST_F(ShapeFrameTest, RestoresAndDeletesWhatItSelects)
         DrawingObject object = MakeShapeObject(c.shapeType, properties, 4);
         WCHAR text[] = L"Note";
         object.text = text;
-        ShapeRecording r = RecordShape(&object, RECT{10, 10, 80, 60});
+        DrawingRecording r = RecordShape(&object, RECT{10, 10, 80, 60});
         EXPECT_EQ(r.created, r.deleted);
         EXPECT_TRUE(r.penRestored);
         EXPECT_TRUE(r.brushRestored);
@@ -179,7 +181,7 @@ TEST_F(ShapeFrameTest, TextTakesTheFontColourInsideTheTextRectangle)
         WCHAR text[] = L"Ab";
         object.text = text;
         RECT rect = {10, 10, 110, 70};
-        ShapeRecording r = RecordShape(&object, rect);
+        DrawingRecording r = RecordShape(&object, rect);
         auto texts = r.Of(RK_TEXT);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(c.colour, texts[0]->textColour);
@@ -275,7 +277,7 @@ TEST(ShapeGeometry, EllipsePointAtAnAngle)
 }
 
 // The counter-clockwise angle from one direction to another, in [0, 2 pi).
-static double Sweep(double from, double to)
+double Sweep(double from, double to)
 {
     double s = fmod(to - from, 2 * Pi);
     return s < 0 ? s + 2 * Pi : s;
@@ -383,7 +385,7 @@ TEST(ShapeGeometry, AdjustPointsReplaceDefaultsAndMapIntoTheRectangle)
 TEST(ShapeGeometry, FillRectangleWithoutOutline)
 {
     RECT rect = {3, 4, 20, 30};
-    ShapeRecording r = RecordDrawing([&](HDC dc) { FillRectNoOutline(dc, &rect); });
+    DrawingRecording r = RecordDrawing([&](HDC dc) { FillRectNoOutline(dc, &rect); });
     auto boxes = r.Of(RK_RECTANGLE);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(rect, boxes[0]->box);
@@ -404,7 +406,7 @@ TEST(ShapeGeometry, OverhangingTypes)
 }
 
 // A vertex block: u16 count, u16 allocated, u16 element size, then (x, y) pairs.
-static std::vector<uint8_t> MakeVertexBlock(std::vector<POINT> vertices, uint16_t elementSize = 0xFFF0)
+std::vector<uint8_t> MakeVertexBlock(std::vector<POINT> vertices, uint16_t elementSize = 0xFFF0)
 {
     std::vector<uint8_t> block(6 + 4 * vertices.size());
     uint16_t count = (uint16_t)vertices.size();
@@ -442,7 +444,7 @@ TEST_F(ShapeFrameTest, FreeformDrawsItsVerticesAsCurvesOrLines)
         ObjectProperty vertices = {OP_VERTICES | 0xC000, (uint32_t)(uintptr_t)block.data()};
         DrawingObject object = MakeShapeObject(ST_FREEFORM, &vertices, 1);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&object, rect, &frame);
+        DrawingRecording r = RecordRenderer(&object, rect, &frame);
         EXPECT_EQ(rect, frame.textRect);
         if (c.kind == RK_TEXT) {
             EXPECT_TRUE(r.figures.empty());
@@ -461,7 +463,7 @@ TEST_F(ShapeFrameTest, FreeformDrawsItsVerticesAsCurvesOrLines)
     ObjectProperty vertices = {OP_VERTICES, (uint32_t)(uintptr_t)block.data()};
     DrawingObject object = MakeShapeObject(ST_FREEFORM, &vertices, 1);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&object, rect, &frame);
+    DrawingRecording r = RecordRenderer(&object, rect, &frame);
     ASSERT_EQ(1u, r.figures.size());
     EXPECT_EQ((std::vector<POINT>{{10, 20}, {110, 70}}), r.figures[0].points);
 }
@@ -474,10 +476,12 @@ TEST_F(ShapeFrameTest, FreeformWithoutMemoryDrawsNothingAfterOneBox)
     long before = CountLiveBlocks();
     SetAllocationFailure(1);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&object, RECT{0, 0, 50, 50}, &frame);
+    DrawingRecording r = RecordRenderer(&object, RECT{0, 0, 50, 50}, &frame);
     EXPECT_TRUE(r.figures.empty());
     EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     EXPECT_EQ(before, CountLiveBlocks());
     DrawingObject none = MakeShapeObject(ST_FREEFORM);
     EXPECT_EQ(0, DrawFreeformShape(NULL, &frame.textRect, &none, &frame));
 }
+
+}  // namespace

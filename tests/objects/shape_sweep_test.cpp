@@ -2,12 +2,14 @@
 // beyond their limits: nothing crashes, every GDI object is given back, and no
 // figure leaves the object rectangle (grown by a pixel or two) except where a
 // shape type is allowed to overhang.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <limits.h>
 
+namespace {
+
 // The renderers that read adjust values (properties 327 to 334).
-static bool ReadsAdjustValues(int type)
+bool ReadsAdjustValues(int type)
 {
     return type == 34 || type == 38 || (type >= 41 && type <= 52) || type == 61 || type == 62 || type == 63 ||
            type == 106 || (type >= 178 && type <= 181);
@@ -15,14 +17,14 @@ static bool ReadsAdjustValues(int type)
 
 // How far outside the rectangle a figure may reach: lines carry arrowheads of
 // about ten pixels at their corners.
-static int AllowedMargin(int type)
+int AllowedMargin(int type)
 {
     return type == 20 || type == 32 ? 12 : 2;
 }
 
 // The first point of a figure that lies outside the rectangle grown by margin;
 // the text is not a figure of the shape.
-static bool FindPointOutside(const ShapeRecording& r, RECT rect, int margin, POINT* outside)
+bool FindPointOutside(const DrawingRecording& r, RECT rect, int margin, POINT* outside)
 {
     InflateRect(&rect, margin, margin);
     for (const auto& f : r.figures) {
@@ -72,7 +74,7 @@ TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
             for (int w : sizes) {
                 for (int h : sizes) {
                     RECT rect = {200, 300, 200 + w, 300 + h};
-                    ShapeRecording r = RecordShape(&object, rect);
+                    DrawingRecording r = RecordShape(&object, rect);
                     EXPECT_EQ(r.created, r.deleted) << w << " x " << h;
                     EXPECT_TRUE(r.penRestored && r.brushRestored) << w << " x " << h;
                     POINT outside;
@@ -84,3 +86,5 @@ TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
         }
     }
 }
+
+}  // namespace

@@ -1,7 +1,9 @@
 // Stars, seals and waves: vertices, the stated examples and the wave's edges.
-#include "tests/objects/shape_recorder.h"
+#include "tests/objects/shape_test_support.h"
 
 #include <algorithm>
+
+namespace {
 
 TEST(StarsWaves, PolygonVerticesAndTextRectangles)
 {
@@ -23,7 +25,7 @@ TEST(StarsWaves, SealsAlternateBetweenTwoEllipses)
         SCOPED_TRACE(c.shapeType);
         DrawingObject seal = MakeShapeObject(c.shapeType);
         ShapeFrame frame;
-        ShapeRecording r = RecordRenderer(&seal, RECT{0, 0, 100, 100}, &frame);
+        DrawingRecording r = RecordRenderer(&seal, RECT{0, 0, 100, 100}, &frame);
         auto polygons = PointsOf(r, RK_POLYGON);
         ASSERT_EQ(1u, polygons.size());
         EXPECT_EQ(c.vertices, polygons[0].size());
@@ -32,7 +34,7 @@ TEST(StarsWaves, SealsAlternateBetweenTwoEllipses)
     // A 100 x 100 seal8: the first inner vertex at pi/8 on radii 37, text deflated by 23.
     DrawingObject seal = MakeShapeObject(58);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&seal, RECT{0, 0, 100, 100}, &frame);
+    DrawingRecording r = RecordRenderer(&seal, RECT{0, 0, 100, 100}, &frame);
     POINT inner;
     ComputeEllipsePoint(37, 37, 3.14159265358979323846 / 8, &inner);
     EXPECT_EQ((POINT{50 + inner.x, 50 + inner.y}), PointsOf(r, RK_POLYGON)[0][1]);
@@ -49,7 +51,7 @@ TEST(StarsWaves, WaveEdgesSwingBetweenTheirExtremes)
     // h8 = 10: the top edge runs between T and T + 19, the bottom edge 60 lower.
     DrawingObject wave = MakeShapeObject(64);
     ShapeFrame frame;
-    ShapeRecording r = RecordRenderer(&wave, RECT{0, 100, 200, 180}, &frame);
+    DrawingRecording r = RecordRenderer(&wave, RECT{0, 100, 200, 180}, &frame);
     auto polygons = PointsOf(r, RK_POLYGON);
     ASSERT_EQ(1u, polygons.size());
     const std::vector<POINT>& p = polygons[0];
@@ -89,7 +91,7 @@ TEST_F(StarsWavesTest, WaveWithoutMemoryDrawsNothingButMovesItsText)
         ShapeFrame frame;
         long before = CountLiveBlocks();
         SetAllocationFailure(1);
-        ShapeRecording r = RecordRenderer(&wave, RECT{0, 0, 200, 80}, &frame);
+        DrawingRecording r = RecordRenderer(&wave, RECT{0, 0, 200, 80}, &frame);
         SetAllocationFailure(0);
         EXPECT_TRUE(r.figures.empty());
         EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
@@ -97,3 +99,5 @@ TEST_F(StarsWavesTest, WaveWithoutMemoryDrawsNothingButMovesItsText)
         EXPECT_NE((RECT{0, 0, 200, 80}), frame.textRect);
     }
 }
+
+}  // namespace

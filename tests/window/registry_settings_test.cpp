@@ -2,18 +2,21 @@
 // band layout, status bar and recent files carried from one run to the next,
 // and stored values that are malformed and must be ignored.
 #include "tests/common/test_support.h"
+#include "window/window.h"
 
 #include <string.h>
 
 #include <string>
 #include <vector>
 
-static const WCHAR TestRoot[] = L"Software\\Cellvane settings test";
-static const WCHAR TestOptions[] = L"Software\\Cellvane settings test\\Options";
-static const WCHAR TestRecent[] = L"Software\\Cellvane settings test\\Recent files";
+namespace {
+
+const WCHAR TestRoot[] = L"Software\\Cellvane settings test";
+const WCHAR TestOptions[] = L"Software\\Cellvane settings test\\Options";
+const WCHAR TestRecent[] = L"Software\\Cellvane settings test\\Recent files";
 
 // Deletes a key with everything below it.
-static void DeleteKeyTree(HKEY parent, const WCHAR* name)
+void DeleteKeyTree(HKEY parent, const WCHAR* name)
 {
     HKEY key;
     if (RegOpenKeyExW(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
@@ -241,3 +244,5 @@ TEST_F(RegistrySettingsTest, TooLongPathIsNotStoredCutShort)
     EXPECT_TRUE(ReadRaw(TestRecent, "File1", &type).empty());
     EXPECT_EQ((std::vector<BYTE>{0}), ReadRaw(TestRecent, "File2", &type));
 }
+
+}  // namespace

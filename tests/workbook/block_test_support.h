@@ -1,44 +1,15 @@
-// Set-up shared by the tests of cell blocks, pasting, shifting and undo: cells
-// entered as the formula bar does, the records anchored to cells placed
-// directly, readable descriptions of ranges and of a whole sheet (so that a
-// sheet can be compared with itself before and after an action), and a check
-// that the sheet's sorted vectors and counts are consistent.
+// Set-up shared by the tests of cell blocks, pasting, shifting and undo: the
+// records anchored to cells placed directly, readable descriptions of range
+// lists and of a whole sheet (so that a sheet can be compared with itself
+// before and after an action), and a check that the sheet's sorted vectors
+// and counts are consistent.
 #pragma once
 
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-// "B3" or "B3:D7" as a CellRange.
-inline CellRange R(const wchar_t* text)
-{
-    int values[4] = {0, 0, 0, 0};
-    int corner = 0;
-    for (const wchar_t* p = text; *p && corner < 2; corner++) {
-        int column = 0, row = 0;
-        while (*p >= L'A' && *p <= L'Z') column = column * 26 + (*p++ - L'A' + 1);
-        while (*p >= L'0' && *p <= L'9') row = row * 10 + (*p++ - L'0');
-        values[corner * 2] = row - 1;
-        values[corner * 2 + 1] = column - 1;
-        if (*p == L':') p++;
-    }
-    if (corner == 1) values[2] = values[0], values[3] = values[1];
-    return CellRange{(uint16_t)values[0], (uint8_t)values[1], (uint16_t)values[2], (uint8_t)values[3]};
-}
-
-inline SheetRange On(int sheet, const wchar_t* text)
-{
-    return SheetRange{(int16_t)sheet, R(text)};
-}
-
-inline std::wstring DescribeRanges(int count, const CellRange* ranges)
-{
-    std::wstring text;
-    for (int i = 0; i < count; i++) text += (i ? L"," : L"") + DescribeRange(ranges[i]);
-    return text;
-}
 
 // A range list described by the cells it covers: touching ranges joined and
 // the result in row order, so that lists covering the same cells compare equal.
@@ -58,38 +29,12 @@ class BlockTest : public FormulaTest {
 protected:
     static GridBody* Grid(int sheet = SHEET1) { return &CurrentWorkbook()->sheets[sheet]->grid; }
 
-    // Enters text into a cell as the formula bar does.
-    static void Enter(int sheet, const wchar_t* cell, const wchar_t* text, uint16_t xf = 15)
-    {
-        CellRange at = R(cell);
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(sheet, at.firstRow, at.firstColumn, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    }
-
-    static Cell* At(int sheet, const wchar_t* cell)
-    {
-        SheetRange address = On(sheet, cell);
-        return FindCellAt(&address);
-    }
-
     // The entered text of a cell, "(none)" without a cell, "(null)" without text.
     static std::wstring TextAt(int sheet, const wchar_t* cell)
     {
-        Cell* found = At(sheet, cell);
+        Cell* found = CellAt(sheet, cell);
         if (!found) return L"(none)";
         return found->inputText ? found->inputText : L"(null)";
-    }
-
-    // The value as a reader gets it (computing a dirty cell first).
-    static std::wstring ValueAt(int sheet, const wchar_t* cell)
-    {
-        SheetRange address = On(sheet, cell);
-        CellValue out = {};
-        GetCellValueAt(&address, &out);
-        std::wstring text = DescribeValue(out);
-        FreeCellValue(&out);
-        return text;
     }
 
     static void AddMerged(int sheet, const wchar_t* range)

@@ -3,9 +3,11 @@
 // the internal clipboard.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class CellBlocksTest : public BlockTest {};
 
-static std::wstring BlockCells(const CellBlock& block)
+std::wstring BlockCells(const CellBlock& block)
 {
     std::wstring text;
     for (int i = 0; i < block.cellCount; i++) {
@@ -19,11 +21,11 @@ static std::wstring BlockCells(const CellBlock& block)
 
 TEST_F(CellBlocksTest, CopiesCellsAndCutsAnchoredRecordsToTheBlock)
 {
-    Enter(SHEET1, L"B2", L"1");
-    Enter(SHEET1, L"C2", L"=B2*10");
-    Enter(SHEET1, L"B3", L"text");
-    Enter(SHEET1, L"E3", L"outside");
-    Enter(SHEET1, L"A2", L"left of it");
+    Put(SHEET1, L"B2", L"1");
+    Put(SHEET1, L"C2", L"=B2*10");
+    Put(SHEET1, L"B3", L"text");
+    Put(SHEET1, L"E3", L"outside");
+    Put(SHEET1, L"A2", L"left of it");
     AddMerged(SHEET1, L"C3:E4");            // partly inside
     AddMerged(SHEET1, L"G1:H1");            // outside
     AddValidation(SHEET1, L"=list", {L"A1:B2", L"D1:D1"});
@@ -78,17 +80,17 @@ TEST_F(CellBlocksTest, SkippingHiddenRowsAndColumnsClosesTheGaps)
     HideRow(SHEET1, 3);
     HideRow(SHEET1, 4);
     HideColumn(SHEET1, 1);
-    Enter(SHEET1, L"A1", L"top");
-    Enter(SHEET1, L"A3", L"hidden row");
-    Enter(SHEET1, L"B5", L"hidden column");
-    Enter(SHEET1, L"A5", L"=A3+C7");
+    Put(SHEET1, L"A1", L"top");
+    Put(SHEET1, L"A3", L"hidden row");
+    Put(SHEET1, L"B5", L"hidden column");
+    Put(SHEET1, L"A5", L"=A3+C7");
     // C5's number format is text, so its text stays as typed.
     XfRecord textFormat = CurrentWorkbook()->xfs[15];
     textFormat.numberFormat = 49;
     uint16_t textXf;
     ASSERT_EQ(1, FindOrAddXf(&textFormat, &textXf));
-    Enter(SHEET1, L"C5", L"=A3", textXf);
-    Enter(SHEET1, L"C10", L"end");
+    Put(SHEET1, L"C5", L"=A3", textXf);
+    Put(SHEET1, L"C10", L"end");
     AddMerged(SHEET1, L"A3:C4");                    // wholly in hidden rows
     AddMerged(SHEET1, L"A6:C7");
     AddComment(SHEET1, L"C8", L"below");
@@ -110,7 +112,7 @@ TEST_F(CellBlocksTest, SkippingHiddenRowsAndColumnsClosesTheGaps)
 }
 
 // A chart object with every owned part: texts, a vertex block, a picture and a chart.
-static void MakeRichObject(DrawingObject* object)
+void MakeRichObject(DrawingObject* object)
 {
     memset(object, 0, sizeof *object);
     object->type = OT_CHART;
@@ -200,9 +202,9 @@ TEST_F(CellBlocksTest, CountsHiddenRowsAndColumnsOfASpan)
 
 TEST_F(CellBlocksTest, EveryFailedAllocationLeavesABlockThatFreesCleanly)
 {
-    Enter(SHEET1, L"A1", L"1");
-    Enter(SHEET1, L"B1", L"=A1+1");
-    Enter(SHEET1, L"A2", L"two");
+    Put(SHEET1, L"A1", L"1");
+    Put(SHEET1, L"B1", L"=A1+1");
+    Put(SHEET1, L"A2", L"two");
     AddMerged(SHEET1, L"A3:B3");
     AddValidation(SHEET1, L"=list", {L"A1:B2"});
     AddConditionalFormat(SHEET1, L"=A1>0", {L"A1:A3"});
@@ -232,7 +234,7 @@ TEST_F(CellBlocksTest, EveryFailedAllocationLeavesABlockThatFreesCleanly)
 TEST_F(CellBlocksTest, ClosingTheSourceWorkbookFreesTheClipboardBlock)
 {
     long before = CountLiveBlocks();
-    Enter(SHEET1, L"A1", L"copied");
+    Put(SHEET1, L"A1", L"copied");
     AddComment(SHEET1, L"A1", L"note");
     long entered = CountLiveBlocks();
     SheetRange range = On(SHEET1, L"A1:A2");
@@ -248,3 +250,5 @@ TEST_F(CellBlocksTest, ClosingTheSourceWorkbookFreesTheClipboardBlock)
     EXPECT_EQ(entered, CountLiveBlocks());
     EXPECT_LT(before, entered);
 }
+
+}  // namespace

@@ -1,8 +1,11 @@
 // Cells, row records and the range helpers: sorted insertion, entry of text,
 // effective formats, row fitting, merged ranges, hyperlinks and lookups.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <string.h>
+#include <wchar.h>
+
+namespace {
 
 class CellsTest : public ModelTest {
 protected:
@@ -24,9 +27,7 @@ protected:
     int Enter(int row, int column, const wchar_t* text, uint16_t xf = 15,
               CellAutofitFlag autofit = CELL_NO_AUTOFIT)
     {
-        WCHAR* copy = NULL;
-        EXPECT_EQ(1, DupString(&copy, text));
-        return SetCellText(0, row, column, copy, xf, CELL_MARK_DEPENDENTS, autofit);
+        return EnterCellText(0, row, column, text, xf, CELL_MARK_DEPENDENTS, autofit);
     }
 
     Cell* CellAt(int row, int column)
@@ -80,16 +81,33 @@ protected:
         return index;
     }
 
-    // The row height a fit of `lines` lines in the XF's font gives, before the limits.
+    // The row height in twips that `lines` lines of the XF's font need, before
+    // the limits: each line as tall as the font measures on the screen, and
+    // one pixel more for the gridline. The font is made here from its record
+    // and measured with GetTextMetrics, apart from the code under test.
     int FittedTwips(uint16_t xf, int lines)
     {
-        HDC dc = GetDC(NULL);
-        HGDIOBJ old = SelectObject(dc, GetXfFontHandle(xf));
-        SIZE one;
-        GetTextExtentPoint32W(dc, L"1", 1, &one);
-        SelectObject(dc, old);
-        ReleaseDC(NULL, dc);
-        return MulDiv(lines * one.cy + 1, 1440, GridMetrics.pixelsPerInchY);
+        const FontRecord* record = &CurrentWorkbook()->fonts[CurrentWorkbook()->xfs[xf].font];
+        HDC screen = GetDC(NULL);
+        int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+        LOGFONTW description = {};
+        description.lfHeight = -(record->height * perInch + 720) / 1440;
+        description.lfWeight = record->weight;
+        description.lfItalic = (record->style & 0x02) ? 1 : 0;
+        description.lfStrikeOut = (record->style & 0x08) ? 1 : 0;
+        description.lfUnderline = record->underline & 1;
+        description.lfCharSet = record->charSet;
+        description.lfPitchAndFamily = record->pitchAndFamily;
+        wcsncpy(description.lfFaceName, record->face, LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectW(&description);
+        HGDIOBJ old = SelectObject(screen, font);
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(screen, &metrics);
+        SelectObject(screen, old);
+        DeleteObject(font);
+        ReleaseDC(NULL, screen);
+        int pixels = lines * metrics.tmHeight + 1;
+        return (pixels * 1440 + perInch / 2) / perInch;
     }
 
     RowInfo Row(int row)
@@ -658,3 +676,5 @@ TEST_F(CellsTest, ArrayFormulaMembership)
         EXPECT_EQ(c.inside, IsInArrayFormula(c.row, c.column));
     }
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Which condition of a conditional format holds for a cell.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
+
+namespace {
 
 class ConditionalFormatsTest : public FormulaTest {
 protected:
@@ -140,3 +142,5 @@ TEST_F(ConditionalFormatsTest, ComparisonRanks)
     FreeCellValue(&b);
     FreeCellValue(&upperA);
 }
+
+}  // namespace

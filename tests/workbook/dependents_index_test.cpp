@@ -5,6 +5,7 @@
 // cells finds, in the same order; running out of memory while the index or a
 // stack grows still leaves every dependent marked.
 #include "tests/workbook/block_test_support.h"
+#include "workbook/cell_blocks.h"
 
 #include <map>
 #include <random>
@@ -433,16 +434,16 @@ TEST_F(DependentsIndexTest, RangesOverWholeColumnsAndTheSheetAreFoundFromEveryCe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
-        Enter(SHEET1, L"B1", c.formula);
-        Enter(SHEET1, c.changed, L"1");
-        At(SHEET1, L"B1")->state = CS_VALUE_VALID;
-        ASSERT_EQ(1, InvalidateDependents(SHEET1, At(SHEET1, c.changed), DEPENDENTS_ONLY));
-        EXPECT_EQ(CS_DIRTY, At(SHEET1, L"B1")->state);
+        Put(SHEET1, L"B1", c.formula);
+        Put(SHEET1, c.changed, L"1");
+        CellAt(SHEET1, L"B1")->state = CS_VALUE_VALID;
+        ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, c.changed), DEPENDENTS_ONLY));
+        EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"B1")->state);
         if (!c.untouched) continue;
-        Enter(SHEET1, c.untouched, L"1");
-        At(SHEET1, L"B1")->state = CS_VALUE_VALID;
-        ASSERT_EQ(1, InvalidateDependents(SHEET1, At(SHEET1, c.untouched), DEPENDENTS_ONLY));
-        EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, L"B1")->state);
+        Put(SHEET1, c.untouched, L"1");
+        CellAt(SHEET1, L"B1")->state = CS_VALUE_VALID;
+        ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, c.untouched), DEPENDENTS_ONLY));
+        EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, L"B1")->state);
     }
 }
 
@@ -477,16 +478,16 @@ protected:
     // and volatile cells, enough for every stack to grow more than once.
     void FillChains()
     {
-        Enter(SHEET1, L"A1", L"1");
+        Put(SHEET1, L"A1", L"1");
         for (int r = 2; r <= 300; r++) {
             std::wstring cell = L"A" + std::to_wstring(r), text = L"=A" + std::to_wstring(r - 1) + L"+1";
-            Enter(SHEET1, cell.c_str(), text.c_str());
+            Put(SHEET1, cell.c_str(), text.c_str());
             std::wstring reader = L"B" + std::to_wstring(r);
-            Enter(SHEET1, reader.c_str(), L"=$A$1*2");
+            Put(SHEET1, reader.c_str(), L"=$A$1*2");
         }
-        Enter(SHEET2, L"C3", L"=SUM(Sheet1!A1:A300)");
-        Enter(SHEET2, L"C4", L"=NOW()");
-        Enter(SHEET1, L"C1", L"=RAND()+A1");
+        Put(SHEET2, L"C3", L"=SUM(Sheet1!A1:A300)");
+        Put(SHEET2, L"C4", L"=NOW()");
+        Put(SHEET1, L"C1", L"=RAND()+A1");
     }
 
     // Every cell the scan marks from A1 is dirty (more may be).
@@ -504,7 +505,7 @@ protected:
 TEST_F(DependentsIndexMemoryTest, MarkingWithoutMemoryForTheIndexOrAStackMarksEveryDependent)
 {
     FillChains();
-    Cell* a1 = At(SHEET1, L"A1");
+    Cell* a1 = CellAt(SHEET1, L"A1");
     SettleAll();
     ScanMarking scan(SHEET1, {0, 0, 0, 0}, a1, DEPENDENTS_ONLY);
     static const struct {
@@ -533,7 +534,7 @@ TEST_F(DependentsIndexMemoryTest, MarkingWithoutMemoryForTheIndexOrAStackMarksEv
 TEST_F(DependentsIndexMemoryTest, EntriesWithoutMemoryForTheIndexKeepItTrue)
 {
     FillChains();
-    ASSERT_EQ(1, InvalidateDependents(SHEET1, At(SHEET1, L"A1"), DEPENDENTS_ONLY));  // the index is built
+    ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, L"A1"), DEPENDENTS_ONLY));  // the index is built
     std::wstring wide = L"=A1";
     for (int r = 2; r <= 40; r++) wide += L"+A" + std::to_wstring(r) + L"+ROWS(A" + std::to_wstring(r) + L":IV" + std::to_wstring(r) + L")";
     for (int n = 1;; n++) {
@@ -566,11 +567,11 @@ TEST_F(DependentsIndexTest, SheetsInsertedOfEveryKindKeepReadersOfLaterSheetsMar
         SCOPED_TRACE(c.name);
         ResetModelState();
         FormulaTest::SetUp();
-        Enter(SHEET2, L"A1", L"1");
-        Enter(SHEET1, L"A1", L"=Sheet2!A1+1");
+        Put(SHEET2, L"A1", L"1");
+        Put(SHEET1, L"A1", L"=Sheet2!A1+1");
         ASSERT_EQ(1, InsertSheet(1, NULL, c.kind, SHEET_NO_UNDO));  // Sheet2 moves to index 2
-        Enter(SHEET2 + 1, L"A1", L"5");
-        EXPECT_EQ(CS_DIRTY, At(SHEET1, L"A1")->state);
+        Put(SHEET2 + 1, L"A1", L"5");
+        EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"A1")->state);
         EXPECT_EQ(L"6", ValueAt(SHEET1, L"A1"));
     }
 }

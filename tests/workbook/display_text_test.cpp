@@ -1,10 +1,12 @@
 // Cell display text: numbers through their formats with colours, texts through
 // the text section, logical and error values, pixel widths and fitting.
-#include "tests/common/test_support.h"
+#include "tests/common/value_support.h"
 
 #include <string.h>
 
 #include <string>
+
+namespace {
 
 class DisplayTextTest : public ModelTest {
 protected:
@@ -44,20 +46,6 @@ protected:
         uint16_t index = 0;
         EXPECT_EQ(1, FindOrAddXf(&xf, &index));
         return index;
-    }
-    static CellValue Number(double n)
-    {
-        CellValue v = {};
-        v.type = VAL_NUMBER;
-        v.number = n;
-        return v;
-    }
-    static CellValue Text(const wchar_t* text)
-    {
-        CellValue v = {};
-        v.type = VAL_TEXT;
-        EXPECT_EQ(1, DupString(&v.text, text));
-        return v;
     }
 };
 
@@ -99,7 +87,7 @@ TEST_F(DisplayTextTest, ValuesThroughTheirFormats)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << std::wstring(c.code) << " expected "
                                         << (c.expected ? std::wstring(c.expected) : L"(none)"));
-        CellValue value = c.kind == 0 ? Number(c.number) : c.kind == 1 ? Text(c.text) : others[c.other];
+        CellValue value = c.kind == 0 ? NumberValue(c.number) : c.kind == 1 ? TextValue(c.text) : others[c.other];
         int row = (int)(&c - cases);
         Cell* cell = PutCell(row, 0, value, XfWith(c.code));
         ASSERT_EQ(1, DupString(&cell->displayText, L"stale"));
@@ -119,7 +107,7 @@ TEST_F(DisplayTextTest, FontColourIsTheDefault)
     xf.font = 1;
     uint16_t index = 0;
     ASSERT_EQ(1, FindOrAddXf(&xf, &index));
-    Cell* cell = PutCell(0, 0, Number(1), index);
+    Cell* cell = PutCell(0, 0, NumberValue(1), index);
     ASSERT_EQ(1, BuildCellDisplayText(NULL, 0, cell));
     EXPECT_EQ(10, cell->displayColour);
 }
@@ -159,7 +147,7 @@ TEST_F(DisplayTextTest, TextTooLongForItsSectionIsRefused)
 {
     std::wstring code = L";;;" + std::wstring(1023, L'@');
     std::wstring text((size_t)1 << 21, L'x');
-    Cell* cell = PutCell(0, 0, Text(text.c_str()), XfWith(code.c_str()));
+    Cell* cell = PutCell(0, 0, TextValue(text.c_str()), XfWith(code.c_str()));
     ClearMessageBoxes();
     EXPECT_EQ(0, BuildCellDisplayText(NULL, 0, cell));
     EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
@@ -168,8 +156,8 @@ TEST_F(DisplayTextTest, TextTooLongForItsSectionIsRefused)
 
 TEST_F(DisplayTextTest, OutOfMemoryKeepsNoTextAndRetries)
 {
-    Cell* number = PutCell(0, 0, Number(2.5), XfWith(L"0.00"));
-    Cell* text = PutCell(1, 0, Text(L"abc"), XfWith(L";;;@"));
+    Cell* number = PutCell(0, 0, NumberValue(2.5), XfWith(L"0.00"));
+    Cell* text = PutCell(1, 0, TextValue(L"abc"), XfWith(L";;;@"));
     for (Cell* cell : {number, text}) {
         ClearMessageBoxes();
         SetAllocationFailure(1);
@@ -193,18 +181,18 @@ TEST_F(DisplayTextTest, PixelWidthOfNumberCells)
     uint16_t across = XfWith(L"General", 6);
     uint16_t plain = XfWith(L"General");
 
-    Cell* a = PutCell(0, 0, Number(1), across);
+    Cell* a = PutCell(0, 0, NumberValue(1), across);
     PutCell(0, 1, CellValue{}, across);
     PutCell(0, 2, CellValue{}, across);
     PutCell(0, 4, CellValue{}, across);   // after a gap: not part of the run
     EXPECT_EQ(3 * column - 3, GetNumberCellPixelWidth(0, a));
 
-    Cell* b = PutCell(1, 0, Number(1), across);
+    Cell* b = PutCell(1, 0, NumberValue(1), across);
     Cell* entered = PutCell(1, 1, CellValue{}, across);
     ASSERT_EQ(1, DupString(&entered->inputText, L"x"));
     EXPECT_EQ(column - 3, GetNumberCellPixelWidth(0, b));
 
-    Cell* c = PutCell(2, 0, Number(1), across);
+    Cell* c = PutCell(2, 0, NumberValue(1), across);
     PutCell(2, 1, CellValue{}, plain);
     EXPECT_EQ(column - 3, GetNumberCellPixelWidth(0, c));
 
@@ -214,9 +202,9 @@ TEST_F(DisplayTextTest, PixelWidthOfNumberCells)
     ASSERT_EQ(1, AllocOrComplain(&sheet->grid.merged, sizeof merged));
     memcpy(sheet->grid.merged, merged, sizeof merged);
     sheet->grid.mergedCount = 2;
-    Cell* d = PutCell(3, 0, Number(1), plain);
+    Cell* d = PutCell(3, 0, NumberValue(1), plain);
     EXPECT_EQ(4 * column - 3, GetNumberCellPixelWidth(0, d));
-    Cell* f = PutCell(5, 0, Number(1), across);
+    Cell* f = PutCell(5, 0, NumberValue(1), across);
     PutCell(5, 1, CellValue{}, across);
     PutCell(5, 2, CellValue{}, across);
     EXPECT_EQ(2 * column - 3, GetNumberCellPixelWidth(0, f));
@@ -228,8 +216,8 @@ TEST_F(DisplayTextTest, NumbersFitTheirCellOnASurface)
     ASSERT_NE(nullptr, dc);
     uint16_t general = XfWith(L"General");
     uint16_t fill = XfWith(L"0*-");
-    Cell* wide = PutCell(0, 0, Number(3.14159265358979), general);
-    Cell* filled = PutCell(1, 0, Number(5), fill);
+    Cell* wide = PutCell(0, 0, NumberValue(3.14159265358979), general);
+    Cell* filled = PutCell(1, 0, NumberValue(5), fill);
 
     // Measure in the font the display selects for the cell.
     HFONT font = GetXfFontHandle(general);
@@ -272,3 +260,5 @@ TEST_F(DisplayTextTest, DirtyFormulaCellIsComputedFirst)
     EXPECT_STREQ(L"3.00", cell->displayText);
     EXPECT_EQ(CS_DISPLAY_VALID, cell->state);
 }
+
+}  // namespace

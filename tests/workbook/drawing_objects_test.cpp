@@ -1,21 +1,14 @@
 // Drawing-object records: the sorted property list and its readers, the
 // checked vertex blocks, and the exact arc tangent.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
+#include "tests/common/drawing_support.h"
 
 #include <math.h>
 #include <string.h>
 
-static const double Pi = 3.14159265358979323846;
+namespace {
 
-static bool operator==(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != 0;
-}
-
-static void PrintTo(const RECT& r, std::ostream* os)
-{
-    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
+const double Pi = 3.14159265358979323846;
 
 class DrawingObjectTest : public ModelTest {
 protected:
@@ -162,23 +155,8 @@ TEST(DrawingObjectAngles, ExactArcTangent)
 
 // Objects on the first sheet of a new workbook at fixed view metrics: a column
 // of the standard width is 56 pixels, a row of the standard height 17.
-class ObjectAnchorTest : public ModelTest {
+class ObjectAnchorTest : public FixedMetricsTest {
 public:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        ASSERT_EQ(1, CreateWorkbook(NULL));
-        grid = SheetGrid(0);
-        ASSERT_NE(nullptr, grid);
-        GridMetrics.charWidth = 7;
-        GridMetrics.pixelsPerInchY = 96;
-        GridMetrics.zoom = 100;
-    }
-    void TearDown() override
-    {
-        ModelTest::TearDown();
-        GridMetrics.zoom = 0;
-    }
     void SetColumnWidth(int column, uint32_t flags, uint16_t width)
     {
         int index;
@@ -202,7 +180,6 @@ public:
         object.bottomRight = bottomRight;
         return AppendDrawingObject(0, &object, OBJECT_COMPUTE_RECT);
     }
-    GridBody* grid = NULL;
 };
 
 TEST_F(ObjectAnchorTest, RectangleFollowsTheAnchors)
@@ -424,3 +401,5 @@ TEST_F(ObjectAnchorTest, ActiveCellOrTheStartOfItsMergedRange)
         EXPECT_EQ(c.startColumn, start.column);
     }
 }
+
+}  // namespace

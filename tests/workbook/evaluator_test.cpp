@@ -1,9 +1,11 @@
 // The expression evaluator: operators and precedence, comparisons, arrays,
 // references and names, and texts no checker has seen.
-#include "tests/common/guarded_text.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/cell_support.h"
 
 #include <random>
+
+namespace {
 
 class EvaluatorTest : public FormulaTest {
 protected:
@@ -22,7 +24,7 @@ struct EvaluationCase {
     const wchar_t* value;
 };
 
-static void CheckEvaluations(const EvaluationCase* cases, size_t count, EvalContext context, int narrow)
+void CheckEvaluations(const EvaluationCase* cases, size_t count, EvalContext context, int narrow)
 {
     for (size_t i = 0; i < count; i++) {
         SCOPED_TRACE(cases[i].text);
@@ -329,7 +331,7 @@ TEST_F(EvaluatorTest, ReportsFailedAllocationsAsValues)
 
 // A position found in a text shifted left by `shift`, as the same scan of the
 // text without its first `shift` characters would report it; -1 stays -1.
-static int Shifted(int position, int shift)
+int Shifted(int position, int shift)
 {
     return position < 0 ? position : position - shift;
 }
@@ -337,7 +339,7 @@ static int Shifted(int position, int shift)
 // 1 when a digit, blanks and an E follow each other: there the E is read as
 // an exponent, so a reference moved into column E after a number and a blank
 // (an intersection with a number, which no real formula holds) reads anew.
-static int DigitBeforeSpacedE(const WCHAR* text)
+int DigitBeforeSpacedE(const WCHAR* text)
 {
     for (const WCHAR* p = text; *p; p++) {
         if (*p < L'0' || *p > L'9' || p[1] != L' ') continue;
@@ -485,3 +487,5 @@ TEST_F(EvaluatorTest, SurvivesRandomAndMutatedTexts)
     EXPECT_EQ(blocks, CountLiveBlocks());
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+namespace {
+
 class FontsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -374,3 +376,5 @@ TEST_F(FontsTest, EnumFontsWideReportsTheFirstFontOfAFace)
     }
     ReleaseDC(NULL, dc);
 }
+
+}  // namespace

@@ -3,6 +3,7 @@
 // for every kind of operand, for random expressions, and after the text, the
 // regional separators or the names changed under it.
 #include "tests/workbook/block_test_support.h"
+#include "workbook/cell_blocks.h"
 
 #include <functional>
 #include <random>
@@ -20,14 +21,14 @@ protected:
     // Column A holds one operand of each kind; A2 has no cell.
     void PutOperands()
     {
-        Enter(SHEET1, L"A1", L"5");
-        Enter(SHEET1, L"A3", L"word");
-        Enter(SHEET1, L"A4", L"TRUE");
-        Enter(SHEET1, L"A5", L"#DIV/0!");
-        Enter(SHEET1, L"A6", L"'12");
-        Enter(SHEET1, L"A7", L"1E+300");
-        Enter(SHEET1, L"A8", L"0");
-        Enter(SHEET1, L"A9", L"-2.5");
+        Put(SHEET1, L"A1", L"5");
+        Put(SHEET1, L"A3", L"word");
+        Put(SHEET1, L"A4", L"TRUE");
+        Put(SHEET1, L"A5", L"#DIV/0!");
+        Put(SHEET1, L"A6", L"'12");
+        Put(SHEET1, L"A7", L"1E+300");
+        Put(SHEET1, L"A8", L"0");
+        Put(SHEET1, L"A9", L"-2.5");
     }
 
     // Enters the text in a cell, with "@" standing for the cell's own address.

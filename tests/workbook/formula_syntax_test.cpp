@@ -1,10 +1,12 @@
 // The formula checker, the number-format hint and the operand scanners.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
+
+namespace {
 
 class FormulaSyntaxTest : public FormulaTest {};
 
 // 1 when the checker takes the whole text as a formula.
-static int Accepts(const std::wstring& text, int* hint = NULL)
+int Accepts(const std::wstring& text, int* hint = NULL)
 {
     return CheckExpression(SHEET1, text.c_str(), 0, (int)text.size(), EXPR_LIST_ENDS, hint) == (int)text.size();
 }
@@ -214,3 +216,5 @@ TEST_F(FormulaSyntaxTest, RefusesNestingBeyondTheLimit)
     calls += L"1" + std::wstring(5000, L')');
     EXPECT_EQ(0, Accepts(calls));
 }
+
+}  // namespace

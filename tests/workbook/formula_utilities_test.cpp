@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace {
+
 class FormulaUtilitiesTest : public ModelTest {};
 
 TEST_F(FormulaUtilitiesTest, WildcardMatch)
@@ -201,18 +203,20 @@ TEST_F(FormulaUtilitiesTest, ClassifyNumberFormat)
     EXPECT_EQ(NFC_GENERAL, category);
 }
 
-// Patterns with many stars decide quickly, match or no match.
-TEST_F(FormulaUtilitiesTest, WildcardMatchStaysQuickWithManyStars)
+// Patterns with many stars are decided, match or no match. The sizes are
+// chosen so that a matcher that backtracks over every way of placing the
+// stars (about 4000^20 of them) would never finish; the time of the linear
+// one is measured by bench/function_benchmark.
+TEST_F(FormulaUtilitiesTest, WildcardMatchDecidesPatternsWithManyStars)
 {
     std::wstring pattern, text(4000, L'a');
     for (int i = 0; i < 10; i++) pattern += L"*a*b";
-    DWORD start = GetTickCount();
     EXPECT_EQ(0, WildcardMatch(pattern.c_str(), text.c_str(), WILDCARD_IGNORE_CASE));
     text += L"b";
     std::wstring matching;
     for (int i = 0; i < 10; i++) matching += L"*a";
     matching += L"*b";
     EXPECT_EQ(1, WildcardMatch(matching.c_str(), text.c_str(), WILDCARD_IGNORE_CASE));
-    EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
+}  // namespace

@@ -1,8 +1,8 @@
 // Hostile texts for the readers and writers of text: random and mutated input
 // from fixed seeds, placed against an inaccessible page so that any read past
 // a text's end faults, and texts thousands of characters long.
-#include "tests/common/guarded_text.h"
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/guarded_memory.h"
+#include "tests/common/cell_support.h"
 
 #include <math.h>
 
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 // A text of up to maxPieces random pieces, or a seed with a few pieces
 // inserted, erased or cut off.
-static std::wstring MutatedText(std::mt19937& random, const wchar_t* const* pieces, size_t pieceCount,
+std::wstring MutatedText(std::mt19937& random, const wchar_t* const* pieces, size_t pieceCount,
                                 const wchar_t* const* seeds, size_t seedCount, int maxPieces)
 {
     std::wstring text;
@@ -163,3 +165,5 @@ TEST_P(HostileInputTest, LongValueTextsAreReadOrRefused)
     }
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+namespace {
+
 class InputClassificationTest : public LocaleTest {};
 INSTANTIATE_LOCALE_TESTS(InputClassificationTest);
 
@@ -380,3 +382,5 @@ TEST_P(InputClassificationTest, ClassifyInputChecksFormulas)
         EXPECT_EQ(c.formulaFormat, formulaFormat);
     }
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+namespace {
+
 class MemoryTest : public ModelTest {};
 
 TEST_F(MemoryTest, DupStringCopiesEmptyAndNull)
@@ -143,3 +145,5 @@ TEST_F(MemoryTest, CreateFileWideOpensAndRefusesOverlongPaths)
     EXPECT_EQ(INVALID_HANDLE_VALUE,
               CreateFileWide(longPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
 }
+
+}  // namespace

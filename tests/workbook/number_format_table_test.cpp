@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 // Known regional codes for new workbooks; the previous settings come back after
 // each test.
 class NumberFormatTableTest : public ModelTest {
@@ -267,13 +269,13 @@ TEST_F(NumberFormatTableTest, AutomaticFormatCodes)
 }
 
 // A cell of the active sheet with a format and no entered text.
-static void PutCell(int row, int column, uint16_t xf)
+void PutCell(int row, int column, uint16_t xf)
 {
     ASSERT_EQ(1, SetCellText(0, row, column, NULL, xf, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
 }
 
 // The index of a new XF that is XF 15 with another number format.
-static uint16_t XfWithFormat(int id)
+uint16_t XfWithFormat(int id)
 {
     XfRecord xf = CurrentWorkbook()->xfs[15];
     xf.numberFormat = (uint16_t)id;
@@ -283,7 +285,7 @@ static uint16_t XfWithFormat(int id)
 }
 
 // A1, A2 and A3 formatted "0.00", "#,##0" and "@"; returns the XF of A3.
-static uint16_t PutFormattedColumn()
+uint16_t PutFormattedColumn()
 {
     PutCell(0, 0, XfWithFormat(2));
     PutCell(1, 0, XfWithFormat(3));
@@ -368,3 +370,5 @@ TEST_F(NumberFormatTableTest, FormulaHintsAndTheHyperlinkFont)
     uint16_t kept = ChooseXfForInput(L"=HYPERLINK(\"http://a\")", 0, 2, 0);
     EXPECT_EQ(book->xfs[text].font, book->xfs[kept].font);
 }
+
+}  // namespace

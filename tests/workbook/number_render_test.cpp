@@ -2,13 +2,15 @@
 // scientific notation, fractions, dates and times, fitting and fill, and a fuzz
 // run over mutated codes.
 #include "tests/common/test_support.h"
-#include "tests/common/guarded_text.h"
+#include "tests/common/guarded_memory.h"
 
 #include <math.h>
 #include <string.h>
 
 #include <random>
 #include <string>
+
+namespace {
 
 // Regional settings of a month-day-year locale with English names; the
 // previous settings come back after each test.
@@ -73,7 +75,7 @@ struct RenderCase {
     const wchar_t* expected;
 };
 
-static void ExpectRendered(const RenderCase* cases, size_t count)
+void ExpectRendered(const RenderCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
         const RenderCase& c = cases[i];
@@ -555,3 +557,5 @@ TEST_F(NumberFittingTest, FuzzedCodesAndValuesRenderSafely)
         DelocaliseFormatCode(placed);
     }
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 // of range lists, and formats brought over from another workbook.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class PasteBlocksTest : public BlockTest {
 protected:
     // A copy of XF 15 changed by the caller, found or added.
@@ -42,9 +44,9 @@ TEST_F(PasteBlocksTest, EachPasteTypeBringsItsOwnParts)
         xf->topColour = 10;
     });
     // The source A1:B2 on Sheet2 with every anchored record.
-    Enter(SHEET2, L"A1", L"=A2+1", bold);
-    Enter(SHEET2, L"A2", L"5", decimals);
-    Enter(SHEET2, L"B2", L"hi");
+    Put(SHEET2, L"A1", L"=A2+1", bold);
+    Put(SHEET2, L"A2", L"5", decimals);
+    Put(SHEET2, L"B2", L"hi");
     AddMerged(SHEET2, L"A1:B1");
     AddComment(SHEET2, L"A2", L"note");
     AddValidation(SHEET2, L"=v", {L"A1:B2"});
@@ -81,9 +83,9 @@ TEST_F(PasteBlocksTest, EachPasteTypeBringsItsOwnParts)
         ASSERT_EQ(1, AllocZeroed(&CurrentWorkbook()->sheets[SHEET1], sizeof(Sheet)));
         CurrentWorkbook()->activeSheet = SHEET1;
         InitSheet(SK_WORKSHEET, 0);
-        Enter(SHEET1, L"D10", L"old", boxed);
-        Enter(SHEET1, L"E10", L"gone");
-        Enter(SHEET1, L"E11", L"keep");
+        Put(SHEET1, L"D10", L"old", boxed);
+        Put(SHEET1, L"E10", L"gone");
+        Put(SHEET1, L"E11", L"keep");
         Paste(block, L"D10:E11", c.type);
         EXPECT_EQ(c.d10, TextAt(SHEET1, L"D10"));
         EXPECT_EQ(c.d11, TextAt(SHEET1, L"D11"));
@@ -125,14 +127,14 @@ TEST_F(PasteBlocksTest, OperationsCombinePastedAndDestinationValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.pasted ? c.pasted : L"(empty)") + L" onto " + (c.destination ? c.destination : L"(none)"));
-        if (c.pasted) Enter(SHEET2, L"A1", c.pasted);
+        if (c.pasted) Put(SHEET2, L"A1", c.pasted);
         else {
             SheetRange a1 = On(SHEET2, L"A1");
             DeleteCellsInRange(&a1);
         }
         SheetRange c3 = On(SHEET1, L"C3");
         DeleteCellsInRange(&c3);
-        if (c.destination) Enter(SHEET1, L"C3", c.destination);
+        if (c.destination) Put(SHEET1, L"C3", c.destination);
         CellBlock block;
         SheetRange source = On(SHEET2, L"A1");
         ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
@@ -146,13 +148,13 @@ TEST_F(PasteBlocksTest, SkippingBlanksLeavesDestinationsAlone)
 {
     uint16_t boxed = MakeXf([](XfRecord* xf) { xf->topStyle = 2; });
     uint16_t decimals = MakeXf([](XfRecord* xf) { xf->numberFormat = 2; });
-    Enter(SHEET2, L"A1", L"1", decimals);
-    Enter(SHEET2, L"A3", L"", decimals);    // a format without text
+    Put(SHEET2, L"A1", L"1", decimals);
+    Put(SHEET2, L"A3", L"", decimals);    // a format without text
     CellBlock block;
     SheetRange source = On(SHEET2, L"A1:A3");
     ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
-    Enter(SHEET1, L"C2", L"kept", boxed);
-    Enter(SHEET1, L"C3", L"", boxed);
+    Put(SHEET1, L"C2", L"kept", boxed);
+    Put(SHEET1, L"C3", L"", boxed);
     Paste(block, L"C1:C3", PASTE_ALL, PASTE_OP_NONE, PASTE_SKIP_BLANKS);
     EXPECT_EQ(L"1", TextAt(SHEET1, L"C1"));
     EXPECT_EQ(L"kept", TextAt(SHEET1, L"C2"));   // an empty source cell
@@ -168,8 +170,8 @@ TEST_F(PasteBlocksTest, SkippingBlanksLeavesDestinationsAlone)
 TEST_F(PasteBlocksTest, MovedFormulasAreCopiedUnlessTheirFormatIsText)
 {
     uint16_t text = MakeXf([](XfRecord* xf) { xf->numberFormat = 49; });
-    Enter(SHEET1, L"A1", L"=B1+$C$1");
-    Enter(SHEET1, L"B1", L"=A1", text);
+    Put(SHEET1, L"A1", L"=B1+$C$1");
+    Put(SHEET1, L"B1", L"=A1", text);
     CellBlock block;
     SheetRange source = On(SHEET1, L"A1:B1");
     ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
@@ -182,7 +184,7 @@ TEST_F(PasteBlocksTest, MovedFormulasAreCopiedUnlessTheirFormatIsText)
 TEST_F(PasteBlocksTest, AProtectedSheetNeverGetsALockedFormat)
 {
     uint16_t locked = MakeXf([](XfRecord* xf) { xf->numberFormat = 2; xf->flags |= XF_LOCKED; });
-    Enter(SHEET2, L"A1", L"1", locked);
+    Put(SHEET2, L"A1", L"1", locked);
     CellBlock block;
     SheetRange source = On(SHEET2, L"A1");
     ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
@@ -205,7 +207,7 @@ TEST_F(PasteBlocksTest, FormatsOfAnotherWorkbookComeOverWithTheirFontsAndCodes)
     xf.numberFormat = (uint16_t)code;
     uint16_t index;
     ASSERT_EQ(1, FindOrAddXf(&xf, &index));
-    Enter(0, L"A1", L"1.5", index);
+    Put(0, L"A1", L"1.5", index);
     CellBlock block;
     SheetRange source = On(0, L"A1");
     ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
@@ -226,12 +228,12 @@ TEST_F(PasteBlocksTest, FormatsOfAnotherWorkbookComeOverWithTheirFontsAndCodes)
 
 TEST_F(PasteBlocksTest, SmallBlocksRepeatOverLargerDestinations)
 {
-    Enter(SHEET2, L"A1", L"=B1");
-    Enter(SHEET2, L"B1", L"x");
-    Enter(SHEET2, L"D1", L"a");
-    Enter(SHEET2, L"E1", L"b");
-    Enter(SHEET2, L"G1", L"top");
-    Enter(SHEET2, L"G2", L"bottom");
+    Put(SHEET2, L"A1", L"=B1");
+    Put(SHEET2, L"B1", L"x");
+    Put(SHEET2, L"D1", L"a");
+    Put(SHEET2, L"E1", L"b");
+    Put(SHEET2, L"G1", L"top");
+    Put(SHEET2, L"G2", L"bottom");
     AddValidation(SHEET2, L"=one", {L"A1"});
     AddConditionalFormat(SHEET2, L"=row", {L"D1:E1"});
     struct Paste {
@@ -249,7 +251,7 @@ TEST_F(PasteBlocksTest, SmallBlocksRepeatOverLargerDestinations)
         CellBlock block;
         SheetRange source = On(SHEET2, p.source);
         ASSERT_EQ(1, MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN));
-        BlockTest::Enter(SHEET1, L"Z1", L"");   // keeps the sheet non-empty
+        BlockTest::Put(SHEET1, L"Z1", L"");   // keeps the sheet non-empty
         PasteBlocksTest::Paste(block, p.destination, PASTE_ALL);
         for (const auto& cell : p.cells) EXPECT_EQ(cell.second, TextAt(SHEET1, cell.first)) << cell.first;
         FreeCellBlock(&block);
@@ -262,8 +264,8 @@ TEST_F(PasteBlocksTest, SmallBlocksRepeatOverLargerDestinations)
 
 TEST_F(PasteBlocksTest, PastesStopAtTheSheetsEdge)
 {
-    Enter(SHEET2, L"A1", L"1");
-    Enter(SHEET2, L"B2", L"2");
+    Put(SHEET2, L"A1", L"1");
+    Put(SHEET2, L"B2", L"2");
     CellBlock single, square;
     SheetRange one = On(SHEET2, L"A1"), four = On(SHEET2, L"A1:B2");
     ASSERT_EQ(1, MakeCellBlock(&single, &one, BLOCK_KEEP_HIDDEN));
@@ -280,13 +282,13 @@ TEST_F(PasteBlocksTest, PastesStopAtTheSheetsEdge)
 
 TEST_F(PasteBlocksTest, EmptyTextWithTheColumnDefaultDeletesTheCell)
 {
-    Enter(SHEET1, L"C3", L"old");
+    Put(SHEET1, L"C3", L"old");
     ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 3, 0, 2048, 15));
     CellBlock block;
     SheetRange empty = On(SHEET2, L"A1");
     ASSERT_EQ(1, MakeCellBlock(&block, &empty, BLOCK_KEEP_HIDDEN));
     Paste(block, L"C3:D3", PASTE_ALL);
-    EXPECT_EQ(nullptr, At(SHEET1, L"C3"));
+    EXPECT_EQ(nullptr, CellAt(SHEET1, L"C3"));
     EXPECT_EQ(0, Grid()->cells.count);
     FreeCellBlock(&block);
 }
@@ -321,9 +323,9 @@ TEST_F(PasteBlocksTest, RowsThatFollowTheirContentsAreRefitted)
     ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 1, 0, 255));                 // row 2: fitted before
     ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 2, ROW_SET_BY_HAND, 1000));  // row 3: set by hand
     ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 3, ROW_DEFAULT_HEIGHT, 255)); // row 4: default
-    Enter(SHEET1, L"A2", L"x");
-    Enter(SHEET1, L"A3", L"x");
-    Enter(SHEET1, L"A4", L"x");
+    Put(SHEET1, L"A2", L"x");
+    Put(SHEET1, L"A3", L"x");
+    Put(SHEET1, L"A4", L"x");
     SheetRange rows = On(SHEET1, L"A1:A10");
     RefitRowHeights(&rows);
     RowInfo info;
@@ -341,10 +343,10 @@ TEST_F(PasteBlocksTest, RowsThatFollowTheirContentsAreRefitted)
 TEST_F(PasteBlocksTest, VisibleCellsPasteTheirShownTextsWithTheirFormats)
 {
     uint16_t decimals = MakeXf([](XfRecord* xf) { xf->numberFormat = 2; });
-    Enter(SHEET2, L"A1", L"=1+1", decimals);
-    Enter(SHEET2, L"A2", L"hidden");
-    Enter(SHEET2, L"A3", L"x");
-    Enter(SHEET2, L"B3", L"=A1");
+    Put(SHEET2, L"A1", L"=1+1", decimals);
+    Put(SHEET2, L"A2", L"hidden");
+    Put(SHEET2, L"A3", L"x");
+    Put(SHEET2, L"B3", L"=A1");
     HideRow(SHEET2, 2);
     AddMerged(SHEET2, L"A4:B4");
     AddComment(SHEET2, L"A3", L"note");
@@ -363,3 +365,5 @@ TEST_F(PasteBlocksTest, VisibleCellsPasteTheirShownTextsWithTheirFormats)
     EXPECT_EQ(L"C2:C3", ValidationRanges(SHEET1, L"=v"));
     FreeCellBlock(&block);
 }
+
+}  // namespace

@@ -1,35 +1,12 @@
 // Precedents, volatility, demand-driven evaluation, circularity and dirty marking.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
 
 #include <vector>
 
+namespace {
+
 class RecalculationTest : public FormulaTest {
 protected:
-    // Enters text into a cell as the formula bar does.
-    void Enter(int sheet, int row, int column, const wchar_t* text, CellDependentsFlag dependents = CELL_MARK_DEPENDENTS)
-    {
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(sheet, row, column, copy, 15, dependents, CELL_NO_AUTOFIT));
-    }
-
-    Cell* At(int sheet, int row, int column)
-    {
-        SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
-        return FindCellAt(&address);
-    }
-
-    // The value of a cell as a reader gets it (computing it when dirty).
-    std::wstring ValueOf(int sheet, int row, int column)
-    {
-        SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
-        CellValue out = {};
-        GetCellValueAt(&address, &out);
-        std::wstring text = DescribeValue(out);
-        FreeCellValue(&out);
-        return text;
-    }
-
     static std::vector<std::wstring> Precedents(const Cell* cell)
     {
         std::vector<std::wstring> list;
@@ -69,8 +46,8 @@ TEST_F(RecalculationTest, PrecedentsAndVolatility)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        Enter(SHEET1, 20, 5, c.text);
-        Cell* cell = At(SHEET1, 20, 5);
+        EnterCell(SHEET1, 20, 5, c.text);
+        Cell* cell = CellAt(SHEET1, 20, 5);
         ASSERT_NE(nullptr, cell);
         EXPECT_EQ(c.precedents, Precedents(cell));
         EXPECT_EQ(c.volatility, cell->volatility);
@@ -87,8 +64,8 @@ TEST_F(RecalculationTest, TextFormatCellsAreNeverFormulas)
     WCHAR* copy = NULL;
     DupString(&copy, L"=A1+1");
     ASSERT_EQ(1, SetCellText(SHEET1, 0, 1, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    EXPECT_EQ(0, At(SHEET1, 0, 1)->precedentCount);
-    EXPECT_EQ(L"'=A1+1'", ValueOf(SHEET1, 0, 1));
+    EXPECT_EQ(0, CellAt(SHEET1, 0, 1)->precedentCount);
+    EXPECT_EQ(L"'=A1+1'", ValueAt(SHEET1, 0, 1));
 }
 
 TEST_F(RecalculationTest, EnteredValuesAndFormulasCompute)
@@ -108,48 +85,48 @@ TEST_F(RecalculationTest, EnteredValuesAndFormulasCompute)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        Enter(SHEET1, 0, 0, c.text);
-        EXPECT_EQ(c.value, ValueOf(SHEET1, 0, 0));
-        EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 0, 0)->state);
+        EnterCell(SHEET1, 0, 0, c.text);
+        EXPECT_EQ(c.value, ValueAt(SHEET1, 0, 0));
+        EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 0, 0)->state);
     }
 }
 
 TEST_F(RecalculationTest, DependentsFollowAChange)
 {
-    Enter(SHEET1, 0, 0, L"1");
-    Enter(SHEET1, 1, 0, L"=A1*10");
-    Enter(SHEET1, 2, 0, L"=A2+A1");
-    Enter(SHEET2, 0, 0, L"=Sheet1!A3");
-    EXPECT_EQ(L"11", ValueOf(SHEET2, 0, 0));
-    Enter(SHEET1, 0, 0, L"2");
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, 1, 0)->state);
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, 2, 0)->state);
-    EXPECT_EQ(CS_DIRTY, At(SHEET2, 0, 0)->state);
-    EXPECT_EQ(L"22", ValueOf(SHEET2, 0, 0));  // computes its dirty precedents first
-    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 1, 0)->state);
+    EnterCell(SHEET1, 0, 0, L"1");
+    EnterCell(SHEET1, 1, 0, L"=A1*10");
+    EnterCell(SHEET1, 2, 0, L"=A2+A1");
+    EnterCell(SHEET2, 0, 0, L"=Sheet1!A3");
+    EXPECT_EQ(L"11", ValueAt(SHEET2, 0, 0));
+    EnterCell(SHEET1, 0, 0, L"2");
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, 1, 0)->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, 2, 0)->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET2, 0, 0)->state);
+    EXPECT_EQ(L"22", ValueAt(SHEET2, 0, 0));  // computes its dirty precedents first
+    EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 1, 0)->state);
 }
 
 TEST_F(RecalculationTest, CircularReferences)
 {
     Workbook* book = CurrentWorkbook();
-    Enter(SHEET1, 0, 0, L"5");
+    EnterCell(SHEET1, 0, 0, L"5");
     book->circularMet = 0;
-    Enter(SHEET1, 0, 0, L"=A1+1");
-    EXPECT_EQ(L"6", ValueOf(SHEET1, 0, 0));
+    EnterCell(SHEET1, 0, 0, L"=A1+1");
+    EXPECT_EQ(L"6", ValueAt(SHEET1, 0, 0));
     EXPECT_EQ(1, book->circularMet);
-    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 0, 0)->state);  // not marked again by its own entry
+    EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 0, 0)->state);  // not marked again by its own entry
 
-    Enter(SHEET1, 0, 2, L"abc");
+    EnterCell(SHEET1, 0, 2, L"abc");
     book->circularMet = 0;
-    Enter(SHEET1, 0, 2, L"=C1");
-    EXPECT_EQ(L"#N/A", ValueOf(SHEET1, 0, 2));  // a previous text reads as #N/A
+    EnterCell(SHEET1, 0, 2, L"=C1");
+    EXPECT_EQ(L"#N/A", ValueAt(SHEET1, 0, 2));  // a previous text reads as #N/A
     EXPECT_EQ(1, book->circularMet);
 
     book->circularMet = 0;
-    Enter(SHEET1, 5, 0, L"=B6", CELL_KEEP_DEPENDENTS);
-    Enter(SHEET1, 5, 1, L"=A6");
-    Cell* a6 = At(SHEET1, 5, 0);
-    Cell* b6 = At(SHEET1, 5, 1);
+    EnterCell(SHEET1, 5, 0, L"=B6", CELL_KEEP_DEPENDENTS);
+    EnterCell(SHEET1, 5, 1, L"=A6");
+    Cell* a6 = CellAt(SHEET1, 5, 0);
+    Cell* b6 = CellAt(SHEET1, 5, 1);
     a6->state = CS_DIRTY;
     b6->state = CS_DIRTY;
     EvaluateCell(SHEET1, a6);
@@ -160,30 +137,30 @@ TEST_F(RecalculationTest, CircularReferences)
 
 TEST_F(RecalculationTest, MacroSheetFormulasAreNotMarkedByTheirPrecedents)
 {
-    Enter(SHEET1, 0, 0, L"1");
-    Enter(MACRO1, 0, 0, L"=Sheet1!A1+1");
-    Cell* line = At(MACRO1, 0, 0);
+    EnterCell(SHEET1, 0, 0, L"1");
+    EnterCell(MACRO1, 0, 0, L"=Sheet1!A1+1");
+    Cell* line = CellAt(MACRO1, 0, 0);
     EXPECT_EQ(CS_VALUE_VALID, line->state);
-    Enter(SHEET1, 0, 0, L"2");
+    EnterCell(SHEET1, 0, 0, L"2");
     EXPECT_EQ(CS_VALUE_VALID, line->state);
-    EXPECT_EQ(L"2", ValueOf(MACRO1, 0, 0));  // still the value it was computed with
+    EXPECT_EQ(L"2", ValueAt(MACRO1, 0, 0));  // still the value it was computed with
 }
 
 TEST_F(RecalculationTest, VolatileCellsRefreshByKind)
 {
-    Enter(SHEET1, 0, 0, L"=NOW()");
-    Enter(SHEET1, 1, 0, L"=INFO(\"osversion\")");
-    Enter(SHEET1, 2, 0, L"=CELL(\"width\",Z9)");
-    Cell* now = At(SHEET1, 0, 0);
-    Cell* info = At(SHEET1, 1, 0);
-    Cell* cell = At(SHEET1, 2, 0);
+    EnterCell(SHEET1, 0, 0, L"=NOW()");
+    EnterCell(SHEET1, 1, 0, L"=INFO(\"osversion\")");
+    EnterCell(SHEET1, 2, 0, L"=CELL(\"width\",Z9)");
+    Cell* now = CellAt(SHEET1, 0, 0);
+    Cell* info = CellAt(SHEET1, 1, 0);
+    Cell* cell = CellAt(SHEET1, 2, 0);
     auto settle = [&] {
         for (Cell* c : {now, info, cell}) {
             if (c->state == CS_DIRTY) EvaluateCell(SHEET1, c);
         }
     };
     settle();
-    Enter(SHEET1, 9, 9, L"7");  // any change marks the volatile cell
+    EnterCell(SHEET1, 9, 9, L"7");  // any change marks the volatile cell
     EXPECT_EQ(CS_DIRTY, now->state);
     EXPECT_EQ(CS_VALUE_VALID, info->state);
     EXPECT_EQ(CS_VALUE_VALID, cell->state);
@@ -200,8 +177,8 @@ TEST_F(RecalculationTest, VolatileCellsRefreshByKind)
 }
 
 // What the model asked the view to invalidate.
-static std::vector<std::wstring> Invalidated;
-static void RecordInvalidation(const CellRange* range, int object)
+std::vector<std::wstring> Invalidated;
+void RecordInvalidation(const CellRange* range, int object)
 {
     Invalidated.push_back(range ? DescribeRange(*range) : L"object " + std::to_wstring(object));
 }
@@ -210,13 +187,13 @@ TEST_F(RecalculationTest, MarkingInvalidatesTheSpillOfEachDependent)
 {
     Sheet* sheet = CurrentWorkbook()->sheets[SHEET1];
     sheet->grid.lastVisible = {40, 10};
-    Enter(SHEET1, 0, 0, L"1");
-    Enter(SHEET1, 3, 1, L"=A1");
-    Enter(SHEET1, 3, 4, L"x");  // its text stops the spill of B4 at D4
-    Enter(SHEET1, 6, 2, L"=A1");  // nothing to its right: up to the last visible column
+    EnterCell(SHEET1, 0, 0, L"1");
+    EnterCell(SHEET1, 3, 1, L"=A1");
+    EnterCell(SHEET1, 3, 4, L"x");  // its text stops the spill of B4 at D4
+    EnterCell(SHEET1, 6, 2, L"=A1");  // nothing to its right: up to the last visible column
     InvalidationHook = RecordInvalidation;
     Invalidated.clear();
-    Enter(SHEET1, 0, 0, L"2");
+    EnterCell(SHEET1, 0, 0, L"2");
     InvalidationHook = NULL;
     std::vector<std::wstring> expected = {L"A1:K1", L"B4:D4", L"C7:K7"};
     EXPECT_EQ(expected, Invalidated);
@@ -224,17 +201,17 @@ TEST_F(RecalculationTest, MarkingInvalidatesTheSpillOfEachDependent)
 
 TEST_F(RecalculationTest, RangeDependentsAndDisplayTexts)
 {
-    Enter(SHEET1, 0, 0, L"1");
-    Enter(SHEET1, 0, 1, L"=A1:A5");
-    Enter(SHEET1, 1, 1, L"=B1+1");
-    Enter(SHEET1, 2, 1, L"=C9");
+    EnterCell(SHEET1, 0, 0, L"1");
+    EnterCell(SHEET1, 0, 1, L"=A1:A5");
+    EnterCell(SHEET1, 1, 1, L"=B1+1");
+    EnterCell(SHEET1, 2, 1, L"=C9");
     SheetRange changed = {SHEET1, {3, 0, 3, 0}};
     ASSERT_EQ(1, InvalidateRangeDependents(&changed));
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, 0, 1)->state);
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, 1, 1)->state);
-    EXPECT_EQ(CS_VALUE_VALID, At(SHEET1, 2, 1)->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, 0, 1)->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, 1, 1)->state);
+    EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 2, 1)->state);
 
-    Cell* shown = At(SHEET1, 2, 1);
+    Cell* shown = CellAt(SHEET1, 2, 1);
     shown->state = CS_DISPLAY_VALID;
     CellRange range = {0, 0, 5, 5};
     InvalidateDisplayTexts(&range);
@@ -243,32 +220,31 @@ TEST_F(RecalculationTest, RangeDependentsAndDisplayTexts)
 
 TEST_F(RecalculationTest, OutOfMemoryInEvaluationLeavesNoCellBeingEvaluated)
 {
-    Enter(SHEET1, 0, 0, L"1");
+    EnterCell(SHEET1, 0, 0, L"1");
     for (int r = 1; r < 6; r++) {
         wchar_t text[16];
         swprintf(text, 16, L"=A%d+1", r);
-        Enter(SHEET1, r, 0, text, CELL_KEEP_DEPENDENTS);
+        EnterCell(SHEET1, r, 0, text, CELL_KEEP_DEPENDENTS);
     }
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
-        for (int r = 0; r < 6; r++) At(SHEET1, r, 0)->state = CS_DIRTY;
+        for (int r = 0; r < 6; r++) CellAt(SHEET1, r, 0)->state = CS_DIRTY;
         ClearMessageBoxes();
         SetAllocationFailure(n);
-        EvaluateCell(SHEET1, At(SHEET1, 5, 0));
+        EvaluateCell(SHEET1, CellAt(SHEET1, 5, 0));
         SetAllocationFailure(0);
-        for (int r = 0; r < 6; r++) EXPECT_NE(CS_EVALUATING, At(SHEET1, r, 0)->state);
+        for (int r = 0; r < 6; r++) EXPECT_NE(CS_EVALUATING, CellAt(SHEET1, r, 0)->state);
         if (RecordedMessageBoxes().empty()) break;
         EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(L"6", ValueOf(SHEET1, 5, 0));  // the next evaluation starts clean
+        EXPECT_EQ(L"6", ValueAt(SHEET1, 5, 0));  // the next evaluation starts clean
         ASSERT_LT(n, 40);
     }
-    EXPECT_EQ(L"6", ValueOf(SHEET1, 5, 0));
+    EXPECT_EQ(L"6", ValueAt(SHEET1, 5, 0));
 }
 
 // A chain down column A and on through the next columns, entered without marking.
-static void BuildChain(RecalculationTest* test, int length)
+void BuildChain(int length)
 {
-    (void)test;
     for (int i = 0; i < length; i++) {
         int row = i % 65536, column = i / 65536;
         wchar_t text[32];
@@ -279,42 +255,44 @@ static void BuildChain(RecalculationTest* test, int length)
             wchar_t letters[4] = {(wchar_t)(L'A' + previous / 65536), 0};
             swprintf(text, 32, L"=%ls%d+1", letters, previous % 65536 + 1);
         }
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, text));
-        ASSERT_EQ(1, SetCellText(SHEET1, row, column, copy, 15, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
+        ASSERT_EQ(1, EnterCellText(SHEET1, row, column, text, 15, CELL_KEEP_DEPENDENTS));
     }
 }
 
+// A chain loaded dirty, as a file leaves its cells, is computed by one
+// evaluation of its end: EvaluateCell walks the 100,000 cells with its own
+// stack, not the machine's.
 TEST_F(RecalculationTest, LongChainEvaluatesWithoutRecursion)
 {
     const int length = 100000;
-    BuildChain(this, length);
+    BuildChain(length);
     int lastRow = (length - 1) % 65536, lastColumn = (length - 1) / 65536;
-    EXPECT_EQ(L"100000", ValueOf(SHEET1, lastRow, lastColumn));
-    // Changing the first cell marks every cell of the chain once; reading the
-    // end then computes the whole chain in one evaluation.
-    Invalidated.clear();
-    InvalidationHook = RecordInvalidation;
-    Enter(SHEET1, 0, 0, L"11");
-    InvalidationHook = NULL;
-    EXPECT_EQ((size_t)length, Invalidated.size());
+    EXPECT_EQ(L"100000", ValueAt(SHEET1, lastRow, lastColumn));
+    EnterCell(SHEET1, 0, 0, L"11", CELL_KEEP_DEPENDENTS);
     SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
-    for (int i = 1; i < cells->count; i++) ASSERT_EQ(CS_DIRTY, ((Cell*)cells->items[i])->state);
-    EXPECT_EQ(L"100010", ValueOf(SHEET1, lastRow, lastColumn));
+    ASSERT_EQ(length, cells->count);
+    for (int i = 1; i < cells->count; i++) ((Cell*)cells->items[i])->state = CS_DIRTY;
+    EXPECT_EQ(L"100010", ValueAt(SHEET1, lastRow, lastColumn));
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
 
+// Changing the first cell of a chain marks every cell of it once, through
+// the dependents index, without a scan of the sheet per cell; reading the end
+// then computes the whole chain in one evaluation.
 TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
 {
-    const int length = 1000;
-    BuildChain(this, length);
+    const int length = 100000;
+    BuildChain(length);
     Invalidated.clear();
     InvalidationHook = RecordInvalidation;
     CurrentWorkbook()->activeSheet = SHEET1;
-    Enter(SHEET1, 0, 0, L"5");
+    EnterCell(SHEET1, 0, 0, L"5");
     InvalidationHook = NULL;
     EXPECT_EQ((size_t)length, Invalidated.size());  // each cell once, the changed one included
     SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
     for (int i = 1; i < cells->count; i++) ASSERT_EQ(CS_DIRTY, ((Cell*)cells->items[i])->state);
-    EXPECT_EQ(L"1004", ValueOf(SHEET1, length - 1, 0));
+    EXPECT_EQ(L"100004", ValueAt(SHEET1, (length - 1) % 65536, (length - 1) / 65536));
+    for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
+
+}  // namespace

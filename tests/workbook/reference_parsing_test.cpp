@@ -1,6 +1,8 @@
 // References in A1 and R1C1 notation, sheet prefixes, defined names and
 // range texts.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
+
+namespace {
 
 class ReferenceParsingTest : public FormulaTest {};
 
@@ -12,7 +14,7 @@ struct ReferenceCase {
     uint32_t flags;
 };
 
-static void CheckReferences(const ReferenceCase* cases, size_t count, ReferenceNotation notation)
+void CheckReferences(const ReferenceCase* cases, size_t count, ReferenceNotation notation)
 {
     for (size_t i = 0; i < count; i++) {
         const ReferenceCase& c = cases[i];
@@ -202,3 +204,5 @@ TEST_F(ReferenceParsingTest, TellsWhichSheetNamesNeedQuotes)
         EXPECT_EQ(c.quoted, NameNeedsQuotes(c.name));
     }
 }
+
+}  // namespace

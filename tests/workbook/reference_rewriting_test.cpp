@@ -1,10 +1,12 @@
 // Copying and re-anchoring the references of formula texts.
-#include "tests/workbook/formula_test_support.h"
+#include "tests/common/cell_support.h"
+
+namespace {
 
 class ReferenceRewritingTest : public FormulaTest {};
 
 // The rewritten form of a text (the copy handed over is consumed).
-static std::wstring Rewritten(FormulaRewriteMode mode, const wchar_t* text, int rows, int columns,
+std::wstring Rewritten(FormulaRewriteMode mode, const wchar_t* text, int rows, int columns,
                               RewriteQualify qualify = REWRITE_KEEP_SHEETS, int formulaSheet = SHEET1)
 {
     WCHAR* copy = NULL;
@@ -118,12 +120,12 @@ TEST_F(ReferenceRewritingTest, RewritesTextsLongerThanTheFirstBuffer)
 
 // A range given 1-based, as the sheet shows it: rows first and last, columns
 // first and last (A = 1).
-static CellRange Rows1(int first, int last, int firstColumn = 1, int lastColumn = 256)
+CellRange Rows1(int first, int last, int firstColumn = 1, int lastColumn = 256)
 {
     return CellRange{(uint16_t)(first - 1), (uint8_t)(firstColumn - 1), (uint16_t)(last - 1), (uint8_t)(lastColumn - 1)};
 }
 
-static std::wstring Shifted(FormulaRewriteMode mode, int formulaSheet, const wchar_t* text, CellRange moved, int rows,
+std::wstring Shifted(FormulaRewriteMode mode, int formulaSheet, const wchar_t* text, CellRange moved, int rows,
                             int columns)
 {
     WCHAR* copy = NULL;
@@ -269,9 +271,7 @@ TEST_F(ReferenceRewritingTest, RefreshingANameRecomputesItsUsers)
 {
     AddName(L"Rate", L"=Sheet1!$A$1");
     auto enter = [](int row, int column, const wchar_t* text) {
-        WCHAR* copy = NULL;
-        DupString(&copy, text);
-        ASSERT_EQ(1, SetCellText(SHEET1, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+        ASSERT_EQ(1, EnterCellText(SHEET1, row, column, text));
     };
     enter(0, 0, L"1");
     enter(1, 0, L"5");
@@ -294,3 +294,5 @@ TEST_F(ReferenceRewritingTest, RefreshingANameRecomputesItsUsers)
     GetCellValueAt(&b3, &value);
     EXPECT_EQ(L"11", DescribeValue(value));
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+namespace {
+
 class RegionalSettingsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -14,7 +16,7 @@ protected:
 };
 
 // The first non-blank character of a locale item as the system reports it in full.
-static std::wstring FirstCharacterOfItem(LCTYPE item)
+std::wstring FirstCharacterOfItem(LCTYPE item)
 {
     char narrow[64] = "";
     GetLocaleInfoA(LOCALE_USER_DEFAULT, item, narrow, sizeof narrow);
@@ -222,3 +224,5 @@ TEST_F(RegionalSettingsTest, ExpandCurrencyPatternStaysInsideItsBuffer)
     EXPECT_EQ(L'#', out[8]);
     EXPECT_STREQ(L"", ExpandCurrencyPattern(out, 12, L"", CURRENCY_DECIMALS, CURRENCY_RED, CURRENCY_WITH_SYMBOL));
 }
+
+}  // namespace

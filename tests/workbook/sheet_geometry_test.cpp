@@ -1,26 +1,12 @@
 // Sheet geometry: record lookup, widths and heights in force, and pixel
 // positions with their MulDiv rounding, at fixed view metrics (a character 7
 // pixels wide, 96 pixels per inch) so that every expected pixel is exact.
-#include "tests/common/test_support.h"
+#include "tests/common/cell_support.h"
 
-class SheetGeometryTest : public ModelTest {
+namespace {
+
+class SheetGeometryTest : public FixedMetricsTest {
 public:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        ASSERT_EQ(1, CreateWorkbook(NULL));
-        grid = SheetGrid(0);
-        ASSERT_NE(nullptr, grid);
-        GridMetrics.charWidth = 7;
-        GridMetrics.pixelsPerInchY = 96;
-        GridMetrics.zoom = 100;
-    }
-    void TearDown() override
-    {
-        ModelTest::TearDown();
-        GridMetrics.zoom = 0;   // the next user measures the screen again
-    }
-
     void AddColumn(int column, uint32_t flags, uint16_t width)
     {
         ColumnInfo* info = NULL;
@@ -30,8 +16,6 @@ public:
         ASSERT_EQ(0, SearchColumnInfo(&grid->columns, column, &index));
         ASSERT_EQ(1, InsertSortedVectorItem(&grid->columns, index, info, INFO_VECTOR_STEP));
     }
-
-    GridBody* grid = NULL;
 };
 
 TEST_F(SheetGeometryTest, RecordSearchAndDefaults)
@@ -103,10 +87,10 @@ TEST_F(SheetGeometryTest, WidthsAndHeightsInForce)
 
 TEST_F(SheetGeometryTest, ColumnPositions)
 {
-    typedef void (*Setup)(SheetGeometryTest*);
+    typedef void (*PrepareSheet)(SheetGeometryTest*);
     static const struct {
         const char* name;
-        Setup setup;
+        PrepareSheet setup;
         int column, fraction;
         int x;
     } cases[] = {
@@ -158,10 +142,10 @@ TEST_F(SheetGeometryTest, ColumnPositions)
 
 TEST_F(SheetGeometryTest, RowPositions)
 {
-    typedef void (*Setup)(GridBody*);
+    typedef void (*PrepareGrid)(GridBody*);
     static const struct {
         const char* name;
-        Setup setup;
+        PrepareGrid setup;
         int row, fraction;
         int y;
     } cases[] = {
@@ -233,3 +217,5 @@ TEST_F(SheetGeometryTest, GridMetricsFollowTheZoom)
     EXPECT_EQ(100, GridMetrics.zoom);
     EXPECT_EQ(hundred.charWidth, GridMetrics.charWidth);
 }
+
+}  // namespace

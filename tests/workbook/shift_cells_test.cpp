@@ -3,6 +3,8 @@
 // formulas, names, rule formulas, object links and chart series rewritten.
 #include "tests/workbook/block_test_support.h"
 
+namespace {
+
 class ShiftCellsTest : public BlockTest {
 protected:
     // Deletes rows first to last (1-based) of the active sheet as the command does.
@@ -35,7 +37,7 @@ protected:
     }
 };
 
-static std::wstring Anchors(const DrawingObject& o)
+std::wstring Anchors(const DrawingObject& o)
 {
     auto one = [](const ObjectAnchor& a) {
         return DescribeCellPosition(a.row, a.column) + L"+" + std::to_wstring(a.xOffset) + L"/" +
@@ -77,10 +79,10 @@ TEST_F(ShiftCellsTest, FrozenPanesFollowInsertedAndDeletedRows)
 
 TEST_F(ShiftCellsTest, CellsShiftedDownInOneColumnTakeTheirRecordsAlong)
 {
-    Enter(SHEET1, L"B5", L"five");
-    Enter(SHEET1, L"B6", L"six");
-    Enter(SHEET1, L"C5", L"stays");
-    Enter(SHEET1, L"A7", L"left");
+    Put(SHEET1, L"B5", L"five");
+    Put(SHEET1, L"B6", L"six");
+    Put(SHEET1, L"C5", L"stays");
+    Put(SHEET1, L"A7", L"left");
     AddComment(SHEET1, L"B6", L"note");
     AddHyperlink(SHEET1, L"B5", L"a.xls");
     AddMerged(SHEET1, L"B6:B7");
@@ -99,7 +101,7 @@ TEST_F(ShiftCellsTest, CellsShiftedDownInOneColumnTakeTheirRecordsAlong)
     EXPECT_EQ(L"B8:B9,A5:C5", DescribeRanges(Grid()->mergedCount, Grid()->merged));
     ExpectConsistentSheet(SHEET1);      // the cell vector is sorted again
     // A move past the sheet's edge would wrap positions round: it is refused.
-    Enter(SHEET1, L"B65536", L"last");
+    Put(SHEET1, L"B65536", L"last");
     SheetRange tooFar = On(SHEET1, L"B5:B65536");
     EXPECT_EQ(0, ShiftCells(&tooFar, 1, 0));
     EXPECT_EQ(L"last", TextAt(SHEET1, L"B65536"));
@@ -151,14 +153,14 @@ TEST_F(ShiftCellsTest, ObjectsFollowTheirCellsByPlacement)
 
 TEST_F(ShiftCellsTest, FormulasFollowTheMovedCells)
 {
-    Enter(SHEET1, L"A10", L"3");
-    Enter(SHEET1, L"A3", L"4");
-    Enter(SHEET1, L"B1", L"=SUM(A3:A10)");
-    Enter(SHEET1, L"B2", L"=A10*2");
-    Enter(SHEET1, L"C12", L"=ROW()");
-    Enter(SHEET1, L"C20", L"=ROW()+COLUMN()");
-    Enter(SHEET2, L"A1", L"=Sheet1!A10+1");
-    Enter(SHEET2, L"A2", L"=A10");           // Sheet2's own A10
+    Put(SHEET1, L"A10", L"3");
+    Put(SHEET1, L"A3", L"4");
+    Put(SHEET1, L"B1", L"=SUM(A3:A10)");
+    Put(SHEET1, L"B2", L"=A10*2");
+    Put(SHEET1, L"C12", L"=ROW()");
+    Put(SHEET1, L"C20", L"=ROW()+COLUMN()");
+    Put(SHEET2, L"A1", L"=Sheet1!A10+1");
+    Put(SHEET2, L"A2", L"=A10");           // Sheet2's own A10
     EXPECT_EQ(L"12", ValueAt(SHEET1, L"C12"));
     EXPECT_EQ(L"23", ValueAt(SHEET1, L"C20"));
     InsertRows(5, 2);
@@ -166,14 +168,14 @@ TEST_F(ShiftCellsTest, FormulasFollowTheMovedCells)
     EXPECT_EQ(L"=A12*2", TextAt(SHEET1, L"B2"));
     EXPECT_EQ(L"6", ValueAt(SHEET1, L"B2"));
     // Recalculated though their texts are the same.
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, L"C14")->state);
-    EXPECT_EQ(CS_DIRTY, At(SHEET1, L"C22")->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"C14")->state);
+    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"C22")->state);
     EXPECT_EQ(L"14", ValueAt(SHEET1, L"C14"));
     EXPECT_EQ(L"25", ValueAt(SHEET1, L"C22"));
     EXPECT_EQ(L"=Sheet1!A12+1", TextAt(SHEET2, L"A1"));
     EXPECT_EQ(L"4", ValueAt(SHEET2, L"A1"));
     EXPECT_EQ(L"=A10", TextAt(SHEET2, L"A2"));
-    Enter(SHEET1, L"C9", L"=ROW()");
+    Put(SHEET1, L"C9", L"=ROW()");
     EXPECT_EQ(L"9", ValueAt(SHEET1, L"C9"));
     DeleteRows(5, 8);
     EXPECT_EQ(L"=SUM(A3:A8)", TextAt(SHEET1, L"B1"));
@@ -272,10 +274,10 @@ TEST_F(ShiftCellsTest, EveryFailedAllocationLeavesAConsistentSheet)
         CurrentWorkbook()->activeSheet = SHEET1;
         InitSheet(SK_WORKSHEET, 0);
         wcscpy(CurrentWorkbook()->sheets[SHEET1]->name, L"Sheet1");
-        Enter(SHEET1, L"A1", L"1");
-        Enter(SHEET1, L"A2", L"=A1*2");
-        Enter(SHEET1, L"B2", L"text");
-        Enter(SHEET1, L"C9", L"=SUM(A1:A2)");
+        Put(SHEET1, L"A1", L"1");
+        Put(SHEET1, L"A2", L"=A1*2");
+        Put(SHEET1, L"B2", L"text");
+        Put(SHEET1, L"C9", L"=SUM(A1:A2)");
         AddMerged(SHEET1, L"A3:B3");
         AddValidation(SHEET1, L"=$A$1", {L"A1:B3"});
         AddConditionalFormat(SHEET1, L"=A1>0", {L"A1:B9"});
@@ -320,3 +322,5 @@ TEST_F(ShiftCellsTest, EveryFailedAllocationLeavesAConsistentSheet)
     EXPECT_EQ(L"B3=note,E6=note", CommentCells(SHEET1));
     EXPECT_STREQ(L"=Sheet1!$C$10", CurrentWorkbook()->names[0].definition);
 }
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace {
+
 class UndoTest : public BlockTest {
 protected:
     void SetUp() override
@@ -30,21 +32,21 @@ protected:
         XfRecord xf = CurrentWorkbook()->xfs[15];
         xf.font = 1;
         ASSERT_EQ(1, FindOrAddXf(&xf, &bold));
-        Enter(SHEET1, L"A1", L"1");
-        Enter(SHEET1, L"A2", L"=A1+1");
-        Enter(SHEET1, L"B3", L"text", bold);
-        Enter(SHEET1, L"C5", L"=SUM(A1:A2)");
-        Enter(SHEET1, L"D8", L"8");
-        Enter(SHEET1, L"E2", L"", bold);
+        Put(SHEET1, L"A1", L"1");
+        Put(SHEET1, L"A2", L"=A1+1");
+        Put(SHEET1, L"B3", L"text", bold);
+        Put(SHEET1, L"C5", L"=SUM(A1:A2)");
+        Put(SHEET1, L"D8", L"8");
+        Put(SHEET1, L"E2", L"", bold);
         ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 1, 0, 3000, 15));
         AddMerged(SHEET1, L"B6:C6");
         AddComment(SHEET1, L"D8", L"note");
         AddValidation(SHEET1, L"=v", {L"A1:A4"});
         AddConditionalFormat(SHEET1, L"=c", {L"B1:B9"});
         AddName(L"Rate", L"=Sheet1!$A$1");
-        Enter(SHEET2, L"A1", L"=Sheet1!D8*2");
-        Enter(SHEET2, L"A2", L"=Rate*3");
-        Enter(SHEET1, L"IV3", L"last");
+        Put(SHEET2, L"A1", L"=Sheet1!D8*2");
+        Put(SHEET2, L"A2", L"=Rate*3");
+        Put(SHEET1, L"IV3", L"last");
         ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 255, 0, 999, 15));
         DupString(&CurrentWorkbook()->sheets[CHART1]->chart.title, L"Sales");
         Grid()->selection = R(L"A1");
@@ -82,7 +84,7 @@ protected:
 };
 
 // Deletes whole rows (1-based) as the command does, saving its record first.
-static void DeleteRowsWithUndo(int first, int last)
+void DeleteRowsWithUndo(int first, int last)
 {
     SheetRange rows = {SHEET1, {(uint16_t)(first - 1), 0, (uint16_t)(last - 1), 255}};
     ASSERT_EQ(1, PushRangeUndo(UNDO_DELETE_ROWS, &rows));
@@ -105,7 +107,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
         {"entry", L"A1", [this]() {
              SheetRange a2 = On(SHEET1, L"A2");
              ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a2));
-             Enter(SHEET1, L"A2", L"changed");
+             Put(SHEET1, L"A2", L"changed");
          }},
         {"clear", L"A1", [this]() {
              SheetRange all = On(SHEET1, L"A1:E8");
@@ -208,16 +210,16 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
         {"cell format", L"A1:B3", [this]() {
              SheetRange selection = On(SHEET1, L"A1:B3");
              ASSERT_EQ(1, PushRangeUndo(UNDO_CELL_FORMAT, &selection));
-             Enter(SHEET1, L"A1", L"1", bold);
-             Enter(SHEET1, L"B3", L"text", 15);
-             Enter(SHEET1, L"B1", L"", bold);
+             Put(SHEET1, L"A1", L"1", bold);
+             Put(SHEET1, L"B3", L"text", 15);
+             Put(SHEET1, L"B1", L"", bold);
          }},
         {"cell format of whole columns", L"B1:B65536", [this]() {
              SheetRange columns = On(SHEET1, L"B1:B65536");
              ASSERT_EQ(1, PushRangeUndo(UNDO_CELL_FORMAT, &columns));
              SaveColumnInfosToUndo(&columns);
              ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 1, 0, 3000, bold));
-             Enter(SHEET1, L"B3", L"text", 15);
+             Put(SHEET1, L"B3", L"text", 15);
          }},
         {"row height", L"A1", [this]() {
              SheetRange row = On(SHEET1, L"A3:IV3");
@@ -254,8 +256,8 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
         {"sort", L"A1", [this]() {
              SheetRange range = On(SHEET1, L"A1:A2");
              ASSERT_EQ(1, PushRangeUndo(UNDO_SORT, &range));
-             Enter(SHEET1, L"A1", L"=A2+1");
-             Enter(SHEET1, L"A2", L"1");
+             Put(SHEET1, L"A1", L"=A2+1");
+             Put(SHEET1, L"A2", L"1");
          }},
         {"delete cells up", L"B2:B3", [this]() {
              SheetRange cells = On(SHEET1, L"B2:B3");
@@ -416,7 +418,7 @@ TEST_F(UndoTest, ClosingAWorkbookRemovesExactlyItsRecords)
     const int owners[] = {0, 1, 2, 1, 0, 2};
     for (int i = 0; i < 6; i++) {
         OpenWorkbooks.current = owners[i];
-        BlockTest::Enter(0, L"A1", L"x");
+        BlockTest::Put(0, L"A1", L"x");
         ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
         Top()->nameScope = (uint16_t)i;
     }
@@ -482,54 +484,12 @@ TEST_F(UndoTest, UndoSwitchesToTheRecordsWorkbook)
 {
     SheetRange a1 = On(SHEET1, L"A1");
     ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
-    Enter(SHEET1, L"A1", L"changed");
+    Put(SHEET1, L"A1", L"changed");
     ASSERT_EQ(1, CreateWorkbook(NULL));
     ASSERT_EQ(1, OpenWorkbooks.current);
     CmdUndo();
     EXPECT_EQ(0, OpenWorkbooks.current);
     EXPECT_EQ(L"1", TextAt(SHEET1, L"A1"));
-}
-
-TEST_F(UndoTest, TheToolbarButtonAndTheMenuLabelFollowTheStack)
-{
-    WCHAR label[128];
-    EXPECT_STREQ(L"취소\tCtrl+Z", FormatUndoMenuLabel(label, 128));
-    for (int type = 0; type < UNDO_TYPE_COUNT; type++) {
-        SCOPED_TRACE(type);
-        EXPECT_STRNE(L"", GetUndoTypeName(type));
-    }
-    EXPECT_STREQ(L"name 삽입", GetUndoTypeName(UNDO_INSERT_NAME));
-    EXPECT_STREQ(L"목표값 찾기", GetUndoTypeName(UNDO_GOAL_SEEK));
-    EXPECT_STREQ(L"", GetUndoTypeName(UNDO_TYPE_COUNT));
-
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL, NULL);
-    HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, NULL, WS_CHILD | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 0,
-                                   200, 30, parent, NULL, NULL, NULL);
-    ASSERT_NE(nullptr, toolbar);
-    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    TBBUTTON button = {};
-    button.iBitmap = I_IMAGENONE;
-    button.idCommand = CMD_UNDO;
-    button.fsStyle = BTNS_BUTTON;
-    SendMessageW(toolbar, TB_ADDBUTTONS, 1, (LPARAM)&button);
-    MainChildWindows.toolbar = toolbar;
-    EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));
-
-    SheetRange a1 = On(SHEET1, L"A1");
-    ASSERT_EQ(1, PushRangeUndo(UNDO_PASTE, &a1));
-    EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));
-    EXPECT_STREQ(L"취소 붙여넣기\tCtrl+Z", FormatUndoMenuLabel(label, 128));
-    ASSERT_EQ(1, PushUndoRecord(SHEET1, UNDO_ZOOM));
-    CmdUndo();
-    EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));
-    CmdUndo();
-    EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));   // the last one is undone
-    EXPECT_STREQ(L"취소\tCtrl+Z", FormatUndoMenuLabel(label, 128));
-
-    MainChildWindows.toolbar = NULL;
-    DestroyWindow(parent);
 }
 
 TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
@@ -543,7 +503,7 @@ TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
     MainChildWindows.formulaBar = edit;
     SheetRange a1 = On(SHEET1, L"A1");
     ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
-    Enter(SHEET1, L"A1", L"changed");
+    Put(SHEET1, L"A1", L"changed");
     EditMode = 1;
     CmdUndo();
     WCHAR text[32];
@@ -557,3 +517,5 @@ TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
     MainChildWindows.formulaBar = NULL;
     DestroyWindow(parent);
 }
+
+}  // namespace

@@ -1,10 +1,12 @@
 // Value coercion: the conversion matrix, implicit intersection of areas with the
 // evaluating cell, the element an array formula cell takes, and the in-place
 // conversions, on a worksheet whose cells hold cached values.
-#include "tests/common/test_support.h"
+#include "tests/common/value_support.h"
 
 #include <math.h>
 #include <string.h>
+
+namespace {
 
 class ValueCoercionTest : public LocaleTest {
 protected:
@@ -13,26 +15,12 @@ protected:
         LocaleTest::SetUp();
         ASSERT_EQ(1, CreateWorkbook(NULL));
         // A1:A10 hold 1 to 10; B1:D1 hold 21 to 23; F1 holds a text.
-        for (int row = 0; row < 10; row++) PutCell(row, 0, Number(row + 1));
-        for (int column = 1; column <= 3; column++) PutCell(0, column, Number(20 + column));
-        PutCell(0, 5, Text(L"hello"));
+        for (int row = 0; row < 10; row++) PutCell(row, 0, NumberValue(row + 1));
+        for (int column = 1; column <= 3; column++) PutCell(0, column, NumberValue(20 + column));
+        PutCell(0, 5, TextValue(L"hello"));
     }
 
-    static CellValue Number(double number)
-    {
-        CellValue value = {};
-        value.number = number;
-        value.type = VAL_NUMBER;
-        return value;
-    }
 
-    static CellValue Text(const wchar_t* text)
-    {
-        CellValue value = {};
-        EXPECT_EQ(1, DupString(&value.text, text));
-        value.type = VAL_TEXT;
-        return value;
-    }
 
     static CellValue Area(int16_t sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
     {
@@ -92,9 +80,9 @@ struct ExpectedValue {
     int code;
 };
 
-static const ExpectedValue IsValueError = {VAL_ERROR, 0, NULL, ERR_VALUE};
+const ExpectedValue IsValueError = {VAL_ERROR, 0, NULL, ERR_VALUE};
 
-static void ExpectValue(const ExpectedValue& expected, const CellValue& actual)
+void ExpectValue(const ExpectedValue& expected, const CellValue& actual)
 {
     ASSERT_EQ(expected.type, actual.type);
     switch (expected.type) {
@@ -115,7 +103,7 @@ struct ScalarSource {
     int code;
 };
 
-static CellValue MakeScalar(const ScalarSource& source)
+CellValue MakeScalar(const ScalarSource& source)
 {
     CellValue value = {};
     value.type = source.type;
@@ -383,9 +371,9 @@ TEST_P(ValueCoercionTest, ArraySourcesPickTheirElement)
     long before = CountLiveBlocks();
     CellValue array = {};
     ASSERT_EQ(1, AllocOrComplain(&array.array.items, 3 * sizeof(CellValue)));
-    array.array.items[0] = Text(L"12/25/2004");
-    array.array.items[1] = Number(0);
-    array.array.items[2] = Text(L"tRuE");
+    array.array.items[0] = TextValue(L"12/25/2004");
+    array.array.items[1] = NumberValue(0);
+    array.array.items[2] = TextValue(L"tRuE");
     array.array.rows = 3;
     array.array.columns = 1;
     array.type = VAL_ARRAY;
@@ -448,7 +436,8 @@ TEST_P(ValueCoercionTest, PickArrayElementByPositionInTheArrayFormula)
         int n = c.rows * c.columns;
         CellValue value = {};
         ASSERT_EQ(1, AllocOrComplain(&value.array.items, (n ? n : 1) * sizeof(CellValue)));
-        for (int i = 0; i < n; i++) value.array.items[i] = i % 2 ? Number(i) : Text(std::to_wstring(i).c_str());
+        for (int i = 0; i < n; i++)
+            value.array.items[i] = i % 2 ? NumberValue(i) : TextValue(std::to_wstring(i).c_str());
         value.array.rows = c.rows;
         value.array.columns = c.columns;
         value.type = VAL_ARRAY;
@@ -494,25 +483,25 @@ TEST_P(ValueCoercionTest, InPlaceConversionsOfTexts)
     for (const auto& c : cases) {
         std::wstring text = Localised(c.text);
         SCOPED_TRACE(testing::Message() << '"' << text << '"');
-        CellValue value = Text(text.c_str());
+        CellValue value = TextValue(text.c_str());
         CoerceToNumber(&value);
         ExpectValue(c.number, value);
         FreeCellValue(&value);
-        value = Text(text.c_str());
+        value = TextValue(text.c_str());
         CoerceToBoolean(&value);
         ExpectValue(c.logical, value);
         FreeCellValue(&value);
-        value = Text(text.c_str());
+        value = TextValue(text.c_str());
         CoerceToError(&value);
         ExpectValue(c.error, value);
         FreeCellValue(&value);
-        value = Text(text.c_str());
+        value = TextValue(text.c_str());
         CoerceToText(&value);
         ExpectValue({VAL_TEXT, 0, c.text, 0}, value);
         FreeCellValue(&value);
     }
     // The symbol must stand in its exact case for a currency amount here.
-    CellValue value = Text(L"kr5");
+    CellValue value = TextValue(L"kr5");
     SET_LOCALE(currencySymbol, L"KR");
     CoerceToNumber(&value);
     ExpectValue({VAL_ERROR, 0, NULL, ERR_NAME}, value);
@@ -555,7 +544,7 @@ TEST_P(ValueCoercionTest, InPlaceConversionsOfOtherKinds)
     // An array is freed when it becomes #N/A.
     CellValue array = {};
     ASSERT_EQ(1, AllocOrComplain(&array.array.items, sizeof(CellValue)));
-    array.array.items[0] = Text(L"x");
+    array.array.items[0] = TextValue(L"x");
     array.array.rows = array.array.columns = 1;
     array.type = VAL_ARRAY;
     CoerceToError(&array);
@@ -567,9 +556,9 @@ TEST_P(ValueCoercionTest, AllocationFailuresGiveNotAvailable)
 {
     long before = CountLiveBlocks();
     EvalContext context = At();
-    CellValue number = Number(2.5);
+    CellValue number = NumberValue(2.5);
     CellValue area = Area(0, 0, 5, 0, 5);  // F1, a text
-    CellValue text = Text(L"abc");
+    CellValue text = TextValue(L"abc");
     static const struct {
         int source;     // 0 number, 1 area, 2 text
         int kind;
@@ -588,7 +577,7 @@ TEST_P(ValueCoercionTest, AllocationFailuresGiveNotAvailable)
         EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     }
     ClearMessageBoxes();
-    CellValue value = Number(3);
+    CellValue value = NumberValue(3);
     SetAllocationFailure(1);
     CoerceToText(&value);
     SetAllocationFailure(0);
@@ -614,14 +603,14 @@ TEST_P(ValueCoercionTest, CellReadsCopyTheCachedValue)
     EXPECT_EQ(VAL_EMPTY, value.type);
 
     // A cell read while it is being computed is a circular reference.
-    Cell* busy = PutCell(20, 0, Number(7), CS_EVALUATING);
+    Cell* busy = PutCell(20, 0, NumberValue(7), CS_EVALUATING);
     GetCellValueAt(&a21, &value);
     ExpectValue({VAL_NUMBER, 7, NULL, 0}, value);
     EXPECT_EQ(1, CurrentWorkbook()->circularMet);
     busy->state = CS_VALUE_VALID;
 
     // A dirty cell is computed before it is read.
-    Cell* dirty = PutCell(21, 0, Number(8), CS_DIRTY);
+    Cell* dirty = PutCell(21, 0, NumberValue(8), CS_DIRTY);
     SheetRange a22 = Address(21, 0);
     GetCellValueAt(&a22, &value);
     EXPECT_NE(CS_DIRTY, dirty->state);
@@ -676,7 +665,7 @@ TEST_P(ValueCoercionTest, TextsNamingReferences)
     for (const auto& c : cases) {
         std::wstring text = Localised(c.text);
         SCOPED_TRACE(testing::Message() << '"' << text << "\" to kind " << c.kind);
-        CellValue source = Text(text.c_str());
+        CellValue source = TextValue(text.c_str());
         CellValue result;
         CoerceValue(&source, &result, c.kind, &context);
         FreeCellValue(&source);
@@ -699,3 +688,5 @@ TEST_P(ValueCoercionTest, TextsNamingReferences)
     }
     EXPECT_EQ(before, CountLiveBlocks());
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+namespace {
+
 class DateSerialTest : public ModelTest {};
 
 TEST_F(DateSerialTest, DateToSerialCountsTheFictitiousLeapDay)
@@ -237,3 +239,5 @@ TEST_P(ValueTextTest, DateAndTimeTextsFollowTheRegionalOrder)
     SET_LOCALE(timeSeparator, L".");
     EXPECT_STREQ(L"06.00.00", TimeToText(1.25));
 }
+
+}  // namespace

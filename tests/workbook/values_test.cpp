@@ -1,21 +1,15 @@
 // Tagged values: what freeing, copying and narrowing a value does to the storage
 // it owns, and the error and logical texts.
-#include "tests/common/test_support.h"
+#include "tests/common/value_support.h"
 
 #include <string.h>
 
+namespace {
+
 class ValuesTest : public ModelTest {};
 
-static CellValue TextValue(const wchar_t* text)
-{
-    CellValue value = {};
-    EXPECT_EQ(1, DupString(&value.text, text));
-    value.type = VAL_TEXT;
-    return value;
-}
-
 // An array of the given elements, each text duplicated.
-static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue> elements)
+CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue> elements)
 {
     CellValue value = {};
     EXPECT_EQ(1, AllocOrComplain(&value.array.items, elements.size() * sizeof(CellValue)));
@@ -26,15 +20,7 @@ static CellValue ArrayOf(uint16_t rows, uint16_t columns, std::vector<CellValue>
     return value;
 }
 
-static CellValue NumberValue(double number)
-{
-    CellValue value = {};
-    value.number = number;
-    value.type = VAL_NUMBER;
-    return value;
-}
-
-static CellValue AreaListOf(int16_t sheet, std::vector<CellRange> areas)
+CellValue AreaListOf(int16_t sheet, std::vector<CellRange> areas)
 {
     CellValue value = {};
     EXPECT_EQ(1, AllocOrComplain(&value.areaList.areas, areas.size() * sizeof(CellRange)));
@@ -180,3 +166,5 @@ TEST_F(ValuesTest, ErrorAndLogicalNamesMatchWholeTextsInAnyCase)
     EXPECT_STREQ(L"FALSE", ValueTexts[VALUE_TEXT_FALSE]);
     EXPECT_STREQ(L"TRUE", ValueTexts[VALUE_TEXT_TRUE]);
 }
+
+}  // namespace

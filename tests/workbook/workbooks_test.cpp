@@ -3,10 +3,12 @@
 
 #include <string.h>
 
+namespace {
+
 class WorkbooksTest : public ModelTest {};
 
 // Adds a formula cell with the given precedents to a sheet, bypassing entry.
-static Cell* AddFormulaCell(Sheet* sheet, uint16_t row, const wchar_t* text, std::vector<SheetRange> precedents)
+Cell* AddFormulaCell(Sheet* sheet, uint16_t row, const wchar_t* text, std::vector<SheetRange> precedents)
 {
     Cell* cell = NULL;
     EXPECT_EQ(1, AllocZeroed(&cell, sizeof(Cell)));
@@ -23,7 +25,7 @@ static Cell* AddFormulaCell(Sheet* sheet, uint16_t row, const wchar_t* text, std
     return cell;
 }
 
-static SheetRange OnSheet(int16_t sheet)
+SheetRange OnSheet(int16_t sheet)
 {
     SheetRange r = {};
     r.sheet = sheet;
@@ -397,3 +399,5 @@ TEST_F(WorkbooksTest, OutOfMemoryInInsertSheetLeavesTheWorkbook)
     EXPECT_EQ(2, book->sheetCount);
     EXPECT_STREQ(L"Sheet2", book->sheets[0]->name);
 }
+
+}  // namespace

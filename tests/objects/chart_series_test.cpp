@@ -1,6 +1,9 @@
 // Chart records: the defaults, deep copies under allocation failure, the
 // sheet that holds a chart, and the series data resolved from series texts.
+#include "tests/common/cell_support.h"
 #include "tests/objects/chart_test_support.h"
+
+namespace {
 
 TEST_F(ChartTest, InitClearsTheAxisBitsItOwnsAndKeepsTheRest)
 {
@@ -36,7 +39,7 @@ TEST_F(ChartTest, InitClearsTheAxisBitsItOwnsAndKeepsTheRest)
 }
 
 // A chart with every owned part present.
-static void MakeFullChart(ChartRecord* chart)
+void MakeFullChart(ChartRecord* chart)
 {
     MakeTextFreeChart(chart, CHART_LINE, 2);
     DupString(&chart->title, L"Title");
@@ -161,13 +164,10 @@ TEST_F(ChartTest, NoSeriesOrNoMemoryResolvesToNothing)
 
 // Enters text into a cell of a sheet, as typing would, and makes sure the
 // cell holds the value that text stands for (whether or not entry computed it).
-static void PutCell(int sheet, int row, int column, const wchar_t* text, CellValue value, uint16_t xf = 15)
+void PutCell(int sheet, int row, int column, const wchar_t* text, CellValue value, uint16_t xf = 15)
 {
-    WCHAR* copy = NULL;
-    ASSERT_EQ(1, DupString(&copy, text));
-    ASSERT_EQ(1, SetCellText(sheet, row, column, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
-    SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
-    Cell* cell = FindCellAt(&address);
+    ASSERT_EQ(1, EnterCellText(sheet, row, column, text, xf));
+    Cell* cell = CellAt(sheet, row, column);
     ASSERT_NE(nullptr, cell);
     FreeCellValue(&cell->value);
     if (value.type == VAL_TEXT) {
@@ -177,15 +177,7 @@ static void PutCell(int sheet, int row, int column, const wchar_t* text, CellVal
     cell->state = CS_VALUE_VALID;
 }
 
-static CellValue Number(double v)
-{
-    CellValue value;
-    value.number = v;
-    value.type = VAL_NUMBER;
-    return value;
-}
-
-static CellValue Text()
+CellValue Text()
 {
     CellValue value;
     value.text = NULL;
@@ -193,24 +185,8 @@ static CellValue Text()
     return value;
 }
 
-static CellValue Logical(int v)
-{
-    CellValue value;
-    value.logical = v;
-    value.type = VAL_LOGICAL;
-    return value;
-}
-
-static CellValue Error(int code)
-{
-    CellValue value;
-    value.error = code;
-    value.type = VAL_ERROR;
-    return value;
-}
-
 // The elements of an array value as text: numbers as "%g", texts quoted, others by kind.
-static std::wstring DescribeArray(const CellValue& value)
+std::wstring DescribeArray(const CellValue& value)
 {
     if (value.type != VAL_ARRAY) return L"kind " + std::to_wstring(value.type);
     std::wstring out = std::to_wstring(value.array.rows) + L"x" + std::to_wstring(value.array.columns) + L":";
@@ -227,17 +203,17 @@ static std::wstring DescribeArray(const CellValue& value)
 
 TEST_F(ChartTest, SeriesTextsResolveToNumbersAndLabels)
 {
-    PutCell(0, 0, 1, L"5", Number(5), 20);          // B1
-    PutCell(0, 1, 1, L"7", Number(7));
+    PutCell(0, 0, 1, L"5", NumberValue(5), 20);          // B1
+    PutCell(0, 1, 1, L"7", NumberValue(7));
     PutCell(0, 2, 1, L"hello", Text());             // B3; B4 stays empty
-    PutCell(0, 4, 1, L"=1/0", Error(ERR_DIV0));     // B5
-    PutCell(0, 5, 1, L"TRUE", Logical(1));          // B6
+    PutCell(0, 4, 1, L"=1/0", ErrorValue(ERR_DIV0));     // B5
+    PutCell(0, 5, 1, L"TRUE", LogicalValue(1));          // B6
     PutCell(0, 0, 0, L"a", Text(), 19);             // A1
     PutCell(0, 1, 0, L"b", Text());
-    PutCell(0, 2, 0, L"TRUE", Logical(1));
-    PutCell(0, 0, 2, L"10", Number(10));            // C1:C3
-    PutCell(0, 1, 2, L"11", Number(11));
-    PutCell(0, 2, 2, L"12", Number(12));
+    PutCell(0, 2, 0, L"TRUE", LogicalValue(1));
+    PutCell(0, 0, 2, L"10", NumberValue(10));            // C1:C3
+    PutCell(0, 1, 2, L"11", NumberValue(11));
+    PutCell(0, 2, 2, L"12", NumberValue(12));
     static const struct {
         const wchar_t* values;
         const wchar_t* categories;
@@ -276,8 +252,8 @@ TEST_F(ChartTest, ReferencesWithoutASheetReadTheChartsOwnSheet)
 {
     ASSERT_EQ(1, InsertSheet(1, L"Other", SK_WORKSHEET, SHEET_NO_UNDO));
     int other = FindSheetByName(L"Other");
-    PutCell(0, 0, 0, L"1", Number(1));
-    PutCell(other, 0, 0, L"42", Number(42));
+    PutCell(0, 0, 0, L"1", NumberValue(1));
+    PutCell(other, 0, 0, L"42", NumberValue(42));
     GridBody* grid = &book->sheets[other]->grid;
     ASSERT_EQ(1, AllocZeroed(&grid->objects, sizeof(DrawingObject)));
     grid->objectCount = 1;
@@ -294,8 +270,8 @@ TEST_F(ChartTest, ReferencesWithoutASheetReadTheChartsOwnSheet)
 
 TEST_F(ChartTest, DefaultCategoriesThatCannotBeHadAreEmpty)
 {
-    PutCell(0, 0, 0, L"1", Number(1));
-    PutCell(0, 1, 0, L"2", Number(2));
+    PutCell(0, 0, 0, L"1", NumberValue(1));
+    PutCell(0, 1, 0, L"2", NumberValue(2));
     ChartRecord chart;
     MakeTextFreeChart(&chart, CHART_COLUMN, 1);
     DupString(&chart.series[0].values, L"Sheet1!$A$1:$A$2");
@@ -313,3 +289,5 @@ TEST_F(ChartTest, DefaultCategoriesThatCannotBeHadAreEmpty)
     }
     FreeChartRecord(&chart);
 }
+
+}  // namespace

@@ -1,73 +1,15 @@
-// Chart records: the defaults of a new chart, deep copies, and the series
-// data that a drawing pass or a file write resolves from the series texts.
-// Other files call InitChartRecord, CopyChartRecord, FindChartSheet,
-// EvaluateSeriesRef, ResolveSeriesData and FreeSeriesData.
+// Chart series data: the data that a drawing pass or a file write resolves
+// from the series texts. Other files call FindChartSheet, EvaluateSeriesRef,
+// ResolveSeriesData and FreeSeriesData.
 #include "charts.h"
+#include "../workbook/workbook.h"
+#include "../workbook/values.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
 
 #include <string.h>
-
-static void InitChartAxis(ChartAxis* axis)
-{
-    // Axis line, ticks and labels on; gridlines, logarithm and fixed bits off;
-    // any other bits are kept.
-    uint32_t flags = (axis->flags & ~0xF2u) | 0x0Du;
-    memset(axis, 0, sizeof *axis);
-    axis->flags = flags;
-}
-
-void InitChartRecord(ChartRecord* chart)
-{
-    ChartAxis category = chart->categoryAxis, value = chart->valueAxis;
-    memset(chart, 0, sizeof *chart);
-    chart->categoryAxis.flags = category.flags;
-    chart->valueAxis.flags = value.flags;
-    InitChartAxis(&chart->categoryAxis);
-    InitChartAxis(&chart->valueAxis);
-}
-
-// Copies the plain fields of a series and duplicates its three texts; on
-// failure the copy owns nothing.
-static int CopyChartSeries(ChartSeries* copy, const ChartSeries* source)
-{
-    *copy = *source;
-    copy->name = copy->categories = copy->values = NULL;
-    if (DupString(&copy->name, source->name) && DupString(&copy->categories, source->categories) &&
-        DupString(&copy->values, source->values))
-        return 1;
-    FreeChartSeries(copy);
-    return 0;
-}
-
-int CopyChartRecord(ChartRecord* copy, const ChartRecord* source)
-{
-    *copy = *source;
-    copy->title = copy->categoryAxis.title = copy->valueAxis.title = NULL;
-    copy->series = NULL;
-    copy->seriesCount = 0;
-    copy->fontMap = NULL;
-    copy->fontMapCount = 0;
-    if (!DupString(&copy->title, source->title) ||
-        !DupString(&copy->categoryAxis.title, source->categoryAxis.title) ||
-        !DupString(&copy->valueAxis.title, source->valueAxis.title))
-        goto failed;
-    if (source->fontMapCount > 0 && source->fontMap) {
-        if (!AllocOrComplain(&copy->fontMap, (size_t)source->fontMapCount * sizeof(ChartFontMap))) goto failed;
-        memcpy(copy->fontMap, source->fontMap, (size_t)source->fontMapCount * sizeof(ChartFontMap));
-        copy->fontMapCount = source->fontMapCount;
-    }
-    if (source->seriesCount > 0 && source->series) {
-        if (!AllocZeroed(&copy->series, (size_t)source->seriesCount * sizeof(ChartSeries))) goto failed;
-        for (int i = 0; i < source->seriesCount; i++) {
-            if (!CopyChartSeries(&copy->series[i], &source->series[i])) goto failed;
-            copy->seriesCount = i + 1;
-        }
-    }
-    return 1;
-
-failed:
-    FreeChartRecord(copy);
-    return 0;
-}
 
 int FindChartSheet(const ChartRecord* chart)
 {
@@ -106,12 +48,6 @@ static void EvaluateSeriesText(const WCHAR* text, CellValue* out, EvalContext* c
 {
     if (text[0] == '=') text++;
     EvaluateExpression(text, 0, lstrlenW(text), out, context);
-}
-
-static void SetSeriesError(CellValue* value, int32_t error)
-{
-    value->error = error;
-    value->type = VAL_ERROR;
 }
 
 // The cells of one area as an array; 1, or 0 with an error value.
@@ -164,7 +100,11 @@ static int ReadSeriesAreaList(const MultiAreaRef* list, CellValue* value, EvalCo
     return 1;
 }
 
-int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
+// Evaluates a series text on `sheet` (the sheet of a reference without a
+// prefix; -1 for none); 1 with an array in *value when it gave a reference or
+// an array, else 0 with an error value. *format is the XF of the first cell, 15
+// when there is none. The caller frees *value.
+static int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* format)
 {
     *format = 15;
     EvalContext context = {sheet, 0, 0, 0};
@@ -185,7 +125,7 @@ int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* 
         if (list.sheet < 0) list.sheet = (int16_t)sheet;
         if (list.count > 0) *format = GetCellXfIndex(list.sheet, list.areas[0].firstRow, list.areas[0].firstColumn);
         ok = list.count > 0 && ReadSeriesAreaList(&list, value, &context);
-        if (list.count == 0) SetSeriesError(value, ERR_VALUE);
+        if (list.count == 0) InitErrorValue(value, ERR_VALUE);
         FreeCellValue(&result);
         break;
     }
@@ -194,7 +134,7 @@ int EvaluateSeriesRef(const WCHAR* text, int sheet, CellValue* value, uint16_t* 
         ok = 1;
         break;
     default:
-        SetSeriesError(value, result.type == VAL_ERROR ? result.error : ERR_VALUE);
+        InitErrorValue(value, (ErrorCode)(result.type == VAL_ERROR ? result.error : ERR_VALUE));
         FreeCellValue(&result);
         break;
     }

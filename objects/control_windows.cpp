@@ -5,6 +5,14 @@
 // coordinates (the main window's client area).
 #include "../objects/controls.h"
 #include "../resources/resource_ids.h"
+#include "../workbook/workbook.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/formulas.h"
+#include "../workbook/recalculation.h"
+#include "../workbook/services.h"
+#include "../workbook/screen_invalidation.h"
 
 PressedControlRecord PressedControl = {-1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
 ComboListRecord ComboList;

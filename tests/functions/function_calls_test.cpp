@@ -1,20 +1,23 @@
 // The function catalogue and its lookups, the macro-only gate, argument
 // conversion by letters, element-by-element calls and the number collector.
-#include "tests/workbook/formula_test_support.h"
+#include "functions/functions.h"
+#include "tests/common/cell_support.h"
 
 #include <set>
 #include <vector>
 
+namespace {
+
 class FunctionCallsTest : public FormulaTest {};
 
-static int IsCatalogueNameChar(wchar_t c)
+int IsCatalogueNameChar(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.';
 }
 
 // Walks a catalogue for the order the binary search needs, then finds every
 // row by its name in both lookup modes.
-static void CheckCatalogue(const FunctionEntry* rows, int count, int (*find)(const WCHAR*, int, int, CatalogueLookup))
+void CheckCatalogue(const FunctionEntry* rows, int count, int (*find)(const WCHAR*, int, int, CatalogueLookup))
 {
     for (int i = 0; i < count; i++) {
         const FunctionEntry& row = rows[i];
@@ -151,8 +154,8 @@ TEST_F(FunctionCallsTest, CallsTheConstantsAndGivesErrorsForMissingFunctions)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, Evaluated(c.text, Context()));
     }
-    // A row whose routine has not arrived yet (CALL comes with the macro
-    // library calls) gives #NAME?, not a crash.
+    // A row whose function this build does not have (CALL: there is no macro
+    // runner) gives #NAME?, not a crash.
     CellValue out = {};
     EvalContext context = Context();
     const wchar_t* call = L"CALL(\"nolibrary\",\"nothing\")";
@@ -163,9 +166,9 @@ TEST_F(FunctionCallsTest, CallsTheConstantsAndGivesErrorsForMissingFunctions)
 }
 
 // The arguments a recording routine received, described.
-static std::vector<std::wstring> Received;
+std::vector<std::wstring> Received;
 
-static void RecordArguments(CellValue* args, CellValue* result, EvalContext* context)
+void RecordArguments(CellValue* args, CellValue* result, EvalContext* context)
 {
     (void)context;
     Received.clear();
@@ -244,9 +247,9 @@ TEST_F(FunctionCallsTest, ConvertsArgumentsByTheirLetters)
 }
 
 // Adds the numbers of its first two slots.
-static int AddCalls;
+int AddCalls;
 
-static void AddTwo(CellValue* args, CellValue* result, EvalContext* context)
+void AddTwo(CellValue* args, CellValue* result, EvalContext* context)
 {
     (void)context;
     AddCalls++;
@@ -419,3 +422,5 @@ TEST_F(FunctionCallsTest, NotesAddInFunctionsOnce)
         EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
     }
 }
+
+}  // namespace

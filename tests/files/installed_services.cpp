@@ -1,0 +1,11 @@
+// The file code's tests compile and print formulas through the real catalogue,
+// with the token compiler's services installed.
+#include "files/files.h"
+#include "functions/functions.h"
+#include "tests/common/test_support.h"
+
+void InstallTestServices()
+{
+    InstallFunctionLibrary(&BuiltinFunctionLibrary);
+    InstallCompilerServices(&TokenCompilerServices);
+}

@@ -1,0 +1,272 @@
+// Formulas: the function catalogue's rows and lookups, formula syntax and the
+// checker, references and defined names, the evaluator, argument collection,
+// reference rewriting and the formula utilities the functions share.
+#pragma once
+
+#include "workbook.h"
+#include "values.h"
+#include "cells.h"
+
+// ---------------------------------------------------------------------------
+// The function catalogue
+// ---------------------------------------------------------------------------
+
+// Every catalogue routine: 30 converted argument slots owned by the caller (NULL
+// for an entry without letters), the result it must fill completely, the context.
+typedef void (*FunctionRoutine)(CellValue* args, CellValue* result, EvalContext* context);
+
+// The category of a catalogue row, kept as a signed byte in its flags. The two
+// macro categories are called only from a macro sheet while a macro runs.
+enum FunctionCategory : int8_t {
+    CATEGORY_UNLISTED = -1,             // listed in no category (GETPIVOTDATA)
+    CATEGORY_NONE = 0,                  // CALL
+    CATEGORY_FINANCIAL = 1,
+    CATEGORY_DATE_TIME = 2,
+    CATEGORY_MATH_TRIG = 3,             // math and trigonometry
+    CATEGORY_STATISTICAL = 4,
+    CATEGORY_LOOKUP_REFERENCE = 5,
+    CATEGORY_DATABASE = 6,
+    CATEGORY_TEXT = 7,
+    CATEGORY_LOGICAL = 8,
+    CATEGORY_INFORMATION = 9,
+    CATEGORY_ENGINEERING = 10,
+    CATEGORY_MACRO_CONTROL = 11,
+    CATEGORY_MACRO_COMMANDS = 12,
+};
+
+struct FunctionEntry {
+    const WCHAR* name;          // upper case; rows sorted by UTF-16 code units
+    const char* letters;        // one ArgumentType letter per argument
+    FunctionRoutine routine;
+    uint32_t flags;             // main: BIFF index (bit 15 command), FunctionCategory <<16, format <<24;
+                                // add-in: FunctionCategory
+    const WCHAR* description;   // argument list shown after "NAME("; NULL for none
+};
+
+struct ConstantEntry {
+    const WCHAR* literal;
+    FunctionRoutine routine;
+    int16_t code;               // BIFF index of TRUE/FALSE, or the negated BIFF error code
+};
+
+enum { CONSTANT_TABLE_SIZE = 9 };
+// The constants, sorted by UTF-16 code units of the literal.
+extern const ConstantEntry ConstantTable[CONSTANT_TABLE_SIZE];
+// Their routines, which the catalogue's TRUE, FALSE, NA and GETPIVOTDATA rows share.
+void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
+void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
+void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
+
+// Parts of a catalogue row's flags.
+inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
+inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
+{
+    return (FunctionCategory)(int8_t)((e->flags >> 16) & 0xFF);
+}
+inline int FunctionResultFormat(const FunctionEntry* e) { return (int)(int8_t)((e->flags >> 24) & 0xFF); }
+
+// How a catalogue name is looked up: as a call (the name directly followed by
+// "(" at the position) or as the whole text.
+enum CatalogueLookup { LOOKUP_WHOLE_TEXT = 0, LOOKUP_CALL = 1 };
+// Index of the main-catalogue row named at the position, or -1.
+int FindBuiltinFunction(const WCHAR* text, int position, int end, CatalogueLookup mode);
+// Index of the add-in row named at the position, or -1.
+int FindAddInFunction(const WCHAR* text, int position, int end, CatalogueLookup mode);
+// 0 when the name stands at the position (text folded to upper case); else the
+// difference of the first unequal characters, 1 when the text ends first.
+int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name);
+// Index of the constant (TRUE, FALSE, an error literal) that begins at the position, or -1.
+int FindErrorLiteral(const WCHAR* text, int position, int end);
+// Index of the defined name called at the position as a custom function (a
+// name on a macro sheet followed by "("), or -1.
+int FindMacroNameCall(const WCHAR* text, int position, int end);
+// Evaluates the call whose name starts at the position into out (overwritten).
+void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
+// Evaluates and converts the arguments of the call at the position, then runs
+// the routine; a NULL routine runs the custom function of defined name nameIndex.
+void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
+                       FunctionRoutine routine, const char* letters, int nameIndex);
+// A conversion applied in place to a value or to each element of an array.
+typedef void (*ValueConverter)(CellValue* value);
+// Adds the add-in row's name to the current workbook's add-in names unless it
+// is there (ignoring case); a failed growth leaves the list as it was.
+void NoteAddInFunctionUse(int row);
+
+// ---------------------------------------------------------------------------
+// Formula syntax, references and names, the expression evaluator
+// ---------------------------------------------------------------------------
+
+// The regional separators that take part in the syntax. Where a setting is
+// empty (never read), "," and "." stand in, so that no formula character is
+// ever the terminator.
+inline WCHAR FormulaListSeparator() { return LocaleSettings.listSeparator[0] ? LocaleSettings.listSeparator[0] : L','; }
+inline WCHAR FormulaDecimalSeparator()
+{
+    return LocaleSettings.decimalSeparator[0] ? LocaleSettings.decimalSeparator[0] : L'.';
+}
+inline WCHAR FormulaColumnSeparator()
+{
+    return LocaleSettings.thousandsSeparator[0] ? LocaleSettings.thousandsSeparator[0] : L',';
+}
+
+// Whether the regional list separator joins areas (inside parentheses) or ends
+// the expression (arguments, array elements, the top level).
+enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
+// Whether a + or - is a sign that begins an expression.
+enum OperatorKind { OPERATOR_BINARY = 0, OPERATOR_UNARY = 1 };
+
+// 1 when the character may be part of a name.
+int IsNameChar(WCHAR c);
+// 1 when the character is an operator character.
+int IsOperatorChar(WCHAR c);
+// Precedence of the operator character (higher binds tighter).
+int GetOperatorPrecedence(WCHAR c, OperatorKind kind);
+// The first position at or after `position` that is not a blank, at most end.
+int SkipBlanks(const WCHAR* text, int position, int end);
+// Where an operand that ends at `position` hands over: end when only blanks
+// follow, the next operator character after blanks, else `position` itself.
+int SkipBlanksToOperator(const WCHAR* text, int position, int end);
+// Position of the ")" that closes the "(" at `open`, or -1.
+int FindClosingParen(const WCHAR* text, int open, int end);
+// Nesting of parentheses, calls and array elements beyond which the checker
+// refuses a text, so that no text can exhaust the stack.
+enum { FORMULA_NESTING_LIMIT = 100 };
+// The position where the expression ends, or -1 when the text there is no
+// valid expression. The format hint (may be NULL) receives the result format
+// of the first function called while it still holds -1.
+int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint);
+// The position after the call or constant at start, or -1.
+int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
+// The position after the next operand (see SkipBlanksToOperator for what follows it).
+int SkipOperand(int sheet, const WCHAR* text, int start, int end);
+// The position after the number literal at start (without sign).
+int SkipNumberLiteral(const WCHAR* text, int start, int end);
+// SkipNumberLiteral that also sets *bad when a decimal separator or an
+// exponent mark has no digit after it (the position then stops before it).
+int ScanNumberLiteral(const WCHAR* text, int start, int end, int* bad);
+// The position after the next "(" and the blanks behind it (end when none).
+int SkipOpenParen(const WCHAR* text, int start, int end);
+// 1 when the upper-case keyword stands at the position (text folded to upper case).
+int MatchKeywordAt(const WCHAR* text, int position, int end, const WCHAR* keyword);
+// 0 for an empty span; otherwise 1 and, when out is given, the span as a
+// constant: a logical, an error, a number, or the text without surrounding quotes.
+int ClassifyConstant(const WCHAR* text, int start, int end, CellValue* out);
+
+// Absolute parts of a parsed reference (written with "$" in A1 notation).
+enum ReferenceFlag : uint32_t {
+    REF_LAST_COLUMN_ABSOLUTE = 1,
+    REF_LAST_ROW_ABSOLUTE = 2,
+    REF_FIRST_COLUMN_ABSOLUTE = 4,
+    REF_FIRST_ROW_ABSOLUTE = 8,
+};
+enum ReferenceNotation { REF_R1C1 = 0, REF_A1 = 1 };
+// Whether a "!" with no sheet name before it means the active sheet.
+enum BareSheetPrefix { BARE_PREFIX_REFUSED = 0, BARE_PREFIX_ACTIVE_SHEET = 1 };
+// The position where the reference at start ends, or -1; the sheet is -1 when
+// none is written. Flags receive ReferenceFlag bits.
+int ParseReference(const WCHAR* text, int start, int end, SheetRange* out, uint32_t* flags,
+                   ReferenceNotation notation);
+// The position after the column letters; column receives A = 0 ... (-1 for none).
+int ParseColumnLetters(const WCHAR* text, int start, int end, int* column);
+// The position after a sheet prefix and its blanks (or where the text begins
+// when there is none) with the sheet or -1; -1 for an empty text or a bad quoted prefix.
+int ParseSheetPrefix(const WCHAR* text, int start, int end, BareSheetPrefix bare, int* sheet);
+// Index of the first worksheet or macro sheet with that name (A-Z folded), or -1.
+int FindRefSheetByName(const WCHAR* name, int length);
+// The position after the defined name at start (sheet-level before
+// workbook-level for the sheet), or -1.
+int ParseDefinedNameRef(int sheet, const WCHAR* text, int start, int end, int16_t* nameIndex);
+// The first workbook-level and the first sheet-level defined name with that
+// name and a definition; each -1 when absent.
+void FindDefinedName(const WCHAR* name, int length, int sheet, int* workbookIndex, int* sheetIndex);
+// 1 when the whole text is a reference, or a defined name whose definition is
+// one; a reference without a sheet gets the default sheet. 0 otherwise.
+int ResolveRangeText(const WCHAR* text, SheetRange* out, ReferenceNotation notation, int defaultSheet);
+// 1 when a sheet name must be written in apostrophes in a formula.
+int NameNeedsQuotes(const WCHAR* sheetName);
+
+// Evaluator recursions (operands, parentheses, arguments, defined names)
+// beyond which evaluation gives #VALUE! instead of exhausting the stack; names
+// that refer to each other end here.
+enum { EVALUATION_DEPTH_LIMIT = 400 };
+// Evaluates the span into out (overwritten, whatever it held); the value may be
+// of any kind, areas and arrays included.
+void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+// EvaluateExpression narrowed to the one value a cell holds.
+void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+
+// Compiled forms of formulas, kept beside the text: a formula of cell
+// references on its own sheet, numbers, + - * / ^, signs and parentheses runs
+// from a small program instead of being read again.
+// Compiles the formula of a cell whose text has just been classified as a
+// formula and keeps the program, or notes that the text evaluator computes it.
+void CompileFormulaProgram(int sheet, Cell* cell);
+// Computes the cell from its kept program when the program still matches the
+// text, the regional separators and the names; 1 with the value in out, or 0
+// (out untouched, a stale program dropped) when the text must be evaluated.
+int RunFormulaProgram(int sheet, Cell* cell, CellValue* out);
+// Frees the program kept for the cell; its next evaluation compiles it again.
+void DropFormulaProgram(Cell* cell);
+// EvaluateExpression where a reference is required: anything but an area, a
+// list of areas or an error becomes #REF!.
+void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+
+// Rewriting the references of a formula text.
+enum FormulaRewriteMode { REWRITE_SHIFT = 1, REWRITE_COPY = 2, REWRITE_REANCHOR = 3, REWRITE_RULE_SHIFT = 4 };
+// Whether a reanchored reference without a sheet gets the formula's sheet written.
+enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
+// The text with its references moved by rows and columns (the text given when
+// nothing changed; otherwise a new text, the given one freed); NULL after the
+// out-of-memory box, with the given text untouched.
+WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
+                         int columns, RewriteQualify qualify);
+// A new copy of the text whose relative references are moved by row and
+// column; NULL after the out-of-memory box. The caller frees it.
+WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column);
+// Adds the distance to both corners of the range, in place, without checks.
+void OffsetRange(CellRange* range, int rows, int columns);
+// Rebuilds the precedents of every formula of the current workbook that uses
+// the defined name and marks it and its dependents dirty.
+void RefreshNameUsers(const WCHAR* name);
+// A list of doubles collected from function arguments; the options are set
+// by the caller before the first collection.
+struct NumberList {
+    int32_t numbersOnly;    // 1: only cell values that are numbers; 0: every cell value coerced
+    int32_t stopAtError;    // 1: the first error ends the collection
+    int32_t skipSubtotals;  // 1: skip cells whose text holds "SUBTOTAL(" (numbers only)
+    int32_t hiddenRows;     // 0 all rows, 1 skip hidden rows, 2 skip them when the sheet is filtered
+    double* values;         // owned by the caller
+    int32_t count;
+    int32_t capacity;
+    CellValue error;        // empty, or the error that stopped the collection
+};
+// Sorts the list ascending in place.
+void SortNumberList(NumberList* list);
+
+// Function calls: numbers of one argument into a list (see NumberList).
+void CollectNumbers(const CellValue* value, int sheet, NumberList* list);
+void AppendNumbers(const CellValue* value, int sheet, NumberList* list);
+// AppendNumbers for each present argument slot first..last; 1, or 0 with the
+// error that ended the collection in result and the list's numbers freed.
+int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, NumberList* list, CellValue* result);
+
+// ---------------------------------------------------------------------------
+// Formula utilities
+// ---------------------------------------------------------------------------
+
+enum WildcardCase { WILDCARD_IGNORE_CASE = 0, WILDCARD_CASE_SENSITIVE = 1 };
+// 1 when the whole text matches the pattern (* ? and ~ escapes).
+int WildcardMatch(const WCHAR* pattern, const WCHAR* text, WildcardCase sensitivity);
+// The serial `count` weekdays (Monday to Friday) away; count may be negative.
+int32_t AddWeekdays(int32_t serial, int32_t count);
+// 1 when both are NULL or both are equal unit for unit.
+int AreWideStringsEqual(const WCHAR* a, const WCHAR* b);
+// 1 when the worksheet is filtered in place or has an AutoFilter criterion in use.
+int SheetHasActiveFilter(int sheetIndex);
+// The largest row among the last cell, the last row record and the merged ranges.
+int LastUsedRow(int sheetIndex);
+// Lowers the range's last row to LastUsedRow; returns LastUsedRow.
+int ClampRangeToUsedRows(SheetRange* range);
+// The input text of the cell of the current workbook's sheet, or NULL when there is no cell.
+const WCHAR* GetCellTextOrNull(int sheetIndex, int row, int column);
+

@@ -1,0 +1,50 @@
+// The model's allocation routines (exhaustion is reported once, where it
+// happens), small text helpers, the message boxes and the test countdown.
+#pragma once
+
+#include "workbook.h"
+
+// Allocates into *slot; 1, or 0 after the out-of-memory box with *slot NULL.
+int AllocOrComplain(void* slot, size_t size);
+// Resizes the block in *slot (NULL allocates); 1, or 0 after the box with the old block kept.
+int ReallocOrComplain(void* slot, size_t size);
+// AllocOrComplain, then zero-fills the block.
+int AllocZeroed(void* slot, size_t size);
+// Frees the block in *slot, if any, and clears the slot.
+void FreeAndNull(void* slot);
+// Shows the "메모리 부족" box.
+void ShowOutOfMemory();
+// Copies source into *out (NULL gives NULL); 1, or 0 after the box with *out untouched.
+int DupString(WCHAR** out, const WCHAR* source);
+// Index of the first ch at or after start, or -1.
+int FindCharFrom(const WCHAR* text, WCHAR ch, int start);
+// Pointer behind the last backslash of the path (the path itself when none).
+const WCHAR* GetFileNamePart(const WCHAR* path);
+// Opens a UTF-16 path through the ANSI code page; INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileWide(const WCHAR* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                      DWORD disposition, DWORD flags, HANDLE templateFile);
+// -1, 1 or 0 (NaN compares equal) for two doubles, qsort style.
+int CompareDoubles(const void* a, const void* b);
+// The decimal text of value in a static buffer that the next call overwrites.
+const WCHAR* FormatUnsigned(uint16_t value);
+
+// Test support: the allocation after `after` more successful ones fails
+// (0 = never); and the number of heap blocks held through these helpers.
+void SetAllocationFailure(int after);
+long CountLiveBlocks();
+
+// ---------------------------------------------------------------------------
+// Message boxes
+// ---------------------------------------------------------------------------
+
+// Shows the string-table text `id` in a box owned by the main window with the
+// default caption; returns the button chosen.
+int ShowMessage(UINT id, UINT type);
+// As ShowMessage, with the text formatted by one %s argument.
+int ShowMessageArg(UINT id, UINT type, const WCHAR* arg);
+// A replacement for MessageBoxW that tests install to record and answer boxes.
+typedef int (*MessageBoxHandler)(const WCHAR* text, const WCHAR* caption, UINT type);
+extern MessageBoxHandler MessageBoxHook;
+// The text of a string-table entry in a static buffer (empty when absent).
+const WCHAR* LoadUiString(UINT id);
+

@@ -1,0 +1,76 @@
+// Recalculation: precedent lists, evaluating cells on demand, marking
+// dependents dirty, volatile refresh, screen invalidation of cells and objects,
+// and conditional-format evaluation.
+#pragma once
+
+#include "workbook.h"
+
+// Recalculation: reading cells computes dirty ones first.
+// Rebuilds the cell's precedents and volatility from its text and keeps the
+// dependents index in step; 1, or 0 after the out-of-memory box when the
+// precedent list could not grow.
+int ScanFormulaPrecedents(int sheet, Cell* cell);
+void EvaluateCell(int sheet, Cell* cell);
+Cell* FindCellAt(const SheetRange* address);
+// The value at the address (a deep copy the caller frees); empty when there is no cell.
+void GetCellValueAt(const SheetRange* address, CellValue* out);
+void GetCellValue(int sheet, Cell* cell, CellValue* out);
+enum MarkSelfFlag { DEPENDENTS_ONLY = 0, MARK_SELF = 1 };
+// Marks every cell that depends on the cell (directly or through others) dirty
+// and invalidates it on screen; the cell itself only with MARK_SELF. 1, or 0
+// after the out-of-memory box when a stack could not grow.
+int InvalidateDependents(int sheet, Cell* cell, MarkSelfFlag self);
+// The same for the dependents of every cell of the range (no screen invalidation).
+int InvalidateRangeDependents(const SheetRange* range);
+// Marks the active sheet's cells that call a volatile function or INFO dirty (after scrolling).
+void RefreshScrolledVolatileCells();
+// Marks the non-dirty cells of volatile kinds 1 and 3 of every worksheet dirty, with their dependents.
+void RefreshVolatileCells();
+// Cells of the range of the active sheet whose display text was valid fall back to value-valid.
+void InvalidateDisplayTexts(const CellRange* range);
+// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
+void MarkSheetCellsDirty(int sheet);
+// Marks every cell of every worksheet of the current workbook dirty and
+// invalidates the grid; the cells are computed again when painted or read.
+void RecalculateWorkbook();
+// Frees the stack blocks that recalculation keeps in the workbook between walks.
+void FreeSpareStacks(Workbook* book);
+
+// ---------------------------------------------------------------------------
+// The dependents index of a workbook: the worksheet formula cells filed under
+// the cells and ranges they read, derived from the precedent lists
+// ---------------------------------------------------------------------------
+
+// Frees the workbook's index; it is built again when dependents are next marked.
+void DropDependentsIndex(Workbook* book);
+// Files the cell of the current workbook under its precedents again after its
+// list or volatility changed (nothing while the index is not built); a
+// failure to grow the index drops it after the out-of-memory box.
+void IndexCellDependents(int sheet, Cell* cell);
+// Takes a cell that is about to be freed out of the index that holds it.
+void ForgetIndexedCell(Cell* cell);
+// Builds the current workbook's index when it is missing; 1, or 0 after the
+// out-of-memory box with no index.
+int BuildDependentsIndex();
+// Receives a worksheet formula cell found in the index and its sheet index.
+typedef void (*DependentVisitor)(void* context, Cell* cell, int sheet);
+// Calls visit for each precedent of an indexed cell that holds the cell at
+// (sheet, row, column), so a cell may come more than once, in no set order.
+void VisitCellDependents(int sheet, int row, int column, DependentVisitor visit, void* context);
+// The same for each precedent that overlaps the range (its sheet not -1).
+void VisitRangeDependents(const SheetRange* range, DependentVisitor visit, void* context);
+// Calls visit for every indexed cell of volatility 1 (which depends on every cell).
+void VisitVolatileCells(DependentVisitor visit, void* context);
+
+// ---------------------------------------------------------------------------
+// Conditional-format evaluation
+// ---------------------------------------------------------------------------
+
+// Equality for conditional formats: exact for numbers, A-Z folded for texts.
+int ConditionValuesEqual(const CellValue* a, const CellValue* b);
+// 1 when a > b, ranking empty < numbers < texts < logicals.
+int ConditionValueGreater(const CellValue* a, const CellValue* b);
+// The first condition that holds for the cell of the sheet, or NULL.
+const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);
+
+// ---------------------------------------------------------------------------

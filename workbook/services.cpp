@@ -1,0 +1,140 @@
+// The service tables through which the model reaches the layers above it,
+// their null services, and the model's share of the view's refreshes (the
+// metrics it measures with, the first visible sheet tab, the edit state).
+#include "workbook.h"
+#include "values.h"
+#include "workbooks.h"
+#include "services.h"
+
+MainChildWindowSet MainChildWindows;
+GridMetricsRecord GridMetrics;
+int32_t EditMode;
+int32_t RowScrollRangeStale;
+int32_t ColumnScrollRangeStale;
+
+static void ChangeNoWindow() {}
+static void EnableNoToolbarCommand(int, int) {}
+static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
+
+const ViewServiceTable NullViewServices = {
+    ChangeNoWindow,         // refreshFormulaBar
+    ChangeNoWindow,         // layoutMainWindow
+    ChangeNoWindow,         // showSheetTabs
+    EnableNoToolbarCommand, // enableToolbarCommand
+    ChangeNoWindow,         // endFormulaBarEdit
+    ChangeNoWindow,         // invalidateGridArea
+    ChangeNoWindow,         // showValidationPrompt
+    GetNoSheetAreaRect,     // getSheetAreaRect
+};
+ViewServiceTable ViewServices = NullViewServices;
+
+ViewServiceTable InstallViewServices(const ViewServiceTable* table)
+{
+    ViewServiceTable previous = ViewServices;
+    ViewServices = table ? *table : NullViewServices;
+    return previous;
+}
+
+static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
+static void RedrawNoObject(int) {}
+
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject};
+ObjectServiceTable ObjectServices = NullObjectServices;
+
+ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
+{
+    ObjectServiceTable previous = ObjectServices;
+    ObjectServices = table ? *table : NullObjectServices;
+    return previous;
+}
+
+static int ReferToNoName(int, const WCHAR*, const WCHAR*) { return 0; }
+
+const CompilerServiceTable NullCompilerServices = {ReferToNoName};
+CompilerServiceTable CompilerServices = NullCompilerServices;
+
+CompilerServiceTable InstallCompilerServices(const CompilerServiceTable* table)
+{
+    CompilerServiceTable previous = CompilerServices;
+    CompilerServices = table ? *table : NullCompilerServices;
+    return previous;
+}
+
+FunctionLibraryTable FunctionLibrary = {NULL, 0, NULL, 0};
+
+FunctionLibraryTable InstallFunctionLibrary(const FunctionLibraryTable* table)
+{
+    FunctionLibraryTable previous = FunctionLibrary;
+    FunctionLibrary = table ? *table : FunctionLibraryTable{NULL, 0, NULL, 0};
+    return previous;
+}
+
+// Runs no macro: a custom function gives #N/A.
+static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalContext*, const CellValue*)
+{
+    InitErrorValue(result, ERR_NA);
+    return 0;
+}
+static void RunNoActivationMacro(int) {}
+static void RunNoMacro(const WCHAR*, const EvalContext*, const CellValue*) {}
+
+const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro, RunNoMacro};
+MacroServiceTable MacroServices = NullMacroServices;
+
+MacroServiceTable InstallMacroServices(const MacroServiceTable* table)
+{
+    MacroServiceTable previous = MacroServices;
+    MacroServices = table ? *table : NullMacroServices;
+    return previous;
+}
+
+void UpdateGridMetrics()
+{
+    Sheet* sheet = ActiveSheet();
+    // A zoom outside the valid span counts as 100, so that the metrics stay usable.
+    int zoom = sheet && sheet->zoom >= 10 && sheet->zoom <= 400 ? sheet->zoom : 100;
+    if (GridMetrics.zoom == zoom) return;
+    HDC dc = GetDC(MainChildWindows.main);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    SIZE zero;
+    GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    GridMetrics.charWidth = MulDiv(zero.cx, zoom, 100);
+    GridMetrics.lineHeight = MulDiv(metrics.tmHeight, zoom, 100) + 1;
+    GridMetrics.pixelsPerInchX = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), zoom, 100);
+    GridMetrics.pixelsPerInchY = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), zoom, 100);
+    ReleaseDC(MainChildWindows.main, dc);
+    GridMetrics.zoom = zoom;
+}
+
+void LayoutMainWindow()
+{
+    UpdateGridMetrics();
+    ViewServices.layoutMainWindow();
+}
+
+void ScrollSheetTabsToActive()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    if (book->activeSheet < book->firstVisibleTab) book->firstVisibleTab = (int16_t)book->activeSheet;
+    // A first tab that is hidden moves back to the nearest visible one before it.
+    while (book->firstVisibleTab > 0 && book->sheets[book->firstVisibleTab] &&
+           book->sheets[book->firstVisibleTab]->visibility != 0) {
+        book->firstVisibleTab--;
+    }
+    ViewServices.showSheetTabs();
+}
+
+void EndFormulaBarEdit()
+{
+    EditMode = 0;
+    ViewServices.endFormulaBarEdit();
+}
+
+void RefreshAfterBookSwitch()
+{
+    LayoutMainWindow();
+    RefreshFormulaBar();
+    RunActivationMacro(0);
+}

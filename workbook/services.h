@@ -1,0 +1,183 @@
+// What the model asks of the layers above it: the view, the drawing code, the
+// formula compiler, the function library and the macro runner. Each is a
+// table of function pointers that its layer installs at start-up; until then
+// the table holds null services that do nothing (each entry says what it does
+// without its layer), so the model runs and is tested on its own.
+#pragma once
+
+#include "workbook.h"
+#include "formulas.h"
+
+// ---------------------------------------------------------------------------
+// The view
+// ---------------------------------------------------------------------------
+
+// The main window and the children the model talks to; the view fills them in
+// when it creates its windows, and each is NULL while absent.
+struct MainChildWindowSet {
+    HWND main;          // owner of every message box; its default font measures text
+    HWND formulaBar;    // the formula-bar edit control
+    HWND toolbar;
+    HWND rebar;         // holds the toolbar and formula-bar bands; the sheet area starts below it
+};
+extern MainChildWindowSet MainChildWindows;
+
+enum { CMD_SAVE = 113, CMD_UNDO = 130 };
+
+// Zoom-dependent metrics of the view, for the zoom they were computed at. The
+// model reads them; UpdateGridMetrics and the view's layout set them.
+struct GridMetricsRecord {
+    int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded
+    int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
+    int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
+    int32_t pixelsPerInchY;
+    int32_t zoom;               // percent the values above belong to; 0 = not computed yet
+    int32_t cellAreaLeft;       // pixel edges of the main window's cell area; 0 without a window
+    int32_t cellAreaTop;
+    int32_t cellAreaRight;
+    int32_t cellAreaBottom;
+    RECT cellArea;              // the same edges as one rectangle
+    int32_t gridAreaBottom;     // pixel bottom of the grid area, kept by the view's layout
+    int32_t clientAreaBottom;   // pixel bottom of the client area above the status bar
+};
+extern GridMetricsRecord GridMetrics;
+// Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
+// one) when they were made for another zoom; measures the main window's default
+// font, or the screen's while there is no window.
+void UpdateGridMetrics();
+
+// View state that undo, pasting and shifting read and set.
+extern int32_t EditMode;                // nonzero while the formula bar is edited
+extern int32_t RowScrollRangeStale;     // the used rows of the active sheet changed
+extern int32_t ColumnScrollRangeStale;  // the used columns changed
+
+// The window side of the view's refreshes. The null services change no window.
+struct ViewServiceTable {
+    void (*refreshFormulaBar)();        // shows the active cell's text in the formula bar again
+    void (*layoutMainWindow)();         // lays out the panes and scroll bars for the active sheet
+    void (*showSheetTabs)();            // repaints the sheet tabs from the first visible one
+    void (*enableToolbarCommand)(int command, int enable);
+    void (*endFormulaBarEdit)();        // leaves the formula bar and gives the main window the focus
+    void (*invalidateGridArea)();       // repaints the cell area of the main window
+    void (*showValidationPrompt)();     // brings the list arrow and input prompt in line with the active cell
+    void (*getSheetAreaRect)(RECT* out);  // the client rectangle below the rebar; empty without a window
+};
+extern ViewServiceTable ViewServices;
+// The table of null services, which InstallViewServices(NULL) puts back.
+extern const ViewServiceTable NullViewServices;
+// Installs the view's table (NULL: the null services); returns the one it replaces.
+ViewServiceTable InstallViewServices(const ViewServiceTable* table);
+
+inline void RefreshFormulaBar() { ViewServices.refreshFormulaBar(); }
+inline void EnableToolbarCommand(int command, int enable) { ViewServices.enableToolbarCommand(command, enable); }
+inline void InvalidateGridArea() { ViewServices.invalidateGridArea(); }
+inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
+inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
+// Updates the metrics the model measures with, then has the view lay out the window.
+void LayoutMainWindow();
+// Moves the current workbook's first visible tab back to the active sheet when it
+// lies beyond it (and off hidden sheets), then has the view show the tabs.
+void ScrollSheetTabsToActive();
+// Ends any editing in the formula bar (EditMode 0) and tells the view.
+void EndFormulaBarEdit();
+// The refreshes after another workbook became current: layout, formula bar and
+// the activation macro.
+void RefreshAfterBookSwitch();
+
+// ---------------------------------------------------------------------------
+// The drawing code
+// ---------------------------------------------------------------------------
+
+// What the model asks of objects and form controls. The null services touch nothing.
+struct ObjectServiceTable {
+    // Controls linked into the range take the value (NULL: the range's cells' own).
+    void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
+    // Invalidates the object of the active sheet in every pane, with a margin.
+    void (*redrawObject)(int index);
+};
+extern ObjectServiceTable ObjectServices;
+extern const ObjectServiceTable NullObjectServices;
+ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table);
+
+inline void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
+{
+    ObjectServices.updateLinkedControls(range, value);
+}
+
+// ---------------------------------------------------------------------------
+// The formula compiler
+// ---------------------------------------------------------------------------
+
+// What the model asks of the token compiler of the file code.
+struct CompilerServiceTable {
+    // 1 when the formula of a cell of the sheet refers to a defined name of that
+    // name (A-Z folded); else 0. Without the compiler: 0 for every formula.
+    int (*formulaReferencesName)(int sheet, const WCHAR* text, const WCHAR* name);
+};
+extern CompilerServiceTable CompilerServices;
+extern const CompilerServiceTable NullCompilerServices;
+CompilerServiceTable InstallCompilerServices(const CompilerServiceTable* table);
+
+inline int FormulaReferencesName(int sheet, const WCHAR* text, const WCHAR* name)
+{
+    return CompilerServices.formulaReferencesName(sheet, text, name);
+}
+
+// ---------------------------------------------------------------------------
+// The function library
+// ---------------------------------------------------------------------------
+
+struct FunctionEntry;
+// The catalogue the interpreter looks function names up in. The null library
+// has no rows: every function name is unknown (#NAME?).
+struct FunctionLibraryTable {
+    const FunctionEntry* functions;     // sorted by UTF-16 code units of the name
+    int32_t functionCount;
+    const FunctionEntry* addIns;        // sorted likewise
+    int32_t addInCount;
+};
+extern FunctionLibraryTable FunctionLibrary;
+FunctionLibraryTable InstallFunctionLibrary(const FunctionLibraryTable* table);
+
+// ---------------------------------------------------------------------------
+// The macro runner
+// ---------------------------------------------------------------------------
+
+// The macro call stack: frames are renumbered when sheets come and go.
+struct MacroFrame {
+    int32_t sheet;      // macro sheet being run
+    uint16_t row;
+    uint8_t column;
+    uint8_t jumpFlag;
+};
+struct MacroStackRecord {
+    uint16_t depth;     // 0 when no macro runs
+    MacroFrame* frames; // owned, the last the running one
+    int32_t capacity;
+};
+extern MacroStackRecord MacroStack;
+
+// What the model asks of the macro runner. This build has no macro runner, so
+// the null services are the ones in use: they run no macro.
+struct MacroServiceTable {
+    // Runs the custom function of defined name nameIndex with the argument slots
+    // (owned by the caller) and the caller reference; the result is #N/A unless
+    // the macro returns a value. 0 when the name is no macro. Null: #N/A and 0.
+    int (*runDefinedNameMacro)(CellValue* args, int count, CellValue* result, int nameIndex, EvalContext* context,
+                               const CellValue* caller);
+    // Runs the activate (0) or deactivate (1) macro of the active sheet or workbook. Null: nothing.
+    void (*runActivationMacro)(int which);
+    // Runs the macro the reference text names in the context, with the caller
+    // value (a control's number as text). Null: nothing.
+    void (*runMacro)(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
+};
+extern MacroServiceTable MacroServices;
+extern const MacroServiceTable NullMacroServices;
+MacroServiceTable InstallMacroServices(const MacroServiceTable* table);
+
+inline int RunDefinedNameMacro(CellValue* args, int count, CellValue* result, int nameIndex, EvalContext* context,
+                               const CellValue* caller)
+{
+    return MacroServices.runDefinedNameMacro(args, count, result, nameIndex, context, caller);
+}
+inline void RunActivationMacro(int which) { MacroServices.runActivationMacro(which); }

@@ -1,0 +1,61 @@
+// The open workbooks and their sheets: the current workbook and active sheet,
+// creating and releasing workbooks, inserting, finding and releasing sheets.
+#pragma once
+
+#include "workbook.h"
+
+// The current workbook, or NULL when none is open.
+Workbook* CurrentWorkbook();
+// The active sheet of the current workbook, or NULL.
+Sheet* ActiveSheet();
+
+// Appends a workbook with the defaults and makes it current; 1, or 0 after
+// the out-of-memory box with the previous workbook current again.
+int CreateWorkbook(const WCHAR* path);
+// Releases everything the current workbook owns, its undo records and any
+// clipboard block taken from it; the record stays in OpenWorkbooks.
+void FreeWorkbook();
+// Inserts a sheet at the position and makes it active; 1, or 0 after the
+// message (out of memory or sheet limit) with the workbook unchanged.
+int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
+// Resets the active sheet of the current workbook for the kind.
+void InitSheet(int kind, int visibility);
+// Index of the first sheet with the name (A-Z folded), or -1.
+int FindSheetByName(const WCHAR* name);
+// Repairs the precedents of formula cells after a sheet was inserted or deleted at the index.
+void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
+// 1 when the pattern occurs in the text, A-Z folded; else 0.
+int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
+// Releases one sheet of the current workbook; its slot becomes NULL.
+void FreeSheet(int index);
+
+// Release routines of the ownership tree; each tolerates NULL and empty parts.
+void FreeAutoFilter(Sheet* sheet);
+void FreeSheetObjects(Sheet* sheet);
+void FreeObjectParts(DrawingObject* object);
+void DeleteDrawingObject(Sheet* sheet, int index);
+void FreeCells(SortedVector* cells);
+void FreeCell(Cell* cell);
+void FreeColumnInfos(SortedVector* columns);
+void FreeRowInfos(SortedVector* rows);
+void FreeArrayFormulas(GridBody* grid);
+void FreeValidationRules(GridBody* grid);
+void FreeValidationRule(ValidationRule* rule);
+void FreeMergedRanges(GridBody* grid);
+void FreeHyperlinks(GridBody* grid);
+void FreeConditionalFormats(GridBody* grid);
+void FreeConditionalFormat(ConditionalFormat* format);
+void FreeChartRecord(ChartRecord* chart);
+void FreeChartSeries(ChartSeries* series);
+void FreeDefinedName(DefinedName* name);
+// Deletes a font, pen or brush handle when it is not NULL, and clears it.
+void DeleteGdiObject(HGDIOBJ* handle);
+
+// The default 64-colour palette of a new workbook.
+extern const COLORREF DefaultPalette[64];
+
+// Makes the open workbook current (activation macros and refreshes included).
+void SwitchWorkbook(int index);
+// Makes the sheet of the current workbook the active one, running the
+// deactivate and activate macros when it changes, and refreshes the view.
+void ActivateSheet(int sheet);
