@@ -5,9 +5,9 @@
 //   recalc_benchmark.exe --sizes N,...   the same at the sizes given
 //   recalc_benchmark.exe --peer N CSV    compare-peers' in-process workloads on the N-cell chain in CSV
 //   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
-// The chain of N cells runs along rows of 16 cells (A1 to P1, then A2 to P2,
-// ..., so that a million cells fit the sheet's 65,536 rows): A1 holds 1 and
-// every other cell adds 1 to the cell before it.
+// The chain of N cells runs down column A and on through the next columns
+// (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
+// before it. Cells are entered in the sheet's reading order, row by row.
 #include "../files/files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"
@@ -23,7 +23,7 @@
 #include <string.h>
 #include <wchar.h>
 
-enum { CHAIN_COLUMNS = 16, FAN_OUT_READERS = 20000, REPEATS = 5 };
+enum { SHEET_ROWS = 65536, FAN_OUT_READERS = 20000, REPEATS = 5 };
 
 static double Seconds()
 {
@@ -62,7 +62,7 @@ static double Median(double* times, int count)
 // The A1 name of the i-th cell of a chain.
 static void ChainCellName(int i, wchar_t* out, int capacity)
 {
-    swprintf(out, capacity, L"%lc%d", (wchar_t)(L'A' + i % CHAIN_COLUMNS), i / CHAIN_COLUMNS + 1);
+    swprintf(out, capacity, L"%lc%d", (wchar_t)(L'A' + i / SHEET_ROWS), i % SHEET_ROWS + 1);
 }
 
 // The text of the i-th cell: a chain reading one cell, or two (their mean).
@@ -85,14 +85,14 @@ static void Enter(int i, const wchar_t* text, CellDependentsFlag dependents)
 {
     WCHAR* copy = NULL;
     if (DupString(&copy, text))
-        SetCellText(0, i / CHAIN_COLUMNS, i % CHAIN_COLUMNS, copy, 15, dependents, CELL_NO_AUTOFIT);
+        SetCellText(0, i % SHEET_ROWS, i / SHEET_ROWS, copy, 15, dependents, CELL_NO_AUTOFIT);
 }
 
 // Reads a cell, computing it and whatever it depends on.
 static double Read(int i)
 {
-    uint16_t row = (uint16_t)(i / CHAIN_COLUMNS);
-    uint8_t column = (uint8_t)(i % CHAIN_COLUMNS);
+    uint16_t row = (uint16_t)(i % SHEET_ROWS);
+    uint8_t column = (uint8_t)(i / SHEET_ROWS);
     SheetRange address = {0, {row, column, row, column}};
     CellValue value;
     GetCellValueAt(&address, &value);
@@ -115,10 +115,13 @@ static void CloseWorkbook()
 // Enters a chain as typing would, each entry marking its dependents.
 static void BuildChain(int length, int reads)
 {
-    for (int i = 0; i < length; i++) {
-        wchar_t text[48];
-        ChainCellText(i, reads, text, 48);
-        Enter(i, text, CELL_MARK_DEPENDENTS);
+    int rows = length < SHEET_ROWS ? length : SHEET_ROWS;
+    for (int row = 0; row < rows; row++) {
+        for (int i = row; i < length; i += SHEET_ROWS) {
+            wchar_t text[48];
+            ChainCellText(i, reads, text, 48);
+            Enter(i, text, CELL_MARK_DEPENDENTS);
+        }
     }
 }
 
@@ -164,11 +167,14 @@ static int WriteChainCsv(const char* path, int length)
 {
     FILE* file = fopen(path, "wb");
     if (!file) return 0;
-    for (int i = 0; i < length; i++) {
-        wchar_t text[48];
-        ChainCellText(i, 1, text, 48);
-        int last = i % CHAIN_COLUMNS == CHAIN_COLUMNS - 1 || i == length - 1;
-        fprintf(file, "%ls%s", text, last ? "\r\n" : ",");
+    int rows = length < SHEET_ROWS ? length : SHEET_ROWS;
+    for (int row = 0; row < rows; row++) {
+        for (int i = row; i < length; i += SHEET_ROWS) {
+            wchar_t text[48];
+            ChainCellText(i, 1, text, 48);
+            fprintf(file, "%s%ls", i == row ? "" : ",", text);
+        }
+        fputs("\r\n", file);
     }
     fclose(file);
     return 1;
@@ -217,7 +223,7 @@ static void FanOut()
     for (int k = 0; k < REPEATS; k++) {
         double start = Seconds();
         Enter(0, k % 2 ? L"1" : L"2", CELL_MARK_DEPENDENTS);
-        for (int r = 0; r < FAN_OUT_READERS; r++) Read(r * CHAIN_COLUMNS + 1);
+        for (int r = 0; r < FAN_OUT_READERS; r++) Read(SHEET_ROWS + r);
         times[k] = Seconds() - start;
     }
     Report("fan-out: change one cell, read readers", FAN_OUT_READERS, Median(times, REPEATS));

@@ -94,12 +94,15 @@ static uint32_t CellKey(const void* record)
     return CellKeyOf(cell->row, cell->column);
 }
 
-// Where the last search of a cell vector ended. Searches come in runs over
-// neighbouring cells (a chain, a column, a row being drawn), so the next one
-// gallops out from there: its cost grows with the log of the distance.
+// Where the last search of a cell vector ended, and how far it was from the
+// one before. Searches come in runs over neighbouring cells (a chain, a row
+// being drawn) or a column's cells, a row's width apart: the next search looks
+// one step on first, then gallops out, at a cost growing with the log of the
+// distance. The hint is only ever a guess, checked against the keys.
 static struct {
     const SortedVector* vector;
     int32_t index;
+    int32_t step;       // the last search's index less the one before it
 } CellSearchHint;
 
 int FindCell(const SortedVector* cells, int row, int column, int* index)
@@ -113,6 +116,17 @@ int FindCell(const SortedVector* cells, int row, int column, int* index)
     // The answer lies in [low, high]: the first cell at or after the key.
     int low = 0, high = count - 1;
     int hint = CellSearchHint.vector == cells ? CellSearchHint.index : -1;
+    // The same step again, or back: a walk down a column, or one that goes
+    // to and fro between two rows.
+    for (int direction = 1; hint >= 0 && direction >= -1; direction -= 2) {
+        int stepped = hint + direction * CellSearchHint.step;
+        if (stepped >= 0 && stepped < count && CellKey(cells->items[stepped]) == key) {
+            CellSearchHint.index = stepped;
+            CellSearchHint.step = stepped - hint;
+            *index = stepped;
+            return 1;
+        }
+    }
     if (hint >= 0 && hint < count) {
         if (CellKey(cells->items[hint]) < key) {
             int step = 1;
@@ -137,6 +151,7 @@ int FindCell(const SortedVector* cells, int row, int column, int* index)
         if (CellKey(cells->items[middle]) < key) low = middle + 1;
         else high = middle;
     }
+    CellSearchHint.step = hint >= 0 ? low - hint : 0;
     CellSearchHint.vector = cells;
     CellSearchHint.index = low;
     *index = low;

@@ -392,6 +392,19 @@ static void RedrawListControlsOver(int sheetIndex, const CellRange* range)
     }
 }
 
+// 1 when the active worksheet has a list box or drop-down with an input range,
+// which a marking walk may have to redraw.
+static int ActiveSheetHasListControls()
+{
+    Sheet* active = ActiveSheet();
+    if (!active || active->kind != SK_WORKSHEET) return 0;
+    for (int i = 0; i < active->grid.objectCount; i++) {
+        const DrawingObject* object = &active->grid.objects[i];
+        if ((object->type == OT_LIST_BOX || object->type == OT_DROP_DOWN) && object->inputRange) return 1;
+    }
+    return 0;
+}
+
 // A cell found to depend on the one a marking walk stands on.
 struct MarkCandidate {
     uint64_t order;     // sheet, row and column in one key: where a scan of the sheets meets the cell
@@ -425,6 +438,7 @@ struct MarkWalk {
     int32_t volatileCount;
     const Cell* unmarkedStart;  // the changed cell when it is not to be marked: it counts as visited
     int32_t spill;              // 1: marked cells are invalidated on screen
+    int32_t listControls;       // 1: the active worksheet has list controls to redraw
     int32_t failed;             // an allocation failed (the box has been shown)
 };
 
@@ -564,12 +578,13 @@ static void MarkEveryFormulaCell(const MarkWalk* walk)
 // out-of-memory box, every formula cell then being marked.
 static int RunMarkWalk(MarkWalk* walk, const SheetRange* root, int single)
 {
+    walk->listControls = ActiveSheetHasListControls();
     if (BuildDependentsIndex() && CollectVolatiles(walk) && PushMarkFrame(walk, root, single)) {
         while (walk->frames.count > 0) {
             MarkFrame* top = (MarkFrame*)TopEntry(&walk->frames);
             MarkCandidate* found = NextDependent(walk, top);
             if (!found) {
-                RedrawListControlsOver(top->range.sheet, &top->range.range);
+                if (walk->listControls) RedrawListControlsOver(top->range.sheet, &top->range.range);
                 walk->candidates.count = top->begin;
                 walk->frames.count--;
                 continue;
