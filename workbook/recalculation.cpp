@@ -95,9 +95,8 @@ void FreeSpareStacks(Workbook* book)
     }
 }
 
-static Sheet* SheetAt(int index)
+static Sheet* SheetAt(const Workbook* book, int index)
 {
-    Workbook* book = CurrentWorkbook();
     if (!book || index < 0 || index >= book->sheetCount) return NULL;
     return book->sheets[index];
 }
@@ -163,7 +162,7 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
     FreeCellValue(&cell->value);
     const WCHAR* text = cell->inputText;
     Workbook* book = CurrentWorkbook();
-    Sheet* sheet = book && sheetIndex >= 0 && sheetIndex < book->sheetCount ? book->sheets[sheetIndex] : NULL;
+    Sheet* sheet = SheetAt(book, sheetIndex);
     int inArray = sheet && CellInArrayFormula(sheet, cell);
     CellValue result;
     if (cell->programState == PROGRAM_KEPT && !inArray && !CellFormatIsText(book, cell) &&
@@ -288,6 +287,7 @@ static int IsSingleCellRange(const CellRange* range)
 
 void EvaluateCell(int sheetIndex, Cell* start)
 {
+    Workbook* book = CurrentWorkbook();
     EntryStack frames = StartEntryStack(sizeof(EvaluationFrame), SPARE_EVALUATION_FRAMES);
     WalkedRanges walked = {NULL, 0, 0};
     EvaluationFrame first = {sheetIndex, start, 0, -1};
@@ -305,7 +305,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
         while (top->precedent < cell->precedentCount && !next) {
             SheetRange area = cell->precedents[top->precedent];
             if (area.sheet < 0) area.sheet = (int16_t)top->sheet;
-            Sheet* sheet = SheetAt(area.sheet);
+            Sheet* sheet = SheetAt(book, area.sheet);
             int skip = !sheet || sheet->kind != SK_WORKSHEET;
             // A range walked before holds no dirty cell any more: every one it
             // held was computed then. A single cell is looked at directly.
@@ -593,6 +593,14 @@ static int RunMarkWalk(MarkWalk* walk, const SheetRange* root, int single)
             int sheet = found->sheet;
             cell->state = CS_DIRTY;
             if (walk->spill) InvalidateSpill(sheet, cell);
+            // A frame whose last dependent this is, with no volatile cell to
+            // come and nothing to redraw when it ends, would only end after
+            // this dependent's walk: it ends now, so a chain keeps one frame.
+            if (found == (MarkCandidate*)walk->candidates.items + top->end - 1 && !walk->volatileCount &&
+                !walk->listControls) {
+                walk->candidates.count = top->begin;
+                walk->frames.count--;
+            }
             SheetRange here = {(int16_t)sheet, {cell->row, cell->column, cell->row, cell->column}};
             if (!PushMarkFrame(walk, &here, 1)) break;
         }

@@ -161,6 +161,7 @@ enum { AREA_ROWS = 10, AREA_COLUMNS = 5, FAR_ROWS = 600 };
 class DependentsIndexTest : public BlockTest {
 protected:
     std::mt19937 random;
+    int volatileCells = 1;  // 0: no formula the random entries make is volatile
 
     int Pick(int count) { return (int)(random() % (unsigned)count); }
 
@@ -182,7 +183,10 @@ protected:
     {
         std::vector<int> sheets = WorksheetIndexes();
         std::wstring other = SheetPrefix(sheets[Pick((int)sheets.size())]);
-        switch (Pick(20)) {
+        int choice = Pick(20);
+        // Without volatile cells a walk ends frames early: some workbooks have none.
+        if (!volatileCells && (choice == 14 || choice == 15)) choice = 2;
+        switch (choice) {
         case 0: return std::to_wstring(Pick(100));
         case 1: return L"word";
         case 2:
@@ -297,7 +301,7 @@ protected:
         Workbook* book = CurrentWorkbook();
         DefinedName* name = &book->names[Pick(book->nameCount)];
         std::vector<int> sheets = WorksheetIndexes();
-        std::wstring definition = Pick(3) ? L"=" + SheetPrefix(sheets[Pick((int)sheets.size())]) + L"$" +
+        std::wstring definition = Pick(3) || !volatileCells ? L"=" + SheetPrefix(sheets[Pick((int)sheets.size())]) + L"$" +
                                                 std::wstring(1, (wchar_t)(L'A' + Pick(AREA_COLUMNS))) + L"$" +
                                                 std::to_wstring(1 + Pick(AREA_ROWS))
                                           : std::wstring(L"=1+2");
@@ -408,6 +412,7 @@ TEST_F(DependentsIndexTest, MarkingMatchesAScanOfEveryCellThroughEveryChange)
         ResetModelState();
         FormulaTest::SetUp();
         random.seed(seed);
+        volatileCells = seed % 3 != 0;
         FillRandomWorkbook();
         for (int step = 0; step < 40; step++) {
             SCOPED_TRACE(step);
