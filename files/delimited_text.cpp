@@ -12,6 +12,9 @@
 #include "../workbook/formulas.h"
 #include "../workbook/recalculation.h"
 
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -92,8 +95,9 @@ static void StepFileBack(HANDLE file)
 }
 
 // Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
-// lone LF gives CR outside quotes; 1, or 0 at the end of the file. The file is
-// read through TextInput, so it is read only this way.
+// lone LF gives CR outside quotes, a NUL or bytes that form no character "?";
+// 1, or 0 at the end of the file. The file is read through TextInput, so it
+// is read only this way.
 static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 {
     uint8_t bytes[2];
@@ -125,7 +129,8 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
         *out = UnreadableChar;
         return 1;
     }
-    *out = MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
+    // A NUL would end the text it is stored in and lose the rest of the field.
+    *out = bytes[0] && MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
     return 1;
 }
 
@@ -350,12 +355,13 @@ struct TextOutput {
     HANDLE file;
     HDC dc;         // the surface display texts are measured on, got once per write
     DWORD used;
+    int failed;         // a write to the file failed
     uint8_t bytes[TEXT_OUTPUT_CAPACITY];
 };
 
 static void FlushTextOutput(TextOutput* output)
 {
-    if (output->used) WriteFileBytes(output->file, output->bytes, output->used);
+    if (output->used && !WriteFileBytes(output->file, output->bytes, output->used)) output->failed = 1;
     output->used = 0;
 }
 
@@ -380,19 +386,160 @@ static int TextNeedsQuotes(const WCHAR* text, WCHAR separator)
     return 0;
 }
 
+// Characters of the longest text a number is written as, terminator included.
+enum { NUMBER_FIELD_CAPACITY = RENDERED_NUMBER_CAPACITY };
+// How far the search for a 17-digit text that reads back runs from the
+// correctly rounded one, in units of its last digit (the digit-by-digit
+// reading of numbers is a few units in the last place off), and the most
+// zeros written after the decimal separator before an exponent is used.
+enum { NUMBER_TEXT_NEIGHBOURS = 48, NUMBER_TEXT_ZEROS = 20 };
+
+// 1 when the field reads back as exactly the number: it needs no quotes (a
+// quoted number comes back as text) and the reader takes it for that number.
+static int NumberFieldReadsBack(int sheet, const WCHAR* text, double value, WCHAR separator)
+{
+    double number = 0;
+    return !TextNeedsQuotes(text, separator) &&
+           ClassifyInput(sheet, text, &number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER && number == value;
+}
+
+// 1 when the code shows a date or a time: a y, m, d, h or s outside quotes and groups.
+static int CodeShowsDateOrTime(const WCHAR* code)
+{
+    int length = code ? (int)wcslen(code) : 0;
+    for (int i = 0; i < length;) {
+        int next = SkipFormatCodeUnit(code, i, length);
+        WCHAR c = FoldToLower(code[i]);
+        if (c == L'[') {
+            while (next < length && code[next] != L']') next++;
+            next = next < length ? next + 1 : length;
+        } else if (next == i + 1 && (c == L'y' || c == L'm' || c == L'd' || c == L'h' || c == L's')) {
+            return 1;
+        }
+        i = next;
+    }
+    return 0;
+}
+
+// The 17 significant digits of |value| as an integer (10^16 to 10^17 - 1),
+// correctly rounded, and the decimal exponent of the first of them.
+static void ReadSignificantDigits(double value, int64_t* digits, int* exponent)
+{
+    char text[40];
+    snprintf(text, sizeof text, "%.16e", fabs(value));
+    int64_t m = 0;
+    const char* p = text;
+    for (; *p && *p != 'e'; p++)
+        if (*p >= '0' && *p <= '9') m = m * 10 + (*p - '0');
+    *digits = m;
+    *exponent = *p ? atoi(p + 1) : 0;
+}
+
+// Writes 17 digits with the decimal separator after `whole` of them (zeros
+// added before or after as needed), then the exponent when it is not 0.
+static void WriteNumberText(int negative, int64_t digits, int whole, int exponent, WCHAR* out)
+{
+    WCHAR figures[17];
+    for (int i = 16; i >= 0; i--, digits /= 10) figures[i] = (WCHAR)(L'0' + digits % 10);
+    int n = 0;
+    if (negative) out[n++] = L'-';
+    if (whole <= 0) {
+        out[n++] = L'0';
+        out[n++] = FormulaDecimalSeparator();
+        for (int i = whole; i < 0; i++) out[n++] = L'0';
+        for (int i = 0; i < 17; i++) out[n++] = figures[i];
+    } else {
+        for (int i = 0; i < 17 || i < whole; i++) {
+            if (i == whole) out[n++] = FormulaDecimalSeparator();
+            out[n++] = i < 17 ? figures[i] : L'0';
+        }
+    }
+    if (exponent) n += swprintf(out + n, 8, L"E%c%03d", exponent < 0 ? L'-' : L'+', exponent < 0 ? -exponent : exponent);
+    out[n] = 0;
+}
+
+// A General text of the number that reads back as it: 15, 16 or 17 significant
+// digits; else 17 digits laid out with the decimal separator moved (the
+// exponent following it), their last digit moved a little. The reading of a
+// number is digit by digit, so some numbers have no correctly rounded text
+// that reads back, but a neighbour in one of these layouts does. The 17-digit
+// text when none reads back.
+static void FindGeneralNumberText(int sheet, double value, WCHAR separator, WCHAR* out)
+{
+    for (int digits = 15; digits <= 17; digits++) {
+        wcscpy(out, NumberToText(value, digits));
+        if (NumberFieldReadsBack(sheet, out, value, separator)) return;
+    }
+    int64_t digits;
+    int exponent;
+    ReadSignificantDigits(value, &digits, &exponent);
+    // Without an exponent first (when the number is not too far from 1), then
+    // the decimal separator after the first digit and up to three places either way.
+    static const int PointShifts[] = {0, -1, 1, -2, 2, -3, 3};
+    int shifts[8], shiftCount = 0;
+    if (exponent >= -NUMBER_TEXT_ZEROS && exponent <= 17) shifts[shiftCount++] = exponent;
+    for (int shift : PointShifts) shifts[shiftCount++] = shift;
+    WCHAR candidate[NUMBER_FIELD_CAPACITY];
+    for (int i = 0; i < shiftCount; i++) {
+        for (int step = 0; step <= 2 * NUMBER_TEXT_NEIGHBOURS; step++) {
+            int64_t moved = digits + (step % 2 ? (step + 1) / 2 : -(step / 2));
+            if (moved < 10000000000000000LL || moved > 99999999999999999LL) continue;
+            WriteNumberText(value < 0, moved, 1 + shifts[i], exponent - shifts[i], candidate);
+            if (NumberFieldReadsBack(sheet, candidate, value, separator)) {
+                wcscpy(out, candidate);
+                return;
+            }
+        }
+    }
+}
+
+// The text a number cell is written as: its format without column fitting when
+// that reads back as the number; else, for a date or time format, a form the
+// reader takes for one; else a General text that reads back.
+static void BuildNumberField(int sheet, const Cell* cell, WCHAR separator, WCHAR* out)
+{
+    double value = cell->value.number;
+    const WCHAR* code = GetXfFormatCode(cell->format);
+    wcsncpy(out, FormatNumber(value, code, NULL, 0, NULL), NUMBER_FIELD_CAPACITY - 1);
+    out[NUMBER_FIELD_CAPACITY - 1] = 0;
+    if (NumberFieldReadsBack(sheet, out, value, separator)) return;
+    if (CodeShowsDateOrTime(code)) {
+        static const WCHAR* const DateForms[] = {L"yyyy-mm-dd", L"yyyy-mm-dd hh:mm:ss", L"hh:mm:ss"};
+        for (const WCHAR* form : DateForms) {
+            wcscpy(out, FormatNumber(value, form, NULL, 0, NULL));
+            if (NumberFieldReadsBack(sheet, out, value, separator)) return;
+        }
+    }
+    FindGeneralNumberText(sheet, value, separator, out);
+}
+
 // Writes the cell's text as one field: the entered text when the sheet shows
-// formulas (without the apostrophe that marks text), else what the grid shows.
-static void PutCellField(TextOutput* output, int sheet, const GridBody* grid, Cell* cell, WCHAR separator)
+// formulas (without the apostrophe that marks text), else the number as above
+// or what the grid shows. 0 after the out-of-memory box.
+static int PutCellField(TextOutput* output, int sheet, const GridBody* grid, Cell* cell, WCHAR separator)
 {
     const WCHAR* entered = cell->inputText ? cell->inputText : L"";
     int marked = entered[0] == L'\'';
     WCHAR* shown = NULL;
+    WCHAR number[NUMBER_FIELD_CAPACITY];
     const WCHAR* text;
     if (grid->viewFlags & SVF_SHOW_FORMULAS) {
         text = entered + marked;
     } else {
-        shown = GetCellDisplayTextOn(output->dc, sheet, cell);
-        text = shown ? shown : L"";
+        // A value or text built while memory ran out is incomplete: the field is not written.
+        long failures = CountAllocationFailures();
+        if (cell->state < CS_VALUE_VALID) EvaluateCell(sheet, cell);
+        if (cell->value.type == VAL_NUMBER) {
+            BuildNumberField(sheet, cell, separator, number);
+            text = number;
+        } else {
+            shown = GetCellDisplayTextOn(output->dc, sheet, cell);
+            text = shown ? shown : L"";
+        }
+        if (failures != CountAllocationFailures()) {
+            FreeAndNull(&shown);
+            return 0;
+        }
     }
     int quoted = marked || TextNeedsQuotes(text, separator);
     if (quoted) PutTextUnit(output, L'"');
@@ -402,16 +549,17 @@ static void PutCellField(TextOutput* output, int sheet, const GridBody* grid, Ce
     }
     if (quoted) PutTextUnit(output, L'"');
     FreeAndNull(&shown);
+    return 1;
 }
 
-void WriteDelimitedText(HANDLE file, int type)
+int WriteDelimitedText(HANDLE file, int type)
 {
     Workbook* book = CurrentWorkbook();
     Sheet* active = ActiveSheet();
-    if (!book || !active || (active->kind != SK_WORKSHEET && active->kind != SK_MACRO)) return;
+    if (!book || !active || (active->kind != SK_WORKSHEET && active->kind != SK_MACRO)) return 1;
     const GridBody* grid = &active->grid;
     const SortedVector* cells = &grid->cells;
-    if (cells->count == 0) return;
+    if (cells->count == 0) return 1;
     CellAddress used;
     FindUsedRange(cells, &used);
     WCHAR separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
@@ -419,6 +567,7 @@ void WriteDelimitedText(HANDLE file, int type)
     output.file = file;
     output.dc = GetDC(MainChildWindows.main);
     output.used = 0;
+    output.failed = 0;
     int next = 0;   // the first cell of the row being written
     for (int row = 0; row <= used.row; row++) {
         int first = next;
@@ -435,8 +584,11 @@ void WriteDelimitedText(HANDLE file, int type)
         int at = first;
         for (int column = 0; column <= lastColumn; column++) {
             while (at < next && ((const Cell*)cells->items[at])->column < column) at++;
-            if (at < next && ((const Cell*)cells->items[at])->column == column)
-                PutCellField(&output, book->activeSheet, grid, (Cell*)cells->items[at], separator);
+            if (at < next && ((const Cell*)cells->items[at])->column == column &&
+                !PutCellField(&output, book->activeSheet, grid, (Cell*)cells->items[at], separator)) {
+                FlushTextOutput(&output);
+                return 0;
+            }
             if (column < lastColumn) PutTextUnit(&output, separator);
         }
         PutTextUnit(&output, L'\r');
@@ -444,4 +596,5 @@ void WriteDelimitedText(HANDLE file, int type)
     }
     FlushTextOutput(&output);
     ReleaseDC(MainChildWindows.main, output.dc);
+    return !output.failed;
 }

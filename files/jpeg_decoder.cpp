@@ -182,6 +182,21 @@ static void PrepareJpegTables(JpegContext* context)
             }
 }
 
+// Every block of the entropy-coded data takes at least two bits (a DC code and
+// the end-of-block code are one bit each at the shortest), so a frame whose
+// blocks need more bits than the data has, or that has more pixels than a
+// picture may, is refused before its bitmap is sized from the header alone.
+static const uint64_t JpegBitsPerBlock = 2;
+
+static int JpegDataCanHoldFrame(const JpegContext* context, uint32_t dataBytes)
+{
+    uint64_t across = ((uint64_t)context->width + context->mcuSize - 1) / context->mcuSize;
+    uint64_t down = ((uint64_t)context->height + context->mcuSize - 1) / context->mcuSize;
+    uint64_t blocks = across * down * context->blocksPerMcu;
+    return (uint64_t)context->width * context->height <= PICTURE_PIXEL_LIMIT &&
+           blocks * JpegBitsPerBlock <= (uint64_t)dataBytes * 8;
+}
+
 int ParseJpegHeaders(JpegContext* context, const uint8_t* jpeg, uint32_t length, uint32_t* dataOffset)
 {
     memset(context, 0, sizeof *context);
@@ -221,6 +236,7 @@ int ParseJpegHeaders(JpegContext* context, const uint8_t* jpeg, uint32_t length,
         }
         if (!fine) return 0;
     }
+    if (!JpegDataCanHoldFrame(context, length - p)) return 0;
     *dataOffset = p;
     context->position = jpeg + p;
     context->remaining = length - p;

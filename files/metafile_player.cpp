@@ -10,11 +10,19 @@
 #include "../workbook/memory.h"
 #include "../workbook/services.h"
 
+#include <math.h>
 #include <string.h>
 
 // The largest bitmap a metafile is drawn into, in pixels.
 static const int32_t MetafileMaxWidth = 1024;
 static const int32_t MetafileMaxHeight = 768;
+// Device pixels beyond which nothing of a picture at most 1024 x 768 can show:
+// viewport extents, and the coordinates of drawing records once mapped, are
+// held inside it, so that no record makes GDI work over billions of pixels.
+static const double MetafileDeviceLimit = 16384;
+// The widest pen and the tallest font a record may make, in device pixels:
+// wider than the picture's diagonal, so a pen clamped to it covers what it did.
+static const double MetafileStrokeLimit = 2048;
 
 // What the records of one metafile change besides the device context.
 struct MetafilePlayer {
@@ -25,7 +33,45 @@ struct MetafilePlayer {
     int32_t originY;
     double sx;          // WMF only: the factors coordinates and sizes are drawn at
     double sy;
+    double scaleX;      // device pixels per logical unit under the DC's mapping now
+    double scaleY;
 };
+
+// Reads the DC's mapping back after a record changed it: the device size of
+// 1,000 logical units (extents are held to MetafileDeviceLimit, so it fits).
+static void UpdateMetafileScale(MetafilePlayer* player)
+{
+    POINT probe[2] = {{0, 0}, {1000, 1000}};
+    if (!LPtoDP(player->dc, probe, 2)) return;
+    player->scaleX = fabs((double)probe[1].x - probe[0].x) / 1000;
+    player->scaleY = fabs((double)probe[1].y - probe[0].y) / 1000;
+}
+
+// The logical value held to what maps inside the device limit on one axis.
+static int32_t ClampLogical(double value, double scale)
+{
+    double limit = scale > 0 ? MetafileDeviceLimit / scale : 2147483647.0;
+    if (limit > 2147483647.0) limit = 2147483647.0;
+    if (value > limit) return (int32_t)limit;
+    if (value < -limit) return (int32_t)-limit;
+    return (int32_t)value;
+}
+
+// 1 when a logical extent maps inside the device limit on one axis.
+static int FitsDevice(double value, double scale)
+{
+    return fabs(value) * scale <= MetafileDeviceLimit;
+}
+
+// A pen width or font size in logical units, held to the stroke limit.
+static int32_t ClampStroke(const MetafilePlayer* player, int32_t value)
+{
+    double scale = player->scaleX > player->scaleY ? player->scaleX : player->scaleY;
+    if (scale <= 0 || fabs((double)value) * scale <= MetafileStrokeLimit) return value;
+    int32_t limit = (int32_t)(MetafileStrokeLimit / scale);
+    if (limit < 1) limit = 1;
+    return value < 0 ? -limit : limit;
+}
 
 int AddGdiObjectSlot(HGDIOBJ* table, int slots, HGDIOBJ handle)
 {
@@ -67,6 +113,25 @@ struct MetafileBlit {
     int height;
 };
 
+// 1 when the source rectangle (its sides may be negative, mirroring) lies inside the DIB.
+static int BlitInsideDib(const MetafileBlit* source, const DibLayout* layout)
+{
+    int64_t width = layout->info.header.biWidth;
+    int64_t height = layout->info.header.biHeight < 0 ? -(int64_t)layout->info.header.biHeight
+                                                       : layout->info.header.biHeight;
+    int64_t x0 = source->x, x1 = (int64_t)source->x + source->width;
+    int64_t y0 = source->y, y1 = (int64_t)source->y + source->height;
+    return x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width && y0 >= 0 && y1 >= 0 && y0 <= height && y1 <= height;
+}
+
+// 1 when the target of a blit maps inside the device limit.
+static int BlitFitsDevice(const MetafilePlayer* player, const MetafileBlit* target)
+{
+    return FitsDevice(target->x, player->scaleX) && FitsDevice(target->y, player->scaleY) &&
+           FitsDevice((double)target->x + target->width, player->scaleX) &&
+           FitsDevice((double)target->y + target->height, player->scaleY);
+}
+
 // Draws a DIB held in checked bytes with StretchBlt from a section made of it.
 static void StretchDibSection(const MetafilePlayer* player, const DibLayout* layout, const uint8_t* pixels,
                               uint32_t usage, const MetafileBlit* source, const MetafileBlit* target, DWORD rop)
@@ -100,14 +165,15 @@ static int IsPlainBrushStyle(uint32_t style, uint32_t hatch)
 // A record player gets the record and its size, at least the table's minimum.
 typedef void (*EmfRecordPlayer)(MetafilePlayer* player, const uint8_t* record, uint32_t size);
 
+// A coordinate less the window origin, held to what maps inside the device limit.
 static int EmfX(const MetafilePlayer* player, const uint8_t* field)
 {
-    return (int)(int32_t)((int64_t)ReadPictureI32(field) - player->originX);
+    return ClampLogical((double)ReadPictureI32(field) - player->originX, player->scaleX);
 }
 
 static int EmfY(const MetafilePlayer* player, const uint8_t* field)
 {
-    return (int)(int32_t)((int64_t)ReadPictureI32(field) - player->originY);
+    return ClampLogical((double)ReadPictureI32(field) - player->originY, player->scaleY);
 }
 
 // A new object for the slot the record names; refused for a slot the table
@@ -135,6 +201,7 @@ static void PlayEmfSetWindowExt(MetafilePlayer* player, const uint8_t* record, u
 {
     (void)size;
     SetWindowExtEx(player->dc, ReadPictureI32(record + 8), ReadPictureI32(record + 12), NULL);
+    UpdateMetafileScale(player);
 }
 
 static void PlayEmfSetWindowOrg(MetafilePlayer* player, const uint8_t* record, uint32_t size)
@@ -144,16 +211,20 @@ static void PlayEmfSetWindowOrg(MetafilePlayer* player, const uint8_t* record, u
     player->originY = ReadPictureI32(record + 12);
 }
 
+// Viewport extents are device pixels: they are held to the device limit.
 static void PlayEmfSetViewportExt(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetViewportExtEx(player->dc, ReadPictureI32(record + 8), ReadPictureI32(record + 12), NULL);
+    SetViewportExtEx(player->dc, ClampLogical(ReadPictureI32(record + 8), 1), ClampLogical(ReadPictureI32(record + 12), 1),
+                     NULL);
+    UpdateMetafileScale(player);
 }
 
 static void PlayEmfSetMapMode(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
     SetMapMode(player->dc, ReadPictureI32(record + 8));
+    UpdateMetafileScale(player);
 }
 
 static void PlayEmfSetBkMode(MetafilePlayer* player, const uint8_t* record, uint32_t size)
@@ -213,7 +284,8 @@ static void PlayEmfSelectObject(MetafilePlayer* player, const uint8_t* record, u
 static void PlayEmfCreatePen(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    LOGPEN pen = {ReadPictureU32(record + 12), {ReadPictureI32(record + 16), 0}, ReadPictureU32(record + 24)};
+    LOGPEN pen = {ReadPictureU32(record + 12), {ClampStroke(player, ReadPictureI32(record + 16)), 0},
+                  ReadPictureU32(record + 24)};
     StoreEmfObject(player, ReadPictureU32(record + 8), CreatePenIndirect(&pen));
 }
 
@@ -241,9 +313,11 @@ static void PlayEmfRectangle(MetafilePlayer* player, const uint8_t* record, uint
 static void PlayEmfBitBlt(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    BitBlt(player->dc, EmfX(player, record + 24), EmfY(player, record + 28), ReadPictureI32(record + 32),
-           ReadPictureI32(record + 36), NULL, ReadPictureI32(record + 44), ReadPictureI32(record + 48),
-           ReadPictureU32(record + 40));
+    MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), ReadPictureI32(record + 32),
+                           ReadPictureI32(record + 36)};
+    if (!BlitFitsDevice(player, &target)) return;
+    BitBlt(player->dc, target.x, target.y, target.width, target.height, NULL, ReadPictureI32(record + 44),
+           ReadPictureI32(record + 48), ReadPictureU32(record + 40));
 }
 
 // 1 when the block of `count` bytes at `offset` lies inside the record.
@@ -262,9 +336,10 @@ static void PlayEmfStretchDibits(MetafilePlayer* player, const uint8_t* record, 
         !MeasureDibHeader(record + infoOffset, infoBytes, usage, &layout) || layout.pixelBytes > bitsBytes)
         return;
     MetafileBlit source = {ReadPictureI32(record + 32), ReadPictureI32(record + 36), ReadPictureI32(record + 40),
-                      ReadPictureI32(record + 44)};
+                           ReadPictureI32(record + 44)};
     MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), ReadPictureI32(record + 72),
-                      ReadPictureI32(record + 76)};
+                           ReadPictureI32(record + 76)};
+    if (!BlitInsideDib(&source, &layout) || !BlitFitsDevice(player, &target)) return;
     StretchDibSection(player, &layout, record + bitsOffset, usage, &source, &target, ReadPictureU32(record + 68));
 }
 
@@ -274,6 +349,8 @@ static void PlayEmfCreateFont(MetafilePlayer* player, const uint8_t* record, uin
     LOGFONTW font;
     memcpy(&font, record + 12, sizeof font);
     font.lfFaceName[LF_FACESIZE - 1] = 0;
+    font.lfHeight = ClampStroke(player, font.lfHeight);
+    font.lfWidth = ClampStroke(player, font.lfWidth);
     StoreEmfObject(player, ReadPictureU32(record + 8), CreateFontIndirectW(&font));
 }
 
@@ -323,7 +400,8 @@ static const EmfRecordRow EmfRecordTable[] = {
 
 void PlayEmfRecords(HDC dc, const uint8_t* data, uint32_t size, HGDIOBJ** table, int* slots)
 {
-    MetafilePlayer player = {dc, NULL, 0, 0, 0, 1.0, 1.0};
+    MetafilePlayer player = {dc, NULL, 0, 0, 0, 1.0, 1.0, 1.0, 1.0};
+    UpdateMetafileScale(&player);
     uint32_t p = 0;
     while (data && size - p >= 8) {
         uint32_t type = ReadPictureU32(data + p);
@@ -432,6 +510,7 @@ static void PlayWmfSetMapMode(MetafilePlayer* player, const uint8_t* words, uint
 {
     (void)count;
     SetMapMode(player->dc, WmfWord(words, 0));
+    UpdateMetafileScale(player);
 }
 
 static void PlayWmfSetRop2(MetafilePlayer* player, const uint8_t* words, uint32_t count)
@@ -518,15 +597,16 @@ static void PlayWmfSelectPalette(MetafilePlayer* player, const uint8_t* words, u
 static void PlayWmfCreatePen(MetafilePlayer* player, const uint8_t* words, uint32_t count)
 {
     (void)count;
-    HPEN pen = CreatePen(WmfUnsigned(words, 0), WmfWidth(player, WmfWord(words, 1)), WmfLong(words, 3));
+    HPEN pen = CreatePen(WmfUnsigned(words, 0), ClampStroke(player, WmfWidth(player, WmfWord(words, 1))),
+                         WmfLong(words, 3));
     AddWmfObject(player, pen, BLACK_PEN);
 }
 
 static void PlayWmfCreateFont(MetafilePlayer* player, const uint8_t* words, uint32_t count)
 {
     LOGFONTA font = {};
-    font.lfHeight = WmfWord(words, 0);
-    font.lfWidth = WmfWord(words, 1);
+    font.lfHeight = ClampStroke(player, WmfWord(words, 0));
+    font.lfWidth = ClampStroke(player, WmfWord(words, 1));
     font.lfEscapement = WmfWord(words, 2);
     font.lfOrientation = WmfWord(words, 3);
     font.lfWeight = WmfWord(words, 4);
@@ -654,7 +734,8 @@ static void PlayWmfDibStretchBlt(MetafilePlayer* player, const uint8_t* words, u
     if (!ReadWmfDib(words, count, 10, DIB_RGB_COLORS, &layout, &pixels)) return;
     MetafileBlit source = {WmfWord(words, 5), WmfWord(words, 4), WmfWord(words, 3), WmfWord(words, 2)};
     MetafileBlit target = {WmfX(player, WmfWord(words, 9)), WmfY(player, WmfWord(words, 8)),
-                      WmfWidth(player, WmfWord(words, 7)), WmfHeight(player, WmfWord(words, 6))};
+                           WmfWidth(player, WmfWord(words, 7)), WmfHeight(player, WmfWord(words, 6))};
+    if (!BlitInsideDib(&source, &layout)) return;
     StretchDibSection(player, &layout, pixels, DIB_RGB_COLORS, &source, &target, WmfLong(words, 0));
 }
 
@@ -664,6 +745,8 @@ static void PlayWmfStretchDib(MetafilePlayer* player, const uint8_t* words, uint
     const uint8_t* pixels;
     uint16_t usage = WmfUnsigned(words, 2);
     if (!ReadWmfDib(words, count, 11, usage, &layout, &pixels)) return;
+    MetafileBlit source = {WmfWord(words, 6), WmfWord(words, 5), WmfWord(words, 4), WmfWord(words, 3)};
+    if (!BlitInsideDib(&source, &layout)) return;
     StretchDIBits(player->dc, WmfX(player, WmfWord(words, 10)), WmfY(player, WmfWord(words, 9)),
                   WmfWidth(player, WmfWord(words, 8)), WmfHeight(player, WmfWord(words, 7)), WmfWord(words, 6),
                   WmfWord(words, 5), WmfWord(words, 4), WmfWord(words, 3), pixels,
@@ -715,7 +798,8 @@ static const WmfRecordRow WmfRecordTable[] = {
 
 void PlayWmfRecords(HDC dc, const uint8_t* data, uint32_t size, HGDIOBJ** table, int* slots, double sx, double sy)
 {
-    MetafilePlayer player = {dc, NULL, 0, 0, 0, sx, sy};
+    MetafilePlayer player = {dc, NULL, 0, 0, 0, sx, sy, 1.0, 1.0};
+    UpdateMetafileScale(&player);
     *table = NULL;
     *slots = 0;
     if (!data || size < 18) return;

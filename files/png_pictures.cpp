@@ -18,6 +18,11 @@
 static const uint64_t PngInflationLimit = 1032;
 // zlib buffer of the reader and the writer, in bytes.
 static const size_t PngBufferSize = 8192;
+// What libpng may keep of the chunks besides the image: the few chunks a
+// picture needs are small, and every other one is skipped unread, so a chunk
+// longer than this, or more than this many kept, marks a damaged or hostile file.
+static const png_alloc_size_t PngChunkByteLimit = 8000000;
+static const png_uint_32 PngChunkCountLimit = 16;
 // The encoder's output grows by multiples of this many bytes.
 static const uint32_t PngOutputStep = 4096;
 // No picture block may pass this size, so that every size fits an int.
@@ -27,10 +32,11 @@ static const int64_t PictureSideLimit = 65535;
 
 int MeasureCorePicture(int64_t width, int64_t height, uint32_t* size)
 {
-    if (width < 1 || width > PictureSideLimit || height < 1 || height > PictureSideLimit) return 0;
+    if (width < 1 || width > PictureSideLimit || height < 1 || height > PictureSideLimit ||
+        width * height > PICTURE_PIXEL_LIMIT)
+        return 0;
     uint64_t row = ((uint64_t)width * 3 + 3) & ~(uint64_t)3;
     uint64_t total = 12 + row * (uint64_t)height;
-    if (total > PictureByteLimit) return 0;
     *size = (uint32_t)total;
     return 1;
 }
@@ -157,13 +163,22 @@ static int ReadPngImage(PngSession* session)
 
     png_set_read_fn(png, session, ReadPngBytes);
     png_set_compression_buffer_size(png, PngBufferSize);
+    png_set_user_limits(png, (png_uint_32)PictureSideLimit, (png_uint_32)PictureSideLimit);
+    png_set_chunk_cache_max(png, PngChunkCountLimit);
+    png_set_chunk_malloc_max(png, PngChunkByteLimit);
+    // Besides the image data only the header, the palette, transparency and
+    // gAMA are read: a text or profile chunk would otherwise be allocated at
+    // the length it claims before its bytes are seen.
+    static const png_byte KeptChunk[] = {'g', 'A', 'M', 'A', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, NULL, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, KeptChunk, 1);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, NULL, NULL);
     uint64_t storedBits = (uint64_t)width * height * png_get_channels(png, info) * (uint64_t)depth;
     if (width < 1 || width > PictureSideLimit || height < 1 || height > PictureSideLimit ||
-        storedBits / 8 > PngInflationLimit * session->job->sourceSize)
+        (uint64_t)width * height > PICTURE_PIXEL_LIMIT || storedBits / 8 > PngInflationLimit * session->job->sourceSize)
         png_error(png, "PNG sides too large for its data");
 
     if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);

@@ -18,6 +18,7 @@ CellValue* AllocStatisticArray(CellValue* result, int rows, int columns)
 {
     CellValue* items = NULL;
     if (rows < 1 || columns < 1 || rows > 0xFFFF || columns > 0xFFFF ||
+        (int64_t)rows * columns > ARRAY_ELEMENT_LIMIT ||
         !AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
         SetErrorValue(result, ERR_NA);
         return NULL;

@@ -8,9 +8,53 @@
 #include "../workbook/memory.h"
 #include "../workbook/formulas.h"
 #include "../workbook/services.h"
+#include "../workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>
+
+// Counts one element: a number or a logical value counts, TRUE unless 0; 0
+// with the error in *result for an error, else 1.
+static int TallyLogical(const CellValue* item, int* counted, int* trues, CellValue* result)
+{
+    if (item->type == VAL_ERROR) {
+        SetErrorValue(result, (ErrorCode)item->error);
+        return 0;
+    }
+    if (item->type == VAL_NUMBER) {
+        (*counted)++;
+        *trues += item->number != 0;
+    } else if (item->type == VAL_LOGICAL) {
+        (*counted)++;
+        *trues += item->logical != 0;
+    }
+    return 1;
+}
+
+// Counts the cells an area holds, in row-major order (the empty positions
+// count for nothing, so a large area costs what its cells cost).
+static int TallyAreaLogicals(const SheetRange* area, EvalContext* context, int* counted, int* trues,
+                             CellValue* result)
+{
+    int sheet = area->sheet < 0 ? context->sheet : area->sheet;
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return 1;
+    const CellRange* r = &area->range;
+    int index;
+    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
+    // Reading a cell may compute it; the vector is read afresh at every step.
+    for (; index < grid->cells.count; index++) {
+        Cell* cell = (Cell*)grid->cells.items[index];
+        if (cell->row > r->lastRow) break;
+        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+        CellValue value = {};
+        GetCellValue(sheet, cell, &value);
+        int ok = TallyLogical(&value, counted, trues, result);
+        FreeCellValue(&value);
+        if (!ok) return 0;
+    }
+    return 1;
+}
 
 // Counts the logical elements of AND/OR's arguments; 1, or 0 with the error in *result.
 static int CountLogicalArguments(CellValue* args, EvalContext* context, int* counted, int* trues, CellValue* result)
@@ -18,6 +62,10 @@ static int CountLogicalArguments(CellValue* args, EvalContext* context, int* cou
     *counted = *trues = 0;
     for (int i = 0; i < 30; i++) {
         if (args[i].type == VAL_EMPTY) continue;
+        if (args[i].type == VAL_AREA) {
+            if (!TallyAreaLogicals(&args[i].area.area, context, counted, trues, result)) return 0;
+            continue;
+        }
         CellValue array;
         CoerceValue(&args[i], &array, VAL_ARRAY, context);
         if (array.type == VAL_ERROR) {
@@ -25,22 +73,10 @@ static int CountLogicalArguments(CellValue* args, EvalContext* context, int* cou
             return 0;
         }
         int n = array.array.rows * array.array.columns;
-        for (int e = 0; e < n; e++) {
-            const CellValue* item = &array.array.items[e];
-            if (item->type == VAL_ERROR) {
-                SetErrorValue(result, (ErrorCode)item->error);
-                FreeCellValue(&array);
-                return 0;
-            }
-            if (item->type == VAL_NUMBER) {
-                (*counted)++;
-                *trues += item->number != 0;
-            } else if (item->type == VAL_LOGICAL) {
-                (*counted)++;
-                *trues += item->logical != 0;
-            }
-        }
+        int ok = 1;
+        for (int e = 0; e < n && ok; e++) ok = TallyLogical(&array.array.items[e], counted, trues, result);
         FreeCellValue(&array);
+        if (!ok) return 0;
     }
     return 1;
 }

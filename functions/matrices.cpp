@@ -291,6 +291,11 @@ CATALOGUE_ROUTINE(Fn_MMULT)
         SetErrorValue(result, ERR_VALUE);
         return;
     }
+    // A product larger than an array may be is refused before it takes memory.
+    if ((int64_t)rowsA * columnsB > ARRAY_ELEMENT_LIMIT) {
+        SetErrorValue(result, ERR_NA);
+        return;
+    }
     double *a, *b;
     if (!CollectMatrixNumbers(&args[0], rowsA * columnsA, MATRIX_ANY_CELLS, &a, result, context)) return;
     if (!CollectMatrixNumbers(&args[1], rowsB * columnsB, MATRIX_ANY_CELLS, &b, result, context)) {

@@ -270,29 +270,104 @@ static int ConvertSumArray(const CellValue* value, CellValue* array, CellValue* 
     return 0;
 }
 
-// Multiplies each product by the matching element: a number scales it, any
-// other value but an error makes it 0. 0 with the first error element in result.
-static int MultiplyProducts(double* products, const ArrayValue* array, CellValue* result)
+// One factor of SUMPRODUCT: an area, read through the cells it holds (so that
+// a large area on a sparse sheet costs what its cells cost), or an array.
+struct ProductFactor {
+    int isArea;
+    SheetRange area;    // the sheet resolved
+    CellValue array;    // owned, for a factor that is no area
+    int rows, columns;
+};
+
+static int FactorRows(const ProductFactor* f)
 {
-    int count = array->rows * array->columns;
-    for (int i = 0; i < count; i++) {
-        const CellValue* element = &array->items[i];
-        if (element->type == VAL_NUMBER) {
-            products[i] *= element->number;
-        } else if (element->type == VAL_ERROR) {
-            SetErrorValue(result, (ErrorCode)element->error);
+    return f->isArea ? f->area.range.lastRow - f->area.range.firstRow + 1 : f->array.array.rows;
+}
+
+static int FactorColumns(const ProductFactor* f)
+{
+    return f->isArea ? f->area.range.lastColumn - f->area.range.firstColumn + 1 : f->array.array.columns;
+}
+
+// The first cell of the area's sheet at or after its top-left corner.
+static int FirstAreaCell(const SheetRange* area, const SortedVector* cells)
+{
+    int first;
+    FindCell(cells, area->range.firstRow, area->range.firstColumn, &first);
+    return first;
+}
+
+// 0 with the factor's first error element (row-major) in result; 1 when it has none.
+static int FactorHasNoError(const ProductFactor* f, CellValue* result)
+{
+    if (!f->isArea) {
+        for (int i = 0; i < f->rows * f->columns; i++) {
+            if (f->array.array.items[i].type != VAL_ERROR) continue;
+            SetErrorValue(result, (ErrorCode)f->array.array.items[i].error);
             return 0;
-        } else {
-            products[i] = 0;
+        }
+        return 1;
+    }
+    GridBody* grid = SheetGrid(f->area.sheet);
+    const CellRange* r = &f->area.range;
+    // Reading a cell may compute it; the vector is read afresh at every step.
+    for (int i = grid ? FirstAreaCell(&f->area, &grid->cells) : 0; grid && i < grid->cells.count; i++) {
+        Cell* cell = (Cell*)grid->cells.items[i];
+        if (cell->row > r->lastRow) break;
+        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+        CellValue value = {};
+        GetCellValue(f->area.sheet, cell, &value);
+        int error = value.type == VAL_ERROR ? value.error : -1;
+        FreeCellValue(&value);
+        if (error >= 0) {
+            SetErrorValue(result, (ErrorCode)error);
+            return 0;
         }
     }
     return 1;
 }
 
+// The number at row and column of the factor; 0 for anything else. The cells
+// of an area factor have all been computed by FactorHasNoError.
+static double FactorNumber(const ProductFactor* f, int row, int column)
+{
+    const CellValue* value;
+    if (f->isArea) {
+        SheetRange address = {f->area.sheet, {(uint16_t)(f->area.range.firstRow + row),
+                                              (uint8_t)(f->area.range.firstColumn + column), 0, 0}};
+        const Cell* cell = FindCellAt(&address);
+        if (!cell) return 0;
+        value = &cell->value;
+    } else {
+        value = &f->array.array.items[row * f->columns + column];
+    }
+    return value->type == VAL_NUMBER ? value->number : 0;
+}
+
+// The sum of the products when one factor is an area: only the cells that area
+// holds can give a product other than 0.
+static double SumAreaProducts(const ProductFactor* factors, int count, int driver)
+{
+    const ProductFactor* d = &factors[driver];
+    GridBody* grid = SheetGrid(d->area.sheet);
+    const CellRange* r = &d->area.range;
+    double sum = 0;
+    for (int i = grid ? FirstAreaCell(&d->area, &grid->cells) : 0; grid && i < grid->cells.count; i++) {
+        const Cell* cell = (const Cell*)grid->cells.items[i];
+        if (cell->row > r->lastRow) break;
+        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+        int row = cell->row - r->firstRow, column = cell->column - r->firstColumn;
+        double product = 1;
+        for (int f = 0; f < count && product != 0; f++) product *= FactorNumber(&factors[f], row, column);
+        sum += product;
+    }
+    return sum;
+}
+
 CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
 {
-    double* products = NULL;
-    int rows = 0, columns = 0, ok = 1;
+    ProductFactor factors[30];
+    int count = 0, driver = -1, ok = 1;
     for (int i = 0; i < 30 && ok; i++) {
         if (args[i].type == VAL_EMPTY) continue;
         if (args[i].type == VAL_AREA_LIST) {
@@ -300,33 +375,42 @@ CATALOGUE_ROUTINE(Fn_SUMPRODUCT)
             ok = 0;
             break;
         }
-        CellValue array;
-        if (!ConvertSumArray(&args[i], &array, result, context)) {
+        ProductFactor* f = &factors[count];
+        *f = {};
+        if (args[i].type == VAL_AREA) {
+            f->isArea = 1;
+            f->area = args[i].area.area;
+            if (f->area.sheet < 0) f->area.sheet = (int16_t)context->sheet;
+        } else if (!ConvertSumArray(&args[i], &f->array, result, context)) {
             ok = 0;
             break;
         }
-        if (!products) {
-            rows = array.array.rows;
-            columns = array.array.columns;
-            if (AllocOrComplain(&products, (size_t)rows * columns * sizeof(double))) {
-                for (int e = 0; e < rows * columns; e++) products[e] = 1;
-            } else {
-                SetErrorValue(result, ERR_NA);
-                ok = 0;
-            }
-        } else if (array.array.rows != rows || array.array.columns != columns) {
+        count++;
+        f->rows = FactorRows(f);
+        f->columns = FactorColumns(f);
+        if (f->rows != factors[0].rows || f->columns != factors[0].columns) {
             SetErrorValue(result, ERR_VALUE);
             ok = 0;
+        } else {
+            ok = FactorHasNoError(f, result);
         }
-        if (ok) ok = MultiplyProducts(products, &array.array, result);
-        FreeCellValue(&array);
+        if (f->isArea && driver < 0) driver = count - 1;
     }
-    if (ok) {
+    if (ok && count > 0) {
         double sum = 0;
-        for (int e = 0; e < rows * columns; e++) sum += products[e];
+        if (driver >= 0) {
+            sum = SumAreaProducts(factors, count, driver);
+        } else {
+            for (int e = 0; e < factors[0].rows * factors[0].columns; e++) {
+                double product = 1;
+                for (int f = 0; f < count; f++) product *= FactorNumber(&factors[f], e / factors[0].columns,
+                                                                       e % factors[0].columns);
+                sum += product;
+            }
+        }
         SetFiniteNumberValue(result, sum);
     }
-    FreeAndNull(&products);
+    for (int f = 0; f < count; f++) FreeCellValue(&factors[f].array);
 }
 
 // The term each pair of numbers adds.

@@ -14,9 +14,10 @@
 #include <string.h>
 #include <wchar.h>
 
-// The longest text a cell holds, in code units. Results that multiply their
-// input (REPT, SUBSTITUTE) are sized in 64 bits and refused with #VALUE! above it.
-static const int TEXT_RESULT_LIMIT = 32767;
+// No text result is longer than TEXT_VALUE_LIMIT code units: a longer one is
+// #VALUE!. Results that multiply their input (REPT, SUBSTITUTE) are sized in
+// 64 bits before they are refused.
+static const int TEXT_RESULT_LIMIT = TEXT_VALUE_LIMIT;
 
 // The most decimals DOLLAR and FIXED write; more give #VALUE!.
 static const int TEXT_DECIMALS_LIMIT = 127;
@@ -28,13 +29,13 @@ static const WCHAR* ArgumentText(const CellValue* arg)
 }
 
 // Allocates an empty text of `length` units (terminated) into *text; 1, or 0
-// with the result set to #N/A after the box.
+// with the result set to #VALUE! for a text longer than the limit, or to #N/A
+// after the box.
 static int AllocTextResult(WCHAR** text, uint64_t length, CellValue* result)
 {
     *text = NULL;
-    if (length >= SIZE_MAX / sizeof(WCHAR)) {
-        ShowOutOfMemory();
-        SetErrorValue(result, ERR_NA);
+    if (length > TEXT_RESULT_LIMIT) {
+        SetErrorValue(result, ERR_VALUE);
         return 0;
     }
     if (!AllocOrComplain(text, (size_t)(length + 1) * sizeof(WCHAR))) {
@@ -398,8 +399,12 @@ CATALOGUE_ROUTINE(Fn_SEARCH)
         SetErrorValue(result, ERR_VALUE);
         return;
     }
+    // The pattern is no result: it may be longer than a result may.
     WCHAR* pattern;
-    if (!AllocTextResult(&pattern, (uint64_t)findLength + 2, result)) return;
+    if (!AllocOrComplain(&pattern, (findLength + 3) * sizeof(WCHAR))) {
+        SetErrorValue(result, ERR_NA);
+        return;
+    }
     BuildSearchPattern(find, findLength, pattern);
     for (size_t p = (size_t)start; p <= length; p++) {
         if (WildcardMatch(pattern, within + p, WILDCARD_IGNORE_CASE)) {
@@ -438,10 +443,6 @@ CATALOGUE_ROUTINE(Fn_SUBSTITUTE)
         p += oldLength;
     }
     uint64_t total = length - replaced * oldLength + replaced * insertLength;
-    if (replaced > 0 && total > TEXT_RESULT_LIMIT && total > length) {
-        SetErrorValue(result, ERR_VALUE);
-        return;
-    }
     WCHAR* text;
     if (!AllocTextResult(&text, total, result)) return;
     size_t n = 0;

@@ -1,9 +1,106 @@
 // Resource ids of Cellvane, grouped by kind. Shared by the .rc script and the code.
 #pragma once
 
-// Bitmaps (numbers fixed by the view).
+// Icon, menu and accelerator table of the main window.
+#define IDI_CELLVANE                10
+#define IDR_ACCELERATORS            50
+#define IDR_MAIN_MENU               100
+
+// Bitmaps (numbers fixed by the view): the control glyphs, the scroll-track
+// checker, the 17 fill patterns 2 to 18 (bitmap = pattern + 21) and the two
+// toolbar images of AutoSum and the function wizard.
 #define IDB_CONTROL_GLYPHS          21
 #define IDB_SCROLL_TRACK            22
+#define IDB_PATTERN_FIRST           23
+#define IDB_PATTERN_LAST            39
+#define IDB_TOOLBAR_FUNCTIONS       40
+
+// Commands of the menu, the accelerators and the toolbar (110-427); the items
+// of the window list start at IDM_WINDOW_FIRST.
+#define IDM_NEW                     110
+#define IDM_OPEN                    111
+#define IDM_CLOSE                   112
+#define IDM_SAVE                    113
+#define IDM_SAVE_AS                 114
+#define IDM_PRINT                   117
+#define IDM_RECENT_FIRST            118
+#define IDM_RECENT_LAST             126
+#define IDM_EXIT                    127
+#define IDM_UNDO                    130
+#define IDM_CUT                     131
+#define IDM_COPY                    132
+#define IDM_PASTE                   133
+#define IDM_PASTE_SPECIAL           134
+#define IDM_FILL_DOWN               135
+#define IDM_FILL_RIGHT              136
+#define IDM_FILL_UP                 137
+#define IDM_FILL_LEFT               138
+#define IDM_FILL_SERIES             139
+#define IDM_CLEAR_ALL               140
+#define IDM_CLEAR_FORMATS           141
+#define IDM_CLEAR_CONTENTS          142
+#define IDM_CLEAR_COMMENTS          143
+#define IDM_DELETE                  144
+#define IDM_DELETE_SHEET            145
+#define IDM_MOVE_COPY_SHEET         146
+#define IDM_FIND                    147
+#define IDM_REPLACE                 148
+#define IDM_GO_TO                   149
+#define IDM_EDIT_CELL               150
+#define IDM_INSERT_CELLS            160
+#define IDM_INSERT_ROWS             161
+#define IDM_INSERT_COLUMNS          162
+#define IDM_INSERT_WORKSHEET        163
+#define IDM_INSERT_CHART_SHEET      164
+#define IDM_INSERT_CHART_OBJECT     165
+#define IDM_INSERT_MACRO_SHEET      166
+#define IDM_INSERT_FUNCTION         167
+#define IDM_DEFINE_NAME             168
+#define IDM_INSERT_COMMENT          169
+#define IDM_ENTER_DATE              170
+#define IDM_ENTER_TIME              171
+#define IDM_CONTROL_FIRST           172
+#define IDM_CONTROL_LAST            180
+#define IDM_DRAWING_FIRST           181
+#define IDM_DRAWING_LAST            184
+#define IDM_AUTOSUM                 389
+#define IDM_FORMAT_CELLS            390
+#define IDM_ROW_HEIGHT              391
+#define IDM_ROW_AUTOFIT             392
+#define IDM_HIDE_ROWS               393
+#define IDM_UNHIDE_ROWS             394
+#define IDM_COLUMN_WIDTH            395
+#define IDM_COLUMN_AUTOFIT          396
+#define IDM_HIDE_COLUMNS            397
+#define IDM_UNHIDE_COLUMNS          398
+#define IDM_STANDARD_WIDTH          399
+#define IDM_RENAME_SHEET            400
+#define IDM_HIDE_SHEET              401
+#define IDM_UNHIDE_SHEET            402
+#define IDM_GRIDLINES               403
+#define IDM_HEADERS                 404
+#define IDM_ZOOM_FIRST              405
+#define IDM_ZOOM_LAST               408
+#define IDM_ZOOM_OTHER              409
+#define IDM_PROTECT_SHEET           410
+#define IDM_FORMULAS                411
+#define IDM_SHEET_TAB_COLOR         412
+#define IDM_VERTICAL_SCROLL_BAR     413
+#define IDM_HORIZONTAL_SCROLL_BAR   414
+#define IDM_SHEET_TABS              415
+#define IDM_TOOLBAR                 416
+#define IDM_FORMULA_BAR             417
+#define IDM_STATUS_BAR              418
+#define IDM_CONDITIONAL_FORMATTING  419
+#define IDM_FREEZE_PANES            420
+#define IDM_SORT                    421
+#define IDM_AUTOFILTER              422
+#define IDM_SHOW_ALL                423
+#define IDM_ADVANCED_FILTER         424
+#define IDM_DATA_FORM               425
+#define IDM_DATA_VALIDATION         426
+#define IDM_GOAL_SEEK               427
+#define IDM_WINDOW_FIRST            430
 
 // String table: general messages (1000-1099).
 #define IDS_OUT_OF_MEMORY           1000
@@ -16,8 +113,26 @@
 #define IDS_UNDO_FIRST              1101
 #define IDS_UNDO_LAST               1149
 
+// String table: the toolbar's tooltips (1200-1209).
+#define IDS_TIP_NEW                 1200
+#define IDS_TIP_OPEN                1201
+#define IDS_TIP_SAVE                1202
+#define IDS_TIP_CUT                 1203
+#define IDS_TIP_COPY                1204
+#define IDS_TIP_PASTE               1205
+#define IDS_TIP_UNDO                1206
+#define IDS_TIP_AUTOSUM             1207
+#define IDS_TIP_FUNCTION_WIZARD     1208
+
 // String table: compound files (4100-4109).
 #define IDS_OUTPUT_WRITE_FAILED     4100
+
+// String table: workbook files (4110-4129).
+#define IDS_WORKBOOK_NOT_FOUND      4110
+#define IDS_PASSWORD_PROTECTED      4111
+#define IDS_WORKBOOK_DAMAGED        4112
+#define IDS_WORKBOOK_VERSION        4113
+#define IDS_TOO_MANY_SHEETS         4114
 
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150

@@ -12,9 +12,11 @@ static void RefreshMainFormulaBar()
     if (MainChildWindows.formulaBar) InvalidateRect(MainChildWindows.formulaBar, NULL, TRUE);
 }
 
-static void RepaintMainWindow()
+static void LayOutMainFrame()
 {
-    if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, TRUE);
+    if (!MainChildWindows.main) return;
+    PlaceFrameWindows();
+    InvalidateRect(MainChildWindows.main, NULL, TRUE);
 }
 
 static void RepaintSheetTabs()
@@ -56,7 +58,7 @@ static void GetMainSheetAreaRect(RECT* out)
 
 const ViewServiceTable MainWindowViewServices = {
     RefreshMainFormulaBar,      // refreshFormulaBar
-    RepaintMainWindow,          // layoutMainWindow
+    LayOutMainFrame,            // layoutMainWindow
     RepaintSheetTabs,           // showSheetTabs
     EnableMainToolbarCommand,   // enableToolbarCommand
     FocusMainWindow,            // endFormulaBarEdit

@@ -1,5 +1,7 @@
 // What the window layer offers the layers above it: the wide-text window
-// wrappers and the settings kept in the registry between runs.
+// wrappers, the settings kept in the registry between runs, the view
+// services, start-up, the message loop and shut-down, and the main window
+// with its window classes, children and dispatch tables.
 #pragma once
 
 #include "../workbook/workbook.h"
@@ -108,3 +110,117 @@ extern const ViewServiceTable MainWindowViewServices;
 // Writes the Edit menu's Undo item text for the stack as it stands into out
 // (capacity units); returns out.
 WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity);
+
+// ---------------------------------------------------------------------------
+// The application: start-up, the message loop and shut-down
+// ---------------------------------------------------------------------------
+
+// Process-wide handles of the running program.
+struct ApplicationRecord {
+    HINSTANCE instance;         // every resource load and window creation uses it
+    HACCEL accelerators;        // table 50, loaded at the end of start-up; NULL before
+    UINT clipboardFormat;       // the private format "Cellvane" that marks the program's own cell block
+};
+extern ApplicationRecord Application;
+
+// The main window's children that only the view talks to (the model's share
+// is MainChildWindows); each NULL while absent.
+struct FrameChildWindowSet {
+    HWND verticalScroll;        // ScrollControl, id 3
+    HWND horizontalScroll;      // ScrollControl, id 4
+    HWND cornerBox;             // STATIC between the two scroll controls
+    HWND tabArrows;             // up-down control, id 6: position 1 of 0 to 2
+    HWND statusBar;             // id 11
+    WNDPROC formulaBarProc;     // the formula bar's own window procedure
+};
+extern FrameChildWindowSet FrameChildWindows;
+
+// The view's drawing objects made at start-up beside SharedDrawingTools (whose
+// uiFont is the user-interface font); deleted by FreeGdiResources.
+enum { PATTERN_BRUSH_COUNT = 17 };
+struct ViewDrawingToolSet {
+    HFONT uiBoldFont;                               // the user-interface font at weight 700
+    HBRUSH patternBrushes[PATTERN_BRUSH_COUNT];     // fill patterns 2 to 18, from bitmaps 23 to 39
+};
+extern ViewDrawingToolSet ViewDrawingTools;
+
+// Timer state shared with the handlers that start timers 1 and 2.
+struct MainTimerRecord {
+    LPARAM autoScrollPoint;     // client position, packed as in WM_MOUSEMOVE, of the last move of a drag
+    int32_t commentTimerOn;     // 1 while timer 2 runs
+};
+extern MainTimerRecord MainTimers;
+enum { AUTO_SCROLL_TIMER = 1, COMMENT_TIMER = 2 };
+
+// Start-up from the instance, the ANSI command-line tail and the show
+// command: 0 when the main window is up and the loop may run; 1 when a window
+// class could not be registered, 16 when the main window could not be made
+// (nothing shown in either case).
+int StartApplication(HINSTANCE instance, const char* commandLine, int show);
+// One message of the loop: the accelerators, character translation, the click
+// that only closes an open drop-down list, else dispatch.
+void ProcessLoopMessage(MSG* message);
+// Runs the loop until the quit message; its exit code.
+int RunMessageLoop();
+// After the loop: recent files and bar layout written back, shared objects freed.
+void ShutDownApplication();
+// Makes the user-interface fonts from the main window's font (and gives the
+// formula bar the regular one), the shared pens, brushes and bitmaps, and the
+// pattern brushes; a handle that cannot be made stays NULL.
+void CreateGdiResources();
+// Deletes the shared fonts, pens, brushes and bitmaps, frees the undo stack,
+// the internal clipboard block and the macro frames.
+void FreeGdiResources();
+
+// ---------------------------------------------------------------------------
+// Window classes, the main window and its dispatch tables
+// ---------------------------------------------------------------------------
+
+// Whether a table row's handler exists in this version of the program; a row
+// that is not built reaches a handler that shows nothing and changes nothing.
+enum HandlerState { NOT_BUILT_IN_THIS_VERSION = 0, BUILT = 1 };
+
+struct WindowClassEntry {
+    const WCHAR* name;
+    WNDPROC procedure;
+    const char* procedureName;
+    UINT style;
+    int extraBytes;
+    HandlerState state;
+};
+enum { WINDOW_CLASS_COUNT = 19 };
+extern const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT];
+// 0 when all nineteen classes are registered; 1 at the first failure (the later ones are not tried).
+int RegisterWindowClasses();
+
+typedef LRESULT (*MainMessageHandler)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+struct MainMessageEntry {
+    UINT message;
+    MainMessageHandler handler;
+    const char* handlerName;
+    HandlerState state;
+};
+enum { MAIN_MESSAGE_COUNT = 19 };
+extern const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT];
+
+typedef void (*CommandHandler)(WPARAM command);
+struct CommandEntry {
+    WORD id;
+    CommandHandler handler;
+    const char* handlerName;
+    HandlerState state;
+};
+enum { COMMAND_COUNT = 101 };
+extern const CommandEntry CommandTable[COMMAND_COUNT];
+// The row of the command id, or NULL.
+const CommandEntry* FindCommand(WORD id);
+
+// Creates the main window and its children; MainChildWindows.main stays NULL
+// when the main window could not be made, and then nothing else is created.
+void CreateMainWindows();
+// The rebar's current band order, styles and widths copied into BarLayout.
+void CaptureBarLayout();
+// Places the scroll controls, corner box, sheet-tab arrows and status bar for
+// the window's size and the current workbook's switches.
+void PlaceFrameWindows();
+LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -209,14 +209,16 @@ void PushSheetInsertUndo(int position, int kind);
 const WCHAR* GetUndoTypeName(int type);
 
 // Edit > Undo: undoes the typing while the formula bar is edited, else applies
-// and pops the top record.
+// and pops the top record. After an out-of-memory box the record stays on the
+// stack, and the cells of a record that restores a range are as they were.
 void CmdUndo();
 // Free the row (column) records of the range's rows (columns), closing the gap.
 void DeleteColumnInfoRange(const SheetRange* range);
 // Updates or inserts the record of the column; 1, or 0 after the box.
 int SetColumnInfo(SortedVector* columns, int column, uint32_t flags, uint16_t width, uint16_t format);
 // Deletes the active sheet of the current workbook and shows the next visible
-// one; 0 (nothing done) when it is the only sheet.
+// one; 0 (nothing done) when it is the only sheet, and 0 after the out-of-memory
+// box (the sheet is gone; the formulas are left dirty for a recalculation).
 int DeleteActiveSheet();
 // Shows the sheet and activates it; hides it with the state (1 hidden,
 // 2 very hidden) and activates the next visible sheet.

@@ -204,16 +204,23 @@ int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDe
         cell->state = CS_DIRTY;
         RemoveHyperlinksInRange(&here);
     }
-    if (!ScanFormulaPrecedents(sheet, cell)) return 0;
+    // The new text stands from here on. Every step still runs after a failure,
+    // which leaves what it could not finish dirty (a cell whose precedents are
+    // incomplete counts as volatile), so that a recalculation puts it right.
+    long failures = CountAllocationFailures();
+    ScanFormulaPrecedents(sheet, cell);
     EvaluateCell(sheet, cell);
+    // A value built while memory ran out (#N/A in some part) is computed again at the next read.
+    if (failures != CountAllocationFailures()) cell->state = CS_DIRTY;
     UpdateLinkedControls(&here, &cell->value);
     if (autofit == CELL_AUTOFIT) {
         RowInfo info;
         GetRowInfo(&grid->rows, row, &info);
-        if (!(info.flags & ROW_SET_BY_HAND) && !AutofitRowHeights(&here, ROWS_NO_UNDO)) return 0;
+        if (!(info.flags & ROW_SET_BY_HAND)) AutofitRowHeights(&here, ROWS_NO_UNDO);
     }
-    if (dependents == CELL_MARK_DEPENDENTS) InvalidateDependents(sheet, cell, DEPENDENTS_ONLY);
-    return 1;
+    if (dependents == CELL_MARK_DEPENDENTS && !InvalidateDependents(sheet, cell, DEPENDENTS_ONLY))
+        InvalidateAllFormulas();
+    return failures == CountAllocationFailures();
 }
 
 WCHAR* GetCellDisplayText(int sheet, Cell* cell)

@@ -67,7 +67,9 @@ int FindCell(const SortedVector* cells, int row, int column, int* index);
 // the vector unchanged and the text freed.
 Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16_t xf, int* existed);
 // Stores entered text (ownership passes) and format, rescans and computes the cell;
-// 1, or 0 after the out-of-memory box.
+// 1, or 0 after the out-of-memory box: with the text not stored when the cell
+// could not be made, else with the text stored and what could not be finished
+// left for a recalculation (dirty cells, a volatile cell, all formulas dirty).
 enum CellDependentsFlag { CELL_KEEP_DEPENDENTS = 0, CELL_MARK_DEPENDENTS = 1 };
 enum CellAutofitFlag { CELL_NO_AUTOFIT = 0, CELL_AUTOFIT = 1 };
 int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDependentsFlag dependents,

@@ -208,8 +208,14 @@ static void ReleaseSlot(DependentsIndex* index, Cell* cell)
     index->liveLinks--;
 }
 
+// The index of a workbook with no formula cell to file: it holds no memory,
+// so that a workbook without formulas, or whose last formula went, costs
+// nothing to index. Never written to.
+static DependentsIndex EmptyIndex;
+
 static void FreeIndex(DependentsIndex* index)
 {
+    if (index == &EmptyIndex) return;
     FreeAndNull(&index->columnLevels);
     FreeAndNull(&index->links);
     FreeAndNull(&index->entries);
@@ -225,25 +231,42 @@ void DropDependentsIndex(Workbook* book)
     book->dependents = NULL;
 }
 
+// A new index with no links for the workbook's sheets, or NULL after the box.
+static DependentsIndex* NewIndex(const Workbook* book)
+{
+    DependentsIndex* index = NULL;
+    if (!AllocZeroed(&index, sizeof(DependentsIndex))) return NULL;
+    index->sheetCount = book->sheetCount;
+    if (!AllocZeroed(&index->columnLevels, (size_t)(book->sheetCount > 0 ? book->sheetCount : 1) * 256)) {
+        FreeAndNull(&index);
+        return NULL;
+    }
+    return index;
+}
+
 int BuildDependentsIndex()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
     if (book->dependents) return 1;
-    DependentsIndex* index = NULL;
-    if (!AllocZeroed(&index, sizeof(DependentsIndex))) return 0;
-    index->sheetCount = book->sheetCount;
-    int ok = AllocZeroed(&index->columnLevels, (size_t)(book->sheetCount > 0 ? book->sheetCount : 1) * 256);
     int formulas = 0, precedents = 0;
     for (int s = 0; s < book->sheetCount; s++) {
         Sheet* sheet = book->sheets[s];
         if (!sheet || sheet->kind == SK_CHART) continue;
         for (int i = 0; i < sheet->grid.cells.count; i++) {
-            const Cell* cell = (const Cell*)sheet->grid.cells.items[i];
-            if (cell->precedentCount || cell->volatility == VK_VOLATILE) formulas++;
+            Cell* cell = (Cell*)sheet->grid.cells.items[i];
+            cell->dependentsSlot = 0;
+            if (sheet->kind == SK_WORKSHEET && (cell->precedentCount || cell->volatility == VK_VOLATILE)) formulas++;
             precedents += cell->precedentCount;
         }
     }
+    if (!formulas) {
+        book->dependents = &EmptyIndex;
+        return 1;
+    }
+    DependentsIndex* index = NewIndex(book);
+    if (!index) return 0;
+    int ok = 1;
     // Sized for the common case of one piece per precedent, so that filing does not regrow.
     if (ok && formulas) ok = GrowIndexArray(&index->links, &index->linkCapacity, formulas, sizeof(DependentLink));
     if (ok && precedents)
@@ -251,14 +274,10 @@ int BuildDependentsIndex()
     int buckets = 1024;
     while (buckets < precedents * 2 && buckets < (1 << 26)) buckets *= 2;
     if (ok && precedents) ok = ResizeBuckets(index, buckets);
-    for (int s = 0; s < book->sheetCount; s++) {
+    for (int s = 0; s < book->sheetCount && ok; s++) {
         Sheet* sheet = book->sheets[s];
-        if (!sheet || sheet->kind == SK_CHART) continue;
-        for (int i = 0; i < sheet->grid.cells.count; i++) {
-            Cell* cell = (Cell*)sheet->grid.cells.items[i];
-            cell->dependentsSlot = 0;
-            if (ok && sheet->kind == SK_WORKSHEET) ok = FileCell(index, s, cell);
-        }
+        if (!sheet || sheet->kind != SK_WORKSHEET) continue;
+        for (int i = 0; i < sheet->grid.cells.count && ok; i++) ok = FileCell(index, s, (Cell*)sheet->grid.cells.items[i]);
     }
     if (!ok) {
         FreeIndex(index);
@@ -268,20 +287,40 @@ int BuildDependentsIndex()
     return 1;
 }
 
+// Frees an index whose last link went; the workbook keeps the empty one.
+static void EmptyIndexWhenUnused(Workbook* book)
+{
+    if (book->dependents != &EmptyIndex && book->dependents->liveLinks == 0) {
+        FreeIndex(book->dependents);
+        book->dependents = &EmptyIndex;
+    }
+}
+
 void IndexCellDependents(int sheet, Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
     DependentsIndex* index = book ? book->dependents : NULL;
     if (!index) return;
     ReleaseSlot(index, cell);
-    if (sheet < 0 || sheet >= index->sheetCount || sheet >= book->sheetCount || !book->sheets[sheet]) {
+    if (sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet] ||
+        (index != &EmptyIndex && sheet >= index->sheetCount)) {
         DropDependentsIndex(book);
         return;
     }
-    if (book->sheets[sheet]->kind == SK_WORKSHEET && !FileCell(index, sheet, cell)) {
+    int files = book->sheets[sheet]->kind == SK_WORKSHEET &&
+                (cell->precedentCount || cell->volatility == VK_VOLATILE);
+    if (files && index == &EmptyIndex) {
+        index = NewIndex(book);
+        book->dependents = index;
+        if (!index) return;
+    }
+    if (files && !FileCell(index, sheet, cell)) {
         DropDependentsIndex(book);
         return;
     }
+    EmptyIndexWhenUnused(book);
+    index = book->dependents;
+    if (index == &EmptyIndex) return;
     // Released links leave dead entries behind; once they outweigh the live
     // ones the index is built afresh, which keeps the cost per change constant.
     int dead = index->deadEntries + (index->linkCount - index->liveLinks);
@@ -295,10 +334,12 @@ void ForgetIndexedCell(Cell* cell)
 {
     if (!cell->dependentsSlot) return;
     for (int i = 0; i < OpenWorkbooks.count; i++) {
-        DependentsIndex* index = OpenWorkbooks.books[i].dependents;
+        Workbook* book = &OpenWorkbooks.books[i];
+        DependentsIndex* index = book->dependents;
         int slot = cell->dependentsSlot;
         if (index && slot <= index->linkCount && index->links[slot - 1].cell == cell) {
             ReleaseSlot(index, cell);
+            EmptyIndexWhenUnused(book);
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "memory.h"
 #include "formulas.h"
 #include "recalculation.h"
+#include "services.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -18,12 +19,32 @@
 
 // Recursions of EvaluateExpression now running (see EVALUATION_DEPTH_LIMIT).
 static int EvaluationDepth;
-// Set when the running evaluation reached the depth limit: everything still to
-// evaluate in it gives #VALUE! at once, so that a name used twice in its own
-// definition (=Twice+Twice) ends after a walk down, not after 2^limit steps.
-// Cleared when the outermost evaluation returns; a cell formula evaluated on
-// demand meanwhile (EvaluateFormula) runs with its own.
+// Set when the running evaluation reached the depth or the work limit:
+// everything still to evaluate in it gives #VALUE! at once, so that a name used
+// twice in its own definition (=Twice+Twice) ends after a walk down, not after
+// 2^limit steps. Cleared when the outermost evaluation returns; a cell formula
+// evaluated on demand meanwhile (EvaluateFormula) runs with its own.
 static int EvaluationLimitReached;
+
+// The value of a defined name computed in the running evaluation, for one
+// evaluating cell and array flag.
+struct NameValue {
+    int16_t nameIndex;
+    EvalContext context;
+    CellValue value;    // owned
+};
+
+// What one evaluation (the outermost EvaluateExpression, or one cell formula
+// computed on demand) keeps until it returns: the names it has computed, so
+// that a name used again (or names defined by each other: A=B+B, B=C+C, ...)
+// costs one computation, and the steps it has taken, against the work limit.
+struct EvaluationScope {
+    NameValue* names;   // owned
+    int32_t nameCount;
+    int32_t nameCapacity;
+    long steps;         // EvaluateExpression calls
+};
+static EvaluationScope Scope;
 
 static int IsDigit(WCHAR c)
 {
@@ -161,6 +182,10 @@ static void ApplyConcat(CellValue* out, CellValue* left, CellValue* right)
     const WCHAR* r = right->text ? right->text : L"";
     size_t leftLength = wcslen(l);
     size_t rightLength = wcslen(r);
+    if (leftLength + rightLength > TEXT_VALUE_LIMIT) {
+        SetErrorValue(out, ERR_VALUE);
+        return;
+    }
     WCHAR* joined = NULL;
     if (!AllocOrComplain(&joined, (leftLength + rightLength + 1) * sizeof(WCHAR))) {
         SetErrorValue(out, ERR_NA);
@@ -390,10 +415,9 @@ static void ApplyElementwise(CellValue* left, CellValue* right, EvalContext* con
             columns = only->columns;
         }
         CellValue* items = NULL;
-        // Two broadcast sides can ask for more bytes than a size holds.
-        uint64_t bytes = (uint64_t)rows * (uint64_t)columns * sizeof(CellValue);
-        if (bytes > SIZE_MAX) ShowOutOfMemory();
-        if (bytes > SIZE_MAX || !AllocZeroed(&items, (size_t)bytes)) {
+        // Two broadcast sides can ask for more elements than an array may hold.
+        if ((int64_t)rows * columns > ARRAY_ELEMENT_LIMIT ||
+            !AllocZeroed(&items, (size_t)rows * columns * sizeof(CellValue))) {
             SetErrorValue(&result, ERR_NA);
         } else {
             for (int i = 0; i < rows; i++) {
@@ -644,10 +668,50 @@ static int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue
     return after;
 }
 
+void ForgetNameValues()
+{
+    for (int i = 0; i < Scope.nameCount; i++) FreeCellValue(&Scope.names[i].value);
+    FreeAndNull(&Scope.names);
+    Scope.nameCount = Scope.nameCapacity = 0;
+}
+
+// The kept value of the name for this context, or NULL.
+static const NameValue* FindNameValue(int nameIndex, const EvalContext* context)
+{
+    for (int i = 0; i < Scope.nameCount; i++) {
+        const NameValue* kept = &Scope.names[i];
+        if (kept->nameIndex == nameIndex && kept->context.sheet == context->sheet &&
+            kept->context.row == context->row && kept->context.column == context->column &&
+            (kept->context.arrayFlag != 0) == (context->arrayFlag != 0))
+            return kept;
+    }
+    return NULL;
+}
+
+// A new entry at the end of the kept names; NULL after the out-of-memory box.
+static NameValue* AddNameValue()
+{
+    if (Scope.nameCount == Scope.nameCapacity) {
+        int capacity = Scope.nameCapacity ? Scope.nameCapacity * 2 : 8;
+        NameValue* grown = Scope.names;
+        if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(NameValue))) return NULL;
+        Scope.names = grown;
+        Scope.nameCapacity = capacity;
+    }
+    return &Scope.names[Scope.nameCount++];
+}
+
 // A defined name: its definition, moved from A1 to the evaluating cell, is
-// evaluated in the same context.
+// evaluated in the same context, once per evaluation; every use gets a copy.
 static void EvaluateDefinedName(int nameIndex, CellValue* out, EvalContext* context)
 {
+    // While a macro runs, names and cells may change between two uses: nothing is kept.
+    int keep = MacroStack.depth == 0;
+    const NameValue* kept = keep ? FindNameValue(nameIndex, context) : NULL;
+    if (kept) {
+        CopyCellValue(&kept->value, out);
+        return;
+    }
     WCHAR* definition = ReanchorFormula(CurrentWorkbook()->names[nameIndex].definition, context->row,
                                         context->column);
     if (!definition) {
@@ -656,6 +720,18 @@ static void EvaluateDefinedName(int nameIndex, CellValue* out, EvalContext* cont
     }
     EvaluateExpression(definition, 0, (int)wcslen(definition), out, context);
     FreeAndNull(&definition);
+    // A value cut short by a limit is no value of the name.
+    if (!keep || EvaluationLimitReached) return;
+    NameValue* entry = AddNameValue();
+    if (!entry) {
+        FreeCellValue(out);
+        SetErrorValue(out, ERR_NA);
+        return;
+    }
+    entry->nameIndex = (int16_t)nameIndex;
+    entry->context = *context;
+    entry->value = *out;
+    CopyCellValue(&entry->value, out);
 }
 
 // A reference that ends at `position`: an area, or when the list separator
@@ -708,11 +784,8 @@ static int EvaluateReferenceOperand(const WCHAR* text, int position, int end, co
 // defined name, a reference, or else a bare word, which is its own text.
 static int EvaluateNameOperand(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
-    int p = CheckFunctionCall(context->sheet, text, start, end, NULL);
-    if (p >= 0) {
-        EvaluateFunctionCall(text, start, end, out, context);
-        return p;
-    }
+    int p = EvaluateCheckedCall(text, start, end, out, context);
+    if (p >= 0) return p;
     int16_t nameIndex;
     p = ParseDefinedNameRef(context->sheet, text, start, end, &nameIndex);
     if (p >= 0) {
@@ -887,28 +960,42 @@ static void EvaluateSpan(const WCHAR* text, int start, int end, CellValue* out, 
     ApplyOperators(text, p, end, out, context, unary);
 }
 
+// The outermost evaluation has returned: what its scope kept goes.
+static void EndOutermostEvaluation()
+{
+    EvaluationLimitReached = 0;
+    ForgetNameValues();
+    Scope.steps = 0;
+}
+
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
     out->type = VAL_EMPTY;
-    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT) EvaluationLimitReached = 1;
+    if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT || ++Scope.steps > EVALUATION_WORK_LIMIT)
+        EvaluationLimitReached = 1;
     if (EvaluationLimitReached) {
         SetErrorValue(out, ERR_VALUE);
-        if (EvaluationDepth == 0) EvaluationLimitReached = 0;
+        if (EvaluationDepth == 0) EndOutermostEvaluation();
         return;
     }
     EvaluationDepth++;
     EvaluateSpan(text, start, end, out, context);
     EvaluationDepth--;
-    if (EvaluationDepth == 0) EvaluationLimitReached = 0;
+    if (EvaluationDepth == 0) EndOutermostEvaluation();
 }
 
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
-    // A cell computed on demand while another evaluation is being cut short at
-    // the depth limit gets its own value; the outer evaluation stays cut short.
+    // A cell computed on demand while another evaluation runs (or is being cut
+    // short at a limit) gets its own value, names and steps; the outer
+    // evaluation carries on with its own afterwards.
     int outerLimitReached = EvaluationLimitReached;
+    EvaluationScope outer = Scope;
     EvaluationLimitReached = 0;
+    Scope = {};
     EvaluateExpression(text, start, end, out, context);
+    ForgetNameValues();
+    Scope = outer;
     EvaluationLimitReached = outerLimitReached;
     if (out->type == VAL_AREA_LIST) CollapseAreaList(out);
     if (out->type == VAL_AREA) DereferenceArea(out, context);

@@ -14,6 +14,16 @@
 // Nesting of CheckExpression calls now running; the checker refuses a text
 // nested deeper than FORMULA_NESTING_LIMIT.
 static int CheckNesting;
+// Set when the running check reached the limit: every check still open fails
+// at once, so that a text refused for its depth costs one walk down, not a
+// fresh walk of the rest for every level (read as a bare word) on the way up.
+// Each outermost entry point starts it afresh.
+static int CheckTooDeep;
+
+static void StartCheck()
+{
+    if (CheckNesting == 0) CheckTooDeep = 0;
+}
 
 static int IsDigit(WCHAR c)
 {
@@ -180,12 +190,17 @@ static void SetFormatHint(int* formatHint, int value)
     if (formatHint && *formatHint == -1) *formatHint = value;
 }
 
-// The position after the ")" of the argument list of the call named at start, or -1.
-static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+// The argument list of the call named at start, checked in one walk; found
+// (may be NULL) receives the span of every argument read, also when a later
+// one fails. The position after the ")", or -1.
+static int CheckArgumentList(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint,
+                             CallArguments* found)
 {
     WCHAR list = FormulaListSeparator();
+    if (found) found->count = 0;
     int p = SkipOpenParen(text, start, end);
     int count = (int)strlen(letters);
+    if (count > CALL_ARGUMENT_SLOTS) count = CALL_ARGUMENT_SLOTS;
     if (count == 0) return (p < end && text[p] == L')') ? p + 1 : -1;
     for (int i = 0; i < count; i++) {
         if (i > 0) {
@@ -199,10 +214,27 @@ static int CheckArguments(int sheet, const WCHAR* text, int start, int end, cons
         }
         int argumentEnd = CheckExpression(sheet, text, p, end, EXPR_LIST_ENDS, formatHint);
         if (argumentEnd < 0) return -1;
+        if (found) {
+            found->starts[i] = p;
+            found->ends[i] = argumentEnd;
+            found->count = i + 1;
+        }
         if (argumentEnd == p && letters[i] >= 'A' && letters[i] <= 'Z') return -1;
         p = argumentEnd;
     }
     return (p < end && text[p] == L')') ? p + 1 : -1;
+}
+
+static int CheckArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, int* formatHint)
+{
+    StartCheck();
+    return CheckArgumentList(sheet, text, start, end, letters, formatHint, NULL);
+}
+
+int FindCallArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, CallArguments* found)
+{
+    StartCheck();
+    return CheckArgumentList(sheet, text, start, end, letters, NULL, found);
 }
 
 // The letters of a custom function: 29 optional arguments that keep references.
@@ -210,6 +242,7 @@ static const char CustomFunctionLetters[] = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint)
 {
+    StartCheck();
     int savedHint = formatHint ? *formatHint : -1;
     int result = -1;
     int row = FindBuiltinFunction(text, start, end, LOOKUP_CALL);
@@ -239,6 +272,8 @@ static int SkipNameOperand(int sheet, const WCHAR* text, int start, int end, int
 {
     int p = CheckFunctionCall(sheet, text, start, end, formatHint);
     if (p >= 0) return p;
+    // A call refused for its depth is no bare word: the whole check fails.
+    if (CheckTooDeep) return -1;
     int16_t nameIndex;
     p = ParseDefinedNameRef(sheet, text, start, end, &nameIndex);
     if (p >= 0) return p;
@@ -318,6 +353,7 @@ static int CheckExpressionSpan(int sheet, const WCHAR* text, int start, int end,
             if (bad) return -1;
         } else if (IsNameChar(c)) {
             p = SkipNameOperand(sheet, text, p, end, formatHint);
+            if (p < 0) return -1;
         } else {
             // No operand here. At the start the caller decides whether an empty
             // expression is allowed; after an operator or a sign it is missing.
@@ -356,15 +392,18 @@ static int CheckExpressionSpan(int sheet, const WCHAR* text, int start, int end,
 
 int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint)
 {
-    if (CheckNesting >= FORMULA_NESTING_LIMIT) return -1;
+    StartCheck();
+    if (CheckNesting >= FORMULA_NESTING_LIMIT) CheckTooDeep = 1;
+    if (CheckTooDeep) return -1;
     CheckNesting++;
     int result = CheckExpressionSpan(sheet, text, start, end, unionFlag, formatHint);
     CheckNesting--;
-    return result;
+    return CheckTooDeep ? -1 : result;
 }
 
 int SkipOperand(int sheet, const WCHAR* text, int start, int end)
 {
+    StartCheck();
     int p = SkipBlanks(text, start, end);
     // Signs in a row are stepped over together, so a long run costs no stack.
     while (p < end && (text[p] == L'+' || text[p] == L'-')) p = SkipBlanks(text, p + 1, end);
@@ -389,6 +428,7 @@ int SkipOperand(int sheet, const WCHAR* text, int start, int end)
         p = SkipBlanks(text, p, end);
     } else if (IsNameChar(c)) {
         p = SkipNameOperand(sheet, text, p, end, NULL);
+        if (p < 0) return end;
     }
     return SkipBlanksToOperator(text, p, end);
 }

@@ -82,6 +82,10 @@ int FindErrorLiteral(const WCHAR* text, int position, int end);
 int FindMacroNameCall(const WCHAR* text, int position, int end);
 // Evaluates the call whose name starts at the position into out (overwritten).
 void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
+// Evaluates the call or constant at the position when the checker accepts one
+// there, finding its arguments in the same walk: the position after it, or -1
+// with out untouched.
+int EvaluateCheckedCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
 // Evaluates and converts the arguments of the call at the position, then runs
 // the routine; a NULL routine runs the custom function of defined name nameIndex.
 void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
@@ -137,6 +141,16 @@ enum { FORMULA_NESTING_LIMIT = 100 };
 int CheckExpression(int sheet, const WCHAR* text, int start, int end, ExpressionUnionFlag unionFlag, int* formatHint);
 // The position after the call or constant at start, or -1.
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint);
+// The arguments of a call, as one walk of the checker finds them.
+enum { CALL_ARGUMENT_SLOTS = 30 };
+struct CallArguments {
+    int count;                          // arguments read before the ")" (or before the check failed)
+    int starts[CALL_ARGUMENT_SLOTS];    // each argument's span [start, end) in the text
+    int ends[CALL_ARGUMENT_SLOTS];
+};
+// Checks the argument list of the call named at start by its letters: the
+// position after its ")", or -1; found receives the spans of the arguments read.
+int FindCallArguments(int sheet, const WCHAR* text, int start, int end, const char* letters, CallArguments* found);
 // The position after the next operand (see SkipBlanksToOperator for what follows it).
 int SkipOperand(int sheet, const WCHAR* text, int start, int end);
 // The position after the number literal at start (without sign).
@@ -189,6 +203,13 @@ int NameNeedsQuotes(const WCHAR* sheetName);
 // beyond which evaluation gives #VALUE! instead of exhausting the stack; names
 // that refer to each other end here.
 enum { EVALUATION_DEPTH_LIMIT = 400 };
+// Evaluator steps (operands, groups, arguments, names) one formula may take,
+// beyond which the rest of it gives #VALUE!, so that no text keeps the program
+// busy for long.
+enum { EVALUATION_WORK_LIMIT = 1000000 };
+// Drops the values of defined names kept for the running evaluation (after a
+// macro ran in it, which may have changed names or cells).
+void ForgetNameValues();
 // Evaluates the span into out (overwritten, whatever it held); the value may be
 // of any kind, areas and arrays included.
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);

@@ -362,31 +362,25 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     }
 }
 
-void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
-                       FunctionRoutine routine, const char* letters, int nameIndex)
+// Evaluates and converts the arguments whose spans the checker found, then
+// runs the routine, or the custom function of defined name nameIndex.
+static void EvaluateArgumentSpans(const WCHAR* text, const CallArguments* found, CellValue* out,
+                                  EvalContext* context, FunctionRoutine routine, const char* letters, int nameIndex)
 {
-    if (!routine) letters = CustomFunctionLetters;
     int count = (int)strlen(letters);
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
-    WCHAR list = FormulaListSeparator();
     CellValue slots[ARGUMENT_SLOTS] = {};
-    int p = SkipOpenParen(text, position, end);
-    // Once an argument ends at ")" the remaining ones are missing.
-    int closed = 0;
-    for (int i = 0; i < count && !closed; i++) {
-        if (i > 0) p = SkipBlanks(text, p + 1, end);
-        int argumentEnd = CheckExpression(context->sheet, text, p, end, EXPR_LIST_ENDS, NULL);
-        if (argumentEnd < 0) break;
+    // Arguments after the ")" are missing; an empty optional one stays empty.
+    for (int i = 0; i < count && i < found->count; i++) {
+        int first = found->starts[i], last = found->ends[i];
         const ArgumentLetterRule* rule = FindLetterRule(letters[i]);
         int optional = letters[i] >= 'a' && letters[i] <= 'z';
-        if (argumentEnd > p || !optional) {
+        if (last > first || !optional) {
             EvalContext argumentContext = *context;
             if (rule->arrayEvaluation) argumentContext.arrayFlag = 1;
-            EvaluateExpression(text, p, argumentEnd, &slots[i], &argumentContext);
+            EvaluateExpression(text, first, last, &slots[i], &argumentContext);
             if (rule->convert) rule->convert(&slots[i], &argumentContext);
         }
-        closed = argumentEnd >= end || text[argumentEnd] != list;
-        p = argumentEnd;
     }
     if (routine) {
         CallElementwise(slots, count, out, routine, letters, context);
@@ -397,52 +391,103 @@ void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out,
     SetErrorValue(out, ERR_NA);
     RunDefinedNameMacro(slots, CUSTOM_FUNCTION_ARGUMENTS, out, nameIndex, context, &caller);
     for (int i = 0; i < ARGUMENT_SLOTS; i++) FreeCellValue(&slots[i]);
+    // The macro may have changed names and cells that values already computed rest on.
+    ForgetNameValues();
 }
 
-void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context)
+void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
+                       FunctionRoutine routine, const char* letters, int nameIndex)
 {
+    if (!routine) letters = CustomFunctionLetters;
+    CallArguments found;
+    FindCallArguments(context->sheet, text, position, end, letters, &found);
+    EvaluateArgumentSpans(text, &found, out, context, routine, letters, nameIndex);
+}
+
+// What a name followed by "(" (or a constant) calls.
+struct CallTarget {
+    FunctionRoutine routine;    // NULL for a custom function
+    const char* letters;
+    int nameIndex;              // the defined name of a custom function, else -1
+    int gated;                  // FALSE instead of a call: a macro function outside a running macro
+    int blockIf;                // IF outside a running macro: FALSE when called with its condition alone
+    int constantLength;         // a constant: the length of its text (no argument list), else 0
+};
+
+// The target of the call named at the position; 0 when nothing callable stands there.
+static int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* context, CallTarget* target)
+{
+    *target = {NULL, "", -1, 0, 0, 0};
     // Macro functions run only from a macro sheet while a macro runs.
     int macroRunning = MacroStack.depth != 0 && IsMacroSheet(context->sheet);
     int row = FindBuiltinFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionLibrary.functions[row];
-        if (!macroRunning) {
-            int gated = FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
-            if (!gated && FunctionBiffIndex(entry) == 1) {
-                // IF with its condition alone is the block form of a macro.
-                int first = SkipOpenParen(text, position, end);
-                int firstEnd = CheckExpression(context->sheet, text, first, end, EXPR_LIST_ENDS, NULL);
-                gated = firstEnd >= 0 && firstEnd < end && text[firstEnd] == L')';
-            }
-            if (gated) {
-                SetLogicalValue(out, 0);
-                return;
-            }
-        }
-        EvaluateArguments(text, position, end, out, context, entry->routine, entry->letters, -1);
-        return;
+        target->routine = entry->routine;
+        target->letters = entry->letters;
+        target->gated = !macroRunning && FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
+        target->blockIf = !macroRunning && FunctionBiffIndex(entry) == 1;
+        return 1;
     }
     row = FindAddInFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
-        EvaluateArguments(text, position, end, out, context, FunctionLibrary.addIns[row].routine, FunctionLibrary.addIns[row].letters,
-                          -1);
-        return;
+        target->routine = FunctionLibrary.addIns[row].routine;
+        target->letters = FunctionLibrary.addIns[row].letters;
+        return 1;
     }
     row = FindErrorLiteral(text, position, end);
     if (row >= 0) {
-        EvaluateArguments(text, position, end, out, context, ConstantTable[row].routine, "", -1);
-        return;
+        target->routine = ConstantTable[row].routine;
+        target->constantLength = (int)wcslen(ConstantTable[row].literal);
+        return 1;
     }
     row = FindMacroNameCall(text, position, end);
     if (row >= 0) {
-        if (MacroStack.depth == 0 && IsMacroSheet(context->sheet)) {
-            SetLogicalValue(out, 0);
-            return;
-        }
-        EvaluateArguments(text, position, end, out, context, NULL, NULL, row);
+        target->letters = CustomFunctionLetters;
+        target->nameIndex = row;
+        target->gated = MacroStack.depth == 0 && IsMacroSheet(context->sheet);
+        return 1;
+    }
+    return 0;
+}
+
+// Runs the call whose arguments have been found.
+static void RunCall(const WCHAR* text, int end, const CallTarget* target, const CallArguments* found, CellValue* out,
+                    EvalContext* context)
+{
+    int gated = target->gated;
+    if (target->blockIf && found->count == 1 && found->ends[0] < end && text[found->ends[0]] == L')') gated = 1;
+    if (gated) {
+        SetLogicalValue(out, 0);
         return;
     }
-    SetErrorValue(out, ERR_NA);
+    EvaluateArgumentSpans(text, found, out, context, target->routine, target->letters, target->nameIndex);
+}
+
+void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context)
+{
+    CallTarget target;
+    if (!FindCallTarget(text, position, end, context, &target)) {
+        SetErrorValue(out, ERR_NA);
+        return;
+    }
+    CallArguments found = {};
+    if (!target.constantLength) FindCallArguments(context->sheet, text, position, end, target.letters, &found);
+    RunCall(text, end, &target, &found, out, context);
+}
+
+int EvaluateCheckedCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context)
+{
+    CallTarget target;
+    if (!FindCallTarget(text, position, end, context, &target)) return -1;
+    CallArguments found = {};
+    int after = position + target.constantLength;
+    if (!target.constantLength) {
+        after = FindCallArguments(context->sheet, text, position, end, target.letters, &found);
+        if (after < 0) return -1;
+    }
+    RunCall(text, end, &target, &found, out, context);
+    return after;
 }
 
 void NoteAddInFunctionUse(int row)

@@ -1,10 +1,12 @@
 // Heap blocks of the model and the small text and system helpers everything shares.
 // Every allocation goes through here so that exhaustion is reported once, where it
-// happens, and so that tests can make allocation N fail and count live blocks.
+// happens, and so that tests can make allocation N fail, count live blocks and
+// see the most bytes held at once.
 #include "workbook.h"
 #include "memory.h"
 #include "formulas.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -15,6 +17,9 @@
 static struct {
     int failAfter;      // successful allocations left before one fails; 0 = never fail
     long liveBlocks;    // blocks currently held through these helpers
+    uint64_t liveBytes; // bytes of those blocks, as the heap sized them
+    uint64_t peakBytes; // the most liveBytes reached since ResetPeakBytes
+    long failures;      // out-of-memory reports since the process started
 } AllocatorState;
 
 void SetAllocationFailure(int after)
@@ -27,6 +32,28 @@ long CountLiveBlocks()
     return AllocatorState.liveBlocks;
 }
 
+uint64_t CountPeakBytes()
+{
+    return AllocatorState.peakBytes;
+}
+
+void ResetPeakBytes()
+{
+    AllocatorState.peakBytes = AllocatorState.liveBytes;
+}
+
+long CountAllocationFailures()
+{
+    return AllocatorState.failures;
+}
+
+// Books the bytes of a block the heap has just handed out.
+static void AddLiveBytes(void* block)
+{
+    AllocatorState.liveBytes += _msize(block);
+    if (AllocatorState.liveBytes > AllocatorState.peakBytes) AllocatorState.peakBytes = AllocatorState.liveBytes;
+}
+
 // 1 when the next allocation must fail for a test.
 static int AllocationShouldFail()
 {
@@ -37,6 +64,7 @@ static int AllocationShouldFail()
 
 void ShowOutOfMemory()
 {
+    AllocatorState.failures++;
     ShowMessage(IDS_OUT_OF_MEMORY, MB_OK);
 }
 
@@ -50,12 +78,14 @@ int AllocOrComplain(void* slot, size_t size)
         return 0;
     }
     AllocatorState.liveBlocks++;
+    AddLiveBytes(block);
     return 1;
 }
 
 int ReallocOrComplain(void* slot, size_t size)
 {
     void** owner = (void**)slot;
+    uint64_t before = *owner ? _msize(*owner) : 0;
     void* block = AllocationShouldFail() ? NULL : realloc(*owner, size ? size : 1);
     if (!block) {
         ShowOutOfMemory();
@@ -63,6 +93,8 @@ int ReallocOrComplain(void* slot, size_t size)
     }
     if (!*owner) AllocatorState.liveBlocks++;
     *owner = block;
+    AllocatorState.liveBytes -= before;
+    AddLiveBytes(block);
     return 1;
 }
 
@@ -77,6 +109,7 @@ void FreeAndNull(void* slot)
 {
     void** owner = (void**)slot;
     if (!*owner) return;
+    AllocatorState.liveBytes -= _msize(*owner);
     free(*owner);
     *owner = NULL;
     AllocatorState.liveBlocks--;

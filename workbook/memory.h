@@ -32,6 +32,13 @@ const WCHAR* FormatUnsigned(uint16_t value);
 // (0 = never); and the number of heap blocks held through these helpers.
 void SetAllocationFailure(int after);
 long CountLiveBlocks();
+// The most bytes held at once through these helpers since ResetPeakBytes
+// (which starts the count again from the bytes held now).
+uint64_t CountPeakBytes();
+void ResetPeakBytes();
+// The out-of-memory reports (boxes) since the process started: an operation
+// that sees the count change knows that something it built is incomplete.
+long CountAllocationFailures();
 
 // ---------------------------------------------------------------------------
 // Message boxes

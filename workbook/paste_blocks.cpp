@@ -432,6 +432,27 @@ static void AppendOffsetRanges(int32_t* count, CellRange** ranges, const CellRan
     }
 }
 
+// A rule whose ranges could not be pasted (memory ran out) covers nothing and
+// is dropped, so that no rule without ranges stays on the sheet.
+static void DropEmptyValidation(GridBody* grid, int index)
+{
+    ValidationEntry* entry = &grid->validations[index];
+    if (entry->rangeCount > 0) return;
+    FreeValidationRule(&entry->rule);
+    FreeAndNull(&entry->ranges);
+    memmove(entry, entry + 1, (size_t)(grid->validationCount - index - 1) * sizeof(ValidationEntry));
+    grid->validationCount--;
+}
+
+static void DropEmptyConditionalFormat(GridBody* grid, int index)
+{
+    ConditionalFormat* format = &grid->conditionalFormats[index];
+    if (format->rangeCount > 0) return;
+    FreeConditionalFormat(format);
+    memmove(format, format + 1, (size_t)(grid->conditionalFormatCount - index - 1) * sizeof(ConditionalFormat));
+    grid->conditionalFormatCount--;
+}
+
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset)
 {
     if (type == PASTE_ALL || type == PASTE_ALL_EXCEPT_BORDERS || type == PASTE_VALIDATION ||
@@ -444,6 +465,7 @@ void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowO
             AppendOffsetRanges(&entry->rangeCount, &entry->ranges, source->ranges, source->rangeCount, rowOffset,
                                columnOffset);
             MergeAdjacentRanges(&entry->rangeCount, entry->ranges);
+            DropEmptyValidation(SheetGrid(sheet), index);
         }
     }
     if (type == PASTE_ALL || type == PASTE_FORMATS || type == PASTE_ALL_EXCEPT_BORDERS ||
@@ -456,6 +478,7 @@ void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowO
             ConditionalFormat* format = &SheetGrid(sheet)->conditionalFormats[index];
             AppendOffsetRanges(&format->rangeCount, &format->ranges, source->ranges, source->rangeCount, rowOffset,
                                columnOffset);
+            DropEmptyConditionalFormat(SheetGrid(sheet), index);
         }
     }
 }

@@ -687,6 +687,22 @@ void RefreshScrolledVolatileCells()
     if (book) RefreshVolatileKinds(book->activeSheet, book->activeSheet, VK_VOLATILE, VK_INFO);
 }
 
+void InvalidateAllFormulas()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet || sheet->kind != SK_WORKSHEET) continue;
+        for (int i = 0; i < sheet->grid.cells.count; i++) {
+            Cell* cell = (Cell*)sheet->grid.cells.items[i];
+            // Every cell with text: a formula may have lost the precedent that would mark it.
+            if (cell->inputText) cell->state = CS_DIRTY;
+        }
+    }
+    InvalidateGridArea();
+}
+
 void InvalidateDisplayTexts(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
@@ -752,8 +768,16 @@ static int NameStartsWithReference(const WCHAR* definition, SheetRange* out)
     return ParseReference(definition, start, end, out, &flags, REF_A1) > start;
 }
 
+// A precedent list that could not grow misses precedents: the cell then counts
+// as depending on every cell, so that any change computes it again. Returns 0.
+static int MarkPrecedentsIncomplete(Cell* cell)
+{
+    cell->volatility = VK_VOLATILE;
+    return 0;
+}
+
 // Rebuilds the precedent list and volatility from the text; 1, or 0 after the
-// box when the list could not grow.
+// box when the list could not grow (the cell then volatile).
 static int ScanPrecedentText(int sheetIndex, Cell* cell)
 {
     cell->precedentCount = 0;
@@ -777,7 +801,9 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
             continue;
         }
         if ((c >= L'0' && c <= L'9') || IsDecimalSeparator(c)) {
-            i = SkipNumberLiteral(text, i, end);
+            // A separator with no digit after it is no number and is stepped over alone.
+            int after = SkipNumberLiteral(text, i, end);
+            i = after > i ? after : i + 1;
             continue;
         }
         if (!IsNameChar(c) && c != L'!' && c != L'\'' && c != L'$') {
@@ -790,7 +816,7 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
             SheetRange first;
             if (NameStartsWithReference(book->names[nameIndex].definition, &first)) {
                 if (first.sheet < 0) first.sheet = (int16_t)sheetIndex;
-                if (!AddPrecedentRange(cell, &first)) return 0;
+                if (!AddPrecedentRange(cell, &first)) return MarkPrecedentsIncomplete(cell);
             } else {
                 cell->volatility = VK_VOLATILE;
             }
@@ -809,7 +835,7 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
             } else if (area.sheet < 0) {
                 area.sheet = (int16_t)sheetIndex;
             }
-            if (!AddPrecedentRange(cell, &area)) return 0;
+            if (!AddPrecedentRange(cell, &area)) return MarkPrecedentsIncomplete(cell);
             i = after;
             continue;
         }

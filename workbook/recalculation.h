@@ -7,8 +7,8 @@
 
 // Recalculation: reading cells computes dirty ones first.
 // Rebuilds the cell's precedents and volatility from its text and keeps the
-// dependents index in step; 1, or 0 after the out-of-memory box when the
-// precedent list could not grow.
+// dependents index in step; 1, or 0 after the out-of-memory box, with the
+// cell then volatile (computed after any change).
 int ScanFormulaPrecedents(int sheet, Cell* cell);
 void EvaluateCell(int sheet, Cell* cell);
 Cell* FindCellAt(const SheetRange* address);
@@ -28,6 +28,10 @@ void RefreshScrolledVolatileCells();
 void RefreshVolatileCells();
 // Cells of the range of the active sheet whose display text was valid fall back to value-valid.
 void InvalidateDisplayTexts(const CellRange* range);
+// Marks every cell with text on every worksheet dirty and the grid for
+// repainting; allocates nothing, so it stands in for a dependents walk that
+// could not grow its stack.
+void InvalidateAllFormulas();
 // Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
 void MarkSheetCellsDirty(int sheet);
 // Marks every cell of every worksheet of the current workbook dirty and

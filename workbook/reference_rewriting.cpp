@@ -44,15 +44,18 @@ static int AppendRewrite(RewriteBuffer* buffer, const WCHAR* characters, int n)
 }
 
 // A number constant is copied as it stands; a malformed one runs to the next
-// list separator or ")", so row-only ranges such as 1:3 are never read as cells.
+// list separator or ")", so row-only ranges such as 1:3 are never read as
+// cells. At least its first character is passed (the decimal separator may be
+// the list separator too).
 static int SkipNumberConstant(const WCHAR* text, int start, int end)
 {
     int bad;
     int p = ScanNumberLiteral(text, start, end, &bad);
-    if (!bad) return p;
-    WCHAR list = FormulaListSeparator();
-    while (p < end && text[p] != list && text[p] != L')') p++;
-    return p;
+    if (bad) {
+        WCHAR list = FormulaListSeparator();
+        while (p < end && text[p] != list && text[p] != L')') p++;
+    }
+    return p > start ? p : start + 1;
 }
 
 // Defined names and function names are recognised before references, so

@@ -48,9 +48,9 @@ ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
     return previous;
 }
 
-static int ReferToNoName(int, const WCHAR*, const WCHAR*) { return 0; }
+static int MayReferToAnyName(int, const WCHAR*, const WCHAR*) { return 1; }
 
-const CompilerServiceTable NullCompilerServices = {ReferToNoName};
+const CompilerServiceTable NullCompilerServices = {MayReferToAnyName};
 CompilerServiceTable CompilerServices = NullCompilerServices;
 
 CompilerServiceTable InstallCompilerServices(const CompilerServiceTable* table)

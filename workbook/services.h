@@ -111,7 +111,8 @@ inline void UpdateLinkedControls(const SheetRange* range, const CellValue* value
 // What the model asks of the token compiler of the file code.
 struct CompilerServiceTable {
     // 1 when the formula of a cell of the sheet refers to a defined name of that
-    // name (A-Z folded); else 0. Without the compiler: 0 for every formula.
+    // name (A-Z folded); else 0. Without the compiler every formula may refer
+    // to every name (1), so that refreshes stay right at the cost of more work.
     int (*formulaReferencesName)(int sheet, const WCHAR* text, const WCHAR* name);
 };
 extern CompilerServiceTable CompilerServices;

@@ -284,12 +284,12 @@ int DeleteActiveSheet()
     for (int i = 0; i < MacroStack.depth; i++) {
         if (MacroStack.frames[i].sheet > deleted) MacroStack.frames[i].sheet--;
     }
-    FixFormulasForSheetChange(SHEET_DELETED, name, deleted);
+    int fixed = FixFormulasForSheetChange(SHEET_DELETED, name, deleted);
     LayoutMainWindow();
     ScrollSheetTabsToActive();
     book->modified = 1;
     RefreshFormulaBar();
-    return 1;
+    return fixed;
 }
 
 // Refreshes the formulas that use defined name `index`, then frees it and closes the gap.
@@ -603,6 +603,57 @@ static void RestoreViewState(const UndoRecord* record)
     RefreshFormulaBar();
 }
 
+// What a range held before a restore: its block and the records of its rows
+// (which pasting the block back fits afresh).
+struct RangeBefore {
+    CellBlock block;
+    int32_t rowCount;
+    RowInfo* rows;      // owned copies
+};
+
+static void FreeRangeBefore(RangeBefore* before)
+{
+    FreeCellBlock(&before->block);
+    FreeAndNull(&before->rows);
+    before->rowCount = 0;
+}
+
+// Copies the range; 1, or 0 after the out-of-memory box with nothing kept.
+static int TakeRangeBefore(const SheetRange* range, RangeBefore* before)
+{
+    *before = {};
+    GridBody* grid = SheetGrid(range->sheet);
+    int first = 0, last = 0;
+    if (grid) {
+        SearchRowInfo(&grid->rows, range->range.firstRow, &first);
+        SearchRowInfo(&grid->rows, range->range.lastRow + 1, &last);
+    }
+    if (!MakeCellBlock(&before->block, range, BLOCK_KEEP_HIDDEN) ||
+        (last > first && !AllocOrComplain(&before->rows, (size_t)(last - first) * sizeof(RowInfo)))) {
+        FreeRangeBefore(before);
+        return 0;
+    }
+    for (int i = first; i < last; i++) before->rows[before->rowCount++] = *(const RowInfo*)grid->rows.items[i];
+    return 1;
+}
+
+// Puts what a range held before a restore back over it, as it was.
+static void PutRangeBefore(RangeBefore* before)
+{
+    const SheetRange* range = &before->block.range;
+    ClearRangeForPaste(range, PASTE_ALL);
+    DeleteCellsInRange(range);
+    PasteBlockCellsBack(&before->block);
+    GridBody* grid = SheetGrid(range->sheet);
+    if (grid) {
+        DeleteRowInfoRange(range);
+        for (int i = 0; i < before->rowCount; i++)
+            PutRowInfo(&grid->rows, before->rows[i].row, before->rows[i].flags, before->rows[i].height);
+    }
+    InvalidateGridArea();
+    RefreshFormulaBar();
+}
+
 void CmdUndo()
 {
     if (EditMode) {
@@ -615,7 +666,21 @@ void CmdUndo()
         SwitchWorkbook(record->workbook);
     int type = record->type;
     int sheetIndex = record->sheet;
-    if (type >= 0 && type < UNDO_TYPE_COUNT) UndoRestorers[type](record);
+    if (type < 0 || type >= UNDO_TYPE_COUNT) return;
+    // A restore that meets an out-of-memory box stays undone and keeps its
+    // record for another try; one that pastes the record's cells is taken back
+    // to the cells the range held before, copied first.
+    int takesBack = UndoRestorers[type] == RestoreCellsOfRecord;
+    RangeBefore before = {};
+    long failures = CountAllocationFailures();
+    if (takesBack && !TakeRangeBefore(&record->block.range, &before)) return;
+    UndoRestorers[type](record);
+    if (failures != CountAllocationFailures()) {
+        if (takesBack) PutRangeBefore(&before);
+        FreeRangeBefore(&before);
+        return;
+    }
+    FreeRangeBefore(&before);
     // The record stays in its slot until it is freed below, no longer counted.
     UndoStack.count--;
     if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);

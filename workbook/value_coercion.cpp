@@ -54,7 +54,9 @@ void GetCellValueAt(const SheetRange* address, CellValue* out)
 // ---------------------------------------------------------------------------
 
 // Writes into out the array of the area's cells in row-major order (the sheet
-// already resolved): missing cells are empty; #N/A when the array cannot be made.
+// already resolved): missing cells are empty; #N/A when the array cannot be
+// made, or would hold more than ARRAY_ELEMENT_LIMIT elements (without a box:
+// the area is refused, not the memory).
 static void ReadAreaCells(const SheetRange* area, CellValue* out)
 {
     const CellRange& range = area->range;
@@ -62,7 +64,8 @@ static void ReadAreaCells(const SheetRange* area, CellValue* out)
     int columns = range.lastColumn - range.firstColumn + 1;
     CellValue* items = NULL;
     // An array counts its rows in 16 bits, so a whole column has no array form.
-    if (rows < 1 || columns < 1 || rows > 0xFFFF || !AllocOrComplain(&items, (size_t)rows * columns * sizeof(CellValue))) {
+    if (rows < 1 || columns < 1 || rows > 0xFFFF || (int64_t)rows * columns > ARRAY_ELEMENT_LIMIT ||
+        !AllocOrComplain(&items, (size_t)rows * columns * sizeof(CellValue))) {
         InitErrorValue(out, ERR_NA);
         return;
     }

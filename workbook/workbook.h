@@ -87,6 +87,12 @@ struct CellValue {
     uint16_t type;              // a ValueType
 };
 
+// Bounds of the values that evaluation builds, beyond which the result is an
+// error value instead of the memory: the longest text (in UTF-16 code units,
+// as a cell holds; #VALUE! past it) and the most elements of an array (#N/A
+// past it; an array of CellValues that size takes 24 MB).
+enum { TEXT_VALUE_LIMIT = 32767, ARRAY_ELEMENT_LIMIT = 1048576 };
+
 struct EvalContext {
     int32_t sheet;      // sheet of the evaluating cell
     uint16_t row;
@@ -247,6 +253,7 @@ struct DefinedName {
     WCHAR* definition;      // owned formula text, may begin with "="; NULL = none
     uint16_t tokenLength;
     uint8_t* tokens;        // owned raw BIFF tokens, only while a file loads
+    uint16_t tokenDataLength;   // bytes of constant-array data after the tokens
 };
 
 struct ValidationRule {

@@ -19,8 +19,6 @@
 
 #include "../resources/resource_ids.h"
 
-static void CreateTabFont();
-
 OpenWorkbookList OpenWorkbooks;
 MacroStackRecord MacroStack;
 
@@ -225,8 +223,7 @@ int CreateWorkbook(const WCHAR* path)
     return 1;
 }
 
-// Replaces the current workbook's tab font.
-static void CreateTabFont()
+void CreateTabFont()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
@@ -363,13 +360,15 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
     return removed;
 }
 
-void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index)
+int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index)
 {
     Workbook* book = CurrentWorkbook();
-    if (!book) return;
+    if (!book) return 1;
     // Sheets were renumbered: the index is built afresh when first needed,
     // from the lists as they stand then, and kept in step from there on.
     DropDependentsIndex(book);
+    long failures = CountAllocationFailures();
+    int marking = 1;    // cleared when a dependents walk fails: everything is marked at the end
     for (int s = 0; s < book->sheetCount; s++) {
         Sheet* sheet = book->sheets[s];
         if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) continue;
@@ -377,10 +376,12 @@ void FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int in
         for (int c = 0; c < cells->count; c++) {
             Cell* cell = (Cell*)cells->items[c];
             if (!cell->inputText) continue;
-            if (FixCellPrecedents(s, cell, change, name, index) && cell->state != CS_DIRTY)
-                InvalidateDependents(s, cell, MARK_SELF);
+            if (FixCellPrecedents(s, cell, change, name, index) && cell->state != CS_DIRTY && marking)
+                marking = InvalidateDependents(s, cell, MARK_SELF);
         }
     }
+    if (!marking) InvalidateAllFormulas();
+    return failures == CountAllocationFailures();
 }
 
 void SwitchWorkbook(int index)

@@ -5,6 +5,9 @@
 
 #include "files/files.h"
 
+#include <iomanip>
+#include <random>
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -344,6 +347,170 @@ TEST_P(DelimitedRoundTripTest, SheetWrittenAndReadBackKeepsItsTexts)
 
 INSTANTIATE_TEST_SUITE_P(Locales, DelimitedRoundTripTest, ::testing::Values(TEST_LOCALE_POINT, TEST_LOCALE_COMMA),
                          TestLocaleName);
+
+// A cell format like XF 15 with the number-format code.
+static uint16_t XfWithCode(const wchar_t* code)
+{
+    XfRecord xf = CurrentWorkbook()->xfs[15];
+    xf.numberFormat = (uint16_t)FindOrAddNumberFormat(code);
+    uint16_t index = 0;
+    EXPECT_EQ(1, FindOrAddXf(&xf, &index));
+    return index;
+}
+
+// Numbers at the edges of double precision and of the formats that show them
+// are written so that reading the file gives every number back exactly, as a
+// number; a date stays a date where its format's text would not read back.
+TEST_P(DelimitedRoundTripTest, NumbersComeBackWithTheirValueAndKind)
+{
+    static const struct Row {
+        double value;
+        const wchar_t* code;    // NULL: General
+        const char* written;    // the field expected in the point locale, or NULL
+    } rows[] = {
+        {2.0 / 3, NULL, NULL},
+        {0.1 + 0.2, NULL, NULL},
+        {1.0 / 3, L"0.00", NULL},
+        {1.5, NULL, "1.5"},
+        {9007199254740992.0, NULL, "9007199254740992"},
+        {9007199254740994.0, NULL, NULL},
+        {123456789012345678.0, NULL, NULL},
+        {1.7976931348623157e308, NULL, NULL},
+        {-1.7976931348623157e308, NULL, NULL},
+        {2.2250738585072014e-308, NULL, NULL},
+        {1e-300, NULL, NULL},
+        {0.000123456789012345, NULL, NULL},
+        {3.141592653589793, L"0.0000", NULL},
+        {1234.5, L"#,##0.00", "1234.5"},                    // the thousands separator would need quotes
+        {0.125, L"0%", "0.125"},
+        {0.25, L"0%", "25%"},
+        {45293, L"yyyy. m. d.", "2024-01-02"},              // the regional form does not read back
+        {45293, L"m/d/yyyy", "1/2/2024"},
+        {45293.75, L"yyyy. m. d. h:mm", "2024-01-02 18:00:00"},
+        {0.4375, L"h:mm", "10:30"},
+        {0.43750001, L"h:mm:ss", NULL},
+        {-100, L"m/d/yyyy", "-100"},                        // no date: its text would be a division
+    };
+    int rowCount = (int)(sizeof rows / sizeof rows[0]);
+    for (int type : {DELIMITED_CSV, DELIMITED_TAB}) {
+        SCOPED_TRACE(type);
+        ResetModelState();
+        SetTestLocale(GetParam());
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        for (int i = 0; i < rowCount; i++) {
+            Enter(i, 0, L"0");
+            Cell* cell = CellAt(i, 0);
+            ASSERT_NE(nullptr, cell);
+            if (rows[i].code) cell->format = XfWithCode(rows[i].code);
+            cell->value.number = rows[i].value;
+            cell->state = CS_VALUE_VALID;
+        }
+        ClearMessageBoxes();
+        std::string bytes = Export(type);
+        if (GetParam() == TEST_LOCALE_POINT) {
+            size_t at = 0;
+            for (int i = 0; i < rowCount; i++) {
+                size_t lineEnd = bytes.find("\r\n", at);
+                ASSERT_NE(std::string::npos, lineEnd);
+                if (rows[i].written) {
+                    EXPECT_EQ(rows[i].written, bytes.substr(at, lineEnd - at)) << i;
+                }
+                at = lineEnd + 2;
+            }
+        }
+        ResetModelState();
+        SetTestLocale(GetParam());
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        ASSERT_EQ(1, Import(bytes, type));
+        for (int i = 0; i < rowCount; i++) {
+            SCOPED_TRACE(testing::Message() << "row " << i << " value " << std::setprecision(17) << rows[i].value);
+            Cell* cell = CellAt(i, 0);
+            ASSERT_NE(nullptr, cell);
+            EvaluateCell(0, cell);
+            ASSERT_EQ(VAL_NUMBER, cell->value.type) << cell->inputText;
+            EXPECT_EQ(rows[i].value, cell->value.number) << cell->inputText;
+        }
+        EXPECT_EQ(0u, RecordedMessageBoxes().size());
+    }
+}
+
+// Numbers of every magnitude, drawn from fixed seeds, come back exactly.
+TEST_P(DelimitedRoundTripTest, DrawnNumbersComeBackExactly)
+{
+    std::mt19937_64 random(20240917);
+    std::vector<double> values;
+    while (values.size() < 3000) {
+        double value;
+        if (values.size() % 2) {
+            uint64_t bits = random();
+            memcpy(&value, &bits, sizeof value);
+        } else {
+            // Decimal-looking values: n / 10^k.
+            value = (double)(int64_t)(random() % 2000000001 - 1000000000) / pow(10.0, (double)(random() % 12));
+        }
+        if (isfinite(value)) values.push_back(value);
+    }
+    ResetModelState();
+    SetTestLocale(GetParam());
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    for (size_t i = 0; i < values.size(); i++) {
+        Enter((int)(i / 10), (int)(i % 10), L"0");
+        Cell* cell = CellAt((int)(i / 10), (int)(i % 10));
+        cell->value.number = values[i];
+        cell->state = CS_VALUE_VALID;
+    }
+    std::string bytes = Export(DELIMITED_CSV);
+    ResetModelState();
+    SetTestLocale(GetParam());
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    ASSERT_EQ(1, Import(bytes, DELIMITED_CSV));
+    int wrong = 0;
+    for (size_t i = 0; i < values.size(); i++) {
+        Cell* cell = CellAt((int)(i / 10), (int)(i % 10));
+        if (values[i] == 0 && !cell) continue;
+        ASSERT_NE(nullptr, cell) << i;
+        EvaluateCell(0, cell);
+        if (cell->value.type != VAL_NUMBER || cell->value.number != values[i]) {
+            if (wrong++ < 10) {
+                ADD_FAILURE() << std::setprecision(17) << values[i] << " came back from " << cell->inputText;
+            }
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+// A cell whose text cannot be built stops the writing: the write fails after
+// one box, and a write without a failure gives the whole sheet.
+TEST_F(DelimitedTextTest, WriteThatMeetsOutOfMemoryFails)
+{
+    SetTestLocale(TEST_LOCALE_POINT);
+    ResetModelState();
+    SetTestLocale(TEST_LOCALE_POINT);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    EnterCells({{L"A1", L"text"}, {L"B1", L"2.5"}, {L"C1", L"=A1&\"s\""}, {L"A2", L"=B1*2"}});
+    const std::string complete = "text,2.5,texts\r\n5,,\r\n";
+    for (int failAt = 1;; failAt++) {
+        SCOPED_TRACE(failAt);
+        // The formulas are computed afresh by every write.
+        for (Cell* cell : {CellAt(0, 2), CellAt(1, 0)}) cell->state = CS_DIRTY;
+        HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        ClearMessageBoxes();
+        SetAllocationFailure(failAt);
+        int result = WriteDelimitedText(file, DELIMITED_CSV);
+        SetAllocationFailure(0);
+        CloseHandle(file);
+        if (RecordedMessageBoxes().empty()) {
+            EXPECT_EQ(1, result);
+            EXPECT_EQ(complete, FileBytes());
+            break;
+        }
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(1, CountMessageBoxes(OutOfMemoryText));
+        EXPECT_EQ(1u, RecordedMessageBoxes().size());
+        ASSERT_LT(failAt, 100);
+    }
+}
 
 TEST_F(DelimitedTextTest, OutOfMemoryShowsOneBoxAndLeavesASortedSheet)
 {

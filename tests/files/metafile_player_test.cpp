@@ -481,6 +481,13 @@ std::vector<uint8_t> EmfStretchDibits(std::vector<uint32_t> header, uint32_t pix
     return EmfRecord(81, fields);
 }
 
+// The bytes with the 32-bit field at `at` set to value.
+std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(value >> (8 * i));
+    return bytes;
+}
+
 struct HostileCase {
     const char* name;
     uint32_t kind;
@@ -543,6 +550,26 @@ TEST_F(MetafilePlayerTest, HostileRecordsArePassedOverOrEndTheWalk)
         {"EMF DIB bits beyond its record", PICTURE_EMF,
          Join({EmfHeader(2), EmfRedRectangle(1), EmfStretchDibits(DibHeaderWords(1, 1, 0x180001, 0), 1, 0, 0, 0, 0xFFFFFF00u)}),
          Red},
+        {"EMF DIB source taller than its DIB", PICTURE_EMF,
+         Join({EmfHeader(2), EmfRedRectangle(1),
+               WithField(EmfStretchDibits(DibHeaderWords(1, 1, 0x180001, 0), 1, 0, 0, 0, 0), 44, 0x7F000004)}),
+         Red},
+        {"EMF DIB source beside its DIB", PICTURE_EMF,
+         Join({EmfHeader(2), EmfRedRectangle(1),
+               WithField(EmfStretchDibits(DibHeaderWords(1, 1, 0x180001, 0), 1, 0, 0, 0, 0), 32, 1)}),
+         Red},
+        {"EMF DIB drawn two billion pixels wide", PICTURE_EMF,
+         Join({EmfHeader(2), EmfRedRectangle(1),
+               WithField(EmfStretchDibits(DibHeaderWords(1, 1, 0x180001, 0), 1, 0, 0, 0, 0), 72, 0x7FFFFFFF)}),
+         Red},
+        {"EMF pen 16.7 million pixels wide still covers the picture", PICTURE_EMF,
+         Join({EmfHeader(3), EmfRedRectangle(1), EmfRecord(38, {2, PS_SOLID, 16646145, 0, RGB(0, 0, 255)}),
+               EmfRecord(37, {2}), EmfRecord(43, {10, 10, 30, 30})}),
+         Blue},
+        {"EMF viewport near two billion pixels", PICTURE_EMF,
+         Join({EmfHeader(2), EmfRecord(17, {MM_ANISOTROPIC}), EmfRecord(9, {1, 1}),
+               EmfRecord(11, {1947175037, 1947175037}), EmfRedRectangle(1)}),
+         White},
         {"WMF record passing the data", PICTURE_WMF,
          Join({WmfHeader(2), WmfRedRectangle(0), WmfRecord(0x041B, {40, 40, 0, 0}, 5000)}), Red},
         {"WMF record of one word ends the walk", PICTURE_WMF,
@@ -574,6 +601,11 @@ TEST_F(MetafilePlayerTest, HostileRecordsArePassedOverOrEndTheWalk)
                WmfRecord(0x0B41, {0x0020, 0x00CC, 1, 1, 0, 0, 40, 40, 0, 0, 40, 0, 1, 0, 1, 0, 1, 24,
                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00FF, 0})}),
          Blue},
+        {"WMF DIB source taller than its DIB", PICTURE_WMF,
+         Join({WmfHeader(2), WmfRedRectangle(0),
+               WmfRecord(0x0B41, {0x0020, 0x00CC, 30000, 1, 0, 0, 40, 40, 0, 0, 40, 0, 1, 0, 1, 0, 1, 24,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00FF, 0})}),
+         Red},
         {"WMF DIB header lying about its sides", PICTURE_WMF,
          Join({WmfHeader(2), WmfRedRectangle(0),
                WmfRecord(0x0B41, {0x0020, 0x00CC, 1, 1, 0, 0, 40, 40, 0, 0, 40, 0, 0x1000, 0, 0x1000, 0, 1, 24,

@@ -746,7 +746,8 @@ TEST_F(PngPicturesTest, CorePictureSizesStopAtTheirLimits)
     static const SizeCase cases[] = {
         {1, 1, 16},        {17, 9, 12 + 9 * 52}, {65535, 1, 12 + 196608}, {0, 5, 0},
         {5, -1, 0},        {65536, 1, 0},        {1, 65536, 0},           {65535, 65535, 0},
-        {40000, 20000, 0}, {20000, 20000, 12 + 60000u * 20000},
+        {40000, 20000, 0}, {20000, 20000, 0},    {4096, 4096, 12 + 12288u * 4096},
+        {4097, 4096, 0},   {65535, 256, 12 + 196608u * 256},              {65535, 257, 0},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

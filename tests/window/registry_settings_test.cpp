@@ -1,7 +1,7 @@
 // The settings stored between runs: what a first run sees and writes, the
 // band layout, status bar and recent files carried from one run to the next,
 // and stored values that are malformed and must be ignored.
-#include "tests/common/test_support.h"
+#include "tests/window/gui_test_support.h"
 #include "window/window.h"
 
 #include <string.h>
@@ -15,21 +15,6 @@ const WCHAR TestRoot[] = L"Software\\Cellvane settings test";
 const WCHAR TestOptions[] = L"Software\\Cellvane settings test\\Options";
 const WCHAR TestRecent[] = L"Software\\Cellvane settings test\\Recent files";
 
-// Deletes a key with everything below it.
-void DeleteKeyTree(HKEY parent, const WCHAR* name)
-{
-    HKEY key;
-    if (RegOpenKeyExW(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    WCHAR child[256];
-    DWORD length = 256;
-    while (RegEnumKeyExW(key, 0, child, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) {
-        DeleteKeyTree(key, child);
-        length = 256;
-    }
-    RegCloseKey(key);
-    RegDeleteKeyW(parent, name);
-}
-
 class RegistrySettingsTest : public ModelTest {
 protected:
     SettingsStoreRecord saved;
@@ -38,14 +23,14 @@ protected:
         ModelTest::SetUp();
         saved = SettingsStore;
         SettingsStore = {HKEY_CURRENT_USER, TestOptions, TestRecent};
-        DeleteKeyTree(HKEY_CURRENT_USER, TestRoot);
+        DeleteRegistryTree(HKEY_CURRENT_USER, TestRoot);
         ToolbarShown = FormulaBarShown = StatusBarShown = 1;
         AutoCalcFunction = 0;
     }
     void TearDown() override
     {
         FreeRecentFiles();
-        DeleteKeyTree(HKEY_CURRENT_USER, TestRoot);
+        DeleteRegistryTree(HKEY_CURRENT_USER, TestRoot);
         SettingsStore = saved;
         ModelTest::TearDown();
     }
@@ -174,7 +159,7 @@ TEST_F(RegistrySettingsTest, MalformedStoredBarValuesAreIgnored)
     BYTE status[4] = {0, 9, 0, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeleteKeyTree(HKEY_CURRENT_USER, TestRoot);
+        DeleteRegistryTree(HKEY_CURRENT_USER, TestRoot);
         WriteRaw(TestOptions, c.name, c.type, c.name[0] == 'C' ? (const void*)words : (const void*)status, c.size);
         ToolbarShown = FormulaBarShown = StatusBarShown = 1;
         AutoCalcFunction = 3;

@@ -7,6 +7,9 @@
 
 namespace {
 
+#include <string>
+#include <vector>
+
 // A cell's place in the vector's order: row, then column.
 uint32_t CellAddressKey(const Cell* cell)
 {
@@ -330,6 +333,67 @@ TEST_F(CellsTest, OutOfMemoryInSetCellTextLeavesTheVectorConsistent)
             ASSERT_LT(n, 20);
         }
         EXPECT_GE(failures, 2);
+    }
+}
+
+// Every cell of sheet 0 as "row,column text -> value" once recalculated, as
+// reading the sheet computes it.
+static std::vector<std::wstring> RecalculatedCells()
+{
+    std::vector<std::wstring> out;
+    GridBody* grid = SheetGrid(0);
+    for (int i = 0; i < grid->cells.count; i++) {
+        Cell* cell = (Cell*)grid->cells.items[i];
+        CellValue value = {};
+        GetCellValue(0, cell, &value);
+        std::wstring shown = value.type == VAL_TEXT     ? L"'" + std::wstring(value.text ? value.text : L"") + L"'"
+                             : value.type == VAL_NUMBER ? std::to_wstring(value.number)
+                                                        : L"kind " + std::to_wstring(value.type);
+        FreeCellValue(&value);
+        out.push_back(std::to_wstring(cell->row) + L"," + std::to_wstring(cell->column) + L" " + cell->inputText +
+                      L" -> " + shown);
+    }
+    return out;
+}
+
+// Entering a new head into a chain of formulas while memory runs out: after
+// the one box, a recalculation gives the chain either as it was or as the
+// entry makes it, never a dependent left with a stale value.
+TEST_F(CellsTest, OutOfMemoryEnteringAChainHeadLeavesARecalculationRight)
+{
+    static const wchar_t* const chain[] = {L"=REPT(\"x\",2)", L"=LEN(A1)", L"=A2+1", L"=A3&\"!\"", L"=LEN(A4)*2",
+                                           L"=A5+A2"};
+    std::vector<std::wstring> before, after;
+    for (int n = 0;; n++) {
+        SCOPED_TRACE(n);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        grid = SheetGrid(0);
+        for (int i = 0; i < (int)(sizeof chain / sizeof chain[0]); i++) ASSERT_EQ(1, Enter(i, 0, chain[i]));
+        if (n == 0) before = RecalculatedCells();
+        WCHAR* text = NULL;
+        ASSERT_EQ(1, DupString(&text, L"=REPT(\"y\",5)"));
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        int ok = SetCellText(0, 0, 0, text, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+        SetAllocationFailure(0);
+        std::vector<std::wstring> cells = RecalculatedCells();
+        if (n == 0) {
+            ASSERT_EQ(1, ok);
+            after = cells;
+            ASSERT_NE(before, after);
+            continue;
+        }
+        if (RecordedMessageBoxes().empty()) {
+            EXPECT_EQ(1, ok);
+            EXPECT_EQ(after, cells);
+            break;
+        }
+        EXPECT_EQ(0, ok);
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+        EXPECT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_TRUE(cells == before || cells == after);
+        ASSERT_LT(n, 100);
     }
 }
 

@@ -178,7 +178,8 @@ protected:
     }
 
     // A random entry: constants, references to this and other sheets, ranges
-    // small and whole, names, volatile calls and circular references.
+    // small and whole, names, volatile cells and circular references (the
+    // model's tests have no function library, so no function is called).
     std::wstring RandomText(int sheet, int row, int column)
     {
         std::vector<int> sheets = WorksheetIndexes();
@@ -195,15 +196,15 @@ protected:
         case 5: return L"=" + other + CellName() + L"-" + CellName();
         case 6:
         case 7:
-        case 8: return L"=SUM(" + RangeName() + L")";
-        case 9: return L"=SUM(" + other + RangeName() + L")+" + CellName();
-        case 10: return L"=ROWS($" + std::wstring(1, (wchar_t)(L'A' + Pick(AREA_COLUMNS))) + L"$1:$" +
-                        std::wstring(1, (wchar_t)(L'A' + Pick(AREA_COLUMNS))) + L"$65536)";
-        case 11: return L"=COLUMNS(A1:IV65536)+" + CellName();
+        case 8: return L"=" + RangeName();
+        case 9: return L"=" + other + RangeName() + L"+" + CellName();
+        case 10: return L"=$" + std::wstring(1, (wchar_t)(L'A' + Pick(AREA_COLUMNS))) + L"$1:$" +
+                        std::wstring(1, (wchar_t)(L'A' + Pick(AREA_COLUMNS))) + L"$65536";
+        case 11: return L"=A1:IV65536+" + CellName();
         case 12: return L"=Twice+" + CellName();
         case 13: return L"=Far*2";
         case 14: return Pick(2) ? L"=Total" : L"=!" + CellName();
-        case 15: return Pick(2) ? L"=NOW()" : L"=RAND()+" + CellName();
+        case 15: return Pick(2) ? L"=Total+" + CellName() : L"=!" + CellName() + L"*2";
         case 16: return L"=" + DescribeCellPosition(row, column) + L"+1";  // reads itself
         default: return L"=" + CellName() + L"+" + CellName() + L"+" + other + CellName();
         }
@@ -431,11 +432,11 @@ TEST_F(DependentsIndexTest, RangesOverWholeColumnsAndTheSheetAreFoundFromEveryCe
         const wchar_t* changed;     // a cell whose change must mark B1
         const wchar_t* untouched;   // one whose change must not
     } cases[] = {
-        {L"=ROWS($C$1:$C$65536)", L"C65536", L"D1"},
-        {L"=COLUMNS(A1:IV65536)", L"IV65536", NULL},
-        {L"=ROWS(A7:IV7)", L"IV7", L"A8"},
-        {L"=ROWS(D17:E4112)", L"E4112", L"E4113"},
-        {L"=ROWS(D17:E4112)", L"D17", L"D16"},
+        {L"=$C$1:$C$65536", L"C65536", L"D1"},
+        {L"=A1:IV65536", L"IV65536", NULL},
+        {L"=A7:IV7", L"IV7", L"A8"},
+        {L"=D17:E4112", L"E4112", L"E4113"},
+        {L"=D17:E4112", L"D17", L"D16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -490,9 +491,9 @@ protected:
             std::wstring reader = L"B" + std::to_wstring(r);
             Put(SHEET1, reader.c_str(), L"=$A$1*2");
         }
-        Put(SHEET2, L"C3", L"=SUM(Sheet1!A1:A300)");
-        Put(SHEET2, L"C4", L"=NOW()");
-        Put(SHEET1, L"C1", L"=RAND()+A1");
+        Put(SHEET2, L"C3", L"=Sheet1!A1:A300+1");
+        Put(SHEET2, L"C4", L"=!A9");
+        Put(SHEET1, L"C1", L"=!A1+A1");
     }
 
     // Every cell the scan marks from A1 is dirty (more may be).
@@ -541,7 +542,7 @@ TEST_F(DependentsIndexMemoryTest, EntriesWithoutMemoryForTheIndexKeepItTrue)
     FillChains();
     ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, L"A1"), DEPENDENTS_ONLY));  // the index is built
     std::wstring wide = L"=A1";
-    for (int r = 2; r <= 40; r++) wide += L"+A" + std::to_wstring(r) + L"+ROWS(A" + std::to_wstring(r) + L":IV" + std::to_wstring(r) + L")";
+    for (int r = 2; r <= 40; r++) wide += L"+A" + std::to_wstring(r) + L"+A" + std::to_wstring(r) + L":IV" + std::to_wstring(r);
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
         WCHAR* copy = NULL;

@@ -1,38 +1,12 @@
 // The expression evaluator: operators and precedence, comparisons, arrays,
 // references and names, and texts no checker has seen.
+#include "tests/workbook/evaluator_fixture.h"
 #include "tests/common/guarded_memory.h"
 #include "tests/common/cell_support.h"
 
 #include <random>
 
 namespace {
-
-class EvaluatorTest : public FormulaTest {
-protected:
-    void SetUp() override
-    {
-        FormulaTest::SetUp();
-        PutValue(SHEET1, 0, 1, NumberValue(2), L"2");       // B1
-        PutValue(SHEET1, 1, 1, NumberValue(3), L"3");       // B2
-        PutValue(SHEET1, 0, 2, TextValue(L"abc"), L"abc");  // C1
-        PutValue(SHEET2, 0, 0, NumberValue(20), L"20");     // Sheet2!A1
-    }
-};
-
-struct EvaluationCase {
-    const wchar_t* text;
-    const wchar_t* value;
-};
-
-void CheckEvaluations(const EvaluationCase* cases, size_t count, EvalContext context, int narrow)
-{
-    for (size_t i = 0; i < count; i++) {
-        SCOPED_TRACE(cases[i].text);
-        EXPECT_EQ(cases[i].value, FormulaTest::Evaluated(cases[i].text, context, narrow));
-    }
-}
-
-#define CHECK_EVALUATIONS(cases, context, narrow) CheckEvaluations(cases, sizeof cases / sizeof cases[0], context, narrow)
 
 TEST_F(EvaluatorTest, AppliesOperatorsByPrecedence)
 {
@@ -164,34 +138,9 @@ TEST_F(EvaluatorTest, ReadsOperandsOfEveryForm)
     EXPECT_EQ(0.1 + 0.2, out.number);
 }
 
-TEST_F(EvaluatorTest, BuildsArraysInArrayFormulas)
-{
-    static const EvaluationCase cases[] = {
-        {L"={1,2,3}+{10;20}", L"{11,12,13;21,22,23}"},
-        {L"={1,2,3}+{10,20}", L"{11,22}"},
-        {L"={1;2}*{3;4;5}", L"{3;8}"},
-        {L"={1,2}*2", L"{2,4}"},
-        {L"=2-{1;2}", L"{1;0}"},
-        {L"=-{1,2}", L"{-1,-2}"},
-        {L"={1,2}%", L"{0.01,0.02}"},
-        {L"={1,\"a\"}&\"x\"", L"{'1x','ax'}"},
-        {L"={1,A1;\"x\",TRUE}", L"{1,'A1';'x',TRUE}"},     // elements are constants, not evaluated
-        {L"={#N/A,-1.5, 2}", L"{#N/A,-1.5,2}"},
-        {L"={1,2}={1,3}", L"{TRUE,FALSE}"},
-        {L"=B1:B2+1", L"{3;4}"},
-        {L"=B1+1", L"3"},                                   // a single cell is its value
-        {L"=B1:B2%", L"{0.02;0.03}"},
-        {L"=B1%", L"{0.02}"},
-        {L"={1,2;3}", L"#VALUE!"},                          // rows of different lengths
-        {L"=ABS({-1,2;-3,4})", L"{1,2;3,4}"},               // a function runs once per element
-        {L"=ABS(B1:B2-5)", L"{3;2}"},
-    };
-    CHECK_EVALUATIONS(cases, Context(SHEET1, 9, 9, 1), 0);
-    EXPECT_EQ(L"1", Evaluated(L"=ABS({-1,2,-3})", Context()));     // elsewhere: the first element
-}
-
 // A row of 2,775 and a column of 64,489 broadcast to more bytes than an
-// address holds (their count in 32 bits wraps to 104): the result is refused,
+// address holds (their count in 32 bits wraps to 104): the result is refused
+// by the array bound before any memory is asked for, so no box is shown, and
 // never sized by a product that wrapped.
 TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
 {
@@ -202,7 +151,7 @@ TEST_F(EvaluatorTest, RefusesABroadcastBeyondMemory)
     text += L"}";
     long blocks = CountLiveBlocks();
     EXPECT_EQ(L"#N/A", Evaluated(text, Context(SHEET1, 9, 9, 1), 0));
-    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(0, CountMessageBoxes(L"메모리 부족"));
     EXPECT_EQ(blocks, CountLiveBlocks());
 }
 
@@ -257,37 +206,6 @@ TEST_F(EvaluatorTest, EvaluatesDefinedNamesWhereTheyAreUsed)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, Evaluated(c.text, Context(c.sheet, c.row, c.column)));
     }
-}
-
-TEST_F(EvaluatorTest, EndsRecursionAtTheDepthLimit)
-{
-    AddName(L"Name1", L"=Name2+1");
-    AddName(L"Name2", L"=Name1");
-    AddName(L"Self", L"=Self");
-    AddName(L"Twice", L"=Twice+Twice");     // each level doubles the work below it
-    AddName(L"Thrice", L"=Thrice&Thrice&Thrice");
-    long blocks = CountLiveBlocks();
-    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Name1", Context()));
-    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Self*2", Context()));
-    EXPECT_EQ(L"#VALUE!", Evaluated(L"=Twice", Context()));
-    EXPECT_EQ(L"#VALUE!", Evaluated(L"=1+Thrice", Context()));
-    EXPECT_EQ(L"3", Evaluated(L"=1+2", Context()));    // the next evaluation starts afresh
-    std::wstring nested = L"=" + std::wstring(10000, L'(') + L"1" + std::wstring(10000, L')');
-    EXPECT_EQ(L"#VALUE!", Evaluated(nested, Context()));
-    std::wstring signs = L"=" + std::wstring(10000, L'-') + L"1";
-    EXPECT_EQ(L"#VALUE!", Evaluated(signs, Context()));
-    std::wstring calls = L"=";
-    for (int i = 0; i < 3000; i++) calls += L"TRUE(";
-    EXPECT_EQ(L"'" + calls.substr(1) + L"'", Evaluated(calls, Context()));
-    std::wstring shallow = L"=" + std::wstring(50, L'(') + L"1" + std::wstring(50, L')');
-    EXPECT_EQ(L"1", Evaluated(shallow, Context()));
-    EXPECT_EQ(blocks, CountLiveBlocks());
-    EXPECT_EQ(0u, RecordedMessageBoxes().size());
-    // A cell read on demand after the limit was reached computes its own value.
-    Cell* pending = PutValue(SHEET1, 5, 1, NumberValue(0), L"=1+1");     // B6, not yet computed
-    pending->state = CS_DIRTY;
-    EXPECT_EQ(L"#VALUE!", Evaluated(L"=B6+Twice", Context()));
-    EXPECT_EQ(L"2", DescribeValue(pending->value));
 }
 
 TEST_F(EvaluatorTest, FollowsTheRegionalSeparators)

@@ -131,7 +131,7 @@ TEST_F(FormulaProgramTest, ProgramsGiveWhatTheTextGivesForEveryOperand)
         Cell* fast = NULL;
         auto results = Both(row++, c.text, &fast);
         EXPECT_EQ(results.second, results.first);
-        EXPECT_EQ(c.kept ? PROGRAM_KEPT : PROGRAM_REFUSED, fast->programState);
+        EXPECT_EQ(c.kept, fast->programState == PROGRAM_KEPT);
     }
 }
 

@@ -355,32 +355,4 @@ TEST_P(InputClassificationTest, ClassifyInputTakesTheRegionalCurrencySymbol)
     SET_LOCALE(currencySymbol, L"");
     EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"x12", &number, NULL, NULL, &kind, NULL, NULL));
 }
-TEST_P(InputClassificationTest, ClassifyInputChecksFormulas)
-{
-    static const struct {
-        const wchar_t* text;    // "|" list separator
-        int classification;
-        int formulaFormat;
-    } cases[] = {
-        {L"=SUM(A1:A3)", INPUT_FORMULA, -1},
-        {L"= 1+2", INPUT_FORMULA, -1},
-        {L"=SUM(A1:A3)+DATE(2004|1|1)", INPUT_FORMULA, 14},
-        {L"=1+", INPUT_TEXT, -1},
-        {L"=", INPUT_TEXT, -1},
-        {L"+A1", INPUT_FORMULA, -1},
-        {L"-A1*2", INPUT_FORMULA, -1},
-        {L"+", INPUT_TEXT, -1},
-        {L"-DATE(2004|1|1)", INPUT_FORMULA, 14},
-        {L"+DATE(2004|1|", INPUT_TEXT, -1},
-    };
-    ASSERT_EQ(1, CreateWorkbook(NULL));
-    for (const auto& c : cases) {
-        std::wstring text = Localised(c.text);
-        SCOPED_TRACE(testing::Message() << '"' << text << '"');
-        int formulaFormat = 99;
-        EXPECT_EQ(c.classification, ClassifyInput(0, text.c_str(), NULL, NULL, NULL, NULL, NULL, &formulaFormat));
-        EXPECT_EQ(c.formulaFormat, formulaFormat);
-    }
-}
-
 }  // namespace

@@ -1,11 +1,7 @@
-// The model's tests that evaluate catalogue functions or compile formulas run
-// with the function library and the token compiler installed.
-#include "files/files.h"
-#include "functions/functions.h"
+// The model's tests run with the null services: no layer above the model is
+// linked, so no catalogue function, window, drawing code, compiler or macro
+// runner is there. Tests of the model together with the catalogue or the
+// compiler live with those layers' tests.
 #include "tests/common/test_support.h"
 
-void InstallTestServices()
-{
-    InstallFunctionLibrary(&BuiltinFunctionLibrary);
-    InstallCompilerServices(&TokenCompilerServices);
-}
+void InstallTestServices() {}

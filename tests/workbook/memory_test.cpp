@@ -50,6 +50,38 @@ TEST_F(MemoryTest, FailedAllocationReportsOnceAndLeavesSlots)
     EXPECT_EQ(before, CountLiveBlocks());
 }
 
+// The peak figure follows the bytes held through the helpers: it rises with a
+// block or a grown block, stays after they are freed, and starts again from
+// what is held when reset; every out-of-memory report is counted.
+TEST_F(MemoryTest, PeakBytesAndFailureCountFollowTheHeap)
+{
+    ResetPeakBytes();
+    uint64_t base = CountPeakBytes();
+    char* block = NULL;
+    ASSERT_EQ(1, AllocOrComplain(&block, 1000000));
+    EXPECT_GE(CountPeakBytes(), base + 1000000);
+    EXPECT_LT(CountPeakBytes(), base + 1100000);
+    ASSERT_EQ(1, ReallocOrComplain(&block, 3000000));
+    uint64_t grown = CountPeakBytes();
+    EXPECT_GE(grown, base + 3000000);
+    ASSERT_EQ(1, ReallocOrComplain(&block, 10));
+    FreeAndNull(&block);
+    EXPECT_EQ(grown, CountPeakBytes());
+    ResetPeakBytes();
+    EXPECT_EQ(base, CountPeakBytes());
+    char* small = NULL;
+    ASSERT_EQ(1, AllocOrComplain(&small, 100));
+    EXPECT_LT(CountPeakBytes(), base + 1000);
+    FreeAndNull(&small);
+
+    long failures = CountAllocationFailures();
+    SetAllocationFailure(1);
+    EXPECT_EQ(0, AllocOrComplain(&small, 8));
+    EXPECT_EQ(failures + 1, CountAllocationFailures());
+    ShowOutOfMemory();
+    EXPECT_EQ(failures + 2, CountAllocationFailures());
+}
+
 TEST_F(MemoryTest, AllocZeroedFillsOddSizes)
 {
     for (size_t size : {1u, 3u, 5u, 7u, 4099u}) {

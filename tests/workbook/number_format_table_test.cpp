@@ -1,5 +1,6 @@
 // The number-format table: built-in and regional codes, lookup, adding and
 // replacing codes, localising, automatic formats and the XF chosen for input.
+#include "tests/workbook/number_format_table_fixture.h"
 #include "tests/common/test_support.h"
 
 #include <string.h>
@@ -7,48 +8,6 @@
 #include <string>
 
 namespace {
-
-// Known regional codes for new workbooks; the previous settings come back after
-// each test.
-class NumberFormatTableTest : public ModelTest {
-protected:
-    LocaleSettingsRecord saved;
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        saved = LocaleSettings;
-        LocaleSettingsRecord& l = LocaleSettings;
-        memset(&l, 0, sizeof l);
-        wcscpy(l.decimalSeparator, L".");
-        wcscpy(l.thousandsSeparator, L",");
-        wcscpy(l.timeSeparator, L":");
-        wcscpy(l.dateSeparator, L"-");
-        wcscpy(l.currencySymbol, L"$");
-        wcscpy(l.shortDateCode, L"yyyy\\-mm\\-dd");
-        wcscpy(l.timeCode, L"hh:mm");
-        wcscpy(l.dateTimeCode, L"yyyy\\-mm\\-dd hh:mm");
-        wcscpy(l.currencyCodes[0], L"\"W\"#,##0;-\"W\"#,##0");
-        wcscpy(l.currencyCodes[1], L"\"W\"#,##0;[Red]-\"W\"#,##0");
-        wcscpy(l.currencyCodes[2], L"\"W\"#,##0.00;-\"W\"#,##0.00");
-        wcscpy(l.currencyCodes[3], L"\"W\"#,##0.00;[Red]-\"W\"#,##0.00");
-        wcscpy(l.accountingCodes[0], L"_(* #,##0;_(* -#,##0;_(* \"-\";_(@");
-        wcscpy(l.accountingCodes[1], L"_(\"W\"* #,##0;_(\"W\"* -#,##0;_(\"W\"* \"-\";_(@");
-        wcscpy(l.accountingCodes[2], L"_(* #,##0.00;_(* -#,##0.00;_(* \"-\"??;_(@");
-        wcscpy(l.accountingCodes[3], L"_(\"W\"* #,##0.00;_(\"W\"* -#,##0.00;_(\"W\"* \"-\"??;_(@");
-        ASSERT_EQ(1, CreateWorkbook(NULL));
-    }
-    void TearDown() override
-    {
-        LocaleSettings = saved;
-        ModelTest::TearDown();
-    }
-    static const NumberFormat* Entry(int id)
-    {
-        Workbook* book = CurrentWorkbook();
-        int index = FindNumberFormat(book, id);
-        return index < book->formatCount ? &book->formats[index] : NULL;
-    }
-};
 
 TEST_F(NumberFormatTableTest, NewWorkbookHasTheBuiltinsWithRegionalCodes)
 {
@@ -268,32 +227,6 @@ TEST_F(NumberFormatTableTest, AutomaticFormatCodes)
     EXPECT_EQ(0, id);
 }
 
-// A cell of the active sheet with a format and no entered text.
-void PutCell(int row, int column, uint16_t xf)
-{
-    ASSERT_EQ(1, SetCellText(0, row, column, NULL, xf, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
-}
-
-// The index of a new XF that is XF 15 with another number format.
-uint16_t XfWithFormat(int id)
-{
-    XfRecord xf = CurrentWorkbook()->xfs[15];
-    xf.numberFormat = (uint16_t)id;
-    uint16_t index = 0;
-    EXPECT_EQ(1, FindOrAddXf(&xf, &index));
-    return index;
-}
-
-// A1, A2 and A3 formatted "0.00", "#,##0" and "@"; returns the XF of A3.
-uint16_t PutFormattedColumn()
-{
-    PutCell(0, 0, XfWithFormat(2));
-    PutCell(1, 0, XfWithFormat(3));
-    uint16_t text = XfWithFormat(49);
-    PutCell(2, 0, text);
-    return text;
-}
-
 TEST_F(NumberFormatTableTest, FormatChosenForTypedInput)
 {
     PutFormattedColumn();
@@ -333,42 +266,6 @@ TEST_F(NumberFormatTableTest, WrappingForTextWithLineFeeds)
     uint16_t wrapped = ChooseXfForInput(L"two\nlines", -1, 0, 0);
     EXPECT_EQ((uint32_t)XF_WRAP, book->xfs[wrapped].flags & XF_WRAP);
     EXPECT_EQ(0u, book->xfs[ChooseXfForInput(L"one line", -1, 0, 0)].flags & XF_WRAP);
-}
-
-// Formulas take the format hint of their first function and HYPERLINK its font.
-TEST_F(NumberFormatTableTest, FormulaHintsAndTheHyperlinkFont)
-{
-    ASSERT_EQ(INPUT_FORMULA, ClassifyInput(-1, L"=1", NULL, NULL, NULL, NULL, NULL, NULL));
-    Workbook* book = CurrentWorkbook();
-    uint16_t text = PutFormattedColumn();
-    static const struct {
-        const wchar_t* input;
-        int row;            // -1: no sheet
-        int format;
-    } cases[] = {
-        {L"=PMT(0.1,2,3)", -1, 8},
-        {L"=PMT(0.1,2,3)", 0, 2},
-        {L"=DATE(2004,1,2)", 1, 14},
-        {L"=1+2", 1, 3},
-        {L"=HYPERLINK(\"http://a\")", 2, 49},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "input " << std::wstring(c.input) << " row " << c.row);
-        uint16_t xf = ChooseXfForInput(c.input, c.row < 0 ? -1 : 0, c.row < 0 ? 0 : c.row, 0);
-        EXPECT_EQ(c.format, book->xfs[xf].numberFormat);
-    }
-
-    uint16_t xf = ChooseXfForInput(L"=hyperlink(\"http://a\")", -1, 0, 0);
-    const FontRecord* font = &book->fonts[book->xfs[xf].font];
-    EXPECT_STREQ(book->fonts[0].face, font->face);
-    EXPECT_EQ(book->fonts[0].height, font->height);
-    EXPECT_NE(0, font->underline);
-    EXPECT_EQ(12, font->colour);
-    EXPECT_EQ(400, font->weight);
-    EXPECT_EQ(xf, ChooseXfForInput(L"=HYPERLINK(\"http://b\")", -1, 0, 0));
-    // A text-formatted cell keeps its font.
-    uint16_t kept = ChooseXfForInput(L"=HYPERLINK(\"http://a\")", 0, 2, 0);
-    EXPECT_EQ(book->xfs[text].font, book->xfs[kept].font);
 }
 
 }  // namespace

@@ -1,58 +1,10 @@
 // Precedents, volatility, demand-driven evaluation, circularity and dirty marking.
+#include "tests/workbook/recalculation_fixture.h"
 #include "tests/common/cell_support.h"
 
 #include <vector>
 
 namespace {
-
-class RecalculationTest : public FormulaTest {
-protected:
-    static std::vector<std::wstring> Precedents(const Cell* cell)
-    {
-        std::vector<std::wstring> list;
-        for (int i = 0; i < cell->precedentCount; i++)
-            list.push_back(std::to_wstring(cell->precedents[i].sheet) + L"!" + DescribeRange(cell->precedents[i].range));
-        return list;
-    }
-};
-
-TEST_F(RecalculationTest, PrecedentsAndVolatility)
-{
-    AddName(L"Twice", L"=A1*2");
-    AddName(L"Total", L"=SUM(A1:A3)");
-    AddName(L"Far", L"=Sheet2!$B$2:$C$3+1");
-    static const struct {
-        const wchar_t* text;
-        std::vector<std::wstring> precedents;
-        int volatility;
-    } cases[] = {
-        {L"=A1+B2:C3", {L"0!A1", L"0!B2:C3"}, VK_NONE},
-        {L"=A1+A1", {L"0!A1"}, VK_NONE},  // exact duplicates are dropped
-        {L"=A1:A2+A2", {L"0!A1:A2", L"0!A2"}, VK_NONE},  // overlapping ranges are kept
-        {L"=Sheet2!A1*2", {L"1!A1"}, VK_NONE},
-        {L"=\"A1\"&B1", {L"0!B1"}, VK_NONE},  // a reference inside a string is no precedent
-        {L"=1.5E+3+C4", {L"0!C4"}, VK_NONE},
-        {L"=Twice+1", {L"0!A1"}, VK_NONE},
-        {L"=Total", {}, VK_VOLATILE},
-        {L"=Far", {L"1!B2:C3"}, VK_NONE},  // only the first reference of the definition
-        {L"=NOW()", {}, VK_VOLATILE},
-        {L"=INFO(\"osversion\")", {}, VK_INFO},
-        {L"=CELL(\"width\",A1)", {L"0!A1"}, VK_CELL},
-        {L"=NOW()+CELL(\"width\",A1)", {L"0!A1"}, VK_CELL},  // the later word wins
-        {L"=CELL(\"width\",A1)+rand()", {L"0!A1"}, VK_VOLATILE},
-        {L"=!A1", {L"-1!A1"}, VK_VOLATILE},  // read on the active sheet, so refreshed always
-        {L"plain text A1", {}, VK_NONE},
-        {L"12", {}, VK_NONE},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EnterCell(SHEET1, 20, 5, c.text);
-        Cell* cell = CellAt(SHEET1, 20, 5);
-        ASSERT_NE(nullptr, cell);
-        EXPECT_EQ(c.precedents, Precedents(cell));
-        EXPECT_EQ(c.volatility, cell->volatility);
-    }
-}
 
 TEST_F(RecalculationTest, TextFormatCellsAreNeverFormulas)
 {
@@ -66,29 +18,6 @@ TEST_F(RecalculationTest, TextFormatCellsAreNeverFormulas)
     ASSERT_EQ(1, SetCellText(SHEET1, 0, 1, copy, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
     EXPECT_EQ(0, CellAt(SHEET1, 0, 1)->precedentCount);
     EXPECT_EQ(L"'=A1+1'", ValueAt(SHEET1, 0, 1));
-}
-
-TEST_F(RecalculationTest, EnteredValuesAndFormulasCompute)
-{
-    static const struct {
-        const wchar_t* text;
-        const wchar_t* value;
-    } cases[] = {
-        {L"12.5", L"12.5"},
-        {L"TRUE", L"TRUE"},
-        {L"#DIV/0!", L"#DIV/0!"},
-        {L"'0042", L"'0042'"},  // one apostrophe keeps a text
-        {L"hello", L"'hello'"},
-        {L"=1+2*3", L"7"},
-        {L"=B9", L"0"},  // an empty result is the number 0
-        {L"=IF(1>2,\"a\",\"b\")", L"'b'"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EnterCell(SHEET1, 0, 0, c.text);
-        EXPECT_EQ(c.value, ValueAt(SHEET1, 0, 0));
-        EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 0, 0)->state);
-    }
 }
 
 TEST_F(RecalculationTest, DependentsFollowAChange)
@@ -144,36 +73,6 @@ TEST_F(RecalculationTest, MacroSheetFormulasAreNotMarkedByTheirPrecedents)
     EnterCell(SHEET1, 0, 0, L"2");
     EXPECT_EQ(CS_VALUE_VALID, line->state);
     EXPECT_EQ(L"2", ValueAt(MACRO1, 0, 0));  // still the value it was computed with
-}
-
-TEST_F(RecalculationTest, VolatileCellsRefreshByKind)
-{
-    EnterCell(SHEET1, 0, 0, L"=NOW()");
-    EnterCell(SHEET1, 1, 0, L"=INFO(\"osversion\")");
-    EnterCell(SHEET1, 2, 0, L"=CELL(\"width\",Z9)");
-    Cell* now = CellAt(SHEET1, 0, 0);
-    Cell* info = CellAt(SHEET1, 1, 0);
-    Cell* cell = CellAt(SHEET1, 2, 0);
-    auto settle = [&] {
-        for (Cell* c : {now, info, cell}) {
-            if (c->state == CS_DIRTY) EvaluateCell(SHEET1, c);
-        }
-    };
-    settle();
-    EnterCell(SHEET1, 9, 9, L"7");  // any change marks the volatile cell
-    EXPECT_EQ(CS_DIRTY, now->state);
-    EXPECT_EQ(CS_VALUE_VALID, info->state);
-    EXPECT_EQ(CS_VALUE_VALID, cell->state);
-    settle();
-    RefreshScrolledVolatileCells();
-    EXPECT_EQ(CS_DIRTY, now->state);
-    EXPECT_EQ(CS_DIRTY, info->state);
-    EXPECT_EQ(CS_VALUE_VALID, cell->state);
-    settle();
-    RefreshVolatileCells();
-    EXPECT_EQ(CS_DIRTY, now->state);
-    EXPECT_EQ(CS_VALUE_VALID, info->state);
-    EXPECT_EQ(CS_DIRTY, cell->state);
 }
 
 // What the model asked the view to invalidate.

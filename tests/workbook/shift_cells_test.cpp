@@ -1,41 +1,10 @@
 // Inserting and deleting cells: what follows the moved cells (row records,
 // frozen panes, objects, comments, hyperlinks, merged ranges, rules) and the
 // formulas, names, rule formulas, object links and chart series rewritten.
+#include "tests/workbook/shift_cells_fixture.h"
 #include "tests/workbook/block_test_support.h"
 
 namespace {
-
-class ShiftCellsTest : public BlockTest {
-protected:
-    // Deletes rows first to last (1-based) of the active sheet as the command does.
-    static void DeleteRows(int first, int last)
-    {
-        SheetRange deleted = {(int16_t)CurrentWorkbook()->activeSheet,
-                              {(uint16_t)(first - 1), 0, (uint16_t)(last - 1), 255}};
-        DeleteCellsInRange(&deleted);
-        ClearRangeForPaste(&deleted, PASTE_ALL);
-        SheetRange below = {deleted.sheet, {(uint16_t)last, 0, 65535, 255}};
-        ASSERT_EQ(1, ShiftCells(&below, -(last - first + 1), 0));
-    }
-
-    // Inserts n rows above row `at` (1-based).
-    static void InsertRows(int at, int n)
-    {
-        SheetRange moved = {(int16_t)CurrentWorkbook()->activeSheet,
-                            {(uint16_t)(at - 1), 0, (uint16_t)(65535 - n), 255}};
-        ASSERT_EQ(1, ShiftCells(&moved, n, 0));
-    }
-
-    static int AddObject(int placement, int type, ObjectAnchor topLeft, ObjectAnchor bottomRight)
-    {
-        DrawingObject object = {};
-        object.placement = placement;
-        object.type = type;
-        object.topLeft = topLeft;
-        object.bottomRight = bottomRight;
-        return AppendDrawingObject(SHEET1, &object, OBJECT_COMPUTE_RECT);
-    }
-};
 
 std::wstring Anchors(const DrawingObject& o)
 {
@@ -151,42 +120,6 @@ TEST_F(ShiftCellsTest, ObjectsFollowTheirCellsByPlacement)
     EXPECT_EQ(L"B17", DescribeCellPosition(comment.topLeft.row, comment.topLeft.column));
 }
 
-TEST_F(ShiftCellsTest, FormulasFollowTheMovedCells)
-{
-    Put(SHEET1, L"A10", L"3");
-    Put(SHEET1, L"A3", L"4");
-    Put(SHEET1, L"B1", L"=SUM(A3:A10)");
-    Put(SHEET1, L"B2", L"=A10*2");
-    Put(SHEET1, L"C12", L"=ROW()");
-    Put(SHEET1, L"C20", L"=ROW()+COLUMN()");
-    Put(SHEET2, L"A1", L"=Sheet1!A10+1");
-    Put(SHEET2, L"A2", L"=A10");           // Sheet2's own A10
-    EXPECT_EQ(L"12", ValueAt(SHEET1, L"C12"));
-    EXPECT_EQ(L"23", ValueAt(SHEET1, L"C20"));
-    InsertRows(5, 2);
-    EXPECT_EQ(L"=SUM(A3:A12)", TextAt(SHEET1, L"B1"));
-    EXPECT_EQ(L"=A12*2", TextAt(SHEET1, L"B2"));
-    EXPECT_EQ(L"6", ValueAt(SHEET1, L"B2"));
-    // Recalculated though their texts are the same.
-    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"C14")->state);
-    EXPECT_EQ(CS_DIRTY, CellAt(SHEET1, L"C22")->state);
-    EXPECT_EQ(L"14", ValueAt(SHEET1, L"C14"));
-    EXPECT_EQ(L"25", ValueAt(SHEET1, L"C22"));
-    EXPECT_EQ(L"=Sheet1!A12+1", TextAt(SHEET2, L"A1"));
-    EXPECT_EQ(L"4", ValueAt(SHEET2, L"A1"));
-    EXPECT_EQ(L"=A10", TextAt(SHEET2, L"A2"));
-    Put(SHEET1, L"C9", L"=ROW()");
-    EXPECT_EQ(L"9", ValueAt(SHEET1, L"C9"));
-    DeleteRows(5, 8);
-    EXPECT_EQ(L"=SUM(A3:A8)", TextAt(SHEET1, L"B1"));
-    EXPECT_EQ(L"7", ValueAt(SHEET1, L"B1"));
-    EXPECT_EQ(L"10", ValueAt(SHEET1, L"C10"));
-    EXPECT_EQ(L"5", ValueAt(SHEET1, L"C5"));                    // moved up into the place of deleted rows
-    DeleteRows(8, 8);
-    EXPECT_EQ(L"=#REF!*2", TextAt(SHEET1, L"B2"));
-    EXPECT_EQ(L"#REF!", ValueAt(SHEET1, L"B2"));
-}
-
 TEST_F(ShiftCellsTest, RulesObjectsChartsAndNamesAreRewritten)
 {
     AddValidation(SHEET1, L"=A10+$B$10", {L"A8:A12"});
@@ -264,63 +197,6 @@ TEST_F(ShiftCellsTest, ShiftRangeListSplitsAndMovesTheInsidePart)
         EXPECT_EQ(c.shifted, DescribeRanges(count, ranges));
         FreeAndNull(&ranges);
     }
-}
-
-TEST_F(ShiftCellsTest, EveryFailedAllocationLeavesAConsistentSheet)
-{
-    auto build = [this]() {
-        FreeSheet(SHEET1);
-        ASSERT_EQ(1, AllocZeroed(&CurrentWorkbook()->sheets[SHEET1], sizeof(Sheet)));
-        CurrentWorkbook()->activeSheet = SHEET1;
-        InitSheet(SK_WORKSHEET, 0);
-        wcscpy(CurrentWorkbook()->sheets[SHEET1]->name, L"Sheet1");
-        Put(SHEET1, L"A1", L"1");
-        Put(SHEET1, L"A2", L"=A1*2");
-        Put(SHEET1, L"B2", L"text");
-        Put(SHEET1, L"C9", L"=SUM(A1:A2)");
-        AddMerged(SHEET1, L"A3:B3");
-        AddValidation(SHEET1, L"=$A$1", {L"A1:B3"});
-        AddConditionalFormat(SHEET1, L"=A1>0", {L"A1:B9"});
-        AddComment(SHEET1, L"B2", L"note");
-        DefinedName* total = &CurrentWorkbook()->names[0];
-        FreeAndNull(&total->definition);
-        DupString(&total->definition, L"=Sheet1!$C$9");
-    };
-    AddName(L"Total", L"=Sheet1!$C$9");
-    SheetRange source = On(SHEET1, L"A1:B3");
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        build();
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        CellBlock block;
-        int ok = MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN);
-        if (ok && CountMessageBoxes(L"메모리 부족") == 0) {
-            SheetRange to = On(SHEET1, L"D4:E6");
-            ClearRangeForPaste(&to, PASTE_ALL);
-            PasteBlock(&block, &to, PASTE_ALL, 0, PASTE_MARK_DEPENDENTS, PASTE_OP_NONE, PASTE_BLANKS);
-        }
-        if (CountMessageBoxes(L"메모리 부족") == 0) {
-            SheetRange rows = On(SHEET1, L"A2:IV65535");
-            ok = ShiftCells(&rows, 1, 0);
-        }
-        int boxes = CountMessageBoxes(L"메모리 부족");
-        SetAllocationFailure(0);
-        FreeCellBlock(&block);
-        ExpectConsistentSheet(SHEET1);
-        if (HasFatalFailure()) return;
-        if (boxes == 0) {
-            EXPECT_EQ(1, ok);
-            break;
-        }
-        EXPECT_EQ(1, boxes);
-        ASSERT_LT(n, 400);
-    }
-    EXPECT_EQ(L"=A1*2", TextAt(SHEET1, L"A3"));
-    EXPECT_EQ(L"=SUM(A1:A3)", TextAt(SHEET1, L"C10"));
-    EXPECT_EQ(L"=D5*2", TextAt(SHEET1, L"D6"));
-    EXPECT_EQ(L"B3=note,E6=note", CommentCells(SHEET1));
-    EXPECT_STREQ(L"=Sheet1!$C$10", CurrentWorkbook()->names[0].definition);
 }
 
 }  // namespace

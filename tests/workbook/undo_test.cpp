@@ -321,6 +321,84 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
     }
 }
 
+// Undoing a Clear while memory runs out: after the one box the workbook is as
+// it was before the undo and the record is still on the stack (so a later
+// undo can bring the cells back), or the undo went through whole.
+TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
+{
+    const std::wstring filled = WorkbookSnapshot();
+    SheetRange all = On(SHEET1, L"A1:E8");
+    ASSERT_EQ(1, PushRangeUndo(UNDO_CLEAR, &all));
+    DeleteCellsInRange(&all);
+    ClearRangeForPaste(&all, PASTE_ALL);
+    const std::wstring cleared = WorkbookSnapshot();
+    ASSERT_NE(filled, cleared);
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        CmdUndo();
+        SetAllocationFailure(0);
+        if (RecordedMessageBoxes().empty()) {
+            EXPECT_EQ(0, UndoStack.count);
+            EXPECT_EQ(filled, WorkbookSnapshot());
+            break;
+        }
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+        EXPECT_EQ(1u, RecordedMessageBoxes().size());
+        ASSERT_EQ(1, UndoStack.count);
+        EXPECT_EQ(UNDO_CLEAR, Top()->type);
+        EXPECT_EQ(cleared, WorkbookSnapshot());
+        ASSERT_LT(n, 400);
+    }
+}
+
+// Deleting a sheet that defined names and other sheets' formulas refer to,
+// while memory runs out: after the one box a recalculation gives the workbook
+// a deletion without failure gives.
+TEST_F(UndoTest, OutOfMemoryDeletingAReferredSheetLeavesARecalculationRight)
+{
+    AddName(L"Far", L"=Sheet1!$D$8+1");
+    Put(SHEET2, L"B1", L"=Far*2");
+    Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
+    Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
+    std::wstring deleted;
+    for (int n = 0;; n++) {
+        SCOPED_TRACE(n);
+        if (n > 0) {
+            TearDown();
+            SetUp();
+            AddName(L"Far", L"=Sheet1!$D$8+1");
+            Put(SHEET2, L"B1", L"=Far*2");
+            Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
+            Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
+        }
+        for (int s = 0; s < CurrentWorkbook()->sheetCount; s++) {
+            if (CurrentWorkbook()->sheets[s]->kind != SK_CHART) Snapshot(s);  // every value computed
+        }
+        ActivateSheet(SHEET1);
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        int result = DeleteActiveSheet();
+        SetAllocationFailure(0);
+        if (n == 0) {
+            ASSERT_EQ(1, result);
+            deleted = WorkbookSnapshot();
+            continue;
+        }
+        if (RecordedMessageBoxes().empty()) {
+            EXPECT_EQ(1, result);
+            EXPECT_EQ(deleted, WorkbookSnapshot());
+            break;
+        }
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+        EXPECT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(deleted, WorkbookSnapshot());
+        ASSERT_LT(n, 400);
+    }
+}
+
 TEST_F(UndoTest, TheSeventeenthPushFreesTheOldest)
 {
     long before = CountLiveBlocks();

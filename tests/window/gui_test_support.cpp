@@ -1,0 +1,327 @@
+// The GUI harness: one start of the real program per test process, the hooks
+// that answer dialogs and observe commands, the watchdog, the loop pump, and
+// the key, typing and click helpers.
+#include "gui_test_support.h"
+#include "objects/controls.h"
+#include "workbook/workbooks.h"
+
+#include <string.h>
+
+const WCHAR GuiSettingsRoot[] = L"Software\\Cellvane GUI test";
+static const WCHAR GuiOptionsKey[] = L"Software\\Cellvane GUI test\\Options";
+static const WCHAR GuiRecentKey[] = L"Software\\Cellvane GUI test\\Recent files";
+
+static std::vector<DialogAnswer> Script;
+static std::vector<std::wstring> Answered;
+static std::vector<SeenCommand> Commands;
+static HHOOK CbtHook, CallHook;
+static int AnswerCap = DIALOG_ANSWER_CAP;    // dialogs this test may answer
+static UINT_PTR Watchdog;
+static int WatchdogDelay = 10000;
+static int QuitSeen, QuitCode;
+
+void SetDialogAnswerCap(int cap)
+{
+    AnswerCap = cap;
+}
+
+void ExpectDialogs(std::vector<DialogAnswer> script)
+{
+    Script = std::move(script);
+}
+
+const std::vector<std::wstring>& AnsweredDialogs()
+{
+    return Answered;
+}
+
+const std::vector<SeenCommand>& SeenCommands()
+{
+    return Commands;
+}
+
+static std::string Narrow(const std::wstring& text)
+{
+    char buffer[1024];
+    if (WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, buffer, sizeof buffer, NULL, NULL) <= 0) buffer[0] = 0;
+    return buffer;
+}
+
+static int IsDialogWindow(HWND window)
+{
+    WCHAR name[16];
+    return GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
+}
+
+// A message box keeps its text in the static control 0xFFFF; a dialog has its caption.
+static std::wstring DialogText(HWND dialog)
+{
+    WCHAR text[1024] = L"";
+    if (!GetDlgItemTextW(dialog, 0xFFFF, text, 1024)) GetWindowTextW(dialog, text, 1024);
+    return text;
+}
+
+static void AnswerDialog(HWND dialog)
+{
+    std::wstring text = DialogText(dialog);
+    Answered.push_back(text);
+    int answer = IDCANCEL;
+    if ((int)Answered.size() > AnswerCap) {
+        ADD_FAILURE() << "more than " << AnswerCap << " dialogs in one test; cancelled: " << Narrow(text);
+    } else if (Script.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << Narrow(text);
+    } else {
+        DialogAnswer next = Script.front();
+        Script.erase(Script.begin());
+        EXPECT_NE(text.find(next.text), std::wstring::npos)
+            << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
+        answer = next.answer;
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+}
+
+static LRESULT CALLBACK AnswerDialogsHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && IsDialogWindow((HWND)wParam)) AnswerDialog((HWND)wParam);
+    return CallNextHookEx(CbtHook, code, wParam, lParam);
+}
+
+static LRESULT CALLBACK SeeCommandsHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* call = (const CWPSTRUCT*)lParam;
+    if (code == HC_ACTION && call->message == WM_COMMAND && call->hwnd == MainChildWindows.main) {
+        Commands.push_back({LOWORD(call->wParam), call->lParam});
+    }
+    return CallNextHookEx(CallHook, code, wParam, lParam);
+}
+
+static BOOL CALLBACK EndDialogWindow(HWND window, LPARAM found)
+{
+    if (IsDialogWindow(window) && IsWindowVisible(window)) {
+        EndDialog(window, IDCANCEL);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        *(int*)found = 1;
+    }
+    return TRUE;
+}
+
+// Runs inside any modal loop, which dispatches thread timers too.
+static void CALLBACK WatchdogTick(HWND window, UINT message, UINT_PTR timer, DWORD time)
+{
+    (void)window, (void)message, (void)time;
+    KillTimer(NULL, timer);
+    if (timer == Watchdog) Watchdog = 0;
+    int found = 0;
+    EnumThreadWindows(GetCurrentThreadId(), EndDialogWindow, (LPARAM)&found);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE)) found = 1;
+    EndMenu();
+    if (found) ADD_FAILURE() << "watchdog: a modal loop was still running after " << WatchdogDelay << " ms";
+}
+
+void SetWatchdogDelay(int milliseconds)
+{
+    WatchdogDelay = milliseconds;
+    if (Watchdog) KillTimer(NULL, Watchdog);
+    Watchdog = SetTimer(NULL, 0, (UINT)milliseconds, WatchdogTick);
+}
+
+void PumpMessages(int milliseconds)
+{
+    DWORD start = GetTickCount();
+    MSG message;
+    while ((int)(GetTickCount() - start) < milliseconds && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            QuitSeen = 1;
+            QuitCode = (int)message.wParam;
+            continue;
+        }
+        ProcessLoopMessage(&message);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages(50);
+        if (condition()) return true;
+        if ((int)(GetTickCount() - start) >= milliseconds) return false;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+int QuitMessageSeen(int* code)
+{
+    if (code) *code = QuitCode;
+    return QuitSeen;
+}
+
+static HWND KeyTarget()
+{
+    HWND focus = GetFocus();
+    return focus ? focus : MainChildWindows.main;
+}
+
+static void HoldModifiers(BYTE* state, int modifiers)
+{
+    BYTE down = 0x80;
+    state[VK_CONTROL] = state[VK_LCONTROL] = (modifiers & KEY_CTRL) ? down : 0;
+    state[VK_SHIFT] = state[VK_LSHIFT] = (modifiers & KEY_SHIFT) ? down : 0;
+    state[VK_MENU] = state[VK_LMENU] = (modifiers & KEY_ALT) ? down : 0;
+}
+
+void Key(UINT virtualKey, int modifiers)
+{
+    BYTE saved[256], state[256];
+    GetKeyboardState(saved);
+    memcpy(state, saved, sizeof state);
+    HoldModifiers(state, modifiers);
+    state[virtualKey & 0xFF] = 0x80;
+    SetKeyboardState(state);
+    HWND target = KeyTarget();
+    LPARAM scan = (LPARAM)MapVirtualKeyW(virtualKey, 0) << 16;
+    UINT down = (modifiers & KEY_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    PostMessageW(target, down, virtualKey, 1 | scan | ((modifiers & KEY_ALT) ? 0x20000000 : 0));
+    PumpMessages();
+    state[virtualKey & 0xFF] = 0;
+    SetKeyboardState(state);
+    PostMessageW(target, down + 1, virtualKey, 1 | scan | 0xC0000000);
+    PumpMessages();
+    SetKeyboardState(saved);
+}
+
+void Type(const wchar_t* text)
+{
+    for (const wchar_t* c = text; *c; c++) {
+        PostMessageW(KeyTarget(), WM_CHAR, (WPARAM)*c, 1);
+        PumpMessages();
+    }
+}
+
+void Click(HWND window, int x, int y)
+{
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PumpMessages();
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    PumpMessages();
+}
+
+int PaintWindowIntoImage(HWND window, PixelImage* out)
+{
+    RECT client;
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return 0;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = NULL;
+    HDC memory = CreateCompatibleDC(NULL);
+    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!memory || !section || !bits) {
+        if (section) DeleteObject(section);
+        if (memory) DeleteDC(memory);
+        return 0;
+    }
+    HGDIOBJ old = SelectObject(memory, section);
+    SendMessageW(window, WM_PRINTCLIENT, (WPARAM)memory, PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    SelectObject(memory, old);
+    out->width = client.right;
+    out->height = client.bottom;
+    out->pixels.assign((const uint32_t*)bits, (const uint32_t*)bits + (size_t)client.right * (size_t)client.bottom);
+    for (uint32_t& pixel : out->pixels) pixel &= 0xFFFFFF;
+    DeleteObject(section);
+    DeleteDC(memory);
+    return 1;
+}
+
+void DeleteRegistryTree(HKEY parent, const WCHAR* name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    WCHAR child[256];
+    DWORD length = 256;
+    while (RegEnumKeyExW(key, 0, child, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) {
+        DeleteRegistryTree(key, child);
+        length = 256;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyW(parent, name);
+}
+
+// Removes the test key once every test of the process has run.
+class GuiSettingsCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot); }
+};
+
+// The windows start-up made; other tests of the process may point the
+// model's handles elsewhere, so every GUI test puts these back.
+static MainChildWindowSet StartedWindows;
+
+// The program starts once per process, with its settings under the test key.
+static void StartProgramOnce()
+{
+    static int started;
+    if (started) {
+        MainChildWindows = StartedWindows;
+        return;
+    }
+    started = 1;
+    ::testing::AddGlobalTestEnvironment(new GuiSettingsCleanup);
+    DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot);
+    SettingsStore = {HKEY_CURRENT_USER, GuiOptionsKey, GuiRecentKey};
+    ASSERT_EQ(StartApplication(GetModuleHandleW(NULL), "", SW_SHOWNORMAL), 0);
+    StartedWindows = MainChildWindows;
+    PumpMessages(500);
+}
+
+void GuiTest::SetUp()
+{
+    ModelTest::SetUp();
+    StartProgramOnce();
+    ASSERT_NE(MainChildWindows.main, (HWND)NULL);
+    HWND main = MainChildWindows.main;
+    if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
+    MoveWindow(main, 0, 0, GUI_WINDOW_WIDTH, GUI_WINDOW_HEIGHT, TRUE);
+    ASSERT_TRUE(CreateWorkbook(NULL));
+    // Real boxes, answered by the hook from the script.
+    MessageBoxHook = NULL;
+    Script.clear();
+    Answered.clear();
+    AnswerCap = DIALOG_ANSWER_CAP;
+    Commands.clear();
+    QuitSeen = QuitCode = 0;
+    CbtHook = SetWindowsHookExW(WH_CBT, AnswerDialogsHook, NULL, GetCurrentThreadId());
+    CallHook = SetWindowsHookExW(WH_CALLWNDPROC, SeeCommandsHook, NULL, GetCurrentThreadId());
+    SetWatchdogDelay(10000);
+    SetFocus(main);
+    LayoutMainWindow();
+    PumpMessages();
+}
+
+void GuiTest::TearDown()
+{
+    PumpMessages();
+    EXPECT_TRUE(Script.empty()) << Script.size() << " scripted dialogs did not appear";
+    if (Watchdog) KillTimer(NULL, Watchdog);
+    Watchdog = 0;
+    if (CbtHook) UnhookWindowsHookEx(CbtHook);
+    if (CallHook) UnhookWindowsHookEx(CallHook);
+    CbtHook = CallHook = NULL;
+    if (ComboList.window && IsWindow(ComboList.window)) DestroyWindow(ComboList.window);
+    ComboList.window = NULL;
+    for (UINT_PTR timer = 1; timer <= 5; timer++) KillTimer(MainChildWindows.main, timer);
+    MainTimers = {};
+    EditMode = 0;
+    ModelTest::TearDown();
+}

@@ -1,0 +1,81 @@
+// Driving the program through its real window: a fixture that starts the main
+// window once per test process at a fixed size and resets the process-wide
+// state between tests; keys, typing and clicks that go through the real
+// message loop; message boxes and dialogs answered from a per-test script by a
+// WH_CBT hook; a watchdog that ends any modal loop; pictures of windows.
+#pragma once
+
+#include "tests/common/test_support.h"
+#include "tests/window/screen_capture.h"
+#include "window/window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum { GUI_WINDOW_WIDTH = 800, GUI_WINDOW_HEIGHT = 600 };
+
+// Where the GUI tests keep their settings instead of the program's own keys.
+extern const WCHAR GuiSettingsRoot[];
+// Deletes a registry key with everything below it (nothing when it is missing).
+void DeleteRegistryTree(HKEY parent, const WCHAR* name);
+
+// One scripted answer: the next dialog or message box must show a text that
+// contains `text` (empty: any text); it is ended with the answer's button id.
+struct DialogAnswer {
+    std::wstring text;
+    int answer;
+};
+// The answers for this test's dialogs, in order. A dialog beyond the script
+// fails the test and is cancelled; more dialogs in one test than the cap
+// (DIALOG_ANSWER_CAP unless the test sets another) fail it too, so that a box
+// shown again after each answer cannot loop for ever.
+enum { DIALOG_ANSWER_CAP = 20 };
+void ExpectDialogs(std::vector<DialogAnswer> script);
+// Sets this test's cap on answered dialogs (each real box costs about two
+// seconds under Wine, so a test of the cap itself uses a small one).
+void SetDialogAnswerCap(int cap);
+// The texts of the dialogs answered in this test, in order.
+const std::vector<std::wstring>& AnsweredDialogs();
+
+// The watchdog ends every menu and dialog of the thread and fails the test
+// when a test's modal loop is still running after this many milliseconds.
+void SetWatchdogDelay(int milliseconds);
+
+// Runs the real loop step (ProcessLoopMessage) on every queued message for at
+// most `milliseconds`, returning when the queue is empty.
+void PumpMessages(int milliseconds = 200);
+// Pumps until the condition holds; false when it did not within `milliseconds`.
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000);
+// The quit message the loop saw since the test began: 1 and its code in *code, or 0.
+int QuitMessageSeen(int* code);
+
+// Keys go to the focus window (the main window when none) with the modifier
+// keys held in the thread's key state, so the accelerators and
+// TranslateMessage see them as a user's keys.
+enum KeyModifier { KEY_PLAIN = 0, KEY_CTRL = 1, KEY_SHIFT = 2, KEY_ALT = 4 };
+void Key(UINT virtualKey, int modifiers = KEY_PLAIN);
+// Each character as a WM_CHAR to the focus window, through the loop.
+void Type(const wchar_t* text);
+// A left click at the client point of the window: the cursor is moved there
+// first, since handlers read the message position.
+void Click(HWND window, int x, int y);
+
+// WM_COMMAND words and lParams that reached the main window since the test began.
+struct SeenCommand {
+    WORD id;
+    LPARAM source;
+};
+const std::vector<SeenCommand>& SeenCommands();
+
+// Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
+int PaintWindowIntoImage(HWND window, PixelImage* out);
+
+// Base fixture: the program's main window up at GUI_WINDOW_WIDTH x
+// GUI_WINDOW_HEIGHT with one empty workbook, real message boxes answered only
+// from the script, and the watchdog running.
+class GuiTest : public ModelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

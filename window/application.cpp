@@ -1,0 +1,156 @@
+// Start-up, the message loop and shut-down of the program: StartApplication,
+// ProcessLoopMessage, RunMessageLoop, ShutDownApplication and FreeGdiResources.
+// The shared drawing objects exist from start-up until FreeGdiResources.
+#include "window.h"
+#include "../files/files.h"
+#include "../functions/functions.h"
+#include "../objects/controls.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/cell_blocks.h"
+#include "../workbook/screen_invalidation.h"
+#include "../resources/resource_ids.h"
+
+#include <time.h>
+
+ApplicationRecord Application;
+ViewDrawingToolSet ViewDrawingTools;
+
+// The current directory, which File > Open can move anywhere, is no place to
+// load libraries from. Looked up at run time: older systems lack the call.
+static void RemoveCurrentDirectoryFromDllSearch()
+{
+    typedef BOOL(WINAPI * SetDllDirectoryProc)(const WCHAR*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    SetDllDirectoryProc set = kernel ? (SetDllDirectoryProc)(void*)GetProcAddress(kernel, "SetDllDirectoryW") : NULL;
+    if (set) set(L"");
+}
+
+static void InstallLayerServices()
+{
+    InstallFunctionLibrary(&BuiltinFunctionLibrary);
+    InstallObjectServices(&DrawingObjectServices);
+    InstallCompilerServices(&TokenCompilerServices);
+    InstallViewServices(&MainWindowViewServices);
+}
+
+// The user-interface fonts take the height of the main window's default font.
+static void CreateInterfaceFonts()
+{
+    HWND main = MainChildWindows.main;
+    HDC dc = GetDC(main);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    ReleaseDC(main, dc);
+    int height = -(metrics.tmHeight - metrics.tmInternalLeading);
+    HFONT regular = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, metrics.tmCharSet, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, metrics.tmPitchAndFamily, L"Helvetica");
+    ViewDrawingTools.uiBoldFont = CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, metrics.tmCharSet,
+                                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                              metrics.tmPitchAndFamily, L"Helvetica");
+    DeleteGdiObject((HGDIOBJ*)&SharedDrawingTools.uiFont);
+    SharedDrawingTools.uiFont = regular;
+    if (MainChildWindows.formulaBar) SendMessageW(MainChildWindows.formulaBar, WM_SETFONT, (WPARAM)regular, FALSE);
+}
+
+// Each pattern bitmap is deleted once its brush exists.
+static void CreatePatternBrushes()
+{
+    for (int i = 0; i < PATTERN_BRUSH_COUNT; i++) {
+        HBITMAP bitmap = LoadBitmapW(Application.instance, MAKEINTRESOURCEW(IDB_PATTERN_FIRST + i));
+        if (!bitmap) continue;
+        ViewDrawingTools.patternBrushes[i] = CreatePatternBrush(bitmap);
+        DeleteObject(bitmap);
+    }
+}
+
+void CreateGdiResources()
+{
+    CreateInterfaceFonts();
+    CreateSharedDrawingTools();
+    CreatePatternBrushes();
+}
+
+int StartApplication(HINSTANCE instance, const char* commandLine, int show)
+{
+    Application.instance = instance;
+    RemoveCurrentDirectoryFromDllSearch();
+    InstallLayerServices();
+    if (RegisterWindowClasses() != 0) return 1;
+    ReadLocaleSettings();
+    SeedRandomGenerator((uint32_t)time(NULL));
+    CreateMainWindows();
+    if (!MainChildWindows.main) return 16;
+    CreateGdiResources();
+    InternalClipboard.present = 0;
+    Application.clipboardFormat = RegisterClipboardFormatW(L"Cellvane");
+    LoadRecentFiles();
+    // Opening the file named on the command line and the "Book.xlt" template
+    // are not built in this version: every start makes an empty workbook.
+    (void)commandLine;
+    CreateWorkbook(NULL);
+    ShowWindow(MainChildWindows.main, show);
+    UpdateWindow(MainChildWindows.main);
+    SetFocus(MainChildWindows.main);
+    Application.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    ComboList.window = NULL;
+    return 0;
+}
+
+// A press outside the open drop-down list only closes the list: 1 when it did.
+static int CloseListOnOutsideClick(const MSG* message)
+{
+    if (message->message != WM_LBUTTONDOWN && message->message != WM_NCLBUTTONDOWN) return 0;
+    HWND list = ComboList.window;
+    if (!list) return 0;
+    RECT rect;
+    if (IsWindow(list) && GetWindowRect(list, &rect) && PtInRect(&rect, message->pt)) return 0;
+    int index = IsWindow(list) ? (int)(GetWindowLongPtrW(list, 0) & 0xFFFF) : -1;
+    if (IsWindow(list)) DestroyWindow(list);
+    ComboList.window = NULL;
+    DrawingObject* object = GetActiveSheetObject(index);
+    if (object) {
+        object->pressedPart = 0;
+        RedrawObject(index);
+    }
+    return 1;
+}
+
+void ProcessLoopMessage(MSG* message)
+{
+    HWND main = MainChildWindows.main;
+    if (main && Application.accelerators && TranslateAcceleratorW(main, Application.accelerators, message)) return;
+    TranslateMessage(message);
+    if (CloseListOnOutsideClick(message)) return;
+    DispatchMessageW(message);
+}
+
+int RunMessageLoop()
+{
+    MSG message;
+    while (GetMessageW(&message, NULL, 0, 0) > 0) ProcessLoopMessage(&message);
+    return (int)message.wParam;
+}
+
+void ShutDownApplication()
+{
+    SaveRecentFiles();
+    FreeRecentFiles();
+    CaptureBarLayout();
+    SaveBarLayout();
+    FreeGdiResources();
+}
+
+void FreeGdiResources()
+{
+    DeleteSharedDrawingTools();
+    DeleteGdiObject((HGDIOBJ*)&ViewDrawingTools.uiBoldFont);
+    for (HBRUSH& brush : ViewDrawingTools.patternBrushes) DeleteGdiObject((HGDIOBJ*)&brush);
+    FreeUndoStack();
+    // The block held is dropped as that of the workbook it was taken from.
+    if (InternalClipboard.present) DropClipboardBlockOfWorkbook(InternalClipboard.workbook);
+    FreeAndNull(&MacroStack.frames);
+    MacroStack.capacity = 0;
+    MacroStack.depth = 0;
+}

@@ -1,0 +1,225 @@
+// The main window procedure and its message table, with the small handlers
+// that belong to the frame: closing, commands, help, notifications, focus,
+// size and timers. CellvaneWndProc.
+#include "window.h"
+#include "../objects/controls.h"
+#include "../workbook/cells.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../resources/resource_ids.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <string.h>
+#include <wchar.h>
+
+MainTimerRecord MainTimers;
+
+static LRESULT PassToDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Frees every open workbook, the last first, and the open-workbook array.
+static void CloseEveryWorkbook()
+{
+    while (OpenWorkbooks.count > 0) {
+        OpenWorkbooks.current = OpenWorkbooks.count - 1;
+        FreeWorkbook();
+        OpenWorkbooks.count--;
+    }
+    OpenWorkbooks.current = 0;
+    EnableToolbarCommand(CMD_SAVE, 0);
+    FreeAndNull(&OpenWorkbooks.books);
+}
+
+// The workbooks hold no save question in this version (nothing is saved), so
+// every one closes; the window stays until the process ends after the loop.
+static LRESULT MainOnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)window, (void)message, (void)wParam, (void)lParam;
+    CloseEveryWorkbook();
+    PostQuitMessage(0);
+    return 0;
+}
+
+static LRESULT MainOnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)window, (void)message;
+    WORD id = LOWORD(wParam);
+    // Child notifications (the formula bar's edit notifications) carry their
+    // window in lParam and never reach the command table.
+    if (lParam == 0 || (HWND)lParam == MainChildWindows.toolbar) {
+        const CommandEntry* entry = FindCommand(id);
+        if (entry) {
+            entry->handler(wParam);
+            return 0;
+        }
+    }
+    int book = (int)id - IDM_WINDOW_FIRST;
+    if (book >= 0 && book < OpenWorkbooks.count) SwitchWorkbook(book);
+    return 0;
+}
+
+// The help file is looked for beside the program, not in the current
+// directory, which File > Open can move anywhere.
+static LRESULT MainOnHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)message, (void)wParam, (void)lParam;
+    WCHAR path[MAX_PATH + 16];
+    DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    WCHAR* slash = wcsrchr(path, L'\\');
+    WCHAR* name = slash ? slash + 1 : path;
+    wcscpy(name, L"Cv8Help.htm");
+    ShellExecuteW(window, NULL, path, NULL, NULL, 0);
+    return 0;
+}
+
+// The tooltip texts of the toolbar's buttons, by command.
+static const struct {
+    int command;
+    UINT text;
+} ToolbarTips[] = {
+    {IDM_NEW, IDS_TIP_NEW},     {IDM_OPEN, IDS_TIP_OPEN},   {IDM_SAVE, IDS_TIP_SAVE},
+    {IDM_CUT, IDS_TIP_CUT},     {IDM_COPY, IDS_TIP_COPY},   {IDM_PASTE, IDS_TIP_PASTE},
+    {IDM_UNDO, IDS_TIP_UNDO},   {IDM_AUTOSUM, IDS_TIP_AUTOSUM}, {IDM_INSERT_FUNCTION, IDS_TIP_FUNCTION_WIZARD},
+};
+
+// Fills the tooltip request for the button: ANSI text for TTN_NEEDTEXTA (at
+// most 39 bytes), else UTF-16. The buffers outlive the handler, as the tooltip needs.
+static void FillToolbarTip(NMHDR* header)
+{
+    static char ansi[40];
+    static WCHAR wide[40];
+    const WCHAR* text = NULL;
+    for (const auto& tip : ToolbarTips) {
+        if ((UINT_PTR)tip.command == header->idFrom) text = LoadUiString(tip.text);
+    }
+    if (!text) return;
+    if (header->code == TTN_NEEDTEXTA) {
+        NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
+        char whole[256];
+        if (WideCharToMultiByte(CP_ACP, 0, text, -1, whole, sizeof whole, NULL, NULL) <= 0) whole[0] = 0;
+        // At most 39 bytes, cut before a character that does not fit whole.
+        int length = 0;
+        while (whole[length]) {
+            int size = IsDBCSLeadByte((BYTE)whole[length]) && whole[length + 1] ? 2 : 1;
+            if (length + size > (int)sizeof ansi - 1) break;
+            length += size;
+        }
+        memcpy(ansi, whole, (size_t)length);
+        ansi[length] = 0;
+        info->lpszText = ansi;
+    } else {
+        NMTTDISPINFOW* info = (NMTTDISPINFOW*)header;
+        lstrcpynW(wide, text, 40);
+        info->lpszText = wide;
+    }
+}
+
+static LRESULT MainOnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)window, (void)message, (void)wParam;
+    NMHDR* header = (NMHDR*)lParam;
+    if (!header) return 0;
+    if (header->code == RBN_HEIGHTCHANGE && header->hwndFrom == MainChildWindows.rebar) {
+        LayoutMainWindow();
+    } else if (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW) {
+        FillToolbarTip(header);
+    }
+    // The status bar's AutoCalc menu on NM_RCLICK and NM_DBLCLK is not built in this version.
+    return 0;
+}
+
+static LRESULT MainOnSetFocus(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)window, (void)message, (void)wParam, (void)lParam;
+    if (EditMode != 0 && MainChildWindows.formulaBar) SetFocus(MainChildWindows.formulaBar);
+    return 0;
+}
+
+static LRESULT MainOnSize(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)window, (void)message, (void)lParam;
+    if (wParam == SIZE_MINIMIZED) return 0;
+    LayoutMainWindow();
+    if (OpenWorkbooks.count > 0) ScrollSheetTabsToActive();
+    return 0;
+}
+
+// Timer 2: the comment of the active cell, shown while the button is held on it.
+static void ShowActiveCellComment()
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || sheet->kind == SK_CHART) return;
+    CellRange cell = {sheet->grid.activeCell.row, sheet->grid.activeCell.column, sheet->grid.activeCell.row,
+                      sheet->grid.activeCell.column};
+    RECT rect;
+    GetRangePixelRect(OpenWorkbooks.books[OpenWorkbooks.current].activeSheet, &cell, &rect);
+    POINT none = {0, 0};
+    ApplyObjectOpInPanes(OBJECT_OP_SHOW_COMMENT, NULL, OpenWorkbooks.books[OpenWorkbooks.current].activeSheet, -1,
+                         &rect, none);
+}
+
+static LRESULT MainOnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)message, (void)lParam;
+    switch (wParam) {
+    case AUTO_SCROLL_TIMER:
+        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MainTimers.autoScrollPoint);
+        break;
+    case COMMENT_TIMER:
+        KillTimer(window, COMMENT_TIMER);
+        MainTimers.commentTimerOn = 0;
+        ShowActiveCellComment();
+        break;
+    case SPINNER_TIMER:
+    case SCROLL_BAR_TIMER:
+    case LIST_BOX_TIMER: {
+        DWORD position = GetMessagePos();
+        POINT pointer = {(short)LOWORD(position), (short)HIWORD(position)};
+        ScreenToClient(window, &pointer);
+        TickControlRepeat(wParam, pointer);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Rows not built in this version pass the message to the default window
+// procedure, which shows nothing and changes nothing of the model.
+// clang-format off
+const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
+    // message              handler           its name                 state
+    {WM_CHAR,               PassToDefault,    "MainOnChar",            NOT_BUILT_IN_THIS_VERSION},
+    {WM_CLOSE,              MainOnClose,      "MainOnClose",           BUILT},
+    {WM_COMMAND,            MainOnCommand,    "MainOnCommand",         BUILT},
+    {WM_HELP,               MainOnHelp,       "MainOnHelp",            BUILT},
+    {WM_HSCROLL,            PassToDefault,    "MainOnHScroll",         NOT_BUILT_IN_THIS_VERSION},
+    {WM_INITMENUPOPUP,      PassToDefault,    "MainOnInitMenuPopup",   NOT_BUILT_IN_THIS_VERSION},
+    {WM_KEYDOWN,            PassToDefault,    "MainOnKeyDown",         NOT_BUILT_IN_THIS_VERSION},
+    {WM_LBUTTONDBLCLK,      PassToDefault,    "MainOnLButtonDblClk",   NOT_BUILT_IN_THIS_VERSION},
+    {WM_LBUTTONDOWN,        PassToDefault,    "MainOnLButtonDown",     NOT_BUILT_IN_THIS_VERSION},
+    {WM_LBUTTONUP,          PassToDefault,    "MainOnLButtonUp",       NOT_BUILT_IN_THIS_VERSION},
+    {WM_MOUSEMOVE,          PassToDefault,    "MainOnMouseMove",       NOT_BUILT_IN_THIS_VERSION},
+    {WM_MOUSEWHEEL,         PassToDefault,    "MainOnMouseWheel",      NOT_BUILT_IN_THIS_VERSION},
+    {WM_NOTIFY,             MainOnNotify,     "MainOnNotify",          BUILT},
+    {WM_PAINT,              PassToDefault,    "MainOnPaint",           NOT_BUILT_IN_THIS_VERSION},
+    {WM_RBUTTONDOWN,        PassToDefault,    "MainOnRButtonDown",     NOT_BUILT_IN_THIS_VERSION},
+    {WM_SETFOCUS,           MainOnSetFocus,   "MainOnSetFocus",        BUILT},
+    {WM_SIZE,               MainOnSize,       "MainOnSize",            BUILT},
+    {WM_TIMER,              MainOnTimer,      "MainOnTimer",           BUILT},
+    {WM_VSCROLL,            PassToDefault,    "MainOnVScroll",         NOT_BUILT_IN_THIS_VERSION},
+};
+// clang-format on
+
+LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const MainMessageEntry& entry : MainMessageTable) {
+        if (entry.message == message) return entry.handler(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
