@@ -112,6 +112,12 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
         *out = quotes == TEXT_INSIDE_QUOTES ? L'\n' : L'\r';
         return 1;
     }
+    // Every ANSI code page gives the ASCII bytes their own code and none of
+    // them leads a pair: most of a text file costs no conversion call.
+    if (bytes[0] >= 0x01 && bytes[0] < 0x80) {
+        *out = bytes[0];
+        return 1;
+    }
     WCHAR unit;
     if (IsDBCSLeadByteEx(CP_ACP, bytes[0])) {
         // A lead byte that ends the file has no character to give.
