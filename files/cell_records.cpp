@@ -5,6 +5,7 @@
 // the value the file cached; numbers are written from the cached double, so
 // that a load and a save change no digit.
 #include "files.h"
+#include "workbook_file.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"
 #include "../workbook/cells.h"

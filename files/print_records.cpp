@@ -4,6 +4,7 @@
 // put them back. Printer settings are kept as a 220-byte DEVMODEW followed
 // by the driver's own bytes; Excel 95 files hold the narrow DEVMODEA.
 #include "files.h"
+#include "workbook_file.h"
 #include "../workbook/workbook.h"
 #include "../workbook/cells.h"
 #include "../workbook/workbooks.h"

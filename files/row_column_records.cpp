@@ -4,6 +4,7 @@
 // default sizes, DIMENSIONS, COLINFO, ROW, WINDOW2, PANE and SELECTION.
 // Every position read is bounded by the sheet's 65,536 rows and 256 columns.
 #include "files.h"
+#include "workbook_file.h"
 #include "../workbook/workbook.h"
 #include "../workbook/cells.h"
 #include "../workbook/cell_blocks.h"

@@ -5,6 +5,7 @@
 // point at them. Charts embedded in a sheet are substreams of their own,
 // passed over whole.
 #include "files.h"
+#include "workbook_file.h"
 #include "../workbook/workbook.h"
 #include "../workbook/cells.h"
 #include "../workbook/workbooks.h"

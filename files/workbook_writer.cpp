@@ -2,6 +2,7 @@
 // writes the globals and then one substream per sheet (its body, then SCL
 // and SHEETLAYOUT), and finishes the
 // container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
