@@ -162,11 +162,14 @@ int ReadRowColumnRecord(int version)
     switch (BiffRecord.id) {
     case BIFF_ROW: return ReadRowRecord(grid);
     case BIFF_COLINFO: return ReadColumnInfoRecord(grid);
-    case BIFF_DEFCOLWIDTH:
+    case BIFF_DEFCOLWIDTH: {
         if (left < 2) break;
+        // Whole characters, held to the 255 that a width in 1/256 can say.
+        uint16_t characters = ReadRecordU16();
         grid->viewFlags &= ~(uint32_t)SVF_STANDARD_WIDTH;
-        grid->defaultColumnWidth = (uint16_t)((ReadRecordU16() & 0xFF) * 256);
+        grid->defaultColumnWidth = (uint16_t)((characters > 255 ? 255 : characters) * 256);
         break;
+    }
     case BIFF_STANDARDWIDTH:
         if (left < 2) break;
         grid->viewFlags &= ~(uint32_t)SVF_STANDARD_WIDTH;

@@ -430,4 +430,24 @@ TEST_F(SheetRecordTest, RowIndexPointsAtEveryBlockOfALongStream)
     EXPECT_EQ(12000, LoadedGrid()->cells.count);
 }
 
+TEST_F(SheetRecordTest, Biff5SavesCutRowsBelowItsLastWithAWarning)
+{
+    OpenWorkbooks.current = 0;
+    ASSERT_EQ(1, AppendCellText(L"kept", 16383, 0, 15));
+    ASSERT_EQ(1, AppendCellText(L"beyond", 16384, 0, 15));
+    ASSERT_EQ(1, AppendCellText(L"last", 65535, 1, 15));
+    ClearMessageBoxes();
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF5));
+    ASSERT_EQ(1u, RecordedMessageBoxes().size());
+    EXPECT_EQ(1, CountMessageBoxes(L"Rows below row 16384 cannot be saved in this file type and are left out"));
+    ASSERT_EQ(1, LoadedGrid()->cells.count);
+    EXPECT_EQ(16383, ((const Cell*)LoadedGrid()->cells.items[0])->row);
+    // BIFF8 keeps every row, the last of the sheet included.
+    ClearMessageBoxes();
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    ASSERT_EQ(3, LoadedGrid()->cells.count);
+    EXPECT_EQ(65535, ((const Cell*)LoadedGrid()->cells.items[2])->row);
+}
+
 }  // namespace
