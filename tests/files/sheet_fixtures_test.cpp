@@ -343,4 +343,44 @@ TEST_F(SheetFixtureTest, EveryCellOfOtherProgramsFilesReadsAsItsSidecarSays)
     EXPECT_LT(2000, compared);
 }
 
+TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNothing)
+{
+    // Formulas with text results, shared formulas and their masters, shared strings.
+    for (const char* name : {"values_basic.xls", "shared_formulas.xls"}) {
+        SCOPED_TRACE(name);
+        file.Replace(ReadWholeFile(SharedFixturePath(name)));
+        for (int n = 1;; n++) {
+            SCOPED_TRACE(n);
+            long before = CountLiveBlocks();
+            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+            ClearMessageBoxes();
+            SetAllocationFailure(n);
+            int result = ReadXlsWorkbook(file.handle);
+            SetAllocationFailure(0);
+            if (result) {
+                // A box shown by a load that went on must have cost nothing
+                // that a load with all the memory it wants keeps.
+                if (!RecordedMessageBoxes().empty()) {
+                    EXPECT_EQ(1u, RecordedMessageBoxes().size());
+                    int partial = OpenWorkbooks.count - 1;
+                    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Full.xls"));
+                    ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+                    ExpectSameCells(&OpenWorkbooks.books[partial], Loaded());
+                    continue;
+                }
+                break;
+            }
+            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+            EXPECT_EQ(1u, RecordedMessageBoxes().size());
+            FreeWorkbook();
+            OpenWorkbooks.count--;
+            OpenWorkbooks.current = 0;
+            ASSERT_EQ(before, CountLiveBlocks());
+            ASSERT_LT(n, 20000);
+        }
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
+}
+
 }  // namespace
