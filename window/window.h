@@ -278,3 +278,15 @@ struct CellTextRequest {
 int DrawCellText(const CellTextRequest* request);
 // The printer font of the XF's font at the printer's dots per inch.
 HFONT GetXfPrinterFont(int xf, int dpi);
+
+// ---------------------------------------------------------------------------
+// The scroll control
+// ---------------------------------------------------------------------------
+
+// The class "ScrollControl": vertical with the style bit SBS_VERT, else
+// horizontal. Answers SBM_SETSCROLLINFO and SBM_GETSCROLLINFO (range, page,
+// position, track position; both return 0) and reports presses to its parent
+// as WM_VSCROLL or WM_HSCROLL with the system's codes (line, page, thumb track
+// and thumb position; no end-of-scroll), repeating a held arrow or page press
+// after 500 ms and then every 50 ms.
+LRESULT CALLBACK ScrollControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
