@@ -220,9 +220,6 @@ const CommandEntry* FindCommand(WORD id);
 void CreateMainWindows();
 // The rebar's current band order, styles and widths copied into BarLayout.
 void CaptureBarLayout();
-// Places the scroll controls, corner box, sheet-tab arrows and status bar for
-// the window's size and the current workbook's switches.
-void PlaceFrameWindows();
 LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
@@ -290,3 +287,44 @@ HFONT GetXfPrinterFont(int xf, int dpi);
 // and thumb position; no end-of-scroll), repeating a held arrow or page press
 // after 500 ms and then every 50 ms.
 LRESULT CALLBACK ScrollControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// View layout and scrolling
+// ---------------------------------------------------------------------------
+
+// The view's side of LayoutMainWindow: shows or hides the bands, recomputes
+// every GridMetrics field for the window size, bars, active sheet, zoom,
+// header and formula-view flags, frozen panes and scroll position, stores the
+// sheet's last visible row and column, places the scroll controls, corner
+// box, sheet-tab arrows and status bar, sets the cell commands' toolbar
+// buttons, applies the scroll ranges and invalidates the client area without
+// erasing. Without a workbook the cell area is empty and the children hidden.
+void LayoutMainView();
+// Sends the scroll controls the active sheet's ranges, pages and positions
+// when the model or a layout marked them stale, and clears the marks.
+void ApplyScrollRanges();
+
+enum ScrollRefreshFlag { SCROLL_KEEP_VOLATILE = 0, SCROLL_REFRESH_VOLATILE = 1 };
+// Store the scrolling pane's top row (left column, clamped to the sheet),
+// lay the window out, and with SCROLL_REFRESH_VOLATILE refresh the volatile
+// cells scrolled into view unless the panes are frozen.
+void SetTopRow(int row, ScrollRefreshFlag refresh);
+void SetLeftColumn(int column, ScrollRefreshFlag refresh);
+// Page scrolling of the scrolling pane, never before the split nor past the
+// last row or column. ScrollPageDown returns the new top row, ScrollPageUp
+// the old top row - 1 (the old top row when it was the split row).
+int ScrollPageDown();
+int ScrollPageUp();
+void ScrollPageRight();
+void ScrollPageLeft();
+// WM_VSCROLL and WM_HSCROLL of the main window from its own scroll controls:
+// line, page and thumb steps of the active sheet; 0.
+LRESULT MainOnVScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT MainOnHScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Makes the cell of the active sheet active and scrolls it into view: a cell
+// scrolled out above or left of the pane becomes its top-left, one below or
+// right of it the last one fully shown, a row taller than the area the top row.
+void GoToCell(int row, int column);
+// The scrolling half of GoToCell; then the formula bar and validation prompt
+// follow the new active cell and the main window has the focus.
+void ScrollCellIntoView(int row, int column);
