@@ -265,6 +265,8 @@ void BeginCompoundStream()
     w->streamSectorCount = 0;
     w->difatSector = COMPOUND_END_OF_CHAIN;
     w->difatSectorCount = 0;
+    FreePictureStore();
+    FreeWriterStrings();
     AllocFatSector();
     AllocStreamSector();
 }
@@ -378,6 +380,9 @@ int FinishCompoundStream()
     }
     SetCurrentFatEntry(COMPOUND_END_OF_CHAIN);
     WriteU32At(STREAM_SIZE_OFFSET, w->streamSectorCount * COMPOUND_SECTOR_SIZE);
+    FreePictureStore();
+    FreeWriterStrings();
+    ExternSheetRanges.count = 0;
     if (w->failed) {
         ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
         return 0;

@@ -147,6 +147,20 @@ static StringForm ChooseStringForm(const CompileContext* c, const WCHAR* charact
     return {0, 0};
 }
 
+// BIFF5 text in the workbook's code page, its byte count first: a text of
+// more than 255 bytes does not compile.
+static void EmitCodePageString(const CompileContext* c, TokenSink* sink, const WCHAR* characters, int count)
+{
+    uint8_t bytes[255];
+    int n = count > 255 ? -1 : NarrowCodePageText(characters, count, bytes, 255);
+    if (n < 0) {
+        Fail(c);
+        return;
+    }
+    EmitByte(sink, n);
+    for (int i = 0; i < n; i++) EmitByte(sink, bytes[i]);
+}
+
 static void EmitStringToken(const CompileContext* c, const WCHAR* characters, int count)
 {
     // The one-byte count cannot say more; such a text does not compile.
@@ -155,6 +169,11 @@ static void EmitStringToken(const CompileContext* c, const WCHAR* characters, in
         return;
     }
     StringForm form = ChooseStringForm(c, characters, count);
+    if (!form.flagged) {
+        EmitByte(c->tokens, tStr);
+        EmitCodePageString(c, c->tokens, characters, count);
+        return;
+    }
     EmitByte(c->tokens, tStr);
     EmitByte(c->tokens, count);
     if (form.flagged) EmitByte(c->tokens, form.wide);
@@ -194,7 +213,12 @@ static int CompileNumber(const CompileContext* c, int start)
     if (after == digits || !ParseNumberText(text, start, after, &value, NUMBER_NO_THOUSANDS)) {
         return CompileBareWord(c, start);
     }
-    if (!isfinite(value)) {
+    if (value == 0 && text[start] == L'-') {
+        // Minus zero keeps its sign as the operator it was written with.
+        EmitByte(c->tokens, tInt);
+        EmitTokenU16(c->tokens, 0);
+        EmitByte(c->tokens, tUminus);
+    } else if (!isfinite(value)) {
         // No cell can hold it: the number is the error it evaluates to.
         EmitByte(c->tokens, tErr);
         EmitByte(c->tokens, ErrorCodeToTokenByte(ERR_NUM));
@@ -236,12 +260,10 @@ static void EmitArrayValue(const CompileContext* c, int start, int end)
         if (form.flagged) {
             EmitTokenU16(data, count);
             EmitByte(data, form.wide);
-        } else if (count > 255) {
-            Fail(c);
+            EmitCharacters(data, value.text, count, form.wide);
         } else {
-            EmitByte(data, count);
+            EmitCodePageString(c, data, value.text, count);
         }
-        EmitCharacters(data, value.text, count, form.wide);
     } else if (value.type == VAL_LOGICAL) {
         EmitByte(data, 4);
         EmitByte(data, value.logical ? 1 : 0);
@@ -285,14 +307,16 @@ static int CompileArrayConstant(const CompileContext* c, int open)
             break;
         }
     }
-    if (!closed || columns > 256 || rows > 65536) {
+    if (!closed || columns > 256 || rows > 65535) {
         Fail(c);
         return c->end;
     }
     if (head) {
-        head[0] = (uint8_t)(columns - 1);
-        head[1] = (uint8_t)((rows - 1) & 0xFF);
-        head[2] = (uint8_t)((rows - 1) >> 8);
+        // BIFF5 holds the plain counts (256 columns as 0), the other forms each less 1.
+        int less = c->version == FORMULA_BIFF5 && c->target != TARGET_POCKET ? 0 : 1;
+        head[0] = (uint8_t)(columns - less);
+        head[1] = (uint8_t)((rows - less) & 0xFF);
+        head[2] = (uint8_t)((rows - less) >> 8);
     }
     return SkipBlanks(text, p, c->end);
 }
@@ -349,12 +373,16 @@ static void EmitAreaBody(const CompileContext* c, const CompiledCorner* first, c
     }
 }
 
-// The EXTERNSHEET field of a 3-D reference; BIFF5 adds the sheet range.
-static void EmitSheetFields(const CompileContext* c, int sheet, int bare)
+// The EXTERNSHEET field of a 3-D reference to the sheets sheet to lastSheet;
+// BIFF5 adds the sheet range.
+static void EmitSheetFields(const CompileContext* c, int sheet, int lastSheet, int bare)
 {
     int index;
     if (c->numbering == NUMBER_MODEL_SHEETS) {
         index = sheet;
+    } else if (lastSheet != sheet && c->version == FORMULA_BIFF8) {
+        index = GetExternSheetRangeIndex(sheet, lastSheet);
+        if (index < 0) Fail(c);
     } else {
         index = GetExternSheetIndex(c->version, bare ? -3 : sheet);
     }
@@ -362,7 +390,7 @@ static void EmitSheetFields(const CompileContext* c, int sheet, int bare)
     if (c->version != FORMULA_BIFF8) {
         EmitZeroBytes(c->tokens, 8);
         EmitTokenU16(c->tokens, sheet);
-        EmitTokenU16(c->tokens, sheet);
+        EmitTokenU16(c->tokens, lastSheet);
     }
 }
 
@@ -376,7 +404,9 @@ static int SingleCellStaysReference(const CompileContext* c, int after)
     return next == L' ';
 }
 
-static void EmitReference(const CompileContext* c, int start, int after, const SheetRange* range, uint32_t flags)
+// The reference of the range; a 3-D one spans its sheet to lastSheet.
+static void EmitReference(const CompileContext* c, int start, int after, const SheetRange* range, int lastSheet,
+                          uint32_t flags)
 {
     CompiledCorner first = {range->range.firstRow, range->range.firstColumn, (flags & REF_FIRST_ROW_ABSOLUTE) != 0,
                             (flags & REF_FIRST_COLUMN_ABSOLUTE) != 0};
@@ -388,7 +418,7 @@ static void EmitReference(const CompileContext* c, int start, int after, const S
         int bare = c->text[start] == L'!';
         if (single) {
             EmitByte(c->tokens, c->operandClass == CLASS_REFERENCE ? tRef3d : tRef3d + TOKEN_VALUE_CLASS);
-            EmitSheetFields(c, range->sheet, bare);
+            EmitSheetFields(c, range->sheet, lastSheet, bare);
             EmitCellBody(c, &first);
         } else {
             int arrayId = c->version == FORMULA_BIFF8 ? tArea3d : tArea3d + TOKEN_VALUE_CLASS;
@@ -396,7 +426,7 @@ static void EmitReference(const CompileContext* c, int start, int after, const S
                      : c->operandClass == CLASS_VALUE   ? tArea3d + TOKEN_VALUE_CLASS
                                                         : arrayId;
             EmitByte(c->tokens, id);
-            EmitSheetFields(c, range->sheet, bare);
+            EmitSheetFields(c, range->sheet, lastSheet, bare);
             EmitAreaBody(c, &first, &last);
         }
         return;
@@ -446,6 +476,33 @@ static OperandClass ArgumentClass(const CompileContext* c, const char* letters, 
     return c->array ? CLASS_ARRAY : CLASS_VALUE;
 }
 
+// Where the argument that begins at p ends: the first list separator or ")"
+// outside parentheses, braces, strings and quoted sheet names; c->end when
+// none. The syntax checker stops inside the call of a function it does not
+// know, which this scan passes over.
+static int ScanArgumentEnd(const CompileContext* c, int p)
+{
+    const WCHAR* text = c->text;
+    WCHAR list = FormulaListSeparator();
+    int depth = 0;
+    for (; p < c->end; p++) {
+        WCHAR ch = text[p];
+        if (ch == L'"' || ch == L'\'') {
+            int close = FindCharFrom(text, ch, p + 1);
+            if (close < 0 || close >= c->end) return c->end;
+            p = close;
+        } else if (ch == L'(' || ch == L'{') {
+            depth++;
+        } else if (ch == L')' || ch == L'}') {
+            if (depth == 0) return p;
+            depth--;
+        } else if (ch == list && depth == 0) {
+            return p;
+        }
+    }
+    return c->end;
+}
+
 // Compiles the arguments of the call named at start, each in the class of its
 // letter (all in the value class when letters is NULL); the argument count.
 static int CompileArguments(const CompileContext* c, int start, const char* letters)
@@ -457,6 +514,8 @@ static int CompileArguments(const CompileContext* c, int start, const char* lett
     int count = 0;
     for (;;) {
         int argumentEnd = CheckExpression(c->sheet, text, p, c->end, EXPR_LIST_ENDS, NULL);
+        int scanned = ScanArgumentEnd(c, p);
+        if (scanned > argumentEnd) argumentEnd = scanned;
         if (argumentEnd < 0 || count >= 0x7F) {
             Fail(c);
             return count;
@@ -527,19 +586,24 @@ static int AddInPosition(const WCHAR* name)
     return book->addinCount + 1;
 }
 
-static void CompileAddInCall(const CompileContext* c, int start, int row)
+// tNameX of the add-in name at the 1-based position of the workbook's list.
+static void EmitAddInName(const CompileContext* c, int position)
 {
-    const FunctionEntry* entry = &FunctionLibrary.addIns[row];
     EmitByte(c->tokens, tNameX);
     if (c->version == FORMULA_BIFF8) {
         EmitTokenU16(c->tokens, GetExternSheetIndex(c->version, -1));
-        EmitTokenU16(c->tokens, AddInPosition(entry->name));
     } else {
         EmitTokenU16(c->tokens, 1);
         EmitZeroBytes(c->tokens, 8);
-        EmitTokenU16(c->tokens, AddInPosition(entry->name));
     }
+    EmitTokenU16(c->tokens, position);
     EmitNameTail(c);
+}
+
+static void CompileAddInCall(const CompileContext* c, int start, int row)
+{
+    const FunctionEntry* entry = &FunctionLibrary.addIns[row];
+    EmitAddInName(c, AddInPosition(entry->name));
     EmitNamedCall(c, CompileArguments(c, start, entry->letters));
 }
 
@@ -564,6 +628,133 @@ static void EmitLiteral(const CompileContext* c, int row)
     }
 }
 
+// The end of a call NAME(...) at start whose parentheses close before the
+// end (strings and quoted sheet names skipped); -1 when the text is no call.
+// *paren receives the position of the opening parenthesis.
+static int FindCallEnd(const CompileContext* c, int start, int* paren)
+{
+    const WCHAR* text = c->text;
+    int p = start;
+    while (p < c->end && (IsNameChar(text[p]) || text[p] == L'.')) p++;
+    if (p == start || p >= c->end || text[p] != L'(') return -1;
+    *paren = p;
+    int depth = 0;
+    for (; p < c->end; p++) {
+        WCHAR ch = text[p];
+        if (ch == L'"' || ch == L'\'') {
+            int close = FindCharFrom(text, ch, p + 1);
+            if (close < 0 || close >= c->end) return -1;
+            p = close;
+        } else if (ch == L'(') {
+            depth++;
+        } else if (ch == L')' && --depth == 0) {
+            return p + 1;
+        }
+    }
+    return -1;
+}
+
+// A call of a defined name, or of a function this program does not know that
+// the workbook lists as an add-in name (a file's user-defined functions and
+// the functions written with a prefix), keeping its arguments: the end of the
+// call, or -1 when the text at start is no such call.
+static int CompileNamedCall(const CompileContext* c, int start)
+{
+    int paren;
+    int end = FindCallEnd(c, start, &paren);
+    if (end < 0 || paren - start > 255) return -1;
+    int16_t nameIndex;
+    if (ParseDefinedNameRef(c->sheet, c->text, start, paren, &nameIndex) == paren) {
+        CompileMacroCall(c, start, nameIndex);
+        return end;
+    }
+    WCHAR name[256];
+    memcpy(name, c->text + start, (size_t)(paren - start) * sizeof(WCHAR));
+    name[paren - start] = 0;
+    Workbook* book = CurrentWorkbook();
+    int position = AddInPosition(name);
+    if (!book || position > book->addinCount) return -1;
+    EmitAddInName(c, position);
+    EmitNamedCall(c, CompileArguments(c, paren, NULL));
+    return end;
+}
+
+// A name of the workbook that has no definition yet, spelt at start (A-Z
+// folded; the sheet's own before the workbook's): its index, or -1; *after is
+// where the name ends.
+static int FindUndefinedName(const CompileContext* c, int start, int* after)
+{
+    Workbook* book = CurrentWorkbook();
+    int q = start;
+    while (q < c->end && IsNameChar(c->text[q]) && c->text[q] != L'!') q++;
+    *after = q;
+    if (!book || q == start) return -1;
+    int found = -1;
+    for (int i = 0; i < book->nameCount; i++) {
+        const DefinedName& name = book->names[i];
+        if (name.definition || !name.name || (int)wcslen(name.name) != q - start ||
+            !EqualTextNoCase(name.name, c->text + start, q - start)) {
+            continue;
+        }
+        if (name.scope == c->sheet + 1) return i;
+        if (name.scope == 0 && found < 0) found = i;
+    }
+    return found;
+}
+
+// One sheet name of a range prefix at p: quoted (inner apostrophes doubled)
+// or plain up to the stop character; its sheet index in *sheet and the
+// position after it, or -1.
+static int ParseRangeSheetName(const CompileContext* c, int p, WCHAR stop, int* sheet)
+{
+    const WCHAR* text = c->text;
+    WCHAR name[32];
+    int length = 0;
+    int q = p;
+    if (q < c->end && text[q] == L'\'') {
+        for (q++;; q++) {
+            if (q >= c->end) return -1;
+            if (text[q] == L'\'') {
+                if (q + 1 < c->end && text[q + 1] == L'\'') {
+                    q++;
+                } else {
+                    break;
+                }
+            }
+            if (length == 31) return -1;
+            name[length++] = text[q];
+        }
+        q++;
+    } else {
+        while (q < c->end && text[q] != stop && text[q] != L'!' && IsNameChar(text[q]) && text[q] != L'\'') {
+            if (length == 31) return -1;
+            name[length++] = text[q++];
+        }
+    }
+    if (length == 0) return -1;
+    *sheet = FindRefSheetByName(name, length);
+    return *sheet >= 0 ? q : -1;
+}
+
+// A reference over a range of sheets, "Sheet1:Sheet3!A1" or
+// "'My Sheet':'Q1-Q2'!A1:B2", as the token decoder writes it: the position
+// after it, or -1 when the text at start is none.
+static int CompileSheetRangeReference(const CompileContext* c, int start)
+{
+    int first, last;
+    int p = ParseRangeSheetName(c, start, L':', &first);
+    if (p < 0 || p >= c->end || c->text[p] != L':') return -1;
+    p = ParseRangeSheetName(c, p + 1, L'!', &last);
+    if (p < 0 || p >= c->end || c->text[p] != L'!' || last == first) return -1;
+    SheetRange range;
+    uint32_t flags;
+    int after = ParseReference(c->text, p + 1, c->end, &range, &flags, REF_A1);
+    if (after < 0 || range.sheet >= 0) return -1;
+    range.sheet = (int16_t)(first < last ? first : last);
+    EmitReference(c, start, after, &range, first < last ? last : first, flags);
+    return after;
+}
+
 // The operand that begins with a name character: a defined name, a reference
 // or a bare word when no call or literal stands there, else the call or literal.
 static int CompileNameOperand(const CompileContext* c, int start)
@@ -571,6 +762,10 @@ static int CompileNameOperand(const CompileContext* c, int start)
     const WCHAR* text = c->text;
     int callEnd = CheckFunctionCall(c->sheet, text, start, c->end, NULL);
     if (callEnd < 0) {
+        int namedCallEnd = CompileNamedCall(c, start);
+        if (namedCallEnd >= 0) return namedCallEnd;
+        int rangeEnd = CompileSheetRangeReference(c, start);
+        if (rangeEnd >= 0) return rangeEnd;
         int16_t nameIndex;
         int after = ParseDefinedNameRef(c->sheet, text, start, c->end, &nameIndex);
         if (after >= 0) {
@@ -581,11 +776,20 @@ static int CompileNameOperand(const CompileContext* c, int start)
         uint32_t flags;
         after = ParseReference(text, start, c->end, &range, &flags, REF_A1);
         if (after >= 0) {
-            EmitReference(c, start, after, &range, flags);
+            EmitReference(c, start, after, &range, range.sheet, flags);
+            return after;
+        }
+        int undefined = FindUndefinedName(c, start, &after);
+        if (undefined >= 0) {
+            EmitDefinedName(c, start, undefined);
             return after;
         }
         return CompileBareWord(c, start);
     }
+    // The checker's end falls short of a call that holds a call it does not know.
+    int paren;
+    int scannedEnd = FindCallEnd(c, start, &paren);
+    if (scannedEnd > callEnd) callEnd = scannedEnd;
     int row = FindBuiltinFunction(text, start, c->end, LOOKUP_CALL);
     if (row >= 0) {
         CompileBuiltinCall(c, start, row);
@@ -804,7 +1008,8 @@ static int CompileText(int sheet, const WCHAR* text, int version, OperandClass o
     int depth = 0;
     CompileContext c = {sheet, text, start, end, tokens, data, version, operandClass, target,
                         relative == COMPILE_RELATIVE_REFS, array == COMPILE_ARRAY_FORMULA, numbering, &depth};
-    if (end > 0) CompileOperand(c);
+    // A text is taken only whole: what is left after the expression would be lost.
+    if (end > 0 && SkipBlanks(text, CompileOperand(c), end) < end) *tokens->failed = 1;
     int length = *tokens->length;
     TokenLayout layout = GetTokenLayout(version, target);
     int count = (int)(sizeof VolatileFunctions / sizeof VolatileFunctions[0]);

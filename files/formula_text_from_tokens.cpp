@@ -321,6 +321,16 @@ static int ReadFileExternSheet(int index, int* supportingBook, int* firstSheet, 
     return 1;
 }
 
+// 1 when SUPBOOK `index` of the file is the workbook itself (or the file has
+// no SUPBOOK table, as the compiler's own token strings have none).
+static int IsFileSelfBook(int index)
+{
+    if (FileExternReferences.supportingBookCount == 0) return 1;
+    if (index >= FileExternReferences.supportingBookCount) return 0;
+    const SupportingBook& book = FileExternReferences.supportingBooks[index];
+    return book.restLength == 2 && book.rest[0] == 0x01 && book.rest[1] == 0x04;
+}
+
 // The sheets of a BIFF8 3-D reference with EXTERNSHEET index `index`. Tokens
 // of the compiler number the sheets after the add-in entry, and their last
 // entry stands for a reference written with "!" alone.
@@ -328,10 +338,20 @@ static void ReadBiff8Sheets(const TokenReading* r, int index, int* firstSheet, i
 {
     int supportingBook;
     if (r->source == TOKENS_FROM_FILE) {
-        if (!ReadFileExternSheet(index, &supportingBook, firstSheet, lastSheet)) *firstSheet = *lastSheet = 0x7FFF;
+        // Sheets of another workbook are no sheets of this one: they read as #REF!.
+        if (!ReadFileExternSheet(index, &supportingBook, firstSheet, lastSheet) ||
+            !IsFileSelfBook(supportingBook)) {
+            *firstSheet = *lastSheet = 0x7FFF;
+        }
         return;
     }
     int addins = r->book && r->book->addinCount > 0 ? 1 : 0;
+    int range = index - FirstExternSheetRangeIndex();
+    if (index != GetExternSheetIndex(FORMULA_BIFF8, -3) && range >= 0 && range < ExternSheetRanges.count) {
+        *firstSheet = ExternSheetRanges.first[range];
+        *lastSheet = ExternSheetRanges.last[range];
+        return;
+    }
     *firstSheet = *lastSheet = index == GetExternSheetIndex(FORMULA_BIFF8, -3) ? BARE_SHEET : index - addins;
 }
 
@@ -386,13 +406,21 @@ static void AppendCharacters(TokenReading* r, const uint8_t* bytes, int count, i
     }
 }
 
+// BIFF5 text: bytes in the workbook's code page.
+static void AppendCodePageCharacters(TokenReading* r, const uint8_t* bytes, int count)
+{
+    WCHAR text[256];
+    int n = WidenCodePageText(bytes, count < 255 ? count : 255, text, 256);
+    for (int i = 0; i < n; i++) AppendUnit(r, text[i] ? text[i] : FormulaListSeparator());
+}
+
 static void ReadStringToken(TokenReading* r, int offset)
 {
     const uint8_t* token = r->tokens + offset;
     PushOperand(r);
     AppendUnit(r, L'"');
     if (r->layout == LAYOUT_BIFF5) {
-        AppendCharacters(r, token + 2, token[1], 0);
+        AppendCodePageCharacters(r, token + 2, token[1]);
     } else {
         AppendCharacters(r, token + 3, token[1], token[2] != 0);
     }
@@ -485,6 +513,8 @@ static void ReadExternalNameToken(TokenReading* r, int offset)
                 return;
             }
             addIn = IsFileAddInEntry(index);
+            // Each SUPBOOK numbers its own EXTERNNAMEs from 1.
+            if (addIn) position += FileExternReferences.supportingBooks[supportingBook].firstName;
         } else {
             addIn = index == 0 && r->book && r->book->addinCount > 0;
         }
@@ -518,7 +548,11 @@ static int AppendArrayValue(TokenReading* r)
         int size = head + count * (wide ? 2 : 1);
         if (left < size) return 0;
         AppendUnit(r, L'"');
-        AppendCharacters(r, value + head, count, wide);
+        if (wideForm) {
+            AppendCharacters(r, value + head, count, wide);
+        } else {
+            AppendCodePageCharacters(r, value + head, count);
+        }
         AppendUnit(r, L'"');
         r->dataCursor += size;
         return 1;
@@ -545,8 +579,15 @@ static void ReadArrayToken(TokenReading* r, int offset)
         return;
     }
     const uint8_t* head = r->tokens + r->dataCursor;
-    int columns = head[0] + 1;
-    int rows = ReadU16(head + 1) + 1;
+    // BIFF5 writers store the plain counts (0 columns meaning 256), BIFF8 and
+    // Pocket Excel each count less 1.
+    int plain = r->layout == LAYOUT_BIFF5;
+    int columns = plain ? (head[0] ? head[0] : 256) : head[0] + 1;
+    int rows = plain ? ReadU16(head + 1) : ReadU16(head + 1) + 1;
+    if (rows == 0) {
+        r->broken = 1;
+        return;
+    }
     r->dataCursor += 3;
     PushOperand(r);
     AppendUnit(r, L'{');
@@ -656,7 +697,9 @@ static void ReadFunctionToken(TokenReading* r, int offset)
 {
     const FunctionEntry* entry = FindFunctionByIndex(ReadU16(r->tokens + offset + 1));
     if (!entry) {
-        ApplyFunction(r, L"?", 0);
+        // A function this program does not know has no text that reads back:
+        // the formula becomes #N/A.
+        r->broken = 1;
         return;
     }
     ApplyFunction(r, entry->name, (int)strlen(entry->letters));
@@ -686,7 +729,11 @@ static void ReadVariableFunctionToken(TokenReading* r, int offset)
         return;
     }
     const FunctionEntry* entry = FindFunctionByIndex(word);
-    ApplyFunction(r, entry ? entry->name : L"?", count);
+    if (!entry) {
+        r->broken = 1;
+        return;
+    }
+    ApplyFunction(r, entry->name, count);
 }
 
 // ---------------------------------------------------------------------------

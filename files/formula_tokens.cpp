@@ -164,26 +164,42 @@ int TokenByteToErrorCode(uint8_t tokenByte)
     return ERR_NA;
 }
 
-// 1 when some defined name of the workbook has a sheet scope.
-static int AnyNameHasSheetScope(const Workbook* book)
-{
-    for (int i = 0; i < book->nameCount; i++) {
-        if (book->names[i].scope != 0) return 1;
-    }
-    return 0;
-}
-
 int GetExternSheetIndex(int version, int sheet)
 {
     Workbook* book = CurrentWorkbook();
     int addins = book && book->addinCount > 0 ? 1 : 0;
-    int sheetNames = book && AnyNameHasSheetScope(book) ? 1 : 0;
+    int sheetNames = book && HasSheetLevelNames(book) ? 1 : 0;
     int sheets = book ? book->sheetCount : 0;
     int biff8 = version == FORMULA_BIFF8;
     if (sheet >= 0) return biff8 ? sheet + addins : -(sheet + 1) - addins;
     if (sheet == -1) return 0;
     if (sheet == -2) return biff8 ? sheets + addins : -(sheets + 1) - addins;
     return biff8 ? sheetNames + sheets + addins : sheetNames + sheets + addins + 1;
+}
+
+ExternSheetRangeTable ExternSheetRanges;
+
+int FirstExternSheetRangeIndex()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    // After the entry that GetExternSheetIndex gives -3, which the writer puts
+    // in place whenever ranges follow it.
+    return (book->addinCount > 0 ? 1 : 0) + book->sheetCount + HasSheetLevelNames(book) + 1;
+}
+
+int GetExternSheetRangeIndex(int first, int last)
+{
+    ExternSheetRangeTable* table = &ExternSheetRanges;
+    int i = 0;
+    while (i < table->count && !(table->first[i] == first && table->last[i] == last)) i++;
+    if (i == table->count) {
+        if (table->count == EXTERN_SHEET_RANGE_LIMIT) return -1;
+        table->first[i] = (uint16_t)first;
+        table->last[i] = (uint16_t)last;
+        table->count++;
+    }
+    return FirstExternSheetRangeIndex() + i;
 }
 
 int HasVolatileCall(const uint8_t* tokens, int length, const uint16_t* functions, int count, TokenLayout layout)

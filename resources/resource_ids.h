@@ -127,5 +127,12 @@
 // String table: compound files (4100-4109).
 #define IDS_OUTPUT_WRITE_FAILED     4100
 
+// String table: workbook files (4110-4129).
+#define IDS_WORKBOOK_NOT_FOUND      4110
+#define IDS_PASSWORD_PROTECTED      4111
+#define IDS_WORKBOOK_DAMAGED        4112
+#define IDS_WORKBOOK_VERSION        4113
+#define IDS_TOO_MANY_SHEETS         4114
+
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150

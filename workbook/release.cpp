@@ -43,19 +43,19 @@ static void FreeNumberFormatTable(Workbook* book)
     book->formatCount = 0;
 }
 
-static void FreeXfTable(Workbook* book)
+void FreeXfTable(Workbook* book)
 {
     FreeAndNull(&book->xfs);
     book->xfCount = 0;
 }
 
-static void FreeStyleTable(Workbook* book)
+void FreeStyleTable(Workbook* book)
 {
     FreeAndNull(&book->styles);
     book->styleCount = 0;
 }
 
-static void FreeFontTable(Workbook* book)
+void FreeFontTable(Workbook* book)
 {
     for (int i = 0; i < book->fontCount; i++) {
         DeleteGdiObject((HGDIOBJ*)&book->fonts[i].screenFont);

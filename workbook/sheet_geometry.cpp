@@ -110,7 +110,7 @@ static AxisRecord ReadRowRecord(const void* record)
 // The pixels before index `target` on one axis: each record before it adds its
 // own rounded size (nothing when hidden; a default-size record counts as default),
 // and the default size, rounded once, is multiplied by the remaining count.
-static int AxisOffset(const SortedVector* records, AxisRecordReader read, int target, int defaultSize, int pixels,
+static int RecordsPixelOffset(const SortedVector* records, AxisRecordReader read, int target, int defaultSize, int pixels,
                       int unit)
 {
     int sum = 0;
@@ -133,7 +133,7 @@ int GetColumnX(int sheet, int column, int fraction)
     UpdateGridMetrics();
     int cw = GridMetrics.charWidth;
     GridBody* grid = SheetGrid(sheet);
-    int x = grid ? AxisOffset(&grid->columns, ReadColumnRecord, column, DefaultColumnWidth(grid), cw, 256)
+    int x = grid ? RecordsPixelOffset(&grid->columns, ReadColumnRecord, column, DefaultColumnWidth(grid), cw, 256)
                  : column * MulDiv(cw, STANDARD_COLUMN_WIDTH, 256);
     if (fraction) x += MulDiv(fraction, MulDiv(cw, GetColumnWidth(sheet, column), 256), 1024);
     return x;
@@ -144,7 +144,7 @@ int GetRowY(int sheet, int row, int fraction)
     UpdateGridMetrics();
     int v = GridMetrics.pixelsPerInchY;
     GridBody* grid = SheetGrid(sheet);
-    int y = grid ? AxisOffset(&grid->rows, ReadRowRecord, row, DefaultRowHeight(grid), v, 1440)
+    int y = grid ? RecordsPixelOffset(&grid->rows, ReadRowRecord, row, DefaultRowHeight(grid), v, 1440)
                  : row * MulDiv(v, STANDARD_ROW_HEIGHT, 1440);
     if (fraction) y += MulDiv(fraction, MulDiv(GetRowHeight(sheet, row), v, 1440), 256);
     return y;

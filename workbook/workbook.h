@@ -241,6 +241,7 @@ struct DefinedName {
     WCHAR* definition;      // owned formula text, may begin with "="; NULL = none
     uint16_t tokenLength;
     uint8_t* tokens;        // owned raw BIFF tokens, only while a file loads
+    uint16_t tokenDataLength;   // bytes of constant-array data after the tokens
 };
 
 struct ValidationRule {

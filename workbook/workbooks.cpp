@@ -19,8 +19,6 @@
 
 #include "../resources/resource_ids.h"
 
-static void CreateTabFont();
-
 OpenWorkbookList OpenWorkbooks;
 MacroStackRecord MacroStack;
 
@@ -225,8 +223,7 @@ int CreateWorkbook(const WCHAR* path)
     return 1;
 }
 
-// Replaces the current workbook's tab font.
-static void CreateTabFont()
+void CreateTabFont()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;

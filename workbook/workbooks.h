@@ -12,6 +12,8 @@ Sheet* ActiveSheet();
 // Appends a workbook with the defaults and makes it current; 1, or 0 after
 // the out-of-memory box with the previous workbook current again.
 int CreateWorkbook(const WCHAR* path);
+// Replaces the current workbook's tab font, made from its font 0.
+void CreateTabFont();
 // Releases everything the current workbook owns, its undo records and any
 // clipboard block taken from it; the record stays in OpenWorkbooks.
 void FreeWorkbook();
@@ -50,6 +52,10 @@ void FreeConditionalFormat(ConditionalFormat* format);
 void FreeChartRecord(ChartRecord* chart);
 void FreeChartSeries(ChartSeries* series);
 void FreeDefinedName(DefinedName* name);
+// Empty one table of the workbook (a file's own tables replace them).
+void FreeXfTable(Workbook* book);
+void FreeStyleTable(Workbook* book);
+void FreeFontTable(Workbook* book);
 // Deletes a font, pen or brush handle when it is not NULL, and clears it.
 void DeleteGdiObject(HGDIOBJ* handle);
 

@@ -1,6 +1,7 @@
 // Message-box recording and the model reset shared by every test executable.
 #include "test_support.h"
 
+#include <stdio.h>
 #include <string.h>
 
 static std::vector<RecordedMessageBox> Boxes;
@@ -46,6 +47,18 @@ int CountMessageBoxes(const wchar_t* text)
     int n = 0;
     for (const auto& box : Boxes) n += box.text == text;
     return n;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(file);
+    return bytes;
 }
 
 void ResetModelState()

@@ -38,6 +38,9 @@ int CountMessageBoxes(const wchar_t* text);
 // test folder defines it); called once before the first test.
 void InstallTestServices();
 
+// The bytes of the file at the path; empty when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
 // Frees every open workbook and resets the process-wide records.
 void ResetModelState();
 

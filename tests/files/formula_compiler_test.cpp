@@ -213,6 +213,7 @@ TEST_F(FormulaCompilerTest, WritesNamesByTheirPosition)
 
 TEST_F(FormulaCompilerTest, WritesBiff5AndPocketForms)
 {
+    CurrentWorkbook()->conversionCodePage = 949;
     static const BytesCase biff5[] = {
         {L"=Sheet2!A1", "5A FE FF 00*8 01 00 01 00 00 C0 00", ""},      // no add-in names: sheet 1 is -2
         {L"=$B$3", "44 02 00 01", ""},
@@ -221,8 +222,9 @@ TEST_F(FormulaCompilerTest, WritesBiff5AndPocketForms)
         {L"='My Sheet'!A1:B2", "5B FD FF 00*8 02 00 02 00 00 C0 01 C0 00 01", ""},
         {L"=!A1", "5A 08 00 00*8 00 00 00 00 00 C0 00", ""},
         {L"=\"abc\"", "17 03 61 62 63", ""},
-        {L"=\"\uC548\"", "17 01 48", ""},                                 // the low byte, as the layout has no room for more
-        {L"={\"ab\"}", "40 00*7", "00 00 00 02 02 61 62"},
+        {L"=\"\uC548\"", "17 02 BE C8", ""},                              // the byte count, the text in code page 949
+        {L"={\"ab\"}", "40 00*7", "01 01 00 02 02 61 62"},             // the plain counts
+        {L"={1;2}", "40 00*7", "01 02 00 01 00*6 F0 3F 01 00*7 40"},
     };
     CheckCompiled(biff5, sizeof biff5 / sizeof biff5[0], CLASS_VALUE, FORMULA_BIFF5);
 
@@ -291,6 +293,27 @@ TEST_F(FormulaCompilerTest, ExternSheetNumberingFollowsTheWorkbook)
             book->addinCount = 0;
         }
         EXPECT_EQ(c.index, GetExternSheetIndex(c.version, c.request));
+    }
+}
+
+// A text is compiled only whole: what the expression leaves over would be lost.
+TEST_F(FormulaCompilerTest, TextsLeftOverAreRefused)
+{
+    static const struct {
+        const wchar_t* text;
+        int result;
+    } cases[] = {
+        {L"=1)", 0},
+        {L"=SUM(1,2))", 0},
+        {L"=SUM(1,2)  ", 1},
+        {L"=(1)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int version : {FORMULA_BIFF8, FORMULA_BIFF5}) {
+            Compiled compiled = CompileText(c.text, CLASS_VALUE, version, TARGET_WORKBOOK, SHEET1);
+            EXPECT_EQ(c.result, compiled.result);
+        }
     }
 }
 
@@ -441,8 +464,61 @@ void CheckRoundTrips(const RoundTripCase* cases, size_t count, int sheet = SHEET
     }
 }
 
+// References over a range of sheets, as the token decoder writes them: BIFF8
+// numbers each range after the other EXTERNSHEET entries, BIFF5 holds it in
+// the token.
+TEST_F(FormulaCompilerTest, ReferencesOverARangeOfSheets)
+{
+    ExternSheetRanges.count = 0;
+    static const BytesCase biff8[] = {
+        {L"=Sheet1:Sheet2!A1", "5A 08 00 00 00 00 C0", ""},     // after the six sheets, the sheet-level names, the last
+    };
+    CheckCompiled(biff8, sizeof biff8 / sizeof biff8[0], CLASS_VALUE, FORMULA_BIFF8);
+    static const BytesCase biff5[] = {
+        {L"=Sheet1:Sheet2!A1", "5A FF FF 00*8 00 00 01 00 00 C0 00", ""},
+    };
+    CheckCompiled(biff5, sizeof biff5 / sizeof biff5[0], CLASS_VALUE, FORMULA_BIFF5);
+    static const RoundTripCase cases[] = {
+        {L"=SUM(Sheet1:Sheet2!A1:B2)", NULL, NULL, NULL},
+        {L"='My Sheet':Sheet2!B3", L"=Sheet2:'My Sheet'!B3", NULL, NULL},
+        {L"=COUNT(Sheet1:'My Sheet'!$C$1,Sheet2!A1)", NULL, NULL, NULL},
+    };
+    CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
+    ExternSheetRanges.count = 0;
+}
+
+// Calls of functions this program does not know, which files list as
+// EXTERNNAMEs, and of defined names keep their names and arguments.
+TEST_F(FormulaCompilerTest, CallsOfUnknownFunctionsAndNamesKeepTheirArguments)
+{
+    Workbook* book = CurrentWorkbook();
+    for (const wchar_t* name : {L"Comment", L"_xlfn.ERROR.TYPE"}) {
+        WCHAR** grown = book->addins;
+        ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->addinCount + 1) * sizeof(WCHAR*)));
+        book->addins = grown;
+        ASSERT_TRUE(DupString(&book->addins[book->addinCount++], name));
+    }
+    static const RoundTripCase cases[] = {
+        {L"=Comment(A1)", NULL, NULL, NULL},
+        {L"=_xlfn.ERROR.TYPE(D6)", NULL, NULL, NULL},
+        {L"=Comment(A1,\"x(\",B2:C3)+1", NULL, NULL, NULL},
+        {L"=SUM(Comment(A1),2)", NULL, NULL, NULL},
+        {L"=Rate(A1)", NULL, NULL, NULL},
+        // A name without a definition is still a name, not a string.
+        {L"=Later*2", NULL, NULL, NULL},
+    };
+    DefinedName* grown = book->names;
+    ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->nameCount + 1) * sizeof(DefinedName)));
+    book->names = grown;
+    memset(&book->names[book->nameCount], 0, sizeof(DefinedName));
+    ASSERT_TRUE(DupString(&book->names[book->nameCount++].name, L"Later"));
+    CheckRoundTrips(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(FormulaCompilerTest, RoundTripsGiveCanonicalText)
 {
+    // A code page that holds every character, so that BIFF5 text comes back whole.
+    CurrentWorkbook()->conversionCodePage = CP_UTF8;
     AddName(L"Mac", L"=Macro1!$A$1");
     UseAddIns({L"EDATE", L"WORKDAY"});
     static const RoundTripCase cases[] = {
@@ -513,7 +589,7 @@ TEST_F(FormulaCompilerTest, RoundTripsGiveCanonicalText)
         {L"=\"abc\"", NULL, NULL, NULL},
         {L"=\"\"", NULL, NULL, NULL},
         {L"=\"\u00E9t\u00E9\"", NULL, NULL, NULL},
-        {L"=\"\uC548\uB155\"", NULL, L"=\"HU\"", L"=\"\uC548\uB155\""},      // BIFF5 keeps the low bytes only
+        {L"=\"\uC548\uB155\"", NULL, NULL, NULL},      // BIFF5 text goes through the code page
         {L"=0.5", NULL, NULL, NULL},
         {L"=1E+020", NULL, NULL, NULL},
         {L"=123456789012345", NULL, NULL, NULL},

@@ -174,9 +174,10 @@ TEST_F(FormulaTokensTest, ReadsFunctionCalls)
         {"22 00 00 80", "", L"=BEEP()"},                                // command bit 15 belongs to the index
         {"1E 01 00 22 01 00 00", "", L"=COUNT(1)"},
         {"1E 01 00 22 81 00 00", "", L"=COUNT(1)"},                     // bit 7 of the count is not counted
-        {"21 FF 7F", "", L"=?()"},
-        {"1E 01 00 1E 02 00 22 02 FE 7F", "", L"=?(1,2)"},
-        {"1E 01 00 21 FF 7F 03", "", L"=1+?()"},
+        // An unknown function number has no text that reads back: #N/A.
+        {"21 FF 7F", "", L"=#N/A"},
+        {"1E 01 00 1E 02 00 22 02 FE 7F", "", L"=#N/A"},
+        {"1E 01 00 21 FF 7F 03", "", L"=#N/A"},
         {"1E 01 00 41 18 00 13", "", L"=-ABS(1)"},
     };
     CheckTexts(cases, sizeof cases / sizeof cases[0], FORMULA_BIFF8, TOKENS_FROM_COMPILER);
@@ -214,7 +215,10 @@ TEST_F(FormulaTokensTest, ReadsBiff5AndPocketLayouts)
         {"25 00 C0 02 80 00 01", "", L"=A1:$B3"},
         {"17 03 61 62 63", "", L"=\"abc\""},
         {"43 01 00 00*12", "", L"=Rate"},
-        {"40 00*7", "01 00 00 02 02 61 62 02 00", L"={\"ab\",\"\"}"},
+        // BIFF5 arrays hold the plain column and row counts.
+        {"40 00*7", "02 01 00 02 02 61 62 02 00", L"={\"ab\",\"\"}"},
+        {"40 00*7", "01 02 00 01 00*6 F0 3F 01 00*7 40", L"={1;2}"},
+        {"40 00*7", "01 00 00", L"=#N/A"},
     };
     CheckTexts(biff5, sizeof biff5 / sizeof biff5[0], FORMULA_BIFF5, TOKENS_FROM_FILE);
 
@@ -263,7 +267,7 @@ TEST_F(FormulaTokensTest, ReadsThreeDReferencesThroughTheFilesTables)
     // SUPBOOK 0 holds the add-ins, SUPBOOK 1 this workbook.
     static uint8_t addInRest[] = {0x01, 0x3A};
     static uint8_t ownRest[] = {0x01, 0x04};
-    static const SupportingBook books[] = {{1, 2, addInRest}, {6, 2, ownRest}};
+    static const SupportingBook books[] = {{1, 2, addInRest, 0}, {6, 2, ownRest, 0}};
     // EXTERNSHEET: 0 the add-ins, 1 "My Sheet" to Sheet2, 2 no sheet, 3
     // Excel's 0xFFFF pair, 4 Sheet2, 5 a sheet the workbook lacks.
     std::vector<uint8_t> externSheets = HexBytes("06 00 00 00 FE FF FE FF 01 00 02 00 01 00 01 00 FE FF FE FF "
@@ -288,6 +292,27 @@ TEST_F(FormulaTokensTest, ReadsThreeDReferencesThroughTheFilesTables)
     // Without the tables a file's 3-D reference names nothing readable.
     FileExternReferences = {};
     EXPECT_EQ(L"=#REF!", TextOfTokens(HexBytes("3A 01 00 00 00 00 C0"), {}, FORMULA_BIFF8, TOKENS_FROM_FILE));
+}
+
+// Sheets of another workbook are not this workbook's; each SUPBOOK numbers
+// its own EXTERNNAMEs from 1.
+TEST_F(FormulaTokensTest, ReadsReferencesIntoOtherWorkbooksAsErrors)
+{
+    UseAddIns({L"EDATE", L"WORKDAY"});
+    static uint8_t otherRest[] = {0x03, 0x00, 0x01, 'a', 'b', 'c'};
+    static uint8_t addInRest[] = {0x01, 0x3A};
+    static uint8_t ownRest[] = {0x01, 0x04};
+    static const SupportingBook books[] = {{1, 6, otherRest, 0}, {1, 2, addInRest, 1}, {6, 2, ownRest, 2}};
+    // EXTERNSHEET: 0 the add-ins, 1 the other workbook's first sheet, 2 Sheet2.
+    std::vector<uint8_t> externSheets = HexBytes("03 00 01 00 FE FF FE FF 00 00 00 00 00 00 02 00 01 00 01 00");
+    FileExternReferences = {externSheets.data(), (int)externSheets.size(), books, 3};
+    static const TextCase cases[] = {
+        {"39 00 00 01 00 00 00 42 01 FF 00", "", L"=WORKDAY()"},
+        {"3A 01 00 00 00 00 C0", "", L"=#REF!"},
+        {"3B 01 00 00 00 01 00 00 C0 01 C0", "", L"=#REF!"},
+        {"3A 02 00 00 00 00 C0", "", L"=Sheet2!A1"},
+    };
+    CheckTexts(cases, sizeof cases / sizeof cases[0], FORMULA_BIFF8, TOKENS_FROM_FILE);
 }
 
 TEST_F(FormulaTokensTest, ReadsBiff5ThreeDReferencesAndExternalNames)

@@ -19,15 +19,7 @@
 
 inline std::vector<uint8_t> ReadPictureFixture(const char* name)
 {
-    std::string path = std::string(CELLVANE_TEST_DATA) + "/" + name;
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(file);
-    return bytes;
+    return ReadWholeFile(std::string(CELLVANE_TEST_DATA) + "/" + name);
 }
 
 // A picture entry owning a copy of bytes, allocated as the model allocates.

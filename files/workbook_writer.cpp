@@ -1,0 +1,62 @@
+// The workbook file writer: WriteXlsWorkbook lays out the compound file,
+// writes the globals and then one substream per sheet, and finishes the
+// container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
+#include "files.h"
+#include "../workbook/workbook.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+
+#include "../resources/resource_ids.h"
+
+enum { BOUNDSHEET_TABLE_SIZE = 256 };
+
+static int GreatestCommonDivisor(int a, int b)
+{
+    while (b) {
+        int r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// SCL: the zoom as a fraction of 100 in lowest terms.
+static void WriteSclRecord(int zoom)
+{
+    int divisor = GreatestCommonDivisor(zoom, 100);
+    if (divisor == 0) divisor = 1;
+    WriteRecord2U16(BIFF_SCL, (uint16_t)(zoom / divisor), (uint16_t)(100 / divisor));
+}
+
+static void WriteSheetLayoutRecord(uint8_t tabColour)
+{
+    const uint32_t body[5] = {0x00000862, 0, 0, 20, tabColour};
+    WriteStreamU16(BIFF_SHEETLAYOUT);
+    WriteStreamU16(20);
+    for (uint32_t value : body) WriteStreamU32(value);
+}
+
+int WriteXlsWorkbook(HANDLE file)
+{
+    Workbook* book = CurrentWorkbook();
+    if (book->sheetCount > BOUNDSHEET_TABLE_SIZE) {
+        ShowMessage(IDS_TOO_MANY_SHEETS, MB_OK);
+        return 0;
+    }
+    int version = book->biffVersion == FORMULA_BIFF5 ? FORMULA_BIFF5 : FORMULA_BIFF8;
+    WriteCompoundHeader(file, version);
+    BeginCompoundStream();
+    if (version == FORMULA_BIFF8 && !CollectSharedStrings()) {
+        FinishCompoundStream();
+        return 0;
+    }
+    WriteGlobalsSubstream(version);
+    for (int i = 0; i < book->sheetCount; i++) {
+        const Sheet* sheet = book->sheets[i];
+        BeginSubstream(version, sheet->kind, i);
+        if (version == FORMULA_BIFF8 || sheet->zoom != 100) WriteSclRecord(sheet->zoom ? sheet->zoom : 100);
+        if (sheet->tabColour) WriteSheetLayoutRecord(sheet->tabColour);
+        WriteEofRecord();
+    }
+    return FinishCompoundStream();
+}
