@@ -273,6 +273,68 @@ TEST_F(CellTextDrawingTest, WrappingInACellTooNarrowForAnyCharacterEnds)
     }
 }
 
+TEST_F(CellTextDrawingTest, VerticalJustifySpreadsWrappedLinesAndLeavesOneLineAtTheTop)
+{
+    uint16_t top = Xf(1, 0, XF_WRAP);
+    uint16_t justify = Xf(1, 3, XF_WRAP);
+    // A column wide enough for "aaa" but not for "aaa bbb", in a tall row.
+    int width = Measure(top, L"aaa").width + 5;
+    ASSERT_LT(width - 3, Measure(top, L"aaa bbb").width);
+    ASSERT_TRUE(SetColumnInfo(&grid->columns, 0, 0, (uint16_t)((width * 256 + 6) / 7), 15));
+    ASSERT_TRUE(PutRowInfo(&grid->rows, 0, 0, 1200));
+    int height = 80;    // 1200 twips at 96 per inch
+    int line = Measure(top, L"aaa").height;
+    struct Case {
+        const wchar_t* text;
+        int lines;
+    };
+    static const Case cases[] = {{L"aaa bbb", 2}, {L"aaa", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines");
+        ASSERT_TRUE(EnterCellText(0, 0, 0, c.text, top));
+        CellTextRequest request = Request(NULL, 0, 0, 0, 0, c.text, VAL_TEXT);
+        request.clip.right = request.clip.left + width;
+        request.clip.bottom = request.clip.top + height;
+        RECT atTop = DrawnInk(request);
+        ASSERT_TRUE(EnterCellText(0, 0, 0, c.text, justify));
+        RECT spread = DrawnInk(request);
+        int extra = c.lines > 1 ? height - c.lines * line - 1 : 0;
+        EXPECT_EQ(atTop.top, spread.top);
+        EXPECT_EQ(atTop.bottom + extra, spread.bottom);
+    }
+}
+
+TEST_F(CellTextDrawingTest, ColoursComeFromThePaletteUnknownIndexesDrawBlackAndInversionFlipsThem)
+{
+    Workbook* book = CurrentWorkbook();
+    book->palette[10] = RGB(255, 0, 0);
+    uint16_t xf = Xf(1);
+    ASSERT_TRUE(EnterCellText(0, 0, 0, L"WWW", xf));
+    Cell* cell = CellAt(0, 0, 0);
+    ASSERT_NE(nullptr, cell);
+    struct Case {
+        uint16_t colour;
+        CellInvertFlag inverted;
+        COLORREF background;
+        COLORREF ink;   // the colour of the glyphs' solid pixels
+    };
+    static const Case cases[] = {
+        {10, CELL_NORMAL, White, RGB(255, 0, 0)},
+        {0x7FFF, CELL_NORMAL, White, RGB(0, 0, 0)},
+        {100, CELL_NORMAL, White, RGB(0, 0, 0)},
+        {10, CELL_INVERTED, RGB(0, 0, 0), RGB(0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colour << " inverted " << c.inverted);
+        cell->displayColour = c.colour;
+        DibCanvas canvas(CANVAS_WIDTH, CANVAS_HEIGHT, c.background);
+        CellTextRequest request = Request(canvas.dc, 0, 0, 0, 0, L"WWW", VAL_TEXT);
+        request.inverted = c.inverted;
+        DrawCellText(&request);
+        EXPECT_GT(canvas.Count(c.ink, 0, 0, CANVAS_WIDTH, CANVAS_HEIGHT), 0);
+    }
+}
+
 TEST_F(CellTextDrawingTest, DistributedTextSpreadsAtSpacesAndCentresASingleWord)
 {
     uint16_t distributed = Xf(7);
