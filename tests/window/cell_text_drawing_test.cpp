@@ -79,15 +79,21 @@ TextSize Measure(int xf, const wchar_t* text)
 
 enum { CANVAS_WIDTH = 4 * COLUMN_PIXELS + 2 * ORIGIN_X, CANVAS_HEIGHT = 6 * ROW_PIXELS + 2 * ORIGIN_Y };
 
-// The ink of the text drawn plainly at (x, y) in the XF's font, clipped.
-RECT PlainInk(int xf, const wchar_t* text, int x, int y, const RECT& clip)
+// The ink of the text drawn plainly at (x, y) in the font, clipped.
+RECT PlainInkInFont(HFONT font, const wchar_t* text, int x, int y, const RECT& clip)
 {
     DibCanvas canvas(CANVAS_WIDTH, CANVAS_HEIGHT);
-    HGDIOBJ previous = SelectObject(canvas.dc, GetXfFontHandle(xf));
+    HGDIOBJ previous = SelectObject(canvas.dc, font);
     SetBkMode(canvas.dc, TRANSPARENT);
     ExtTextOutW(canvas.dc, x, y, ETO_CLIPPED, &clip, text, (UINT)wcslen(text), NULL);
     SelectObject(canvas.dc, previous);
     return InkBox(canvas, White, {0, 0, CANVAS_WIDTH, CANVAS_HEIGHT});
+}
+
+// The same in the XF's own font.
+RECT PlainInk(int xf, const wchar_t* text, int x, int y, const RECT& clip)
+{
+    return PlainInkInFont(GetXfFontHandle(xf), text, x, y, clip);
 }
 
 RECT DrawnInk(CellTextRequest request, int* result = NULL)
@@ -332,6 +338,34 @@ TEST_F(CellTextDrawingTest, ColoursComeFromThePaletteUnknownIndexesDrawBlackAndI
         request.inverted = c.inverted;
         DrawCellText(&request);
         EXPECT_GT(canvas.Count(c.ink, 0, 0, CANVAS_WIDTH, CANVAS_HEIGHT), 0);
+    }
+}
+
+TEST_F(CellTextDrawingTest, AConditionChangingTheFontStyleDrawsInAFontOfItsOwn)
+{
+    uint16_t xf = Xf(1);
+    ASSERT_TRUE(EnterCellText(0, 0, 0, L"Styled", xf));
+    struct Case {
+        int underline, bold, italic;   // -1: not set by the condition
+    };
+    static const Case cases[] = {{1, 1, -1}, {-1, -1, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.underline << c.bold << c.italic);
+        FormatCondition condition = {};
+        condition.underline = {c.underline >= 0, c.underline > 0};
+        condition.bold = {c.bold >= 0, c.bold > 0};
+        condition.italic = {c.italic >= 0, c.italic > 0};
+        LOGFONTW lf;
+        ASSERT_TRUE(GetObjectW(GetXfFontHandle(xf), sizeof lf, &lf));
+        if (c.underline >= 0) lf.lfUnderline = (BYTE)c.underline;
+        if (c.bold >= 0) lf.lfWeight = c.bold ? 700 : 400;
+        if (c.italic >= 0) lf.lfItalic = (BYTE)c.italic;
+        HFONT expected = CreateFontIndirectW(&lf);
+        CellTextRequest request = Request(NULL, 0, 0, 0, 0, L"Styled", VAL_TEXT);
+        request.condition = &condition;
+        EXPECT_EQ(PlainInkInFont(expected, L"Styled", request.clip.left + 1, request.clip.top, request.clip),
+                  DrawnInk(request));
+        DeleteObject(expected);
     }
 }
 
