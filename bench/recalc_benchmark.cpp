@@ -1,6 +1,14 @@
-// Prints how fast the engine recalculates three shapes of workbook, so that
-// later changes can be compared: a long chain of cells each reading the one
-// before, a wide SUM over one column, and a fan-out of many cells reading one.
+// How fast the engine recalculates and moves delimited text: one line per
+// workload and size with its rate, so that changes can be compared and
+// bench/compare-peers can set the figures beside other spreadsheet programs.
+//   recalc_benchmark.exe                 every workload at 10k, 100k and 1M cells
+//   recalc_benchmark.exe --sizes N,...   the same at the sizes given
+//   recalc_benchmark.exe --peer N CSV    compare-peers' in-process workloads on the N-cell chain in CSV
+//   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
+// The chain of N cells runs down column A and on through the next columns
+// (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
+// before it. Cells are entered in the sheet's reading order, row by row.
+#include "../files/files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"
 #include "../workbook/cells.h"
@@ -8,8 +16,14 @@
 #include "../workbook/memory.h"
 #include "../workbook/recalculation.h"
 
+#include <math.h>
+#include <psapi.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
+
+enum { SHEET_ROWS = 65536, FAN_OUT_READERS = 20000, REPEATS = 5 };
 
 static double Seconds()
 {
@@ -19,86 +33,286 @@ static double Seconds()
     return (double)now.QuadPart / (double)frequency.QuadPart;
 }
 
-static void Enter(int row, int column, const wchar_t* text, CellDependentsFlag dependents)
+static double PeakMegabytes()
 {
-    WCHAR* copy = NULL;
-    if (DupString(&copy, text)) SetCellText(0, row, column, copy, 15, dependents, CELL_NO_AUTOFIT);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return (double)counters.PeakWorkingSetSize / (1024.0 * 1024.0);
 }
 
 static void Report(const char* what, int cells, double seconds)
 {
-    printf("%-28s %8d cells %9.3f s %12.0f cells/s\n", what, cells, seconds, seconds > 0 ? cells / seconds : 0.0);
+    printf("%-36s %8d cells %9.4f s %12.0f cells/s\n", what, cells, seconds, seconds > 0 ? cells / seconds : 0.0);
     fflush(stdout);
 }
 
-// Reads a cell, computing it and whatever it depends on.
-static void Read(int row, int column)
+static int CompareSeconds(const void* a, const void* b)
 {
-    SheetRange address = {0, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+    double x = *(const double*)a, y = *(const double*)b;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+static double Median(double* times, int count)
+{
+    qsort(times, (size_t)count, sizeof(double), CompareSeconds);
+    return times[count / 2];
+}
+
+// The A1 name of the i-th cell of a chain.
+static void ChainCellName(int i, wchar_t* out, int capacity)
+{
+    swprintf(out, capacity, L"%lc%d", (wchar_t)(L'A' + i / SHEET_ROWS), i % SHEET_ROWS + 1);
+}
+
+// The text of the i-th cell: a chain reading one cell, or two (their mean).
+static void ChainCellText(int i, int reads, wchar_t* out, int capacity)
+{
+    wchar_t one[16], two[16];
+    if (i == 0 || (reads == 2 && i == 1)) {
+        swprintf(out, capacity, L"1");
+    } else if (reads == 1) {
+        ChainCellName(i - 1, one, 16);
+        swprintf(out, capacity, L"=%ls+1", one);
+    } else {
+        ChainCellName(i - 1, one, 16);
+        ChainCellName(i - 2, two, 16);
+        swprintf(out, capacity, L"=(%ls+%ls)/2+1", one, two);
+    }
+}
+
+static void Enter(int i, const wchar_t* text, CellDependentsFlag dependents)
+{
+    WCHAR* copy = NULL;
+    if (DupString(&copy, text))
+        SetCellText(0, i % SHEET_ROWS, i / SHEET_ROWS, copy, 15, dependents, CELL_NO_AUTOFIT);
+}
+
+// Reads a cell, computing it and whatever it depends on.
+static double Read(int i)
+{
+    uint16_t row = (uint16_t)(i % SHEET_ROWS);
+    uint8_t column = (uint8_t)(i / SHEET_ROWS);
+    SheetRange address = {0, {row, column, row, column}};
     CellValue value;
     GetCellValueAt(&address, &value);
+    double number = value.type == VAL_NUMBER ? value.number : -1;
     FreeCellValue(&value);
+    return number;
 }
 
-static void Chain(int length)
+static void NewWorkbook()
 {
     CreateWorkbook(NULL);
-    double start = Seconds();
-    for (int i = 0; i < length; i++) {
-        wchar_t text[32];
-        if (i == 0) swprintf(text, 32, L"1");
-        else swprintf(text, 32, L"=%lc%d+1", (wchar_t)(L'A' + (i - 1) / 65536), (i - 1) % 65536 + 1);
-        Enter(i % 65536, i / 65536, text, CELL_KEEP_DEPENDENTS);
+}
+
+static void CloseWorkbook()
+{
+    FreeWorkbook();
+    OpenWorkbooks.count--;
+}
+
+// Enters a chain as typing would, each entry marking its dependents.
+static void BuildChain(int length, int reads)
+{
+    int rows = length < SHEET_ROWS ? length : SHEET_ROWS;
+    for (int row = 0; row < rows; row++) {
+        for (int i = row; i < length; i += SHEET_ROWS) {
+            wchar_t text[48];
+            ChainCellText(i, reads, text, 48);
+            Enter(i, text, CELL_MARK_DEPENDENTS);
+        }
     }
-    Report("chain: enter", length, Seconds() - start);
-    start = Seconds();
-    Enter(0, 0, L"2", CELL_MARK_DEPENDENTS);
-    Report("chain: mark dependents", length, Seconds() - start);
-    start = Seconds();
-    Read((length - 1) % 65536, (length - 1) / 65536);
-    Report("chain: recompute", length, Seconds() - start);
-    FreeWorkbook();
-    OpenWorkbooks.count--;
 }
 
-static void FanIn(int rows)
+// Seconds to change the head of the chain (to 2, 3, 2, 3, 2, as compare-peers
+// does in the peers) and read its last cell, median of five.
+static double ChangeHeadAndReadLast(int length)
 {
-    CreateWorkbook(NULL);
-    for (int r = 0; r < rows; r++) Enter(r, 0, L"1", CELL_KEEP_DEPENDENTS);
-    wchar_t text[32];
-    swprintf(text, 32, L"=SUM(A1:A%d)", rows);
-    Enter(0, 1, text, CELL_KEEP_DEPENDENTS);
-    double start = Seconds();
-    for (int i = 0; i < 20; i++) {
-        Enter(0, 0, L"2", CELL_MARK_DEPENDENTS);
-        Read(0, 1);
+    double times[REPEATS];
+    for (int r = 0; r < REPEATS; r++) {
+        double start = Seconds();
+        Enter(0, r % 2 ? L"3" : L"2", CELL_MARK_DEPENDENTS);
+        Read(length - 1);
+        times[r] = Seconds() - start;
     }
-    Report("fan-in: SUM over a column", rows * 20, Seconds() - start);
-    FreeWorkbook();
-    OpenWorkbooks.count--;
+    return Median(times, REPEATS);
 }
 
-static void FanOut(int readers)
+// Every cell of the current workbook's first sheet computed, as painting them all would.
+static void ComputeEveryCell()
 {
-    CreateWorkbook(NULL);
-    Enter(0, 0, L"1", CELL_KEEP_DEPENDENTS);
-    for (int r = 0; r < readers; r++) Enter(r, 1, L"=$A$1*2", CELL_KEEP_DEPENDENTS);
-    double start = Seconds();
-    Enter(0, 0, L"2", CELL_MARK_DEPENDENTS);
-    for (int r = 0; r < readers; r++) Read(r, 1);
-    Report("fan-out: one cell, many readers", readers, Seconds() - start);
-    FreeWorkbook();
-    OpenWorkbooks.count--;
+    GridBody* grid = SheetGrid(0);
+    for (int i = 0; i < grid->cells.count; i++) {
+        Cell* cell = (Cell*)grid->cells.items[i];
+        if (cell->state == CS_DIRTY) EvaluateCell(0, cell);
+    }
 }
 
-#ifndef CHAIN_LENGTH
-#define CHAIN_LENGTH 100000
-#endif
-int main()
+// Seconds to recompute every formula (F9, then every cell read), median of five.
+static double RecomputeAll()
+{
+    double times[REPEATS];
+    for (int r = 0; r < REPEATS; r++) {
+        double start = Seconds();
+        RecalculateWorkbook();
+        ComputeEveryCell();
+        times[r] = Seconds() - start;
+    }
+    return Median(times, REPEATS);
+}
+
+// Writes the chain's texts as CSV, one line per sheet row; 1, or 0 when the file cannot be made.
+static int WriteChainCsv(const char* path, int length)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file) return 0;
+    int rows = length < SHEET_ROWS ? length : SHEET_ROWS;
+    for (int row = 0; row < rows; row++) {
+        for (int i = row; i < length; i += SHEET_ROWS) {
+            wchar_t text[48];
+            ChainCellText(i, 1, text, 48);
+            fprintf(file, "%s%ls", i == row ? "" : ",", text);
+        }
+        fputs("\r\n", file);
+    }
+    fclose(file);
+    return 1;
+}
+
+// Reads a delimited file into a new workbook (the current one, which the
+// caller closes) and computes every cell; 1, or 0 when it cannot be read.
+static int LoadCsv(const char* path)
+{
+    NewWorkbook();
+    HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (input == INVALID_HANDLE_VALUE) return 0;
+    int ok = ImportDelimitedText(input, DELIMITED_CSV);
+    CloseHandle(input);
+    ComputeEveryCell();
+    return ok;
+}
+
+// Reads a delimited file, computes every cell and writes the sheet out again;
+// 1, or 0 when a file cannot be read or made.
+static int ConvertCsv(const char* in, const char* out)
+{
+    int ok = LoadCsv(in);
+    if (ok) {
+        HANDLE output = CreateFileA(out, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ok = output != INVALID_HANDLE_VALUE;
+        if (ok) {
+            WriteDelimitedText(output, DELIMITED_CSV);
+            CloseHandle(output);
+        }
+    }
+    CloseWorkbook();
+    return ok;
+}
+
+// One cell read by 20,000 cells (column B): change it, then read every reader.
+static void FanOut()
+{
+    NewWorkbook();
+    Enter(0, L"1", CELL_MARK_DEPENDENTS);
+    for (int r = 0; r < FAN_OUT_READERS; r++) {
+        WCHAR* copy = NULL;
+        if (DupString(&copy, L"=$A$1*2")) SetCellText(0, r, 1, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+    }
+    double times[REPEATS];
+    for (int k = 0; k < REPEATS; k++) {
+        double start = Seconds();
+        Enter(0, k % 2 ? L"1" : L"2", CELL_MARK_DEPENDENTS);
+        for (int r = 0; r < FAN_OUT_READERS; r++) Read(SHEET_ROWS + r);
+        times[k] = Seconds() - start;
+    }
+    Report("fan-out: change one cell, read readers", FAN_OUT_READERS, Median(times, REPEATS));
+    CloseWorkbook();
+}
+
+// The workloads at one size; the times go into row `at` of the growth table.
+enum { WORKLOADS = 5 };
+static const char* const WorkloadNames[WORKLOADS] = {
+    "chain: build", "chain: change head, read last", "two-cell chain: change head, read", "chain: recompute all",
+    "csv: read, recompute, write",
+};
+
+static void RunSize(int length, double* times)
+{
+    NewWorkbook();
+    double start = Seconds();
+    BuildChain(length, 1);
+    times[0] = Seconds() - start;
+    times[1] = ChangeHeadAndReadLast(length);
+    times[3] = RecomputeAll();
+    CloseWorkbook();
+
+    NewWorkbook();
+    BuildChain(length, 2);
+    times[2] = ChangeHeadAndReadLast(length);
+    CloseWorkbook();
+
+    char in[MAX_PATH], out[MAX_PATH];
+    GetTempPathA(MAX_PATH - 40, in);
+    strcpy(out, in);
+    strcat(in, "cellvane_bench_in.csv");
+    strcat(out, "cellvane_bench_out.csv");
+    times[4] = -1;
+    if (WriteChainCsv(in, length)) {
+        start = Seconds();
+        if (ConvertCsv(in, out)) times[4] = Seconds() - start;
+        DeleteFileA(in);
+        DeleteFileA(out);
+    }
+    for (int w = 0; w < WORKLOADS; w++) {
+        if (times[w] >= 0) Report(WorkloadNames[w], length, times[w]);
+    }
+    printf("%-36s %8d cells %9.1f MB\n", "peak memory (working set)", length, PeakMegabytes());
+    fflush(stdout);
+}
+
+// The figures compare-peers sets beside the peers', one "name seconds" line
+// each, on the chain read from the CSV file the peers read.
+static int RunPeerWorkloads(int length, const char* path)
+{
+    if (!LoadCsv(path)) {
+        CloseWorkbook();
+        return 0;
+    }
+    printf("change_head_read_last %.6f\n", ChangeHeadAndReadLast(length));
+    printf("recompute_all %.6f\n", RecomputeAll());
+    printf("last_value %.0f\n", Read(length - 1));
+    printf("peak_mb %.1f\n", PeakMegabytes());
+    CloseWorkbook();
+    return 1;
+}
+
+int main(int argc, char** argv)
 {
     ReadLocaleSettings();
-    Chain(CHAIN_LENGTH);
-    FanIn(60000);
-    FanOut(20000);
+    if (argc == 4 && strcmp(argv[1], "--csv") == 0) return ConvertCsv(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 4 && strcmp(argv[1], "--peer") == 0) return RunPeerWorkloads(atoi(argv[2]), argv[3]) ? 0 : 1;
+    int sizes[8] = {10000, 100000, 1000000};
+    int count = 3;
+    if (argc == 3 && strcmp(argv[1], "--sizes") == 0) {
+        count = 0;
+        for (char* p = argv[2]; *p && count < 8;) {
+            sizes[count++] = atoi(p);
+            while (*p && *p != ',') p++;
+            if (*p == ',') p++;
+        }
+    }
+    static double times[8][WORKLOADS];
+    for (int s = 0; s < count; s++) RunSize(sizes[s], times[s]);
+    FanOut();
+    // How each workload grows from the smallest size to the largest: 1 is linear.
+    if (count > 1 && sizes[0] > 0 && sizes[count - 1] > sizes[0]) {
+        for (int w = 0; w < WORKLOADS; w++) {
+            if (times[0][w] <= 0 || times[count - 1][w] <= 0) continue;
+            double exponent = log(times[count - 1][w] / times[0][w]) / log((double)sizes[count - 1] / sizes[0]);
+            printf("%-36s growth exponent %.2f from %d to %d cells\n", WorkloadNames[w], exponent, sizes[0],
+                   sizes[count - 1]);
+        }
+    }
     return 0;
 }

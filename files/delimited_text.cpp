@@ -22,8 +22,8 @@
 
 // Limits of what is read: rows and columns of the sheet, characters of a field.
 enum { LAST_IMPORT_ROW = 65535, LAST_IMPORT_COLUMN = 255, FIELD_CAPACITY = 1023 };
-// Bytes gathered before the writer hands them to the system.
-enum { TEXT_OUTPUT_CAPACITY = 4096 };
+// Bytes gathered before the writer hands them to the system, and asked of it per read.
+enum { TEXT_OUTPUT_CAPACITY = 4096, TEXT_INPUT_CAPACITY = 65536 };
 // What a character read from a file gives when its bytes do not form one.
 static const WCHAR UnreadableChar = L'?';
 
@@ -57,21 +57,47 @@ int WriteFileDouble(HANDLE file, double value)
     return WriteFileBytes(file, bytes, 8);
 }
 
+// The file being read, through a buffer: one system read per 64 KB. Only
+// the byte just read is ever stepped back over, and it is still in the buffer.
+static struct {
+    HANDLE file;        // the file the buffer holds bytes of; NULL = none
+    DWORD position;     // index of the next byte to give
+    DWORD count;        // bytes held
+    uint8_t bytes[TEXT_INPUT_CAPACITY];
+} TextInput;
+
+// Empties the buffer; the next byte comes from the file's position.
+static void StartTextInput(HANDLE file)
+{
+    TextInput.file = file;
+    TextInput.position = 0;
+    TextInput.count = 0;
+}
+
 // 1 and the next byte of the file; 0 at its end or when the read fails.
 static int ReadFileByte(HANDLE file, uint8_t* out)
 {
-    DWORD read = 0;
-    return ReadFile(file, out, 1, &read, NULL) && read == 1;
+    if (TextInput.file != file) StartTextInput(file);
+    if (TextInput.position >= TextInput.count) {
+        DWORD read = 0;
+        TextInput.position = TextInput.count = 0;
+        if (!ReadFile(file, TextInput.bytes, TEXT_INPUT_CAPACITY, &read, NULL) || read == 0) return 0;
+        TextInput.count = read;
+    }
+    *out = TextInput.bytes[TextInput.position++];
+    return 1;
 }
 
+// Gives the byte just read again on the next read.
 static void StepFileBack(HANDLE file)
 {
-    SetFilePointer(file, -1, NULL, FILE_CURRENT);
+    if (TextInput.file == file && TextInput.position > 0) TextInput.position--;
 }
 
 // Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
 // lone LF gives CR outside quotes, a NUL or bytes that form no character "?";
-// 1, or 0 at the end of the file.
+// 1, or 0 at the end of the file. The file is read through TextInput, so it
+// is read only this way.
 static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
 {
     uint8_t bytes[2];
@@ -84,6 +110,12 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
     }
     if (bytes[0] == '\n') {
         *out = quotes == TEXT_INSIDE_QUOTES ? L'\n' : L'\r';
+        return 1;
+    }
+    // Every ANSI code page gives the ASCII bytes their own code and none of
+    // them leads a pair: most of a text file costs no conversion call.
+    if (bytes[0] >= 0x01 && bytes[0] < 0x80) {
+        *out = bytes[0];
         return 1;
     }
     WCHAR unit;
@@ -302,6 +334,7 @@ int ImportDelimitedText(HANDLE file, int type)
     if (!book || !SheetGrid(book->activeSheet)) return 0;
     static DelimitedImport import;  // one import at a time; the field buffer is large
     import.file = file;
+    StartTextInput(file);
     import.sheet = book->activeSheet;
     import.separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
     import.row = 0;
@@ -326,6 +359,7 @@ int ImportDelimitedText(HANDLE file, int type)
 // Bytes on their way to the file.
 struct TextOutput {
     HANDLE file;
+    HDC dc;         // the surface display texts are measured on, got once per write
     DWORD used;
     int failed;         // a write to the file failed
     uint8_t bytes[TEXT_OUTPUT_CAPACITY];
@@ -505,7 +539,7 @@ static int PutCellField(TextOutput* output, int sheet, const GridBody* grid, Cel
             BuildNumberField(sheet, cell, separator, number);
             text = number;
         } else {
-            shown = GetCellDisplayText(sheet, cell);
+            shown = GetCellDisplayTextOn(output->dc, sheet, cell);
             text = shown ? shown : L"";
         }
         if (failures != CountAllocationFailures()) {
@@ -537,6 +571,7 @@ int WriteDelimitedText(HANDLE file, int type)
     WCHAR separator = type == DELIMITED_TAB ? L'\t' : FormulaListSeparator();
     static TextOutput output;
     output.file = file;
+    output.dc = GetDC(MainChildWindows.main);
     output.used = 0;
     output.failed = 0;
     int next = 0;   // the first cell of the row being written
@@ -566,5 +601,6 @@ int WriteDelimitedText(HANDLE file, int type)
         PutTextUnit(&output, L'\n');
     }
     FlushTextOutput(&output);
+    ReleaseDC(MainChildWindows.main, output.dc);
     return !output.failed;
 }

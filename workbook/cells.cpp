@@ -69,7 +69,9 @@ int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int st
 {
     if (vector->count >= vector->capacity) {
         void** grown = vector->items;
-        int capacity = vector->capacity + step;
+        // By the step at first, then doubling, so that loading a large sheet
+        // copies the pointers a constant number of times per cell.
+        int capacity = vector->capacity + (vector->capacity > step ? vector->capacity : step);
         if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(void*))) return 0;
         vector->items = grown;
         vector->capacity = capacity;
@@ -92,9 +94,68 @@ static uint32_t CellKey(const void* record)
     return CellKeyOf(cell->row, cell->column);
 }
 
+// Where the last search of a cell vector ended, and how far it was from the
+// one before. Searches come in runs over neighbouring cells (a chain, a row
+// being drawn) or a column's cells, a row's width apart: the next search looks
+// one step on first, then gallops out, at a cost growing with the log of the
+// distance. The hint is only ever a guess, checked against the keys.
+static struct {
+    const SortedVector* vector;
+    int32_t index;
+    int32_t step;       // the last search's index less the one before it
+} CellSearchHint;
+
 int FindCell(const SortedVector* cells, int row, int column, int* index)
 {
-    return SearchSortedVector(cells, CellKeyOf(row, column), CellKey, index);
+    uint32_t key = CellKeyOf(row, column);
+    int count = cells->count;
+    if (count == 0 || key > CellKey(cells->items[count - 1])) {
+        *index = count;  // past the last cell, where new cells usually go
+        return 0;
+    }
+    // The answer lies in [low, high]: the first cell at or after the key.
+    int low = 0, high = count - 1;
+    int hint = CellSearchHint.vector == cells ? CellSearchHint.index : -1;
+    // The same step again, or back: a walk down a column, or one that goes
+    // to and fro between two rows.
+    for (int direction = 1; hint >= 0 && direction >= -1; direction -= 2) {
+        int stepped = hint + direction * CellSearchHint.step;
+        if (stepped >= 0 && stepped < count && CellKey(cells->items[stepped]) == key) {
+            CellSearchHint.index = stepped;
+            CellSearchHint.step = stepped - hint;
+            *index = stepped;
+            return 1;
+        }
+    }
+    if (hint >= 0 && hint < count) {
+        if (CellKey(cells->items[hint]) < key) {
+            int step = 1;
+            low = hint + 1;
+            while (low + step <= high && CellKey(cells->items[low + step]) < key) {
+                low += step + 1;
+                step *= 2;
+            }
+            if (low + step < high) high = low + step;
+        } else {
+            int step = 1;
+            high = hint;
+            while (high - step >= low && CellKey(cells->items[high - step]) >= key) {
+                high -= step;
+                step *= 2;
+            }
+            if (high - step > low) low = high - step;
+        }
+    }
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (CellKey(cells->items[middle]) < key) low = middle + 1;
+        else high = middle;
+    }
+    CellSearchHint.step = hint >= 0 ? low - hint : 0;
+    CellSearchHint.vector = cells;
+    CellSearchHint.index = low;
+    *index = low;
+    return CellKey(cells->items[low]) == key;
 }
 
 Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16_t xf, int* existed)
@@ -164,6 +225,14 @@ int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDe
 
 WCHAR* GetCellDisplayText(int sheet, Cell* cell)
 {
+    HDC dc = GetDC(MainChildWindows.main);
+    WCHAR* result = GetCellDisplayTextOn(dc, sheet, cell);
+    ReleaseDC(MainChildWindows.main, dc);
+    return result;
+}
+
+WCHAR* GetCellDisplayTextOn(HDC dc, int sheet, Cell* cell)
+{
     Workbook* book = CurrentWorkbook();
     if (!book || !cell || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return NULL;
     WCHAR* result = NULL;
@@ -176,9 +245,7 @@ WCHAR* GetCellDisplayText(int sheet, Cell* cell)
     uint8_t state = cell->state;
     uint16_t colour = cell->displayColour;
     cell->displayText = NULL;
-    HDC dc = GetDC(MainChildWindows.main);
     BuildCellDisplayText(dc, sheet, cell);
-    ReleaseDC(MainChildWindows.main, dc);
     result = cell->displayText;
     cell->displayText = cached;
     cell->state = state;

@@ -16,15 +16,17 @@ GridBody* SheetGrid(int sheet);
 // the index, or 0 and the insertion index.
 typedef uint32_t (*SortedVectorKey)(const void* record);
 int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey keyOf, int* index);
-// Puts an allocated record at index, growing the vector by `step` slots when it
-// is full; 1, or 0 after the out-of-memory box with the vector unchanged and the
-// record still the caller's.
+// Puts an allocated record at index, growing a full vector by `step` slots (by
+// its capacity once that is larger); 1, or 0 after the out-of-memory box with
+// the vector unchanged and the record still the caller's.
 int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step);
 
 // The effective format of a position: the cell's own, else its column's, else 15.
 uint16_t GetCellXfIndex(int sheet, int row, int column);
 // A new string (the caller frees it) with the text the grid shows for the cell; NULL when none.
 WCHAR* GetCellDisplayText(int sheet, Cell* cell);
+// The same, measured on the caller's device context, for callers that build many.
+WCHAR* GetCellDisplayTextOn(HDC dc, int sheet, Cell* cell);
 // Creates or overwrites the row's record; 1, or 0 after the out-of-memory box with the vector unchanged.
 int PutRowInfo(SortedVector* rows, int row, uint32_t flags, uint16_t height);
 enum RowUndoFlag { ROWS_NO_UNDO = 0, ROWS_PUSH_UNDO = 1 };

@@ -215,6 +215,19 @@ void ForgetNameValues();
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
 // EvaluateExpression narrowed to the one value a cell holds.
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+
+// Compiled forms of formulas, kept beside the text: a formula of cell
+// references on its own sheet, numbers, + - * / ^, signs and parentheses runs
+// from a small program instead of being read again.
+// Compiles the formula of a cell whose text has just been classified as a
+// formula and keeps the program, or notes that the text evaluator computes it.
+void CompileFormulaProgram(int sheet, Cell* cell);
+// Computes the cell from its kept program when the program still matches the
+// text, the regional separators and the names; 1 with the value in out, or 0
+// (out untouched, a stale program dropped) when the text must be evaluated.
+int RunFormulaProgram(int sheet, Cell* cell, CellValue* out);
+// Frees the program kept for the cell; its next evaluation compiles it again.
+void DropFormulaProgram(Cell* cell);
 // EvaluateExpression where a reference is required: anything but an area, a
 // list of areas or an error becomes #REF!.
 void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);

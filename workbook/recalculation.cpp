@@ -1,7 +1,8 @@
-// Demand-driven recalculation: precedent lists, dirty marking, evaluation of
-// dirty cells after their dirty precedents, circularity detection and the
-// refresh of volatile cells. Every walk over cells uses explicit stacks grown
-// one entry at a time, so the depth of a chain never reaches the C stack.
+// Demand-driven recalculation: precedent lists, dirty marking through the
+// dependents index, evaluation of dirty cells after their dirty precedents,
+// circularity detection and the refresh of volatile cells. Every walk over
+// cells uses explicit stacks that double as they grow, so the depth of a chain
+// never reaches the C stack and a push costs constant time.
 #include "workbook.h"
 #include "values.h"
 #include "cells.h"
@@ -12,29 +13,55 @@
 #include "screen_invalidation.h"
 #include "services.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
 static void RepaintConditionalRanges();
 
-// One explicit stack of fixed-size entries, grown one entry at a time.
+// One explicit stack of fixed-size entries.
 struct EntryStack {
     void* items;
     int32_t count;
     int32_t capacity;
     size_t size;    // bytes per entry
+    int32_t spare;  // the SpareStackKind whose kept block it borrows and gives back; -1 = none
 };
 
-// Pushes a copy of entry; 1, or 0 after the out-of-memory box.
+// Blocks this large come straight from the system, which maps them afresh, a
+// page fault per page, each time one is made: the workbook keeps one of each
+// kind between walks, so that a long chain costs no more the second time.
+enum { SPARE_STACK_BYTES = 256 * 1024 };
+
+// An empty stack, on the block kept for its kind when there is one.
+static EntryStack StartEntryStack(size_t size, int spare)
+{
+    EntryStack stack = {NULL, 0, 0, size, spare};
+    Workbook* book = CurrentWorkbook();
+    if (book && spare >= 0 && book->spareStacks[spare].items) {
+        stack.items = book->spareStacks[spare].items;
+        stack.capacity = (int32_t)(book->spareStacks[spare].bytes / size);
+        book->spareStacks[spare].items = NULL;
+        book->spareStacks[spare].bytes = 0;
+    }
+    return stack;
+}
+
+// Pushes a copy of entry, doubling the stack when it is full; 1, or 0 after
+// the out-of-memory box with the stack unchanged.
 static int PushEntry(EntryStack* stack, const void* entry)
 {
     if (stack->count == stack->capacity) {
         void* grown = stack->items;
-        if (!ReallocOrComplain(&grown, (size_t)(stack->capacity + 1) * stack->size)) return 0;
+        int capacity = stack->capacity ? stack->capacity * 2 : 16;
+        if (!ReallocOrComplain(&grown, (size_t)capacity * stack->size)) return 0;
         stack->items = grown;
-        stack->capacity++;
+        stack->capacity = capacity;
     }
-    memcpy((char*)stack->items + (size_t)stack->count * stack->size, entry, stack->size);
+    // Entries are whole 32-bit words; copied in line, a push costs a few stores.
+    uint32_t* to = (uint32_t*)((char*)stack->items + (size_t)stack->count * stack->size);
+    const uint32_t* from = (const uint32_t*)entry;
+    for (size_t i = 0; i < stack->size / sizeof(uint32_t); i++) to[i] = from[i];
     stack->count++;
     return 1;
 }
@@ -44,15 +71,32 @@ static void* TopEntry(EntryStack* stack)
     return (char*)stack->items + (size_t)(stack->count - 1) * stack->size;
 }
 
+// Frees the stack, or gives a large block to the workbook to keep (a larger one than it holds).
 static void FreeEntryStack(EntryStack* stack)
 {
+    Workbook* book = CurrentWorkbook();
+    size_t bytes = (size_t)stack->capacity * stack->size;
+    if (book && stack->spare >= 0 && stack->items && bytes >= SPARE_STACK_BYTES &&
+        bytes > book->spareStacks[stack->spare].bytes) {
+        FreeAndNull(&book->spareStacks[stack->spare].items);
+        book->spareStacks[stack->spare].items = stack->items;
+        book->spareStacks[stack->spare].bytes = bytes;
+        stack->items = NULL;
+    }
     FreeAndNull(&stack->items);
     stack->count = stack->capacity = 0;
 }
 
-static Sheet* SheetAt(int index)
+void FreeSpareStacks(Workbook* book)
 {
-    Workbook* book = CurrentWorkbook();
+    for (SpareStack& spare : book->spareStacks) {
+        FreeAndNull(&spare.items);
+        spare.bytes = 0;
+    }
+}
+
+static Sheet* SheetAt(const Workbook* book, int index)
+{
     if (!book || index < 0 || index >= book->sheetCount) return NULL;
     return book->sheets[index];
 }
@@ -76,11 +120,9 @@ static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 }
 
 // 1 when the cell's format is the text format, under which input is never computed.
-static int CellFormatIsText(int sheetIndex, const Cell* cell)
+static int CellFormatIsText(const Workbook* book, const Cell* cell)
 {
-    Workbook* book = CurrentWorkbook();
-    uint16_t xf = GetCellXfIndex(sheetIndex, cell->row, cell->column);
-    return book && xf < book->xfCount && book->xfs[xf].numberFormat == 49;
+    return book && cell->format < book->xfCount && book->xfs[cell->format].numberFormat == 49;
 }
 
 // 1 when the cell lies in one of its sheet's array-formula ranges.
@@ -99,33 +141,53 @@ struct EvaluationFrame {
     int32_t precedent;      // index of the precedent being walked
     int32_t position;       // index in the precedent sheet's cell vector; -1 = walk not started
 };
+static_assert(sizeof(EvaluationFrame) % sizeof(uint32_t) == 0, "stack entries are whole words");
+
+// A formula's result becomes the cell's value; an empty result is the number 0.
+static void StoreFormulaResult(Cell* cell, CellValue* result)
+{
+    if (result->type == VAL_EMPTY) {
+        result->type = VAL_NUMBER;
+        result->number = 0;
+    }
+    cell->value = *result;
+}
 
 // Computes the cell's value from its input text once its precedents are done.
 // A cell that reads itself sees its old value with any text already freed, so
-// numbers keep adding up and a text reads as #N/A.
+// numbers keep adding up and a text reads as #N/A. A program kept beside the
+// text stands for a text already classified as a formula.
 static void ComputeCellValue(int sheetIndex, Cell* cell)
 {
     FreeCellValue(&cell->value);
     const WCHAR* text = cell->inputText;
+    Workbook* book = CurrentWorkbook();
+    Sheet* sheet = SheetAt(book, sheetIndex);
+    int inArray = sheet && CellInArrayFormula(sheet, cell);
+    CellValue result;
+    if (cell->programState == PROGRAM_KEPT && !inArray && !CellFormatIsText(book, cell) &&
+        RunFormulaProgram(sheetIndex, cell, &result)) {
+        StoreFormulaResult(cell, &result);
+        return;
+    }
     double number = 0;
     int logical = 0, error = 0;
     int kind = text ? ClassifyInput(sheetIndex, text, &number, &logical, &error, NULL, NULL, NULL) : INPUT_EMPTY;
-    if (kind != INPUT_EMPTY && CellFormatIsText(sheetIndex, cell)) kind = INPUT_TEXT;
+    if (kind != INPUT_EMPTY && CellFormatIsText(book, cell)) kind = INPUT_TEXT;
     switch (kind) {
     case INPUT_EMPTY:
         cell->value.type = VAL_EMPTY;
         break;
     case INPUT_FORMULA: {
-        Sheet* sheet = SheetAt(sheetIndex);
-        EvalContext context = {sheetIndex, cell->row, cell->column, CellInArrayFormula(sheet, cell)};
-        CellValue result;
+        if (cell->programState == PROGRAM_UNTRIED && !inArray) CompileFormulaProgram(sheetIndex, cell);
+        if (cell->programState == PROGRAM_KEPT && !inArray && RunFormulaProgram(sheetIndex, cell, &result)) {
+            StoreFormulaResult(cell, &result);
+            break;
+        }
+        EvalContext context = {sheetIndex, cell->row, cell->column, inArray};
         result.type = VAL_EMPTY;
         EvaluateFormula(text, 0, (int)wcslen(text), &result, &context);
-        if (result.type == VAL_EMPTY) {
-            result.type = VAL_NUMBER;
-            result.number = 0;
-        }
-        cell->value = result;
+        StoreFormulaResult(cell, &result);
         break;
     }
     case INPUT_NUMBER:
@@ -156,13 +218,82 @@ static void AbandonEvaluation(EntryStack* frames)
     for (int i = 0; i < frames->count; i++) ((EvaluationFrame*)frames->items)[i].cell->state = CS_DIRTY;
 }
 
+// The ranges of more than one cell that one evaluation has walked, in an
+// open-addressing table, so that a range many cells read is walked once and
+// looking one up costs the same however many there are.
+struct WalkedRanges {
+    SheetRange* slots;      // sheet -1 = free
+    int32_t capacity;       // a power of two; 0 until the first range
+    int32_t count;
+};
+
+static uint32_t HashSheetRange(const SheetRange* area)
+{
+    uint32_t h = (uint32_t)area->sheet * 0x9E3779B1u;
+    h = (h ^ ((uint32_t)area->range.firstRow << 8 | area->range.firstColumn)) * 0x85EBCA77u;
+    h = (h ^ ((uint32_t)area->range.lastRow << 8 | area->range.lastColumn)) * 0xC2B2AE3Du;
+    return h ^ (h >> 15);
+}
+
+static int SameSheetRange(const SheetRange* a, const SheetRange* b)
+{
+    return a->sheet == b->sheet && a->range.firstRow == b->range.firstRow &&
+           a->range.firstColumn == b->range.firstColumn && a->range.lastRow == b->range.lastRow &&
+           a->range.lastColumn == b->range.lastColumn;
+}
+
+static int IsRangeWalked(const WalkedRanges* walked, const SheetRange* area)
+{
+    if (!walked->capacity) return 0;
+    uint32_t mask = (uint32_t)walked->capacity - 1;
+    for (uint32_t at = HashSheetRange(area) & mask;; at = (at + 1) & mask) {
+        const SheetRange* slot = &walked->slots[at];
+        if (slot->sheet < 0) return 0;
+        if (SameSheetRange(slot, area)) return 1;
+    }
+}
+
+static void PlaceWalkedRange(SheetRange* slots, int capacity, const SheetRange* area)
+{
+    uint32_t mask = (uint32_t)capacity - 1;
+    uint32_t at = HashSheetRange(area) & mask;
+    while (slots[at].sheet >= 0) at = (at + 1) & mask;
+    slots[at] = *area;
+}
+
+// Notes a walked range; a failure to grow (after the box) only costs a second walk.
+static void NoteWalkedRange(WalkedRanges* walked, const SheetRange* area)
+{
+    if ((walked->count + 1) * 2 > walked->capacity) {
+        int capacity = walked->capacity ? walked->capacity * 2 : 16;
+        SheetRange* slots = NULL;
+        if (!AllocOrComplain(&slots, (size_t)capacity * sizeof(SheetRange))) return;
+        for (int i = 0; i < capacity; i++) slots[i].sheet = -1;
+        for (int i = 0; i < walked->capacity; i++) {
+            if (walked->slots[i].sheet >= 0) PlaceWalkedRange(slots, capacity, &walked->slots[i]);
+        }
+        FreeAndNull(&walked->slots);
+        walked->slots = slots;
+        walked->capacity = capacity;
+    }
+    PlaceWalkedRange(walked->slots, walked->capacity, area);
+    walked->count++;
+}
+
+static int IsSingleCellRange(const CellRange* range)
+{
+    return range->firstRow == range->lastRow && range->firstColumn == range->lastColumn;
+}
+
 void EvaluateCell(int sheetIndex, Cell* start)
 {
-    EntryStack frames = {NULL, 0, 0, sizeof(EvaluationFrame)};
-    EntryStack scanned = {NULL, 0, 0, sizeof(SheetRange)};
+    Workbook* book = CurrentWorkbook();
+    EntryStack frames = StartEntryStack(sizeof(EvaluationFrame), SPARE_EVALUATION_FRAMES);
+    WalkedRanges walked = {NULL, 0, 0};
     EvaluationFrame first = {sheetIndex, start, 0, -1};
     if (!PushEntry(&frames, &first)) {
         start->state = CS_DIRTY;
+        FreeEntryStack(&frames);
         return;
     }
     start->state = CS_EVALUATING;
@@ -174,23 +305,22 @@ void EvaluateCell(int sheetIndex, Cell* start)
         while (top->precedent < cell->precedentCount && !next) {
             SheetRange area = cell->precedents[top->precedent];
             if (area.sheet < 0) area.sheet = (int16_t)top->sheet;
-            Sheet* sheet = SheetAt(area.sheet);
+            Sheet* sheet = SheetAt(book, area.sheet);
             int skip = !sheet || sheet->kind != SK_WORKSHEET;
+            // A range walked before holds no dirty cell any more: every one it
+            // held was computed then. A single cell is looked at directly.
+            int single = IsSingleCellRange(&area.range);
             if (!skip && top->position < 0) {
-                for (int i = 0; i < scanned.count; i++) {
-                    const SheetRange* done = &((SheetRange*)scanned.items)[i];
-                    if (done->sheet == area.sheet && RangeInsideRange(&area.range, &done->range)) {
-                        skip = 1;
-                        break;
-                    }
-                }
+                skip = !single && IsRangeWalked(&walked, &area);
                 if (!skip) FindCell(&sheet->grid.cells, area.range.firstRow, area.range.firstColumn, &top->position);
             }
             if (!skip) {
                 const SortedVector* cells = &sheet->grid.cells;
                 while (top->position < cells->count) {
                     Cell* candidate = (Cell*)cells->items[top->position];
-                    if (candidate->row > area.range.lastRow) break;
+                    if (candidate->row > area.range.lastRow ||
+                        (candidate->row == area.range.lastRow && candidate->column > area.range.lastColumn))
+                        break;
                     top->position++;
                     if (candidate->column >= area.range.firstColumn && candidate->column <= area.range.lastColumn &&
                         candidate->state == CS_DIRTY) {
@@ -200,7 +330,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
                     }
                 }
                 if (next) break;
-                PushEntry(&scanned, &area);  // a failure only costs a second walk
+                if (!single) NoteWalkedRange(&walked, &area);
             }
             top->precedent++;
             top->position = -1;
@@ -219,28 +349,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
         frames.count--;
     }
     FreeEntryStack(&frames);
-    FreeEntryStack(&scanned);
-}
-
-// The cell that a dependents walk has reached, with where its scan stands.
-struct DependentFrame {
-    int32_t sheet;
-    uint16_t row;
-    uint8_t column;
-    int32_t scanSheet;      // sheet and cell index the scan for its dependents has reached
-    int32_t scanIndex;
-};
-
-// 1 when cell (on sheet scanSheet) depends on the cell at sheet/row/column.
-static int DependsOnCell(const Cell* cell, int scanSheet, int sheet, int row, int column)
-{
-    if (cell->volatility == VK_VOLATILE) return 1;
-    for (int i = 0; i < cell->precedentCount; i++) {
-        const SheetRange* p = &cell->precedents[i];
-        int onSheet = p->sheet < 0 ? scanSheet : p->sheet;
-        if (onSheet == sheet && RangeHoldsCell(&p->range, row, column)) return 1;
-    }
-    return 0;
+    FreeAndNull(&walked.slots);
 }
 
 // Invalidates on screen the cell and the empty neighbours its text may spill into.
@@ -283,116 +392,258 @@ static void RedrawListControlsOver(int sheetIndex, const CellRange* range)
     }
 }
 
-int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
+// 1 when the active worksheet has a list box or drop-down with an input range,
+// which a marking walk may have to redraw.
+static int ActiveSheetHasListControls()
 {
-    Workbook* book = CurrentWorkbook();
-    if (!book) return 1;
-    EntryStack stack = {NULL, 0, 0, sizeof(DependentFrame)};
-    if (self == MARK_SELF) start->state = CS_DIRTY;
-    const Cell* unmarkedStart = self == MARK_SELF ? NULL : start;
-    InvalidateSpill(sheetIndex, start);
-    DependentFrame first = {sheetIndex, start->row, start->column, 0, 0};
-    if (!PushEntry(&stack, &first)) return 0;
-    int ok = 1;
-    while (stack.count > 0) {
-        DependentFrame* top = (DependentFrame*)TopEntry(&stack);
-        Cell* found = NULL;
-        int foundSheet = 0;
-        for (; top->scanSheet < book->sheetCount && !found; top->scanSheet++, top->scanIndex = 0) {
-            Sheet* sheet = book->sheets[top->scanSheet];
-            if (!sheet || sheet->kind != SK_WORKSHEET) continue;
-            const SortedVector* cells = &sheet->grid.cells;
-            while (top->scanIndex < cells->count) {
-                Cell* cell = (Cell*)cells->items[top->scanIndex++];
-                // An unmarked starting cell counts as visited, so a formula
-                // that reads itself keeps the value it was just given.
-                if (cell->state != CS_DIRTY && cell != unmarkedStart &&
-                    DependsOnCell(cell, top->scanSheet, top->sheet, top->row, top->column)) {
-                    found = cell;
-                    foundSheet = top->scanSheet;
-                    break;
-                }
-            }
-            if (found) break;
-        }
-        if (!found) {
-            CellRange here = {top->row, top->column, top->row, top->column};
-            RedrawListControlsOver(top->sheet, &here);
-            stack.count--;
+    Sheet* active = ActiveSheet();
+    if (!active || active->kind != SK_WORKSHEET) return 0;
+    for (int i = 0; i < active->grid.objectCount; i++) {
+        const DrawingObject* object = &active->grid.objects[i];
+        if ((object->type == OT_LIST_BOX || object->type == OT_DROP_DOWN) && object->inputRange) return 1;
+    }
+    return 0;
+}
+
+// A cell found to depend on the one a marking walk stands on.
+struct MarkCandidate {
+    uint64_t order;     // sheet, row and column in one key: where a scan of the sheets meets the cell
+    Cell* cell;
+    int32_t sheet;
+};
+
+// A changed cell (or, at the root of a range walk, the changed range) whose
+// dependents are being marked; its candidates lie in the candidate stack.
+struct MarkFrame {
+    SheetRange range;
+    int32_t begin;      // the frame's candidates are [begin, end), sorted by order
+    int32_t next;       // the first not yet looked at
+    int32_t end;
+    uint64_t after;     // the next dependent is the first non-dirty one from this order on
+};
+static_assert(sizeof(MarkFrame) % sizeof(uint32_t) == 0 && sizeof(MarkCandidate) % sizeof(uint32_t) == 0,
+              "stack entries are whole words");
+
+// One marking walk. The dependents of each visited cell are taken in the
+// order a scan of every worksheet's cells would meet them, as if the sheets
+// were scanned afresh for each: the candidates of a cell are gathered once,
+// sorted, and skipped as they turn dirty. Cells of volatility 1 depend on every
+// cell; they are kept sorted once per walk, with links that skip the dirty ones.
+struct MarkWalk {
+    Workbook* book;             // the current workbook
+    EntryStack frames;          // MarkFrame
+    EntryStack candidates;      // MarkCandidate
+    MarkCandidate* volatiles;   // owned: the volatile cells not dirty when the walk began, sorted
+    int32_t* volatileSkip;      // owned: volatileCount + 1 links towards the next one that may not be dirty
+    int32_t volatileCount;
+    const Cell* unmarkedStart;  // the changed cell when it is not to be marked: it counts as visited
+    int32_t spill;              // 1: marked cells are invalidated on screen
+    int32_t listControls;       // 1: the active worksheet has list controls to redraw
+    int32_t failed;             // an allocation failed (the box has been shown)
+};
+
+static uint64_t MarkOrder(int sheet, const Cell* cell)
+{
+    return ((uint64_t)sheet << 24) | ((uint64_t)cell->row << 8) | cell->column;
+}
+
+// 1 when the cell can be marked by the walk: on a worksheet, not dirty, not the unmarked start.
+static int IsMarkable(const MarkWalk* walk, const Cell* cell, int sheet)
+{
+    const Workbook* book = walk->book;
+    if (cell->state == CS_DIRTY || cell == walk->unmarkedStart) return 0;
+    return sheet >= 0 && sheet < book->sheetCount && book->sheets[sheet] && book->sheets[sheet]->kind == SK_WORKSHEET;
+}
+
+static void CollectCandidate(void* context, Cell* cell, int sheet)
+{
+    MarkWalk* walk = (MarkWalk*)context;
+    if (walk->failed || !IsMarkable(walk, cell, sheet)) return;
+    MarkCandidate candidate = {MarkOrder(sheet, cell), cell, sheet};
+    if (!PushEntry(&walk->candidates, &candidate)) walk->failed = 1;
+}
+
+static int CompareMarkCandidates(const void* a, const void* b)
+{
+    uint64_t x = ((const MarkCandidate*)a)->order, y = ((const MarkCandidate*)b)->order;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Gathers the volatile cells that the walk may mark, sorted; 1, or 0 after the box.
+static int CollectVolatiles(MarkWalk* walk)
+{
+    EntryStack found = StartEntryStack(sizeof(MarkCandidate), -1);
+    EntryStack saved = walk->candidates;
+    walk->candidates = found;
+    VisitVolatileCells(CollectCandidate, walk);
+    found = walk->candidates;
+    walk->candidates = saved;
+    if (walk->failed) {
+        FreeEntryStack(&found);
+        return 0;
+    }
+    walk->volatiles = (MarkCandidate*)found.items;
+    walk->volatileCount = found.count;
+    if (found.count == 0) return 1;
+    qsort(walk->volatiles, (size_t)found.count, sizeof(MarkCandidate), CompareMarkCandidates);
+    if (!AllocOrComplain(&walk->volatileSkip, (size_t)(found.count + 1) * sizeof(int32_t))) return 0;
+    for (int i = 0; i <= found.count; i++) walk->volatileSkip[i] = i;
+    return 1;
+}
+
+// The first volatile cell from the order on that is not dirty, or NULL.
+static MarkCandidate* NextVolatile(MarkWalk* walk, uint64_t after)
+{
+    int low = 0, high = walk->volatileCount;
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (walk->volatiles[middle].order < after) low = middle + 1;
+        else high = middle;
+    }
+    // Dirty cells stay dirty for the rest of the walk: each link, once it is
+    // known to lead past one, points further, and the path is shortened.
+    int* skip = walk->volatileSkip;
+    int at = low;
+    while (at < walk->volatileCount) {
+        if (skip[at] != at) {
+            at = skip[at] = skip[skip[at]];
             continue;
         }
-        found->state = CS_DIRTY;
-        InvalidateSpill(foundSheet, found);
-        DependentFrame frame = {foundSheet, found->row, found->column, 0, 0};
-        if (!PushEntry(&stack, &frame)) {
-            ok = 0;
+        if (walk->volatiles[at].cell->state != CS_DIRTY) return &walk->volatiles[at];
+        skip[at] = at + 1;
+        at++;
+    }
+    return NULL;
+}
+
+// Pushes a frame for the range with its candidates gathered and sorted; 1, or 0 after the box.
+static int PushMarkFrame(MarkWalk* walk, const SheetRange* range, int single)
+{
+    int begin = walk->candidates.count;
+    if (single) VisitCellDependents(range->sheet, range->range.firstRow, range->range.firstColumn, CollectCandidate, walk);
+    else VisitRangeDependents(range, CollectCandidate, walk);
+    if (walk->failed) return 0;
+    int end = walk->candidates.count;
+    if (end - begin > 1)
+        qsort((MarkCandidate*)walk->candidates.items + begin, (size_t)(end - begin), sizeof(MarkCandidate),
+              CompareMarkCandidates);
+    MarkFrame frame = {*range, begin, begin, end, 0};
+    if (!PushEntry(&walk->frames, &frame)) {
+        walk->failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// The frame's next dependent that is not dirty, in scan order, or NULL; the
+// frame then stands after it.
+static MarkCandidate* NextDependent(MarkWalk* walk, MarkFrame* frame)
+{
+    MarkCandidate* own = NULL;
+    MarkCandidate* items = (MarkCandidate*)walk->candidates.items;
+    while (frame->next < frame->end) {
+        MarkCandidate* c = &items[frame->next];
+        if (c->order >= frame->after && c->cell->state != CS_DIRTY) {
+            own = c;
             break;
         }
+        frame->next++;
     }
-    FreeEntryStack(&stack);
+    MarkCandidate* other = walk->volatileCount ? NextVolatile(walk, frame->after) : NULL;
+    MarkCandidate* chosen = own && (!other || own->order <= other->order) ? own : other;
+    if (chosen) frame->after = chosen->order + 1;
+    return chosen;
+}
+
+// Marks what a cell ends up depending on when the index or a stack could not
+// be had: every formula cell of every worksheet, a superset of its dependents.
+static void MarkEveryFormulaCell(const MarkWalk* walk)
+{
+    Workbook* book = CurrentWorkbook();
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet || sheet->kind != SK_WORKSHEET) continue;
+        for (int i = 0; i < sheet->grid.cells.count; i++) {
+            Cell* cell = (Cell*)sheet->grid.cells.items[i];
+            if (!IsMarkable(walk, cell, s) || (cell->precedentCount == 0 && cell->volatility != VK_VOLATILE)) continue;
+            cell->state = CS_DIRTY;
+            if (walk->spill) InvalidateSpill(s, cell);
+            CellRange here = {cell->row, cell->column, cell->row, cell->column};
+            RedrawListControlsOver(s, &here);
+        }
+    }
+}
+
+// Marks the dependents of the root range depth first; 1, or 0 after the
+// out-of-memory box, every formula cell then being marked.
+static int RunMarkWalk(MarkWalk* walk, const SheetRange* root, int single)
+{
+    walk->listControls = ActiveSheetHasListControls();
+    if (BuildDependentsIndex() && CollectVolatiles(walk) && PushMarkFrame(walk, root, single)) {
+        while (walk->frames.count > 0) {
+            MarkFrame* top = (MarkFrame*)TopEntry(&walk->frames);
+            MarkCandidate* found = NextDependent(walk, top);
+            if (!found) {
+                if (walk->listControls) RedrawListControlsOver(top->range.sheet, &top->range.range);
+                walk->candidates.count = top->begin;
+                walk->frames.count--;
+                continue;
+            }
+            Cell* cell = found->cell;
+            int sheet = found->sheet;
+            cell->state = CS_DIRTY;
+            if (walk->spill) InvalidateSpill(sheet, cell);
+            // A frame whose last dependent this is, with no volatile cell to
+            // come and nothing to redraw when it ends, would only end after
+            // this dependent's walk: it ends now, so a chain keeps one frame.
+            if (found == (MarkCandidate*)walk->candidates.items + top->end - 1 && !walk->volatileCount &&
+                !walk->listControls) {
+                walk->candidates.count = top->begin;
+                walk->frames.count--;
+            }
+            SheetRange here = {(int16_t)sheet, {cell->row, cell->column, cell->row, cell->column}};
+            if (!PushMarkFrame(walk, &here, 1)) break;
+        }
+    } else {
+        walk->failed = 1;
+    }
+    int ok = !walk->failed;
+    if (!ok) MarkEveryFormulaCell(walk);
+    FreeEntryStack(&walk->frames);
+    FreeEntryStack(&walk->candidates);
+    FreeAndNull(&walk->volatiles);
+    FreeAndNull(&walk->volatileSkip);
     RepaintConditionalRanges();
     return ok;
 }
 
-// The range-seeded form of the walk above, without screen invalidation of cells.
-struct RangeFrame {
-    SheetRange range;
-    int32_t scanSheet;
-    int32_t scanIndex;
-};
-
-static int DependsOnRange(const Cell* cell, int scanSheet, const SheetRange* range)
+int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
 {
-    if (cell->volatility == VK_VOLATILE) return 1;
-    for (int i = 0; i < cell->precedentCount; i++) {
-        const SheetRange* p = &cell->precedents[i];
-        int onSheet = p->sheet < 0 ? scanSheet : p->sheet;
-        if (onSheet == range->sheet && RangesOverlap(&p->range, &range->range)) return 1;
-    }
-    return 0;
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 1;
+    if (self == MARK_SELF) start->state = CS_DIRTY;
+    InvalidateSpill(sheetIndex, start);
+    MarkWalk walk = {};
+    walk.book = book;
+    walk.frames = StartEntryStack(sizeof(MarkFrame), SPARE_MARK_FRAMES);
+    walk.candidates = StartEntryStack(sizeof(MarkCandidate), SPARE_MARK_CANDIDATES);
+    // An unmarked starting cell counts as visited, so a formula that reads
+    // itself keeps the value it was just given.
+    walk.unmarkedStart = self == MARK_SELF ? NULL : start;
+    walk.spill = 1;
+    SheetRange root = {(int16_t)sheetIndex, {start->row, start->column, start->row, start->column}};
+    return RunMarkWalk(&walk, &root, 1);
 }
 
 int InvalidateRangeDependents(const SheetRange* seed)
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 1;
-    EntryStack stack = {NULL, 0, 0, sizeof(RangeFrame)};
-    RangeFrame first = {*seed, 0, 0};
-    if (!PushEntry(&stack, &first)) return 0;
-    int ok = 1;
-    while (stack.count > 0) {
-        RangeFrame* top = (RangeFrame*)TopEntry(&stack);
-        Cell* found = NULL;
-        int foundSheet = 0;
-        for (; top->scanSheet < book->sheetCount; top->scanSheet++, top->scanIndex = 0) {
-            Sheet* sheet = book->sheets[top->scanSheet];
-            if (!sheet || sheet->kind != SK_WORKSHEET) continue;
-            const SortedVector* cells = &sheet->grid.cells;
-            while (top->scanIndex < cells->count) {
-                Cell* cell = (Cell*)cells->items[top->scanIndex++];
-                if (cell->state != CS_DIRTY && DependsOnRange(cell, top->scanSheet, &top->range)) {
-                    found = cell;
-                    foundSheet = top->scanSheet;
-                    break;
-                }
-            }
-            if (found) break;
-        }
-        if (!found) {
-            RedrawListControlsOver(top->range.sheet, &top->range.range);
-            stack.count--;
-            continue;
-        }
-        found->state = CS_DIRTY;
-        RangeFrame frame = {{(int16_t)foundSheet, {found->row, found->column, found->row, found->column}}, 0, 0};
-        if (!PushEntry(&stack, &frame)) {
-            ok = 0;
-            break;
-        }
-    }
-    FreeEntryStack(&stack);
-    RepaintConditionalRanges();
-    return ok;
+    MarkWalk walk = {};
+    walk.book = book;
+    walk.frames = StartEntryStack(sizeof(MarkFrame), SPARE_MARK_FRAMES);
+    walk.candidates = StartEntryStack(sizeof(MarkCandidate), SPARE_MARK_CANDIDATES);
+    return RunMarkWalk(&walk, seed, 0);
 }
 
 // Invalidates on screen the ranges of the active sheet's conditional formats
@@ -467,6 +718,23 @@ void InvalidateDisplayTexts(const CellRange* range)
     }
 }
 
+void MarkSheetCellsDirty(int sheet)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid) return;
+    for (int i = 0; i < grid->cells.count; i++) ((Cell*)grid->cells.items[i])->state = CS_DIRTY;
+}
+
+void RecalculateWorkbook()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    for (int s = 0; s < book->sheetCount; s++) {
+        if (book->sheets[s] && book->sheets[s]->kind == SK_WORKSHEET) MarkSheetCellsDirty(s);
+    }
+    InvalidateGridArea();
+}
+
 // Words whose call makes a formula volatile, with the kind each gives.
 static const struct {
     const WCHAR* keyword;
@@ -508,14 +776,18 @@ static int MarkPrecedentsIncomplete(Cell* cell)
     return 0;
 }
 
-int ScanFormulaPrecedents(int sheetIndex, Cell* cell)
+// Rebuilds the precedent list and volatility from the text; 1, or 0 after the
+// box when the list could not grow (the cell then volatile).
+static int ScanPrecedentText(int sheetIndex, Cell* cell)
 {
     cell->precedentCount = 0;
     cell->volatility = VK_NONE;
     const WCHAR* text = cell->inputText;
-    if (!text || CellFormatIsText(sheetIndex, cell)) return 1;
-    if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
     Workbook* book = CurrentWorkbook();
+    if (!text || CellFormatIsText(book, cell)) return 1;
+    if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
+    // The text has just been classified: computing the cell need not do it again.
+    CompileFormulaProgram(sheetIndex, cell);
     int end = (int)wcslen(text);
     int bareSheetReference = 0;
     int i = 1;
@@ -585,4 +857,14 @@ int ScanFormulaPrecedents(int sheetIndex, Cell* cell)
     }
     if (bareSheetReference) cell->volatility = VK_VOLATILE;
     return 1;
+}
+
+int ScanFormulaPrecedents(int sheetIndex, Cell* cell)
+{
+    // The text, a name or the structure changed: what was compiled from the
+    // text is stale, and the index must file the cell under its new precedents.
+    DropFormulaProgram(cell);
+    int ok = ScanPrecedentText(sheetIndex, cell);
+    IndexCellDependents(sheetIndex, cell);
+    return ok;
 }

@@ -6,8 +6,9 @@
 #include "workbook.h"
 
 // Recalculation: reading cells computes dirty ones first.
-// Rebuilds the cell's precedents and volatility from its text; 1, or 0 after
-// the out-of-memory box, with the cell then volatile (computed after any change).
+// Rebuilds the cell's precedents and volatility from its text and keeps the
+// dependents index in step; 1, or 0 after the out-of-memory box, with the
+// cell then volatile (computed after any change).
 int ScanFormulaPrecedents(int sheet, Cell* cell);
 void EvaluateCell(int sheet, Cell* cell);
 Cell* FindCellAt(const SheetRange* address);
@@ -31,6 +32,39 @@ void InvalidateDisplayTexts(const CellRange* range);
 // repainting; allocates nothing, so it stands in for a dependents walk that
 // could not grow its stack.
 void InvalidateAllFormulas();
+// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
+void MarkSheetCellsDirty(int sheet);
+// Marks every cell of every worksheet of the current workbook dirty and
+// invalidates the grid; the cells are computed again when painted or read.
+void RecalculateWorkbook();
+// Frees the stack blocks that recalculation keeps in the workbook between walks.
+void FreeSpareStacks(Workbook* book);
+
+// ---------------------------------------------------------------------------
+// The dependents index of a workbook: the worksheet formula cells filed under
+// the cells and ranges they read, derived from the precedent lists
+// ---------------------------------------------------------------------------
+
+// Frees the workbook's index; it is built again when dependents are next marked.
+void DropDependentsIndex(Workbook* book);
+// Files the cell of the current workbook under its precedents again after its
+// list or volatility changed (nothing while the index is not built); a
+// failure to grow the index drops it after the out-of-memory box.
+void IndexCellDependents(int sheet, Cell* cell);
+// Takes a cell that is about to be freed out of the index that holds it.
+void ForgetIndexedCell(Cell* cell);
+// Builds the current workbook's index when it is missing; 1, or 0 after the
+// out-of-memory box with no index.
+int BuildDependentsIndex();
+// Receives a worksheet formula cell found in the index and its sheet index.
+typedef void (*DependentVisitor)(void* context, Cell* cell, int sheet);
+// Calls visit for each precedent of an indexed cell that holds the cell at
+// (sheet, row, column), so a cell may come more than once, in no set order.
+void VisitCellDependents(int sheet, int row, int column, DependentVisitor visit, void* context);
+// The same for each precedent that overlaps the range (its sheet not -1).
+void VisitRangeDependents(const SheetRange* range, DependentVisitor visit, void* context);
+// Calls visit for every indexed cell of volatility 1 (which depends on every cell).
+void VisitVolatileCells(DependentVisitor visit, void* context);
 
 // ---------------------------------------------------------------------------
 // Conditional-format evaluation

@@ -7,6 +7,8 @@
 #include "workbooks.h"
 #include "memory.h"
 #include "cell_blocks.h"
+#include "formulas.h"
+#include "recalculation.h"
 
 #include <string.h>
 
@@ -163,6 +165,8 @@ void FreeAutoFilter(Sheet* sheet)
 
 void FreeCell(Cell* cell)
 {
+    ForgetIndexedCell(cell);
+    DropFormulaProgram(cell);
     FreeAndNull(&cell->inputText);
     FreeCellValue(&cell->value);
     FreeAndNull(&cell->displayText);
@@ -298,6 +302,8 @@ void FreeWorkbook()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
+    DropDependentsIndex(book);
+    FreeSpareStacks(book);
     FreeAndNull(&book->path);
     for (int i = 0; i < book->nameCount; i++) FreeDefinedName(&book->names[i]);
     FreeAndNull(&book->names);

@@ -105,6 +105,8 @@ struct EvalContext {
 // ---------------------------------------------------------------------------
 
 // Pointers to individually allocated records, sorted by key without duplicates.
+struct FormulaProgram;
+
 struct SortedVector {
     int32_t count;
     int32_t capacity;   // slots allocated
@@ -125,6 +127,13 @@ enum VolatileKind : uint8_t {
     VK_CELL = 3,        // calls CELL
 };
 
+// Whether a cell keeps a compiled form of its formula beside the text.
+enum FormulaProgramState : uint8_t {
+    PROGRAM_UNTRIED = 0,    // not compiled since the text last changed
+    PROGRAM_KEPT = 1,       // Cell::program holds it
+    PROGRAM_REFUSED = 2,    // the formula is evaluated from its text only
+};
+
 struct Cell {
     uint16_t row;
     uint8_t column;
@@ -138,6 +147,9 @@ struct Cell {
     SheetRange* precedents; // owned
     uint8_t state;          // a CellState
     uint8_t volatility;     // a VolatileKind
+    uint8_t programState;   // a FormulaProgramState: whether a compiled form of the formula is kept
+    int32_t dependentsSlot; // 1-based slot of the cell in its workbook's dependents index; 0 = not indexed
+    FormulaProgram* program;    // owned compiled form of inputText while programState is PROGRAM_KEPT
 };
 
 struct ColumnInfo {
@@ -569,6 +581,20 @@ struct Sheet {
     ChartRecord chart;      // chart sheet
 };
 
+struct DependentsIndex;
+
+// A block of one of recalculation's explicit stacks, kept between walks.
+struct SpareStack {
+    void* items;    // owned; NULL = none
+    size_t bytes;
+};
+enum SpareStackKind {
+    SPARE_EVALUATION_FRAMES = 0,
+    SPARE_MARK_FRAMES = 1,
+    SPARE_MARK_CANDIDATES = 2,
+    SPARE_STACK_KINDS = 3,
+};
+
 struct Workbook {
     WCHAR* path;                // owned: the file's full path or the default name
     int32_t fileKind;           // 0 text or never saved, 1 Pocket Excel, 2 BIFF compound file
@@ -583,6 +609,8 @@ struct Workbook {
     uint8_t userName[114];
     int32_t modified;
     int32_t circularMet;        // set by evaluation, cleared by each paint
+    DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
+    SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk
     COLORREF palette[64];
     int32_t nameCount;
     DefinedName* names;         // owned

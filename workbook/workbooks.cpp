@@ -249,6 +249,8 @@ void InitSheet(int kind, int visibility)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet) return;
+    // The index files cells by sheet index and only those of worksheets.
+    DropDependentsIndex(CurrentWorkbook());
     memset(sheet->name, 0, sizeof sheet->name);
     sheet->visibility = visibility;
     sheet->bofVersion = 0;
@@ -312,7 +314,9 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
     for (int i = 0; i < book->nameCount; i++) {
         if (book->names[i].scope > position) book->names[i].scope++;
     }
-    if (kind == SK_WORKSHEET || kind == SK_MACRO) FixFormulasForSheetChange(SHEET_INSERTED, sheet->name, position);
+    // Every kind of sheet moves the ones after it along, so precedents on
+    // those are renumbered whatever the new sheet is.
+    FixFormulasForSheetChange(SHEET_INSERTED, sheet->name, position);
     for (int i = 0; i < MacroStack.depth; i++) {
         if (MacroStack.frames[i].sheet >= position) MacroStack.frames[i].sheet++;
     }
@@ -338,6 +342,7 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
         for (int i = 0; i < cell->precedentCount; i++) {
             if (cell->precedents[i].sheet >= index) cell->precedents[i].sheet++;
         }
+        IndexCellDependents(sheet, cell);
         return 0;
     }
     int removed = 0, kept = 0;
@@ -351,6 +356,7 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
         cell->precedents[kept++] = p;
     }
     cell->precedentCount = kept;
+    IndexCellDependents(sheet, cell);
     return removed;
 }
 
@@ -358,6 +364,9 @@ int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int ind
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 1;
+    // Sheets were renumbered: the index is built afresh when first needed,
+    // from the lists as they stand then, and kept in step from there on.
+    DropDependentsIndex(book);
     long failures = CountAllocationFailures();
     int marking = 1;    // cleared when a dependents walk fails: everything is marked at the end
     for (int s = 0; s < book->sheetCount; s++) {

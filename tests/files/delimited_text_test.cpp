@@ -570,4 +570,47 @@ TEST_F(DelimitedTextTest, ByteWritersAreLittleEndian)
     EXPECT_EQ(std::string("\xAB\x34\x12\0\0\0\0\0\0\0\xC0", 11), FileBytes());
 }
 
+TEST_F(DelimitedTextTest, CharactersAcrossTheEndOfAReadGiveWhatTheyGiveElsewhere)
+{
+    // The reader asks the system for 64 KB at a time: the pattern is put so
+    // that its first byte is the last of the first read, or near it.
+    static const struct {
+        const char* name;
+        const char* head;       // the start of the pattern's row, before the pattern
+        int offset;             // of the pattern's first byte in the file
+        std::string pattern;
+        std::vector<std::wstring> last;  // the cells of the pattern's rows
+    } cases[] = {
+        {"Korean character across the reads", "zzz", 65535, "\xB0\xA1,b\r\n", {L"zzz가", L"b"}},
+        {"Korean character before the end of the read", "zz", 65534, "\xB0\xA1,b\r\n", {L"zz가", L"b"}},
+        {"lead byte before a separator across the reads", "zzz", 65535, "\xB0,b", {L"zzz?", L"b"}},
+        {"lead byte before a line end across the reads", "zzz", 65535, "\xB0\r\nq", {L"zzz?", L"q"}},
+        {"CR LF across the reads", "zzz", 65535, "\r\nq", {L"zzz", L"q"}},
+        {"CR LF after the first read", "zzzz", 65536, "\r\nq", {L"zzzz", L"q"}},
+        {"lead byte ending the file at the end of the read", "zzz", 65535, "\xB0", {L"zzz?"}},
+        {"doubled quote across the reads", "\"zz", 65535, "\"\"x\"", {L"zz\"x"}},
+    };
+    enum { FILLER_ROWS = 21844 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        int head = (int)strlen(c.head);
+        std::string bytes;
+        bytes.append((size_t)(c.offset - head - 3 * (FILLER_ROWS - 1) - 2), 'x');
+        bytes.append("\r\n");
+        for (int row = 1; row < FILLER_ROWS; row++) bytes.append("x\r\n");
+        bytes.append(c.head);
+        bytes.append(c.pattern);
+        ClearMessageBoxes();
+        EXPECT_EQ(1, Import(bytes, DELIMITED_CSV));
+        std::vector<std::wstring> cells = SheetCells();
+        ASSERT_EQ(FILLER_ROWS + c.last.size(), cells.size());
+        std::vector<std::wstring> last;
+        for (size_t i = FILLER_ROWS; i < cells.size(); i++) last.push_back(cells[i].substr(cells[i].find(L'=') + 1));
+        EXPECT_EQ(c.last, last);
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+    }
+}
+
 }  // namespace

@@ -10,6 +10,12 @@ namespace {
 #include <string>
 #include <vector>
 
+// A cell's place in the vector's order: row, then column.
+uint32_t CellAddressKey(const Cell* cell)
+{
+    return (uint32_t)cell->row * 256u + cell->column;
+}
+
 class CellsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -738,6 +744,49 @@ TEST_F(CellsTest, ArrayFormulaMembership)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
         EXPECT_EQ(c.inside, IsInArrayFormula(c.row, c.column));
+    }
+}
+
+TEST_F(CellsTest, SearchesInRunsFindWhatAScanFinds)
+{
+    // The search starts from where the last one ended and the step it took;
+    // whatever the run of searches, it must answer as a scan from the start.
+    for (int row = 0; row < 300; row++) {
+        for (int column = 0; column < 12; column++) {
+            if ((row * 7 + column * 3) % 5 == 0) continue;
+            ASSERT_EQ(1, Enter(row, column, L"v"));
+        }
+    }
+    static const struct {
+        const char* name;
+        int rowStep, columnStep;    // from one search to the next
+        int alternate;              // every other search goes back
+    } runs[] = {
+        {"along a row", 0, 1, 0},
+        {"down a column", 1, 0, 0},
+        {"up a column", -1, 0, 0},
+        {"to and fro between two rows", 1, 0, 1},
+        {"diagonally", 3, 5, 0},
+        {"far apart", 97, 7, 1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        int row = 150, column = 6;
+        for (int k = 0; k < 400; k++) {
+            int sign = run.alternate && k % 2 ? -1 : 1;
+            row = ((row + sign * run.rowStep) % 300 + 300) % 300;
+            column = ((column + sign * run.columnStep) % 13 + 13) % 13;
+            int expected = 0;
+            while (expected < grid->cells.count && CellAddressKey((Cell*)grid->cells.items[expected]) <
+                                                       (uint32_t)(row * 256 + column))
+                expected++;
+            int expectedFound = expected < grid->cells.count &&
+                                CellAddressKey((Cell*)grid->cells.items[expected]) == (uint32_t)(row * 256 + column);
+            int index = -1;
+            int found = FindCell(&grid->cells, row, column, &index);
+            ASSERT_EQ(expectedFound, found) << row << "," << column;
+            ASSERT_EQ(expected, index) << row << "," << column;
+        }
     }
 }
 

@@ -175,11 +175,12 @@ TEST_F(RecalculationTest, LongChainEvaluatesWithoutRecursion)
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
 
-// Changing the first cell of a chain marks every cell of it once; reading
-// the end then computes the whole chain in one evaluation.
+// Changing the first cell of a chain marks every cell of it once, through
+// the dependents index, without a scan of the sheet per cell; reading the end
+// then computes the whole chain in one evaluation.
 TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
 {
-    const int length = 2000;
+    const int length = 100000;
     BuildChain(length);
     Invalidated.clear();
     InvalidationHook = RecordInvalidation;
@@ -189,7 +190,7 @@ TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
     EXPECT_EQ((size_t)length, Invalidated.size());  // each cell once, the changed one included
     SortedVector* cells = &CurrentWorkbook()->sheets[SHEET1]->grid.cells;
     for (int i = 1; i < cells->count; i++) ASSERT_EQ(CS_DIRTY, ((Cell*)cells->items[i])->state);
-    EXPECT_EQ(L"2004", ValueAt(SHEET1, length - 1, 0));
+    EXPECT_EQ(L"100004", ValueAt(SHEET1, (length - 1) % 65536, (length - 1) / 65536));
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
 
