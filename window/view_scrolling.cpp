@@ -1,6 +1,7 @@
 // Scrolling of the active sheet's scrolling pane: the two setters of its
 // top-left, the scroll-control messages of the main window, paging by a
-// screen, the scroll ranges, and bringing a cell into view. The top row never
+// screen, the scroll ranges, the sheet-tab arrows' steps from sheet to sheet,
+// and bringing a cell into view. The top row never
 // goes below the split row nor past row 65535, the left column likewise
 // against the split column and column 255.
 #include "window.h"
@@ -10,6 +11,8 @@
 #include "../workbook/recalculation.h"
 #include "../workbook/screen_invalidation.h"
 #include "../workbook/workbooks.h"
+
+#include <commctrl.h>
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
@@ -229,9 +232,31 @@ LRESULT MainOnVScroll(HWND, UINT, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The nearest shown sheet before (step -1) or after (step 1) the active one
+// becomes active; nothing when there is none.
+static void StepToShownSheet(int step)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    for (int i = book->activeSheet + step; i >= 0 && i < book->sheetCount; i += step) {
+        if (book->sheets[i] && book->sheets[i]->visibility == 0) {
+            ActivateSheet(i);
+            return;
+        }
+    }
+}
+
 LRESULT MainOnHScroll(HWND, UINT, WPARAM wParam, LPARAM lParam)
 {
     CloseCommentEditor();
+    HWND arrows = FrameChildWindows.tabArrows;
+    if (lParam && (HWND)lParam == arrows) {
+        if (LOWORD(wParam) != SB_THUMBPOSITION) return 0;
+        StepToShownSheet(HIWORD(wParam) == 0 ? -1 : 1);
+        // Back to the middle, so that each click moves one sheet.
+        SendMessageW(arrows, UDM_SETPOS, 0, MAKELPARAM(1, 0));
+        return 0;
+    }
     GridBody* grid = ActiveGrid();
     if (!grid || !lParam || (HWND)lParam != FrameChildWindows.horizontalScroll) return 0;
     static const ScrollSteps columns = {SetLeftColumn, ScrollPageLeft, ScrollPageRight};

@@ -318,7 +318,9 @@ int ScrollPageUp();
 void ScrollPageRight();
 void ScrollPageLeft();
 // WM_VSCROLL and WM_HSCROLL of the main window from its own scroll controls:
-// line, page and thumb steps of the active sheet; 0.
+// line, page and thumb steps of the active sheet; a step of the sheet-tab
+// arrows activates the nearest shown sheet before or after the active one and
+// sets the arrows back to their middle. 0.
 LRESULT MainOnVScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT MainOnHScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Makes the cell of the active sheet active and scrolls it into view: a cell

@@ -335,4 +335,28 @@ TEST_F(ViewLayoutTest, PasteIsEnabledOnlyWithSomethingToPasteAndNothingWithoutAW
     CloseClipboard();
 }
 
+TEST_F(ViewLayoutTest, EachStepOfTheSheetTabArrowsMovesOneShownSheet)
+{
+    Workbook* book = CurrentWorkbook();
+    while (book->sheetCount < 4) ASSERT_TRUE(InsertSheet(book->sheetCount, NULL, SK_WORKSHEET, SHEET_NO_UNDO));
+    book->sheets[2]->visibility = 1;
+    ActivateSheet(0);
+    HWND arrows = FrameChildWindows.tabArrows;
+    struct Step {
+        int position;   // where the click moved the arrows
+        int expected;   // the active sheet after it
+    };
+    // Sheet 2 is hidden and skipped; at either end nothing moves.
+    static const Step steps[] = {{2, 1}, {2, 3}, {2, 3}, {0, 1}, {0, 0}, {0, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "to " << step.expected);
+        SendMessageW(MainChildWindows.main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, step.position), (LPARAM)arrows);
+        EXPECT_EQ(step.expected, book->activeSheet);
+        EXPECT_EQ(1, LOWORD(SendMessageW(arrows, UDM_GETPOS, 0, 0)));
+    }
+    // Other codes of the arrows do nothing.
+    SendMessageW(MainChildWindows.main, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 2), (LPARAM)arrows);
+    EXPECT_EQ(0, book->activeSheet);
+}
+
 } // namespace
