@@ -77,7 +77,7 @@ TextSize Measure(int xf, const wchar_t* text)
     return {size.cx, size.cy};
 }
 
-enum { CANVAS_WIDTH = 4 * COLUMN_PIXELS + 2 * ORIGIN_X, CANVAS_HEIGHT = 6 * ROW_PIXELS + 2 * ORIGIN_Y };
+enum { CANVAS_WIDTH = 4 * COLUMN_PIXELS + 2 * ORIGIN_X, CANVAS_HEIGHT = 9 * ROW_PIXELS + 2 * ORIGIN_Y };
 
 // The ink of the text drawn plainly at (x, y) in the font, clipped.
 RECT PlainInkInFont(HFONT font, const wchar_t* text, int x, int y, const RECT& clip)
@@ -237,14 +237,16 @@ TEST_F(CellTextDrawingTest, TheRightGridlineIsOverdrawnOnlyWhereTheTextRunsOnInt
         uint32_t viewFlags;
         GridlineEraseFlag allowed;
         int erased;
+        int printScale;         // 0 on the screen; on a page the lines erased
     };
     static const Case cases[] = {
-        {"empty neighbour", NULL, 0, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 1},
-        {"not allowed", NULL, 0, SVF_GRIDLINES, GRIDLINE_KEEP, 0},
-        {"neighbour has text", L"x", 0, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 0},
-        {"painted cell filled", NULL, 2, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 0},
-        {"no gridlines", NULL, 0, 0, GRIDLINE_MAY_ERASE, 0},
-        {"formulas shown", NULL, 0, SVF_GRIDLINES | SVF_SHOW_FORMULAS, GRIDLINE_MAY_ERASE, 0},
+        {"empty neighbour", NULL, 0, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 1, 0},
+        {"not allowed", NULL, 0, SVF_GRIDLINES, GRIDLINE_KEEP, 0, 0},
+        {"neighbour has text", L"x", 0, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 0, 0},
+        {"painted cell filled", NULL, 2, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 0, 0},
+        {"no gridlines", NULL, 0, 0, GRIDLINE_MAY_ERASE, 0, 0},
+        {"formulas shown", NULL, 0, SVF_GRIDLINES | SVF_SHOW_FORMULAS, GRIDLINE_MAY_ERASE, 0, 0},
+        {"printed", NULL, 0, SVF_GRIDLINES, GRIDLINE_MAY_ERASE, 1, 3},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -258,11 +260,22 @@ TEST_F(CellTextDrawingTest, TheRightGridlineIsOverdrawnOnlyWhereTheTextRunsOnInt
         DibCanvas canvas(CANVAS_WIDTH, CANVAS_HEIGHT, RGB(128, 128, 128));
         CellTextRequest request = Request(canvas.dc, row, 0, row, 0, text, VAL_TEXT);
         request.eraseGridline = c.allowed;
+        if (c.printScale) {
+            // A page at the screen's own sizes, so the cell keeps its rectangle.
+            request.print = 1;
+            request.printerDpiY = 96;
+            request.printScale = c.printScale;
+            request.printerZeroWidth = 7;
+        }
         EXPECT_EQ(c.erased, DrawCellText(&request));
-        int line = request.clip.right - 1;
-        // The top and bottom pixels of the column lie above and below the glyphs' ink.
-        EXPECT_EQ(c.erased ? White : RGB(128, 128, 128), canvas.Pixel(line, request.clip.top));
-        EXPECT_EQ(RGB(128, 128, 128), canvas.Pixel(line, request.clip.bottom));
+        int lines = c.printScale ? c.printScale : 1;
+        // The top and bottom pixels of the columns lie above and below the glyphs' ink.
+        for (int k = 1; k <= lines + 1; k++) {
+            int line = request.clip.right - k;
+            bool erased = c.erased && k <= lines;
+            EXPECT_EQ(erased ? White : RGB(128, 128, 128), canvas.Pixel(line, request.clip.top)) << k;
+            EXPECT_EQ(RGB(128, 128, 128), canvas.Pixel(line, request.clip.bottom)) << k;
+        }
         row++;
     }
 }
