@@ -2,6 +2,7 @@
 // reads through (ReadBiffRecord, ReadNextContinue, ReadRecord..., strings) and
 // the writer's record routines (StartRecord, AppendToRecord, whole records,
 // BOF and EOF, BIFF strings). A read never passes the current part's body.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -5,6 +5,7 @@
 // taken in order; in every block of 128 sectors but the first, position 2 holds
 // the block's FAT sector (position 3 when a DIFAT sector takes position 2), so
 // that where any sector stands follows from its number alone.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/cells.h"

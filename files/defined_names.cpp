@@ -3,6 +3,7 @@
 // of the same tables. The writers number the EXTERNSHEET entries as
 // GetExternSheetIndex does: the add-in entry, one per sheet, the entry of
 // sheet-level names, the entry of macros and names.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

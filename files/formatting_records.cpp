@@ -2,6 +2,7 @@
 // STYLE and PALETTE, CheckFormattingTables after them, and
 // WriteFormattingRecords. Font indexes in files skip 4: a file index above 4
 // is one more than the model's.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -5,6 +5,7 @@
 // short form of CompileFormula). It splits a text with the model's own
 // scanners (CheckExpression, SkipOperand, ParseReference, the catalogue
 // lookups), so it sees operands exactly where the evaluator does.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"

@@ -5,6 +5,7 @@
 // The pending operands lie side by side in one buffer, each known by the
 // position where its text begins; operators insert characters at those
 // positions, so an operand's text always runs to the end of the buffer.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"

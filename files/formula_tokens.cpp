@@ -2,6 +2,7 @@
 // bytes, the EXTERNSHEET numbering of this program's writers and the test for
 // calls of volatile functions. The token reader and the compiler walk token
 // strings only through FormulaTokenSize, which never steps past a length.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

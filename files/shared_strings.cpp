@@ -3,6 +3,7 @@
 // WriteSharedStrings build WriterStrings from the text cells and write SST and
 // EXTSST. WriterStrings keeps each distinct text once, in first-use order,
 // with a hash index beside it for the lookups.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -2,6 +2,7 @@
 // to their handlers (sheet list, window, code page, country, date system,
 // writer's name, and the formatting, string and name records of their files);
 // WriteGlobalsSubstream writes the whole substream in its fixed order.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -3,6 +3,7 @@
 // substreams record by record, tidies LoaderScratch in every case and runs the
 // open macro (RunOpenMacro). The n-th sheet substream belongs to the n-th
 // BOUNDSHEET; none beyond the sheets the globals made is read.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -1,6 +1,7 @@
 // The workbook file writer: WriteXlsWorkbook lays out the compound file,
 // writes the globals and then one substream per sheet, and finishes the
 // container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
+#include "workbook_file.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"

@@ -172,7 +172,8 @@ static void DrawSpan(int x, int y, const WCHAR* text, int length)
     if (length > 0) TextOutW(ChartLayout.dc, x, y, text, length);
 }
 
-void DrawChartText(int x, int y, const WCHAR* text)
+// Black text with its top-left corner at (x, y).
+static void DrawChartText(int x, int y, const WCHAR* text)
 {
     DrawSpan(x, y, text, lstrlenW(text));
 }
@@ -260,7 +261,10 @@ static int IsClearOfLabels(const RECT* box)
     return 1;
 }
 
-int PlaceChartText(int x, int y, const WCHAR* text)
+// Draws black text (lines cut at line feeds, each centred on the widest) with
+// its top-left corner at (x, y) in the font the device context holds, when
+// its box lies inside the area and clear of every label placed so far; 1 when drawn.
+static int PlaceChartText(int x, int y, const WCHAR* text)
 {
     if (!text || !text[0] || PlotLabels.placedCount >= PLACED_LABEL_CAPACITY) return 0;
     SIZE size = MeasureLabelBlock(text);

@@ -133,8 +133,6 @@ int SliceOutlineIndex(const SeriesData* series);
 const WCHAR* ChartElementText(const CellValue* element);
 // Text size in the font the device context holds.
 SIZE MeasureChartText(const WCHAR* text);
-// Black text with its top-left corner at (x, y).
-void DrawChartText(int x, int y, const WCHAR* text);
 // The data label of element j of a series by its label flags (under 0x37):
 // exactly 0x01 the value v, exactly 0x10 category j of the first series;
 // NULL for no label. Points into a buffer the next call may overwrite.
@@ -151,10 +149,6 @@ const WCHAR* ChartSeriesName(const ChartRecord* chart, int i);
 // Starts the labels of a plot: the area becomes the plot rectangle as it is
 // now, and no label has been placed.
 void BeginChartPlot();
-// Draws black text (lines cut at line feeds, each centred on the widest) with
-// its top-left corner at (x, y) in the font the device context holds, when
-// its box lies inside the area and clear of every label placed so far; 1 when drawn.
-int PlaceChartText(int x, int y, const WCHAR* text);
 // Keeps a data label to be drawn in `font` after every shape of the plot: at
 // (x, y), or moved up or down by whole lines to clear the labels placed
 // before it; left out when no place is clear.

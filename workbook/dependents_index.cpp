@@ -33,7 +33,7 @@ struct DependentEntry {
     int32_t next;       // the next entry under the same key; -1 = none
 };
 
-// Open addressing by key; a key is never removed until the index is rebuilt.
+// Open addressing by key; a key is never removed (a rebuild of the index starts afresh).
 struct DependentBucket {
     uint64_t key;       // 0 = unused
     int32_t head;       // the last entry filed under the key

@@ -718,7 +718,8 @@ void InvalidateDisplayTexts(const CellRange* range)
     }
 }
 
-void MarkSheetCellsDirty(int sheet)
+// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
+static void MarkSheetCellsDirty(int sheet)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return;

@@ -32,8 +32,6 @@ void InvalidateDisplayTexts(const CellRange* range);
 // repainting; allocates nothing, so it stands in for a dependents walk that
 // could not grow its stack.
 void InvalidateAllFormulas();
-// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
-void MarkSheetCellsDirty(int sheet);
 // Marks every cell of every worksheet of the current workbook dirty and
 // invalidates the grid; the cells are computed again when painted or read.
 void RecalculateWorkbook();

@@ -1,4 +1,5 @@
 // The record cursor, CONTINUE joining, BIFF strings and the record writer.
+#include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <string.h>

@@ -1,5 +1,6 @@
 // Defined names, add-in names and the external-sheet tables through files,
 // and the open macro of a loaded workbook.
+#include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // Fonts, number formats, cell formats, styles and the palette through files.
+#include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <string.h>

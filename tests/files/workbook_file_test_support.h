@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/workbook_file.h"
 #include "files/files.h"
 #include "tests/common/test_support.h"
 #include "tests/files/compound_test_support.h"

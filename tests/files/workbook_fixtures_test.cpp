@@ -1,6 +1,7 @@
 // The globals of workbooks made by other spreadsheet programs, and the same
 // files damaged on purpose: every load ends with a result and its message,
 // never a crash, a hang or a leak.
+#include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <stdlib.h>

@@ -1,5 +1,6 @@
 // The globals substream written and read back: sheets, window, calendar, code
 // page, writer's name, the shared strings; and hostile globals refused.
+#include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <string.h>

@@ -1,0 +1,224 @@
+// What the other folders call of the workbook file code: the framing of BIFF
+// records, reading and writing them, strings, the workbook reader and writer,
+// the globals, shared strings, formatting records and defined names.
+#pragma once
+
+#include "files.h"
+
+// ---------------------------------------------------------------------------
+// Workbook records: the framing of BIFF records, reading and writing them,
+// strings, the workbook globals, formatting records and defined names
+// ---------------------------------------------------------------------------
+
+enum BiffRecordId : uint16_t {
+    BIFF_BOF = 0x0809, BIFF_EOF = 0x000A, BIFF_CONTINUE = 0x003C,
+    BIFF_EXTERNCOUNT = 0x0016, BIFF_EXTERNSHEET = 0x0017, BIFF_NAME = 0x0018, BIFF_DATEMODE = 0x0022,
+    BIFF_EXTERNNAME = 0x0023, BIFF_FILEPASS = 0x002F, BIFF_FONT = 0x0031, BIFF_WINDOW1 = 0x003D,
+    BIFF_CODEPAGE = 0x0042, BIFF_WRITEACCESS = 0x005C, BIFF_BOUNDSHEET = 0x0085, BIFF_COUNTRY = 0x008C,
+    BIFF_PALETTE = 0x0092, BIFF_SCL = 0x00A0, BIFF_XF = 0x00E0, BIFF_SST = 0x00FC, BIFF_EXTSST = 0x00FF,
+    BIFF_SUPBOOK = 0x01AE, BIFF_STYLE = 0x0293, BIFF_FORMAT = 0x041E, BIFF_SHEETLAYOUT = 0x0862,
+};
+enum BiffSubstreamType { SUBSTREAM_GLOBALS = 5, SUBSTREAM_MODULE = 6, SUBSTREAM_WORKSHEET = 0x10,
+                         SUBSTREAM_CHART = 0x20, SUBSTREAM_MACRO = 0x40 };
+enum { BIFF_MAX_RECORD = 8224 };    // body bytes of one record or CONTINUE part
+
+// The record being read. Every handler reads its record through it: the body
+// of the current part (the record, then each CONTINUE joined on request) is
+// held whole, and a read past it delivers zeros and sets `overrun`, never
+// bytes of another record.
+struct BiffRecordCursor {
+    uint16_t id;            // of the record; CONTINUE parts keep it
+    uint16_t length;        // body bytes of the current part
+    uint16_t position;      // next body byte of the current part
+    int32_t overrun;        // 1 once a read asked for more than the record holds
+    int32_t pendingHeader;  // 1 when the next header was read ahead (nextId, nextLength)
+    uint16_t nextId;
+    uint16_t nextLength;
+    uint8_t body[BIFF_MAX_RECORD];
+};
+extern BiffRecordCursor BiffRecord;
+
+enum BiffRecordResult { BIFF_RECORD_CUT = -1, BIFF_STREAM_END = 0, BIFF_RECORD_READ = 1 };
+// Reads the next record of the open workbook stream into BiffRecord. A record
+// longer than BIFF_MAX_RECORD is passed over by its length and the next one
+// read. BIFF_STREAM_END at the end of the stream; BIFF_RECORD_CUT when the
+// stream ends inside a header or a body.
+int ReadBiffRecord();
+// Makes the next record the current part when it is a CONTINUE: 1; 0 (the
+// record stays for ReadBiffRecord) for any other record or the stream's end.
+int ReadNextContinue();
+// Bytes of the current part not yet read.
+inline int RecordBytesLeft() { return BiffRecord.length - BiffRecord.position; }
+// Copies count bytes of the current part to out and advances: 1; 0 with out
+// zero-filled and `overrun` set when the part holds fewer.
+int ReadRecordBytes(void* out, uint32_t count);
+uint8_t ReadRecordU8();
+uint16_t ReadRecordU16();
+uint32_t ReadRecordU32();
+double ReadRecordDouble();
+// As ReadRecordBytes, going on into the CONTINUE records that follow (out may be
+// NULL to skip): 1; 0 with `overrun` set when the record and its CONTINUE
+// records end first.
+int ReadContinuedBytes(void* out, uint32_t count);
+int SkipContinuedBytes(uint32_t count);
+// Reads a string body of `count` characters (BIFF8: the flag byte first) into
+// a new text in *out, cut where the current part ends: 1; 0 after the
+// out-of-memory box. BIFF5 text and BIFF8 text with an unknown flag go through
+// the workbook's conversion code page.
+int ReadBiffStringAlloc(int version, int count, WCHAR** out);
+// The same into a buffer of capacity units (terminator included), cut to
+// fit; the whole body is consumed all the same. 1.
+int ReadBiffString(int version, int count, WCHAR* out, int capacity);
+
+// Converts `count` bytes of 8-bit text in the current workbook's conversion
+// code page into out (capacity units, terminator included): the units
+// written. Bytes the code page cannot convert are taken one unit each.
+int WidenCodePageText(const uint8_t* bytes, int count, WCHAR* out, int capacity);
+// Converts `length` units of text to the conversion code page into out: the
+// bytes written; -1 when they would pass capacity.
+int NarrowCodePageText(const WCHAR* text, int length, uint8_t* out, int capacity);
+
+// A record under assembly for the writer: appending more than fits writes the
+// full record and goes on in a CONTINUE record.
+struct ContinuedRecordBuffer {
+    uint16_t id;
+    uint16_t length;            // body bytes held, 0 to BIFF_MAX_RECORD
+    uint32_t streamOffset;      // stream offset of this part's header
+    uint8_t body[BIFF_MAX_RECORD];
+};
+// Starts a record of the id at the stream's position.
+void StartRecord(ContinuedRecordBuffer* record, uint16_t id);
+// Appends bytes; a record that fills up is written and a CONTINUE record begins.
+void AppendToRecord(ContinuedRecordBuffer* record, const void* bytes, uint32_t count);
+void AppendRecordU8(ContinuedRecordBuffer* record, uint8_t value);
+void AppendRecordU16(ContinuedRecordBuffer* record, uint16_t value);
+void AppendRecordU32(ContinuedRecordBuffer* record, uint32_t value);
+// Writes the part held (header and body) to the stream.
+void EndRecord(ContinuedRecordBuffer* record);
+// Whole records with a fixed body.
+void WriteRecordBytes(uint16_t id, const void* body, uint16_t length);
+void WriteRecordU16(uint16_t id, uint16_t value);
+void WriteRecord2U16(uint16_t id, uint16_t first, uint16_t second);
+void WriteEmptyRecord(uint16_t id);
+void WriteEofRecord();
+// The BOF of a substream of the type for the version (16 bytes in BIFF8, 8 in BIFF5).
+void WriteBofRecord(int version, int type);
+// For a sheet (type not globals) gives its BOUNDSHEET the stream offset of the
+// BOF; then writes the BOF.
+void BeginSubstream(int version, int type, int sheet);
+
+// A text as a BIFF string body. BIFF8: count characters, a flag byte and 8- or
+// 16-bit characters; BIFF5: count bytes in the workbook's code page, cut at a
+// whole character. Texts longer than the limit are cut to it.
+struct BiffStringForm {
+    const WCHAR* text;
+    int32_t count;          // the count field: characters (BIFF8) or bytes (BIFF5)
+    int32_t bytes;          // body bytes, the BIFF8 flag byte included
+    int32_t wide;           // BIFF8: 1 when written as 16-bit characters
+    uint8_t narrow[2048];   // BIFF5: the converted text
+};
+// Measures text (NULL = empty) for the version, cut to `limit` in the count's
+// unit (255 where the count is a byte).
+void MeasureBiffString(int version, const WCHAR* text, int limit, BiffStringForm* form);
+// 1 when any character of the text is above 0xFF.
+int HasWideChars(const WCHAR* text);
+// Appends the string body that MeasureBiffString measured (its count field is the caller's).
+void AppendBiffString(ContinuedRecordBuffer* record, int version, const BiffStringForm* form);
+
+struct SupportingBook;
+// What the reader keeps while one workbook loads; cleared before and after.
+struct LoaderScratchRecord {
+    int32_t sheetCount;             // BOUNDSHEET records read
+    int32_t globalsRead;            // 1 once the globals substream was read
+    uint16_t activeTab;             // from WINDOW1
+    int32_t fontsRead;              // 1 once the file's first FONT replaced the default fonts
+    int32_t xfsRead;                // 1 once the file's first XF replaced the default XFs
+    int32_t stringCount;            // entries of strings
+    WCHAR** strings;                // owned: the SST, by string index; NULL = not in the file
+    uint8_t* externSheets;          // owned BIFF8 EXTERNSHEET body
+    int32_t externSheetsLength;
+    int32_t externSheetTextCount;   // BIFF5 EXTERNSHEET records read
+    WCHAR** externSheetTexts;       // owned, each with its type character first
+    int32_t pictureCount;
+    PictureEntry* pictures;         // owned
+    int32_t supportingBookCount;
+    SupportingBook* supportingBooks;    // owned, with their rest
+};
+extern LoaderScratchRecord LoaderScratch;
+
+// Reads the workbook in the open compound file into the current workbook,
+// which the caller has just created: 1, then the open macro; 0 after the
+// message, the workbook holding what was read.
+int ReadXlsWorkbook(HANDLE file);
+// Reads the globals substream after its BOF: 1 at its EOF; 0 after the message.
+int ReadGlobalsSubstream(int version);
+// Frees everything LoaderScratch holds (and the FileExternReferences view of it).
+void FreeLoaderScratch();
+// Frees the pictures of LoaderScratch, which the writer also uses as its store.
+void FreePictureStore();
+// Gives each defined name with tokens its formula text: 1; 0 after the box.
+int NameFormulasFromTokens(int version);
+// Frees the tokens of every defined name.
+void FreeNameTokens();
+// Runs the current workbook's open macro (the first name equal to "Auto_Open",
+// case folded) through the macro services, with the file's name as the
+// caller. This build installs no macro runner: the null service runs nothing.
+void RunOpenMacro();
+
+// Handlers of the globals reader for formatting records and names: 1; 0 after
+// the message. Each reads BiffRecord, the current record.
+int ReadFontRecord(int version);
+int ReadFormatRecord(int version);
+int ReadXfRecord(int version);
+int ReadStyleRecord(int version);
+int ReadPaletteRecord(int version);
+// Keeps the formatting tables consistent after the globals: XFs naming no font
+// or format, styles naming no XF, fewer XFs than the cell formats that the
+// model always uses. 1; 0 after the out-of-memory box.
+int CheckFormattingTables();
+int ReadNameRecord(int version);
+// Gives names whose scope names no sheet workbook scope; BIFF5 scopes (the
+// number of an EXTERNSHEET text) become the sheet that text names.
+void CheckNameScopes(int version);
+int ReadExternSheetRecord(int version);
+int ReadSupportingBookRecord(int version);
+int ReadExternNameRecord(int version);
+// Reads the SST (the current record) into LoaderScratch: 1; 0 after the box.
+int ReadSharedStrings();
+
+// Writes the current workbook as a compound file (BIFF8 "Workbook" when its
+// version is 8, else BIFF5 "Book"): 1; 0 after the message (more sheets than
+// the format's table, or a write that failed).
+int WriteXlsWorkbook(HANDLE file);
+// Writes the globals substream, BOF to EOF, in its fixed order; in BIFF8 the
+// shared strings were collected before (CollectSharedStrings).
+void WriteGlobalsSubstream(int version);
+// FONT, FORMAT (changed and added codes only), XF, STYLE and PALETTE (which
+// BIFF8 leaves out while the palette is the default one).
+void WriteFormattingRecords(int version);
+// BIFF8: the SUPBOOK, EXTERNNAME, EXTERNSHEET and NAME records of the globals.
+void WriteBiff8ExternReferences();
+// BIFF5: EXTERNCOUNT and the EXTERNSHEET records as seen from sheet `sheet`
+// (-1 in the globals), with the add-in EXTERNNAMEs.
+void WriteExternSheets(int sheet);
+// One NAME per defined name (a built-in spelling, case folded, as its code),
+// then a "_FilterDatabase" name for each worksheet with an autofilter.
+void WriteNameRecords(int version);
+// 1 when the workbook has a macro sheet or any defined name.
+int HasMacroSheetsOrNames(const Workbook* book);
+// 1 when any defined name of the workbook has a sheet scope.
+int HasSheetLevelNames(const Workbook* book);
+// The writer's shared strings of the save; freed by the compound writer.
+struct WriterStringTable {
+    int32_t count;
+    int32_t capacity;
+    WCHAR** strings;        // owned copies
+    uint32_t references;    // text cells counted
+};
+extern WriterStringTable WriterStrings;
+// Frees the strings and their index; the table is empty afterwards.
+void FreeWriterStrings();
+// Collects the shared strings of the workbook's text cells: 1; 0 after the box.
+int CollectSharedStrings();
+// Writes SST and EXTSST from WriterStrings.
+void WriteSharedStrings();
