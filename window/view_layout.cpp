@@ -76,24 +76,6 @@ static void EnableCellCommands(int enable, int paste)
     EnableToolbarCommand(CMD_PASTE, enable && paste);
 }
 
-// Char width, pixels per inch and header height at the zoom, from the main
-// window's default font.
-static void MeasureGridMetrics(int zoom)
-{
-    HWND main = MainChildWindows.main;
-    HDC dc = GetDC(main);
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SIZE zero = {0, 0};
-    GetTextExtentPoint32W(dc, L"0", 1, &zero);
-    GridMetrics.charWidth = MulDiv(zero.cx, zoom, 100);
-    GridMetrics.lineHeight = MulDiv(metrics.tmHeight, zoom, 100) + 1;
-    GridMetrics.pixelsPerInchX = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), zoom, 100);
-    GridMetrics.pixelsPerInchY = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), zoom, 100);
-    ReleaseDC(main, dc);
-    GridMetrics.zoom = zoom;
-}
-
 static int RowPixels(int sheet, int row)
 {
     return MulDiv(GetRowHeight(sheet, row), GridMetrics.pixelsPerInchY, 1440);
@@ -161,8 +143,9 @@ void LayoutMainView()
         LayOutEmptyView();
     } else {
         int sheetIndex = book->activeSheet;
-        int zoom = sheet && sheet->zoom >= 10 && sheet->zoom <= 400 ? sheet->zoom : 100;
-        MeasureGridMetrics(zoom);
+        // Measured afresh, since a formula view of the last layout doubled the char width.
+        GridMetrics.zoom = 0;
+        UpdateGridMetrics();
         EnableCellCommands(grid, PasteIsPossible(sheet));
         const FrameChildWindowSet& frame = FrameChildWindows;
         GridBody* body = grid ? &sheet->grid : NULL;
