@@ -206,8 +206,18 @@ static void FillTrack(HDC dc, const RECT* rect)
     FillRect(dc, rect, brush ? brush : (HBRUSH)GetStockObject(LTGRAY_BRUSH));
 }
 
-// pressedPart is the part drawn pressed: 1 the first arrow, 5 the second.
-static void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
+void PaintScrollTrack(HDC dc, ScrollBarOrientation orientation, const int parts[SCROLL_PART_EDGES], const RECT* rect)
+{
+    int vertical = orientation == SCROLL_VERTICAL;
+    RECT before = ScrollBarSlice(rect, parts[1], parts[2], vertical);
+    RECT knob = ScrollBarSlice(rect, parts[2], parts[3], vertical);
+    RECT after = ScrollBarSlice(rect, parts[3], parts[4], vertical);
+    FillTrack(dc, &before);
+    DrawEdge(dc, &knob, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    FillTrack(dc, &after);
+}
+
+void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
                     ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart)
 {
     int vertical = orientation == SCROLL_VERTICAL;
@@ -216,12 +226,7 @@ static void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, i
     RECT first = ScrollBarSlice(rect, parts[0], parts[1], vertical);
     PaintArrowButton(dc, &first, vertical ? ARROW_UP : ARROW_LEFT, pressedPart == 1 ? BUTTON_PRESSED : BUTTON_RAISED);
     if (ScrollBarHasThumb(parts) && thumb == THUMB_SHOWN) {
-        RECT before = ScrollBarSlice(rect, parts[1], parts[2], vertical);
-        RECT knob = ScrollBarSlice(rect, parts[2], parts[3], vertical);
-        RECT after = ScrollBarSlice(rect, parts[3], parts[4], vertical);
-        FillTrack(dc, &before);
-        DrawEdge(dc, &knob, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-        FillTrack(dc, &after);
+        PaintScrollTrack(dc, orientation, parts, rect);
     } else {
         RECT track = ScrollBarSlice(rect, parts[1], parts[4], vertical);
         FillTrack(dc, &track);

@@ -94,6 +94,13 @@ void ComputeScrollBarParts(const RECT* rect, int out[SCROLL_PART_EDGES], int min
                            int position, ScrollBarOrientation orientation);
 // 1 when the parts have a thumb.
 inline int ScrollBarHasThumb(const int parts[SCROLL_PART_EDGES]) { return parts[3] > parts[2]; }
+// The track between the arrows of computed parts: the checker pattern before
+// and after the thumb (where not empty) and the raised thumb between.
+void PaintScrollTrack(HDC dc, ScrollBarOrientation orientation, const int parts[SCROLL_PART_EDGES], const RECT* rect);
+// A whole scroll bar in rect: both arrows (pressedPart 1 draws the first
+// pressed, 5 the second), the track, and the thumb unless hidden or absent.
+void PaintScrollBar(HDC dc, const RECT* rect, int minimum, int maximum, int page, int position,
+                    ScrollBarOrientation orientation, ThumbShowFlag thumb, int pressedPart);
 
 // Black frame, white or no fill, and the text word-wrapped inside.
 void PaintPromptBox(HDC dc, const RECT* rect, const WCHAR* text, PromptFillFlag fill);

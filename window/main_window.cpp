@@ -198,7 +198,7 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     {WM_CLOSE,              MainOnClose,      "MainOnClose",           BUILT},
     {WM_COMMAND,            MainOnCommand,    "MainOnCommand",         BUILT},
     {WM_HELP,               MainOnHelp,       "MainOnHelp",            BUILT},
-    {WM_HSCROLL,            PassToDefault,    "MainOnHScroll",         NOT_BUILT_IN_THIS_VERSION},
+    {WM_HSCROLL,            MainOnHScroll,    "MainOnHScroll",         BUILT},
     {WM_INITMENUPOPUP,      PassToDefault,    "MainOnInitMenuPopup",   NOT_BUILT_IN_THIS_VERSION},
     {WM_KEYDOWN,            PassToDefault,    "MainOnKeyDown",         NOT_BUILT_IN_THIS_VERSION},
     {WM_LBUTTONDBLCLK,      PassToDefault,    "MainOnLButtonDblClk",   NOT_BUILT_IN_THIS_VERSION},
@@ -212,7 +212,7 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     {WM_SETFOCUS,           MainOnSetFocus,   "MainOnSetFocus",        BUILT},
     {WM_SIZE,               MainOnSize,       "MainOnSize",            BUILT},
     {WM_TIMER,              MainOnTimer,      "MainOnTimer",           BUILT},
-    {WM_VSCROLL,            PassToDefault,    "MainOnVScroll",         NOT_BUILT_IN_THIS_VERSION},
+    {WM_VSCROLL,            MainOnVScroll,    "MainOnVScroll",         BUILT},
 };
 // clang-format on
 

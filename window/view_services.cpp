@@ -12,13 +12,6 @@ static void RefreshMainFormulaBar()
     if (MainChildWindows.formulaBar) InvalidateRect(MainChildWindows.formulaBar, NULL, TRUE);
 }
 
-static void LayOutMainFrame()
-{
-    if (!MainChildWindows.main) return;
-    PlaceFrameWindows();
-    InvalidateRect(MainChildWindows.main, NULL, TRUE);
-}
-
 static void RepaintSheetTabs()
 {
     if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, FALSE);
@@ -58,7 +51,7 @@ static void GetMainSheetAreaRect(RECT* out)
 
 const ViewServiceTable MainWindowViewServices = {
     RefreshMainFormulaBar,      // refreshFormulaBar
-    LayOutMainFrame,            // layoutMainWindow
+    LayoutMainView,             // layoutMainWindow
     RepaintSheetTabs,           // showSheetTabs
     EnableMainToolbarCommand,   // enableToolbarCommand
     FocusMainWindow,            // endFormulaBarEdit

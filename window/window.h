@@ -220,7 +220,113 @@ const CommandEntry* FindCommand(WORD id);
 void CreateMainWindows();
 // The rebar's current band order, styles and widths copied into BarLayout.
 void CaptureBarLayout();
-// Places the scroll controls, corner box, sheet-tab arrows and status bar for
-// the window's size and the current workbook's switches.
-void PlaceFrameWindows();
 LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Border and pattern drawing
+// ---------------------------------------------------------------------------
+
+// Whether an edge may draw on the line beyond its boundary: the grid passes
+// BORDER_NO_SPILL (that line belongs to the next cell), previews BORDER_SPILL.
+enum BorderSpillFlag { BORDER_NO_SPILL = 0, BORDER_SPILL = 1 };
+// A horizontal cell edge over the pixel columns x1 to x2 inclusive (nothing
+// when x1 > x2) in a BIFF line style (0 or above 13 draws nothing) and
+// palette colour (64 and above: black); y is the boundary below the edge, so
+// a thin edge is the row y - 1. Leaves the stock black pen selected.
+void DrawHorizontalBorder(HDC dc, int x1, int x2, int y, uint8_t style, uint8_t colour, BorderSpillFlag spill);
+// The same for a vertical edge over the rows y1 to y2 with x the boundary.
+void DrawVerticalBorder(HDC dc, int x, int y1, int y2, uint8_t style, uint8_t colour, BorderSpillFlag spill);
+// Fills the rectangle with a BIFF fill pattern in two RGB colours: 2 to 18 the
+// pattern brushes (tiled from the context's origin), 0, 1 and any other value
+// solid in the background colour.
+void FillCellPattern(HDC dc, int pattern, const RECT* rect, COLORREF patternColour, COLORREF background);
+
+// ---------------------------------------------------------------------------
+// Cell text drawing
+// ---------------------------------------------------------------------------
+
+enum GridlineEraseFlag { GRIDLINE_KEEP = 0, GRIDLINE_MAY_ERASE = 1 };
+enum CellInvertFlag { CELL_NORMAL = 0, CELL_INVERTED = 1 };
+// What DrawCellText draws and where. The text's cell is the one that owns the
+// text: the painted cell itself, the top-left cell of its merged range, or a
+// neighbour in the same row whose text spills into it.
+struct CellTextRequest {
+    HDC dc;
+    RECT clip;                  // the painted cell; nothing is drawn outside it
+    const WCHAR* text;          // the display text of the text's cell
+    int mergedIndex;            // the merged range holding the painted cell; -1 none
+    int valueType;              // ValueType of the text's cell; VAL_TEXT when formulas are shown
+    const GridBody* grid;       // the sheet body: view flags, cells, merged ranges
+    int column, row;            // the painted cell
+    int sheet;                  // index of the sheet in the current workbook
+    int textCell;               // index of the text's cell in grid->cells
+    int paintedXf;              // XF index of the painted cell (its fill pattern)
+    GridlineEraseFlag eraseGridline;    // whether the painted cell's right gridline may be overdrawn
+    CellInvertFlag inverted;    // the selected cell shown in inverse colours
+    const FormatCondition* condition;   // the condition holding for the text's cell; NULL none
+    int print;                  // nonzero on a printer page; the three below are then used
+    int printerDpiY;            // the printer's dots per inch vertically
+    int printScale;             // printer pixels per screen line
+    int printerZeroWidth;       // printer width of "0"
+};
+// Draws the text in its font, colour and alignment (wrapped, filled, "#" for
+// a number, logical or error too wide, distributed), clipped to the painted
+// cell. 1 when the painted cell's right gridline was overdrawn, else 0.
+int DrawCellText(const CellTextRequest* request);
+// The printer font of the XF's font at the printer's dots per inch.
+HFONT GetXfPrinterFont(int xf, int dpi);
+
+// ---------------------------------------------------------------------------
+// The scroll control
+// ---------------------------------------------------------------------------
+
+// The class "ScrollControl": vertical with the style bit SBS_VERT, else
+// horizontal. Answers SBM_SETSCROLLINFO and SBM_GETSCROLLINFO (range, page,
+// position, track position; both return 0) and reports presses to its parent
+// as WM_VSCROLL or WM_HSCROLL with the system's codes (line, page, thumb track
+// and thumb position; no end-of-scroll), repeating a held arrow or page press
+// after 500 ms and then every 50 ms.
+LRESULT CALLBACK ScrollControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// View layout and scrolling
+// ---------------------------------------------------------------------------
+
+// The view's side of LayoutMainWindow: shows or hides the bands, recomputes
+// every GridMetrics field for the window size, bars, active sheet, zoom,
+// header and formula-view flags, frozen panes and scroll position, stores the
+// sheet's last visible row and column, places the scroll controls, corner
+// box, sheet-tab arrows and status bar, sets the cell commands' toolbar
+// buttons, applies the scroll ranges and invalidates the client area without
+// erasing. Without a workbook the cell area is empty and the children hidden.
+void LayoutMainView();
+// Sends the scroll controls the active sheet's ranges, pages and positions
+// when the model or a layout marked them stale, and clears the marks.
+void ApplyScrollRanges();
+
+enum ScrollRefreshFlag { SCROLL_KEEP_VOLATILE = 0, SCROLL_REFRESH_VOLATILE = 1 };
+// Store the scrolling pane's top row (left column, clamped to the sheet),
+// lay the window out, and with SCROLL_REFRESH_VOLATILE refresh the volatile
+// cells scrolled into view unless the panes are frozen.
+void SetTopRow(int row, ScrollRefreshFlag refresh);
+void SetLeftColumn(int column, ScrollRefreshFlag refresh);
+// Page scrolling of the scrolling pane, never before the split nor past the
+// last row or column. ScrollPageDown returns the new top row, ScrollPageUp
+// the old top row - 1 (the old top row when it was the split row).
+int ScrollPageDown();
+int ScrollPageUp();
+void ScrollPageRight();
+void ScrollPageLeft();
+// WM_VSCROLL and WM_HSCROLL of the main window from its own scroll controls:
+// line, page and thumb steps of the active sheet; a step of the sheet-tab
+// arrows activates the nearest shown sheet before or after the active one and
+// sets the arrows back to their middle. 0.
+LRESULT MainOnVScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT MainOnHScroll(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Makes the cell of the active sheet active and scrolls it into view: a cell
+// scrolled out above or left of the pane becomes its top-left, one below or
+// right of it the last one fully shown, a row taller than the area the top row.
+void GoToCell(int row, int column);
+// The scrolling half of GoToCell; then the formula bar and validation prompt
+// follow the new active cell and the main window has the focus.
+void ScrollCellIntoView(int row, int column);

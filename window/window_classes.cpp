@@ -26,7 +26,7 @@ const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT] = {
     {L"PatternPickerList",  DefWindowProcW, "PatternPickerListWndProc",   CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
     {L"FilterComboList",    DefWindowProcW, "FilterComboListWndProc",     CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
     {L"ObjectComboList",    ObjectComboListWndProc, "ObjectComboListWndProc", CS_SAVEBITS, 4, BUILT},
-    {L"ScrollControl",      DefWindowProcW, "ScrollControlWndProc",       0, 28, NOT_BUILT_IN_THIS_VERSION},
+    {L"ScrollControl",      ScrollControlWndProc, "ScrollControlWndProc", 0, 28, BUILT},
     {L"Comment",            CommentWndProc, "CommentWndProc", CS_SAVEBITS, 0, BUILT},
     {L"FontPreview",        DefWindowProcW, "FontPreviewWndProc",         0, 4, NOT_BUILT_IN_THIS_VERSION},
 };

@@ -27,7 +27,8 @@ enum { CMD_SAVE = 113, CMD_UNDO = 130 };
 // Zoom-dependent metrics of the view, for the zoom they were computed at. The
 // model reads them; UpdateGridMetrics and the view's layout set them.
 struct GridMetricsRecord {
-    int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded
+    int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded;
+                                // doubled by the view's layout while the sheet shows formulas
     int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
     int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
     int32_t pixelsPerInchY;
@@ -39,6 +40,14 @@ struct GridMetricsRecord {
     RECT cellArea;              // the same edges as one rectangle
     int32_t gridAreaBottom;     // pixel bottom of the grid area, kept by the view's layout
     int32_t clientAreaBottom;   // pixel bottom of the client area above the status bar
+    // The rest of the view's layout, in main-window client pixels.
+    int32_t areaTop;            // client top + the rebar's height + 3
+    int32_t headerTop;          // top of the column-header strip; equal to areaTop
+    int32_t areaBottom;         // client bottom
+    int32_t headerLeft;         // left edge of the row-header strip; 0
+    int32_t tabArrowsRight;     // right edge of the sheet-tab arrows
+    int32_t tabStripRight;      // right end of the sheet tabs: left edge of the horizontal scroll control
+    int32_t clientRight;        // client width
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
