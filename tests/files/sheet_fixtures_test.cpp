@@ -370,12 +370,7 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
                 }
                 break;
             }
-            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-            EXPECT_EQ(1u, RecordedMessageBoxes().size());
-            FreeWorkbook();
-            OpenWorkbooks.count--;
-            OpenWorkbooks.current = 0;
-            ASSERT_EQ(before, CountLiveBlocks());
+            ExpectRefusedLoadFreed(before);
             ASSERT_LT(n, 20000);
         }
         ResetModelState();

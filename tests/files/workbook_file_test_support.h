@@ -148,6 +148,19 @@ inline std::string SharedFixturePath(const char* name)
     return folder + "/" + name;
 }
 
+// After a load that failed for want of memory: exactly one out-of-memory
+// box was shown; the half-read workbook, which owns all that the load kept,
+// is freed, and the heap holds what it held before the load.
+inline void ExpectRefusedLoadFreed(long before)
+{
+    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+    EXPECT_EQ(1u, RecordedMessageBoxes().size());
+    FreeWorkbook();
+    OpenWorkbooks.count--;
+    OpenWorkbooks.current = 0;
+    EXPECT_EQ(before, CountLiveBlocks());
+}
+
 // Tests that save the current workbook and read it back into a second one.
 class WorkbookFileTest : public ModelTest {
 protected:

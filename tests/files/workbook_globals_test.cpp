@@ -439,13 +439,7 @@ TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
             EXPECT_EQ(0u, RecordedMessageBoxes().size());
             break;
         }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        // The half-read workbook owns all that the load kept.
-        FreeWorkbook();
-        OpenWorkbooks.count--;
-        OpenWorkbooks.current = 0;
-        EXPECT_EQ(before, CountLiveBlocks());
+        ExpectRefusedLoadFreed(before);
         ASSERT_LT(n, 400);
     }
 }
