@@ -305,15 +305,34 @@ static int OriginShowing(const ScrollAxis* axis, int index, const AxisPlace* pla
     return r + 1;
 }
 
-static void InvalidateHeaders()
+// The header cell of the index: from its place on the axis across the header
+// strip; nothing when the index lies beyond the cell area's far edge.
+static void InvalidateHeaderCell(const ScrollAxis* axis, int index, int stripStart, int stripEnd, int alongX)
 {
     HWND main = MainChildWindows.main;
     if (!main) return;
-    const GridMetricsRecord& m = GridMetrics;
-    RECT rows = {m.headerLeft, m.cellAreaTop, m.cellAreaLeft, m.cellAreaBottom};
-    RECT columns = {m.cellAreaLeft, m.headerTop, m.cellAreaRight, m.cellAreaTop};
-    InvalidateRect(main, &rows, FALSE);
-    InvalidateRect(main, &columns, FALSE);
+    AxisPlace place = PlaceOnAxis(axis, index);
+    if (!place.reached) return;
+    RECT rect = alongX ? RECT{place.nearEdge, stripStart, place.farEdge, stripEnd}
+                       : RECT{stripStart, place.nearEdge, stripEnd, place.farEdge};
+    InvalidateRect(main, &rect, FALSE);
+    UpdateWindow(main);
+}
+
+void InvalidateColumnHeader(int column)
+{
+    GridBody* grid = ActiveGrid();
+    if (!grid) return;
+    ScrollAxis columns = ColumnAxis(grid);
+    InvalidateHeaderCell(&columns, column, GridMetrics.headerTop, GridMetrics.cellAreaTop, 1);
+}
+
+void InvalidateRowHeader(int row)
+{
+    GridBody* grid = ActiveGrid();
+    if (!grid) return;
+    ScrollAxis rows = RowAxis(grid);
+    InvalidateHeaderCell(&rows, row, GridMetrics.headerLeft, GridMetrics.cellAreaLeft, 0);
 }
 
 void ScrollCellIntoView(int row, int column)
@@ -326,13 +345,7 @@ void ScrollCellIntoView(int row, int column)
     ScrollAxis rows = RowAxis(grid), columns = ColumnAxis(grid);
     AxisPlace y = PlaceOnAxis(&rows, row), x = PlaceOnAxis(&columns, column);
     if (y.farEdge < rows.limit && x.farEdge < columns.limit) {
-        if (old.row != row || old.column != column) {
-            InvalidateHeaders();
-            CellRange before = {old.row, old.column, old.row, old.column};
-            CellRange now = {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column};
-            InvalidateRange(&before, RANGE_GROWN);
-            InvalidateRange(&now, RANGE_GROWN);
-        }
+        InvalidateActiveCellMove(old, grid->activeCell);
     } else {
         int top = OriginShowing(&rows, row, &y);
         if (top != grid->scrollOrigin.row) SetTopRow(top, SCROLL_KEEP_VOLATILE);

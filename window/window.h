@@ -330,3 +330,39 @@ void GoToCell(int row, int column);
 // The scrolling half of GoToCell; then the formula bar and validation prompt
 // follow the new active cell and the main window has the focus.
 void ScrollCellIntoView(int row, int column);
+
+// ---------------------------------------------------------------------------
+// Selection
+// ---------------------------------------------------------------------------
+
+enum ActiveCellFlag { SELECT_KEEP_ACTIVE = 0, SELECT_MAKE_ACTIVE = 1 };
+enum SelectionScrollFlag { SELECT_NO_SCROLL = 0, SELECT_SCROLL = 1 };
+// The only way the selection and the active cell change. Stores a copy of
+// the range grown over the merged ranges it overlaps and repaints what left
+// or joined the selection. With an active position the cell becomes active
+// (with SELECT_SCROLL through GoToCell), an entry in progress is dropped and
+// the formula bar and validation prompt follow it; without one (NULL) the
+// active cell, EditMode and the formula bar stay as they are.
+void SetSelection(GridBody* grid, const CellRange* range, const CellAddress* active, SelectionScrollFlag scroll);
+// SetSelection with the one-cell range at the position, which becomes the
+// active cell with SELECT_MAKE_ACTIVE.
+void SelectCell(GridBody* grid, CellAddress position, ActiveCellFlag makeActive, SelectionScrollFlag scroll);
+// Invalidates the active sheet's selection in every pane, 2 px larger; the
+// window is painted later.
+void InvalidateSelection();
+// Invalidates the cell, 2 px larger, and paints the main window at once.
+void InvalidateCell(int row, int column);
+// Invalidate the header cell of the column (row) without erasing and paint
+// the main window at once; nothing for one beyond the cell area.
+void InvalidateColumnHeader(int column);
+void InvalidateRowHeader(int row);
+// Repaints the headers and cells of the old and the new active cell, those
+// of each axis only when the cell moved along it.
+void InvalidateActiveCellMove(CellAddress old, CellAddress now);
+// Grow the range (the sheet's selection) until it contains every merged range
+// of the sheet that it overlaps.
+void GrowRangeOverMerges(const GridBody* grid, CellRange* range);
+void GrowSelectionOverMerges(GridBody* grid);
+// The part of a outside b as one rectangle in *out: 0 when all of a lies in
+// b, else 1 (all of a when the part outside is not a rectangle).
+int RangeRemainder(const CellRange* a, const CellRange* b, CellRange* out);
