@@ -319,7 +319,8 @@ void WriteEofRecord()
     WriteEmptyRecord(BIFF_EOF);
 }
 
-void WriteBofRecord(int version, int type)
+// The BOF of a substream of the type for the version (16 bytes in BIFF8, 8 in BIFF5).
+static void WriteBofRecord(int version, int type)
 {
     Workbook* book = CurrentWorkbook();
     WriteStreamU16(BIFF_BOF);

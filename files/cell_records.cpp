@@ -112,7 +112,8 @@ int ClassifyRkNumber(double x)
     return form;
 }
 
-int FormatHasDateParts(int id)
+// 1 when numbers in the number format of the id show date or time parts.
+static int FormatHasDateParts(int id)
 {
     if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return 1;
     if ((id >= 0 && id <= 13) || (id >= 37 && id <= 49)) return 0;
@@ -138,7 +139,9 @@ static int XfNumberFormat(uint16_t xf)
     return xf < book->xfCount ? book->xfs[xf].numberFormat : 0;
 }
 
-const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int column)
+// The entered text of a number read from a file into cell (row, column) of
+// the sheet with the XF, in a buffer that the next call overwrites.
+static const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int column)
 {
     if (xf == DEFAULT_COLUMN_XF) {
         GridBody* grid = SheetGrid(sheet);

@@ -38,7 +38,8 @@ int HasSheetLevelNames(const Workbook* book)
     return 0;
 }
 
-int HasMacroSheetsOrNames(const Workbook* book)
+// 1 when the workbook has a macro sheet or any defined name.
+static int HasMacroSheetsOrNames(const Workbook* book)
 {
     if (book->nameCount > 0) return 1;
     for (int i = 0; i < book->sheetCount; i++) {

@@ -71,7 +71,9 @@ static int ReadColumnInfoRecord(GridBody* grid)
     return 1;
 }
 
-void SetZoomFromScl(int numerator, int denominator)
+// Sets the active sheet's zoom from an SCL fraction: numerator x 100 /
+// denominator clamped to 10 to 400; 100 for a denominator of 0.
+static void SetZoomFromScl(int numerator, int denominator)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet) return;

@@ -102,8 +102,6 @@ void WriteRecordU16(uint16_t id, uint16_t value);
 void WriteRecord2U16(uint16_t id, uint16_t first, uint16_t second);
 void WriteEmptyRecord(uint16_t id);
 void WriteEofRecord();
-// The BOF of a substream of the type for the version (16 bytes in BIFF8, 8 in BIFF5).
-void WriteBofRecord(int version, int type);
 // For a sheet (type not globals) gives its BOUNDSHEET the stream offset of the
 // BOF; then writes the BOF.
 void BeginSubstream(int version, int type, int sheet);
@@ -159,12 +157,6 @@ void FreeLoaderScratch();
 void FreePictureStore();
 // Gives each defined name with tokens its formula text: 1; 0 after the box.
 int NameFormulasFromTokens(int version);
-// Frees the tokens of every defined name.
-void FreeNameTokens();
-// Runs the current workbook's open macro (the first name equal to "Auto_Open",
-// case folded) through the macro services, with the file's name as the
-// caller. This build installs no macro runner: the null service runs nothing.
-void RunOpenMacro();
 
 // Handlers of the globals reader for formatting records and names: 1; 0 after
 // the message. Each reads BiffRecord, the current record.
@@ -205,8 +197,6 @@ void WriteExternSheets(int sheet);
 // One NAME per defined name (a built-in spelling, case folded, as its code),
 // then a "_FilterDatabase" name for each worksheet with an autofilter.
 void WriteNameRecords(int version);
-// 1 when the workbook has a macro sheet or any defined name.
-int HasMacroSheetsOrNames(const Workbook* book);
 // 1 when any defined name of the workbook has a sheet scope.
 int HasSheetLevelNames(const Workbook* book);
 // The writer's shared strings of the save; freed by the compound writer.
@@ -269,11 +259,6 @@ double DecodeRkNumber(uint32_t rk);
 int ClassifyRkNumber(double x);
 // The RK value of x in the form ClassifyRkNumber gave.
 uint32_t EncodeRkNumber(double x, int form);
-// 1 when numbers in the number format of the id show date or time parts.
-int FormatHasDateParts(int id);
-// The entered text of a number read from a file into cell (row, column) of
-// the sheet with the XF, in a buffer that the next call overwrites.
-const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int column);
 
 // Row, column and view records, read from BiffRecord into the active sheet:
 // 1; 0 after the out-of-memory box. Malformed records are passed over.
@@ -281,9 +266,6 @@ int ReadRowColumnRecord(int version);
 // An XF index read from a file; one beyond the current workbook's table
 // gives the default cell format 15.
 uint16_t LoadedXfIndex(uint16_t xf);
-// Sets the active sheet's zoom from an SCL fraction: numerator x 100 /
-// denominator clamped to 10 to 400; 100 for a denominator of 0.
-void SetZoomFromScl(int numerator, int denominator);
 // GUTS and DEFAULTROWHEIGHT of the sheet.
 void WriteSizeRecords(const GridBody* grid);
 // DEFCOLWIDTH, DIMENSIONS (rows to lastRow) and the COLINFO records.

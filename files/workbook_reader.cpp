@@ -60,7 +60,8 @@ void FreeLoaderScratch()
     FileExternReferences = {};
 }
 
-void FreeNameTokens()
+// Frees the tokens of every defined name.
+static void FreeNameTokens()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
@@ -205,7 +206,10 @@ static void FinishWorkbookLoad(int success)
     if (ActiveSheet() && ActiveSheet()->kind == SK_WORKSHEET) ShowValidationPrompt();
 }
 
-void RunOpenMacro()
+// Runs the current workbook's open macro (the first name equal to "Auto_Open",
+// case folded) through the macro services, with the file's name as the
+// caller. This build installs no macro runner: the null service runs nothing.
+static void RunOpenMacro()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
