@@ -1,7 +1,6 @@
-// The view's share of the form controls and the comment window: the shared
-// drawing tools, the two window classes, the pressed control with its repeat
-// timers, the thumb drag and the release, the opened drop-down list, and the
-// closing of the comment editor. Rectangles and points are in pane
+// The windows and pressed state of the form controls and the comment window:
+// the pressed control with its repeat timers, the thumb drag and the release,
+// the opened drop-down list, and the closing of the comment editor. Rectangles and points are in pane
 // coordinates (the main window's client area).
 #include "../objects/controls.h"
 #include "../resources/resource_ids.h"
@@ -17,69 +16,6 @@
 PressedControlRecord PressedControl = {-1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
 ComboListRecord ComboList;
 CommentWindowRecord CommentWindow;
-
-// ---------------------------------------------------------------------------
-// Shared drawing tools and window classes
-// ---------------------------------------------------------------------------
-
-int CreateControlDrawingTools()
-{
-    SharedDrawingToolSet* tools = &SharedDrawingTools;
-    HINSTANCE instance = GetModuleHandleW(NULL);
-    if (!tools->greyPen) tools->greyPen = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
-    if (!tools->redPen) tools->redPen = CreatePen(PS_SOLID, 1, RGB(0xFF, 0, 0));
-    if (!tools->bluePen) tools->bluePen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0xFF));
-    if (!tools->blueBrush) tools->blueBrush = CreateSolidBrush(RGB(0, 0, 0xFF));
-    if (!tools->glyphBitmap) tools->glyphBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_CONTROL_GLYPHS));
-    if (!tools->trackBitmap) tools->trackBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SCROLL_TRACK));
-    if (!tools->trackBrush && tools->trackBitmap) tools->trackBrush = CreatePatternBrush(tools->trackBitmap);
-    if (!tools->uiFont) {
-        HDC screen = GetDC(NULL);
-        int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
-        ReleaseDC(NULL, screen);
-        tools->uiFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                    DEFAULT_PITCH | FF_SWISS, L"Helvetica");
-    }
-    return tools->greyPen && tools->redPen && tools->bluePen && tools->blueBrush && tools->glyphBitmap &&
-           tools->trackBitmap && tools->trackBrush && tools->uiFont;
-}
-
-void DeleteControlDrawingTools()
-{
-    SharedDrawingToolSet* tools = &SharedDrawingTools;
-    HGDIOBJ* handles[] = {
-        (HGDIOBJ*)&tools->greyPen, (HGDIOBJ*)&tools->redPen, (HGDIOBJ*)&tools->bluePen,
-        (HGDIOBJ*)&tools->blueBrush, (HGDIOBJ*)&tools->trackBrush, (HGDIOBJ*)&tools->trackBitmap,
-        (HGDIOBJ*)&tools->glyphBitmap, (HGDIOBJ*)&tools->uiFont,
-    };
-    for (HGDIOBJ* handle : handles) DeleteGdiObject(handle);
-}
-
-const SharedDrawingToolSet* GetSharedDrawingTools()
-{
-    if (!SharedDrawingTools.greyPen) CreateSharedDrawingTools();
-    return &SharedDrawingTools;
-}
-
-int RegisterControlWindowClasses()
-{
-    HINSTANCE instance = GetModuleHandleW(NULL);
-    WNDCLASSW comment = {};
-    comment.lpfnWndProc = CommentWndProc;
-    comment.hInstance = instance;
-    comment.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
-    comment.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    comment.lpszClassName = L"Comment";
-    WNDCLASSW list = {};
-    list.style = CS_SAVEBITS;
-    list.lpfnWndProc = ObjectComboListWndProc;
-    list.cbWndExtra = sizeof(LONG_PTR);  // the drop-down's object index
-    list.hInstance = instance;
-    list.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
-    list.lpszClassName = L"ObjectComboList";
-    return RegisterClassW(&comment) && RegisterClassW(&list);
-}
 
 // ---------------------------------------------------------------------------
 // The pressed control

@@ -176,18 +176,11 @@ int FindCommentObject(int row, int column);
 LRESULT CALLBACK CommentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
-// The view's share (window/control_view.cpp)
+// Control windows and the pressed control
 // ---------------------------------------------------------------------------
 
-// The control tools of SharedDrawingTools (all but the light-grey pen), made
-// where missing; 1, or 0 when one could not be made. Deleted again by
-// DeleteControlDrawingTools. Both run from Create/DeleteSharedDrawingTools.
-int CreateControlDrawingTools();
-void DeleteControlDrawingTools();
 // SharedDrawingTools, made first when the start-up code has not made them yet.
 const SharedDrawingToolSet* GetSharedDrawingTools();
-// Registers the classes "Comment" and "ObjectComboList"; 1, or 0 when either fails.
-int RegisterControlWindowClasses();
 
 enum { SPINNER_TIMER = 3, SCROLL_BAR_TIMER = 4, LIST_BOX_TIMER = 5 };
 

@@ -115,16 +115,10 @@ static HFONT MakeConditionFont(const CellTextRequest* request, const XfRecord* x
     Workbook* book = CurrentWorkbook();
     if (!book || book->fontCount <= 0) return NULL;
     const FontRecord* font = &book->fonts[xf->font < book->fontCount ? xf->font : 0];
-    LOGFONTW lf = {};
+    LOGFONTW lf;
+    DescribeFontRecord(font, &lf);
     int dpi = request->print ? request->printerDpiY : GridMetrics.pixelsPerInchY;
     lf.lfHeight = -MulDiv(font->height, dpi, 1440);
-    lf.lfWeight = font->weight;
-    lf.lfItalic = (font->style & 0x02) ? 1 : 0;
-    lf.lfUnderline = font->underline & 1;
-    lf.lfStrikeOut = (font->style & 0x08) ? 1 : 0;
-    lf.lfCharSet = font->charSet;
-    lf.lfPitchAndFamily = font->pitchAndFamily;
-    lstrcpynW(lf.lfFaceName, font->face, LF_FACESIZE);
     if (condition->strikeOut.set) lf.lfStrikeOut = condition->strikeOut.value ? 1 : 0;
     if (condition->italic.set) lf.lfItalic = condition->italic.value ? 1 : 0;
     if (condition->bold.set) lf.lfWeight = condition->bold.value ? 700 : 400;

@@ -133,6 +133,9 @@ HFONT GetXfFontHandle(int xf);
 
 // The rounded default font height in twips from the screen font's metrics.
 int ComputeDefaultFontHeight(int charHeight, int internalLeading, int pixelsPerInchY);
+// Fills *out with the record's weight, italic, strike-out, single underline,
+// character set, pitch and face; the height is 0 for the caller to set.
+void DescribeFontRecord(const FontRecord* font, LOGFONTW* out);
 // The workbook font at printer resolution (vertical pixels per inch), made on
 // first use and kept in the font record; NULL without a workbook.
 HFONT GetPrinterFont(int font, int resolution);

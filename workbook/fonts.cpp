@@ -176,6 +176,19 @@ HFONT GetXfFontHandle(int xf)
     return GetFontHandle(xf >= 0 && xf < book->xfCount ? book->xfs[xf].font : 0);
 }
 
+void DescribeFontRecord(const FontRecord* font, LOGFONTW* out)
+{
+    memset(out, 0, sizeof *out);
+    out->lfWeight = font->weight;
+    out->lfItalic = (font->style & FontItalicBit) ? 1 : 0;
+    out->lfStrikeOut = (font->style & FontStrikeOutBit) ? 1 : 0;
+    // Only the single underlines (1 and accounting 0x21) draw a line; a double one draws none.
+    out->lfUnderline = font->underline & 1;
+    out->lfCharSet = font->charSet;
+    out->lfPitchAndFamily = font->pitchAndFamily;
+    lstrcpynW(out->lfFaceName, font->face, LF_FACESIZE);
+}
+
 HFONT GetPrinterFont(int index, int resolution)
 {
     Workbook* book = CurrentWorkbook();
@@ -184,15 +197,8 @@ HFONT GetPrinterFont(int index, int resolution)
     FontRecord* font = &book->fonts[index];
     if (font->printerFont) return font->printerFont;
     LOGFONTW lf;
-    memset(&lf, 0, sizeof lf);
+    DescribeFontRecord(font, &lf);
     lf.lfHeight = -(int)((int64_t)font->height * resolution / 1440);
-    lf.lfWeight = font->weight;
-    lf.lfItalic = (font->style & 0x02) ? 1 : 0;
-    lf.lfStrikeOut = (font->style & 0x08) ? 1 : 0;
-    lf.lfUnderline = font->underline & 1;
-    lf.lfCharSet = font->charSet;
-    lf.lfPitchAndFamily = font->pitchAndFamily;
-    lstrcpynW(lf.lfFaceName, font->face, LF_FACESIZE);
     font->printerFont = CreateFontIndirectW(&lf);
     return font->printerFont;
 }

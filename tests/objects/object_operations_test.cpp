@@ -17,6 +17,27 @@ static LRESULT CALLBACK TestMainWndProc(HWND window, UINT message, WPARAM wParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The classes "Comment" and "ObjectComboList" as the start-up code registers
+// them for the main window; 1, or 0 when either fails.
+static int RegisterControlWindowClasses()
+{
+    HINSTANCE instance = GetModuleHandleW(NULL);
+    WNDCLASSW comment = {};
+    comment.lpfnWndProc = CommentWndProc;
+    comment.hInstance = instance;
+    comment.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+    comment.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    comment.lpszClassName = L"Comment";
+    WNDCLASSW list = {};
+    list.style = CS_SAVEBITS;
+    list.lpfnWndProc = ObjectComboListWndProc;
+    list.cbWndExtra = sizeof(LONG_PTR);  // the drop-down's object index
+    list.hInstance = instance;
+    list.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+    list.lpszClassName = L"ObjectComboList";
+    return RegisterClassW(&comment) && RegisterClassW(&list);
+}
+
 static void RegisterTestClasses()
 {
     static bool registered = false;
