@@ -112,6 +112,28 @@ extern const ViewServiceTable MainWindowViewServices;
 WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity);
 
 // ---------------------------------------------------------------------------
+// What the view asks of the commands layer
+// ---------------------------------------------------------------------------
+
+// The guards and routines of the commands layer that the formula bar and the
+// keyboard call. The program installs the commands' table before start-up;
+// the null table, in place until then, refuses nothing, pushes no undo record
+// (reporting success), counts no selection as a single cell and starts no edit.
+struct CommandServiceTable {
+    int (*rejectProtectedCellEdit)(const SheetRange* range);     // 1 = refused, after its message
+    int (*rejectPartialArrayEdit)(const SheetRange* range);
+    int (*rejectMergedCellsInRange)(const SheetRange* range, int warn);  // message only when warn is nonzero
+    int (*rejectActiveCellArrayEdit)();
+    int (*isSingleCellSelection)(const GridBody* grid);          // 1 = one cell or exactly one merged area
+    int (*pushSelectionUndo)(int undoType);                      // 0 after the out-of-memory box
+    void (*beginCellEdit)();                                     // F2: edit the active cell in the formula bar
+};
+extern CommandServiceTable CommandServices;
+extern const CommandServiceTable NullCommandServices;
+// Installs the table (NULL: the null services); returns the one it replaces.
+CommandServiceTable InstallCommandServices(const CommandServiceTable* table);
+
+// ---------------------------------------------------------------------------
 // The application: start-up, the message loop and shut-down
 // ---------------------------------------------------------------------------
 
