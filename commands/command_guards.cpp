@@ -17,17 +17,11 @@ static int Refuse(UINT message)
     return 1;
 }
 
-static int SameRange(const CellRange* a, const CellRange* b)
-{
-    return a->firstRow == b->firstRow && a->firstColumn == b->firstColumn && a->lastRow == b->lastRow &&
-           a->lastColumn == b->lastColumn;
-}
-
 // 1 when an entry meets the range and only part of it lies inside.
 static int CoversPartOf(const CellRange* entry, const CellRange* range)
 {
     CellRange common;
-    return IntersectRanges(entry, range, &common) && !SameRange(&common, entry);
+    return IntersectRanges(entry, range, &common) && !RangesEqual(&common, entry);
 }
 
 int RejectProtectedCellEdit(const SheetRange* range)
@@ -120,7 +114,7 @@ int RejectActiveCellArrayEdit()
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* array = &grid->arrayFormulas[i].range;
         if (!RangeHoldsCell(array, grid->activeCell.row, grid->activeCell.column)) continue;
-        if (SameRange(array, &grid->selection)) return 0;
+        if (RangesEqual(array, &grid->selection)) return 0;
         return Refuse(IDS_ARRAY_PART_CHANGE);
     }
     return 0;
@@ -141,7 +135,6 @@ const CommandServiceTable CommandGuardServices = {
     RejectPartialArrayEdit,     // rejectPartialArrayEdit
     RejectMergedCellsForView,   // rejectMergedCellsInRange
     RejectActiveCellArrayEdit,  // rejectActiveCellArrayEdit
-    IsSingleCellSelection,      // isSingleCellSelection
     PushSelectionUndo,          // pushSelectionUndo
     BeginCellEdit,              // beginCellEdit
 };

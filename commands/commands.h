@@ -38,11 +38,10 @@ int RejectArrayInRange(const SheetRange* range);
 extern const CommandServiceTable CommandGuardServices;
 
 // ---------------------------------------------------------------------------
-// Selection and editing routines
+// Selection and editing routines (IsSingleCellSelection, which the cursor
+// movement of the view needs too, is the window layer's)
 // ---------------------------------------------------------------------------
 
-// 1 when the selection is one cell or exactly one merged area of the body, else 0.
-int IsSingleCellSelection(const GridBody* grid);
 // Pushes an undo record of the type for the active sheet's selection, first
 // lowered to the last used row for clearing (1), cutting (2) and replacing
 // (41); PushRangeUndo's result (0 after the out-of-memory box).

@@ -1,24 +1,10 @@
 // Routines the commands share about the selection and the active cell:
-// IsSingleCellSelection, PushSelectionUndo and BeginCellEdit.
+// PushSelectionUndo and BeginCellEdit.
 #include "commands.h"
 #include "../workbook/cell_blocks.h"
 #include "../workbook/cells.h"
 #include "../workbook/formulas.h"
 #include "../workbook/workbooks.h"
-
-int IsSingleCellSelection(const GridBody* grid)
-{
-    const CellRange* s = &grid->selection;
-    if (s->firstRow == s->lastRow && s->firstColumn == s->lastColumn) return 1;
-    for (int i = 0; i < grid->mergedCount; i++) {
-        const CellRange* m = &grid->merged[i];
-        if (m->firstRow == s->firstRow && m->firstColumn == s->firstColumn && m->lastRow == s->lastRow &&
-            m->lastColumn == s->lastColumn) {
-            return 1;
-        }
-    }
-    return 0;
-}
 
 // The active sheet's selection as a range of the current workbook.
 static SheetRange ActiveSelection()

@@ -20,12 +20,6 @@ static int RefuseNoArrayEdit()
     return 0;
 }
 
-static int CountNoSingleCell(const GridBody* grid)
-{
-    (void)grid;
-    return 0;
-}
-
 static int PushNoSelectionUndo(int undoType)
 {
     (void)undoType;
@@ -39,7 +33,6 @@ const CommandServiceTable NullCommandServices = {
     RefuseNothing,          // rejectPartialArrayEdit
     RefuseNoMergedCells,    // rejectMergedCellsInRange
     RefuseNoArrayEdit,      // rejectActiveCellArrayEdit
-    CountNoSingleCell,      // isSingleCellSelection
     PushNoSelectionUndo,    // pushSelectionUndo
     BeginNoCellEdit,        // beginCellEdit
 };

@@ -396,6 +396,12 @@ int RangesOverlap(const CellRange* a, const CellRange* b)
            b->firstColumn <= a->lastColumn;
 }
 
+int RangesEqual(const CellRange* a, const CellRange* b)
+{
+    return a->firstRow == b->firstRow && a->firstColumn == b->firstColumn && a->lastRow == b->lastRow &&
+           a->lastColumn == b->lastColumn;
+}
+
 int RangeInsideRange(const CellRange* inner, const CellRange* outer)
 {
     return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&

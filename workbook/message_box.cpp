@@ -16,10 +16,10 @@ const WCHAR* LoadUiString(UINT id)
     return buffer;
 }
 
-static int ShowMessageText(const WCHAR* text, UINT type)
+int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
 {
-    if (MessageBoxHook) return MessageBoxHook(text, NULL, type);
-    return MessageBoxW(MainChildWindows.main, text, NULL, type);
+    if (MessageBoxHook) return MessageBoxHook(text, caption, type);
+    return MessageBoxW(MainChildWindows.main, text, caption, type);
 }
 
 int ShowMessage(UINT id, UINT type)
@@ -27,7 +27,7 @@ int ShowMessage(UINT id, UINT type)
     WCHAR text[1024];
     wcsncpy(text, LoadUiString(id), 1023);
     text[1023] = 0;
-    return ShowMessageText(text, type);
+    return ShowMessageText(text, NULL, type);
 }
 
 int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
@@ -51,5 +51,5 @@ int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
         }
     }
     *out = 0;
-    return ShowMessageText(text, type);
+    return ShowMessageText(text, NULL, type);
 }

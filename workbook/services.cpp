@@ -17,6 +17,7 @@ int32_t ColumnScrollRangeStale;
 static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
+static int CommitNoEntry() { return 1; }
 
 const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // refreshFormulaBar
@@ -27,6 +28,7 @@ const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // invalidateGridArea
     ChangeNoWindow,         // showValidationPrompt
     GetNoSheetAreaRect,     // getSheetAreaRect
+    CommitNoEntry,          // finishCellEntry
 };
 ViewServiceTable ViewServices = NullViewServices;
 

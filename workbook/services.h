@@ -70,6 +70,11 @@ struct ViewServiceTable {
     void (*invalidateGridArea)();       // repaints the cell area of the main window
     void (*showValidationPrompt)();     // brings the list arrow and input prompt in line with the active cell
     void (*getSheetAreaRect)(RECT* out);  // the client rectangle below the rebar; empty without a window
+    // Commits the entry in progress before another sheet becomes active: 1
+    // when the change may go on, 0 when the entry was refused (after its
+    // message) and stays in the formula bar. The null service commits nothing
+    // and lets every change go on.
+    int (*finishCellEntry)();
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -82,6 +87,7 @@ inline void EnableToolbarCommand(int command, int enable) { ViewServices.enableT
 inline void InvalidateGridArea() { ViewServices.invalidateGridArea(); }
 inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
+inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 // Moves the current workbook's first visible tab so that the active sheet's tab

@@ -69,5 +69,6 @@ extern const COLORREF DefaultPalette[64];
 // Makes the open workbook current (activation macros and refreshes included).
 void SwitchWorkbook(int index);
 // Makes the sheet of the current workbook the active one, running the
-// deactivate and activate macros when it changes, and refreshes the view.
+// deactivate and activate macros when it changes, and refreshes the view. An
+// entry in progress is committed first; when that is refused nothing changes.
 void ActivateSheet(int sheet);

@@ -1,5 +1,5 @@
 // The command guards: protection, parts of array formulas and of merged
-// areas, hidden parts of merged areas, and the selection routines.
+// areas, hidden parts of merged areas, and the selection undo.
 #include "commands/commands.h"
 #include "resources/resource_ids.h"
 #include "tests/common/cell_support.h"
@@ -134,21 +134,6 @@ TEST_F(CommandGuardTest, ActiveCellArrayEditPassesOnlyWhenTheWholeArrayIsSelecte
     grid->activeCell = {5, 5};
     grid->selection = R(L"F6");
     EXPECT_EQ(RejectActiveCellArrayEdit(), 0) << "an active cell outside every array";
-}
-
-TEST_F(CommandGuardTest, SingleCellSelectionIsOneCellOrExactlyOneMergedArea)
-{
-    CellRange merged = R(L"B2:C3");
-    ASSERT_TRUE(AddMergedRange(0, &merged));
-    static const struct {
-        const wchar_t* selection;
-        int single;
-    } cases[] = {{L"A1", 1}, {L"B2:C3", 1}, {L"B2:C4", 0}, {L"A1:A2", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.selection, c.selection + wcslen(c.selection)));
-        grid->selection = R(c.selection);
-        EXPECT_EQ(IsSingleCellSelection(grid), c.single);
-    }
 }
 
 TEST_F(CommandGuardTest, SelectionUndoOfClearingStopsAtTheLastUsedRow)
