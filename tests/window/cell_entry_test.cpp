@@ -3,6 +3,7 @@
 // it; array entries, formula errors, validation alerts answered through the
 // harness, Hangul text, texts longer than a code-page buffer, and the status
 // bar's address and AutoCalc parts.
+#include "tests/common/cell_support.h"
 #include "tests/window/gui_test_support.h"
 #include "resources/resource_ids.h"
 #include "workbook/cell_blocks.h"
@@ -54,29 +55,6 @@ protected:
         return text;
     }
     void GoTo(int row, int column) { SelectCell(Grid(), CellAddress{(uint16_t)row, (uint8_t)column}, SELECT_MAKE_ACTIVE, SELECT_SCROLL); }
-    // A rule covering the range, as the validation dialog stores it.
-    void AddRule(const CellRange& range, int type, int op, int style, const wchar_t* formula1, const wchar_t* formula2,
-                 int literalList = 0)
-    {
-        GridBody* grid = Grid();
-        ASSERT_TRUE(ReallocOrComplain(&grid->validations, sizeof(ValidationEntry) * (size_t)(grid->validationCount + 1)));
-        ValidationEntry* entry = &grid->validations[grid->validationCount++];
-        *entry = {};
-        entry->rule.type = type;
-        entry->rule.op = op;
-        entry->rule.errorStyle = style;
-        entry->rule.showError = 1;
-        entry->rule.literalList = literalList;
-        if (formula1) {
-            ASSERT_TRUE(DupString(&entry->rule.formula1, formula1));
-        }
-        if (formula2) {
-            ASSERT_TRUE(DupString(&entry->rule.formula2, formula2));
-        }
-        ASSERT_TRUE(AllocOrComplain(&entry->ranges, sizeof(CellRange)));
-        entry->ranges[0] = range;
-        entry->rangeCount = 1;
-    }
 };
 
 TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
@@ -229,7 +207,7 @@ TEST_F(CellEntryTest, ValidationAlertsTakeBackOrKeepTheEntryByTheAnswer)
 {
     Type(L"4");
     Key(VK_RETURN);
-    AddRule(CellRange{0, 0, 0, 0}, VTYPE_WHOLE_NUMBER, VO_BETWEEN, VES_STOP, L"1", L"10");
+    ASSERT_GE(AddValidationRule(Grid(), CellRange{0, 0, 0, 0}, {VTYPE_WHOLE_NUMBER, VO_BETWEEN, VES_STOP, L"1", L"10"}), 0);
     static const struct {
         const char* name;
         const wchar_t* typed;
@@ -258,8 +236,8 @@ TEST_F(CellEntryTest, ValidationAlertsTakeBackOrKeepTheEntryByTheAnswer)
 
 TEST_F(CellEntryTest, WarningAndInformationAlertsLetTheEntryStand)
 {
-    AddRule(CellRange{0, 0, 0, 0}, VTYPE_TEXT_LENGTH, VO_LESS_OR_EQUAL, VES_WARNING, L"3", NULL);
-    AddRule(CellRange{0, 1, 0, 1}, VTYPE_LIST, VO_BETWEEN, VES_INFORMATION, L"Yes,No", NULL, 1);
+    ASSERT_GE(AddValidationRule(Grid(), CellRange{0, 0, 0, 0}, {VTYPE_TEXT_LENGTH, VO_LESS_OR_EQUAL, VES_WARNING, L"3"}), 0);
+    ASSERT_GE(AddValidationRule(Grid(), CellRange{0, 1, 0, 1}, {VTYPE_LIST, VO_BETWEEN, VES_INFORMATION, L"Yes,No", NULL, 1}), 0);
     ExpectDialogs({{L"계속하시겠습니까?", IDYES}, {L"입력한 값이 잘못되었습니다", IDOK}});
     Type(L"1234");
     Key(VK_TAB);
