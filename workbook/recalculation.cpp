@@ -356,7 +356,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
 static void InvalidateSpill(int sheetIndex, const Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
-    if (!book || sheetIndex != book->activeSheet) return;
+    if (!book || sheetIndex != book->activeSheet || !ScreenIsWatched()) return;
     Sheet* sheet = book->sheets[sheetIndex];
     const SortedVector* cells = &sheet->grid.cells;
     int last = sheet->grid.lastVisible.column;
