@@ -275,6 +275,31 @@ TEST_F(ObjectPickingTest, ALineIsPickedNearItUnlessSelectedThenAnywhereInItsRect
     EXPECT_EQ(line, Pick(offLine));
 }
 
+TEST_F(ObjectPickingTest, LevelAndUprightLinesArePickedNearThem)
+{
+    struct Case {
+        const char* name;
+        ObjectAnchor from, to;
+        int dx, dy;     // from the line's middle
+        int expected;
+    };
+    static const Case cases[] = {
+        {"on a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 0, 0},
+        {"beside a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 7, 0},
+        {"off a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 12, -1},
+        {"on an upright line", {2, 512, 1, 0}, {2, 512, 6, 0}, 0, 0, 0},
+        {"beside an upright line", {2, 512, 1, 0}, {2, 512, 6, 0}, -7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeSheetObjects(ActiveSheet());
+        grid()->selectedObject = -1;
+        ASSERT_EQ(0, Add(OT_LINE, c.from, c.to));
+        const RECT r = grid()->objects[0].rect;
+        EXPECT_EQ(c.expected, Pick(Client((r.left + r.right) / 2 + c.dx, (r.top + r.bottom) / 2 + c.dy)));
+    }
+}
+
 TEST_F(ObjectPickingTest, AnchorsPickWithBothEndsIncludedAndRowsBeforeOffsets)
 {
     // B2 at half its width and a quarter of its height, to D4 at a tenth of each.
