@@ -202,6 +202,7 @@ TEST_F(HitTestingTest, TabsAreHitAlongTheirSlantedShapes)
         {"below the crossing of two slopes", 0, 0, -1, l1 + 1, bottom - 1, HIT_BOTTOM_BAR, -1},
         {"left of the first tab's slope", 0, 0, -1, x0 + 1, bottom - 2, HIT_BOTTOM_BAR, -1},
         {"on the first tab's slope", 0, 0, -1, x0 + v / 2, top + 1, HIT_SHEET_TAB, 0},
+        {"an inactive first tab's slope with no earlier tab", 0, 1, -1, x0 + v / 2, top + 1, HIT_SHEET_TAB, 0},
         {"past the last tab", 0, 0, -1, l2 + 2 * v + w2 + 3, mid, HIT_BOTTOM_BAR, -1},
         {"a hidden sheet has no tab", 0, 0, 1, l1 + v + w2 / 2, mid, HIT_SHEET_TAB, 2},
         {"the end of an earlier tab at the strip's start", 1, 2, -1, x0 + 1, top + 1, HIT_SHEET_TAB, 0},
