@@ -863,6 +863,9 @@ void PaintMainClient(HDC dc, const RECT* update)
     const GridMetricsRecord& m = GridMetrics;
     int saved = SaveDC(dc);
     IntersectClipRect(dc, update->left, update->top, update->right, update->bottom);
+    // The three pixels between the rebar and the sheet area belong to no child.
+    RECT gap = {0, m.areaTop - 3, m.clientRight, m.areaTop};
+    if (gap.top >= 0) FillRect(dc, &gap, GetSysColorBrush(COLOR_BTNFACE));
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
     if (!book || !sheet) {

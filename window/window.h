@@ -380,7 +380,8 @@ struct PointStateRecord {
 extern PointStateRecord PointState;
 
 // Paints the main window's client area that meets the update rectangle (and
-// the device context's clip region) below the rebar: grey without a
+// the device context's clip region) below the rebar: the three pixels above
+// the sheet area in the button face colour; then grey without a
 // workbook; else the headers, cells, "CIR" mark and scroll ranges of a
 // worksheet or macro sheet, a chart sheet through the chart renderer or
 // white for another kind, then the sheet tabs and a worksheet's objects.

@@ -160,6 +160,7 @@ protected:
     Workbook* book = NULL;
 };
 
+// The sheet area starts three pixels below the rebar, whose own pixels are left alone.
 TEST(GridPaintingNoWorkbook, TheAreaBelowTheRebarIsGrey)
 {
     ResetModelState();
@@ -168,7 +169,8 @@ TEST(GridPaintingNoWorkbook, TheAreaBelowTheRebarIsGrey)
     GridMetrics.areaBottom = 40;
     DibCanvas canvas(60, 40, White);
     PaintInto(canvas);
-    EXPECT_EQ(60 * 10, canvas.Count(White, 0, 0, 60, 10));
+    EXPECT_EQ(60 * 7, canvas.Count(White, 0, 0, 60, 7));
+    EXPECT_EQ(60 * 3, canvas.Count(SystemPixel(COLOR_BTNFACE), 0, 7, 60, 10));
     EXPECT_EQ(60 * 30, canvas.Count(RGB(128, 128, 128), 0, 10, 60, 40));
     memset(&GridMetrics, 0, sizeof GridMetrics);
 }
