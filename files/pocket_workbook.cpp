@@ -36,7 +36,7 @@ enum {
     PXL_INPUT_CAPACITY = 65536,     // bytes asked of the system per read
     PXL_OUTPUT_CAPACITY = 4096,     // bytes gathered before a write
     PXL_FORMULA_CAPACITY = 0x20000, // token and constant-array bytes kept of one formula
-    PXL_LAST_APPENDED_XF_OFFSET = 20,   // file XF n >= 1 is the workbook's XF n + 20
+    PXL_APPENDED_XF_OFFSET = 20,   // file XF n >= 1 is the workbook's XF n + 20
     PXL_AUTOMATIC_COLOUR = 0xFF,
     PXL_VERTICAL_BOTTOM = 2,
 };
@@ -315,30 +315,24 @@ static int ReadPxlFormulaBytes(uint16_t length)
 // The workbook's XF index of a file XF index.
 static uint16_t XfFromPxl(uint16_t xf)
 {
-    int index = xf == 0 ? DEFAULT_COLUMN_XF : xf + PXL_LAST_APPENDED_XF_OFFSET;
+    int index = xf == 0 ? DEFAULT_COLUMN_XF : xf + PXL_APPENDED_XF_OFFSET;
     return LoadedXfIndex(index > 0xFFFF ? (uint16_t)DEFAULT_COLUMN_XF : (uint16_t)index);
 }
 
-// The workbook's number-format id of a file format index: 1 and *id; 0 after
-// the out-of-memory box.
-static int FormatFromPxl(uint16_t index, uint16_t* id)
+// The workbook's number-format id of a file format index; General for an
+// index that names no format (and after the out-of-memory box).
+static uint16_t FormatFromPxl(uint16_t index)
 {
     Workbook* book = CurrentWorkbook();
-    *id = 0;
     if (index < PXL_BUILTIN_FORMAT_COUNT) {
         const PxlBuiltinFormat& builtin = PxlBuiltinFormats[index];
-        if (builtin.id >= 0) {
-            if (FindNumberFormat(book, builtin.id) < book->formatCount) *id = (uint16_t)builtin.id;
-            return 1;
-        }
-        long failures = CountAllocationFailures();
-        *id = (uint16_t)FindOrAddNumberFormat(builtin.code);
-        return CountAllocationFailures() == failures;
+        if (builtin.id < 0) return (uint16_t)FindOrAddNumberFormat(builtin.code);
+        return FindNumberFormat(book, builtin.id) < book->formatCount ? (uint16_t)builtin.id : (uint16_t)0;
     }
     if (index >= PXL_FIRST_USER_FORMAT && index - PXL_FIRST_USER_FORMAT < PxlLoad.formatCount) {
-        *id = PxlLoad.formatIds[index - PXL_FIRST_USER_FORMAT];
+        return PxlLoad.formatIds[index - PXL_FIRST_USER_FORMAT];
     }
-    return 1;
+    return 0;
 }
 
 // Frees the tokens that the names keep while the file loads.
@@ -453,10 +447,8 @@ static int ReadPxlFormat(const uint8_t* body)
 {
     WCHAR* code;
     if (!ReadPxlText(body[0], &code)) return 0;
-    long failures = CountAllocationFailures();
     int id = FindOrAddNumberFormat(code);
     FreeAndNull(&code);
-    if (CountAllocationFailures() != failures) return 0;
     if (PxlLoad.formatCount == PxlLoad.formatCapacity) {
         int capacity = PxlLoad.formatCapacity ? 2 * PxlLoad.formatCapacity : 16;
         uint16_t* grown = PxlLoad.formatIds;
@@ -496,7 +488,7 @@ static int ReadPxlXf(const uint8_t* body)
     XfRecord* xf = NextPxlXf(book);
     if (!xf) return 0;
     xf->font = PxlU16(body);
-    if (!FormatFromPxl(PxlU16(body + 2), &xf->numberFormat)) return 0;
+    xf->numberFormat = FormatFromPxl(PxlU16(body + 2));
     uint16_t protection = PxlU16(body + 8);
     uint8_t alignment = body[10];
     uint8_t borders = body[11];
@@ -505,7 +497,8 @@ static int ReadPxlXf(const uint8_t* body)
                 (protection & PXL_XF_KEPT ? (uint32_t)XF_KEPT_BIFF_BIT : 0u) |
                 (alignment & PXL_XF_WRAP ? (uint32_t)XF_WRAP : 0u);
     xf->horizontalAlign = alignment & 7;
-    // The file holds the alignment + 1; 0 names none, which is bottom as in a new format.
+    // The file holds the alignment + 1; 0, and a value past the last, names
+    // none: bottom, as in a new format.
     int vertical = (alignment >> 4) & 7;
     xf->verticalAlign = vertical >= 1 && vertical <= 5 ? (uint8_t)(vertical - 1) : (uint8_t)PXL_VERTICAL_BOTTOM;
     xf->topStyle = borders & 1;

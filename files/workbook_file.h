@@ -1,7 +1,8 @@
 // What the other folders call of the workbook file code: the framing of BIFF
 // records, reading and writing them, strings, the workbook reader and writer,
 // the globals, shared strings, formatting records and defined names, and the
-// sheet substreams with their cell, row, column, view and print records.
+// sheet substreams with their cell, row, column, view and print records, and
+// the reader and writer of Pocket Excel workbooks.
 #pragma once
 
 #include "files.h"
