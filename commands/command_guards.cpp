@@ -21,7 +21,7 @@ static int Refuse(UINT message)
 static int CoversPartOf(const CellRange* entry, const CellRange* range)
 {
     CellRange common;
-    return IntersectRanges(entry, range, &common) && !RangesEqual(&common, entry);
+    return IntersectRanges(entry, range, &common) && !EqualRanges(&common, entry);
 }
 
 int RejectProtectedCellEdit(const SheetRange* range)
@@ -114,7 +114,7 @@ int RejectActiveCellArrayEdit()
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         const CellRange* array = &grid->arrayFormulas[i].range;
         if (!RangeHoldsCell(array, grid->activeCell.row, grid->activeCell.column)) continue;
-        if (RangesEqual(array, &grid->selection)) return 0;
+        if (EqualRanges(array, &grid->selection)) return 0;
         return Refuse(IDS_ARRAY_PART_CHANGE);
     }
     return 0;

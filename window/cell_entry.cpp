@@ -31,7 +31,7 @@ int CheckArrayPartEdit()
     if (EditMode == 0 || !sheet) return 0;
     const GridBody* grid = &sheet->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
-        if (RangesEqual(&grid->arrayFormulas[i].range, &grid->selection)) {
+        if (EqualRanges(&grid->arrayFormulas[i].range, &grid->selection)) {
             ShowMessage(IDS_ARRAY_PART_CHANGE, MB_OK);
             return 1;
         }

@@ -202,6 +202,7 @@ TEST_F(HitTestingTest, TabsAreHitAlongTheirSlantedShapes)
         {"below the crossing of two slopes", 0, 0, -1, l1 + 1, bottom - 1, HIT_BOTTOM_BAR, -1},
         {"left of the first tab's slope", 0, 0, -1, x0 + 1, bottom - 2, HIT_BOTTOM_BAR, -1},
         {"on the first tab's slope", 0, 0, -1, x0 + v / 2, top + 1, HIT_SHEET_TAB, 0},
+        {"an inactive first tab's slope with no earlier tab", 0, 1, -1, x0 + v / 2, top + 1, HIT_SHEET_TAB, 0},
         {"past the last tab", 0, 0, -1, l2 + 2 * v + w2 + 3, mid, HIT_BOTTOM_BAR, -1},
         {"a hidden sheet has no tab", 0, 0, 1, l1 + v + w2 / 2, mid, HIT_SHEET_TAB, 2},
         {"the end of an earlier tab at the strip's start", 1, 2, -1, x0 + 1, top + 1, HIT_SHEET_TAB, 0},
@@ -273,6 +274,31 @@ TEST_F(ObjectPickingTest, ALineIsPickedNearItUnlessSelectedThenAnywhereInItsRect
     EXPECT_EQ(-1, Pick(offLine));
     grid()->selectedObject = line;
     EXPECT_EQ(line, Pick(offLine));
+}
+
+TEST_F(ObjectPickingTest, LevelAndUprightLinesArePickedNearThem)
+{
+    struct Case {
+        const char* name;
+        ObjectAnchor from, to;
+        int dx, dy;     // from the line's middle
+        int expected;
+    };
+    static const Case cases[] = {
+        {"on a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 0, 0},
+        {"beside a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 7, 0},
+        {"off a level line", {1, 0, 2, 128}, {4, 0, 2, 128}, 0, 12, -1},
+        {"on an upright line", {2, 512, 1, 0}, {2, 512, 6, 0}, 0, 0, 0},
+        {"beside an upright line", {2, 512, 1, 0}, {2, 512, 6, 0}, -7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeSheetObjects(ActiveSheet());
+        grid()->selectedObject = -1;
+        ASSERT_EQ(0, Add(OT_LINE, c.from, c.to));
+        const RECT r = grid()->objects[0].rect;
+        EXPECT_EQ(c.expected, Pick(Client((r.left + r.right) / 2 + c.dx, (r.top + r.bottom) / 2 + c.dy)));
+    }
 }
 
 TEST_F(ObjectPickingTest, AnchorsPickWithBothEndsIncludedAndRowsBeforeOffsets)
