@@ -24,6 +24,23 @@ protected:
         GuiTest::TearDown();
     }
     GridBody* Grid() { return &ActiveSheet()->grid; }
+    // Dark pixels inside the cell as the screen shows it, a margin of three
+    // pixels left out for the gridlines and the active cell's frame.
+    int DarkPixelsInCell(int row, int column)
+    {
+        UpdateWindow(MainChildWindows.main);
+        int sheet = CurrentWorkbook()->activeSheet;
+        RECT rect = {GridMetrics.cellAreaLeft + GetColumnX(sheet, column, 0) - GetColumnX(sheet, 0, 0) + 3,
+                     GridMetrics.cellAreaTop + GetRowY(sheet, row, 0) - GetRowY(sheet, 0, 0) + 3,
+                     GridMetrics.cellAreaLeft + GetColumnX(sheet, column + 1, 0) - GetColumnX(sheet, 0, 0) - 3,
+                     GridMetrics.cellAreaTop + GetRowY(sheet, row + 1, 0) - GetRowY(sheet, 0, 0) - 3};
+        MapWindowPoints(MainChildWindows.main, NULL, (POINT*)&rect, 2);
+        PixelImage image;
+        if (!CaptureScreenRect(&rect, &image)) return -1;
+        int dark = 0;
+        for (uint32_t pixel : image.pixels) dark += (pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96;
+        return dark;
+    }
     std::wstring TextAt(int row, int column)
     {
         int index;
@@ -70,11 +87,15 @@ TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
     Key(VK_UP);
     Key(VK_UP);
     Key(VK_RIGHT);
+    Key(VK_DOWN);
+    EXPECT_EQ(DarkPixelsInCell(0, 1), 0) << "B1 is empty before the entry";
+    Key(VK_UP);
     Type(L"=SUM(A1:A3)");
     Key(VK_RETURN);
     EXPECT_EQ(EditMode, 0);
     EXPECT_EQ(TextAt(0, 1), L"=SUM(A1:A3)");
     EXPECT_EQ(DisplayAt(0, 1), L"6");
+    EXPECT_GT(DarkPixelsInCell(0, 1), 0) << "B1 paints its value";
     Key(VK_UP);
     EXPECT_EQ(StatusPart(0), L"B1");
     Key(VK_UP, KEY_SHIFT);    // no change: already the first row
@@ -165,9 +186,29 @@ TEST_F(CellEntryTest, AnArrayEntryOverMergedCellsIsRefused)
 
 TEST_F(CellEntryTest, HangulTypedIntoACellIsStoredWhole)
 {
+    // Characters as a wide loop delivers them, one UTF-16 unit per syllable.
     Type(L"한글 입력");
     Key(VK_RETURN);
     EXPECT_EQ(TextAt(0, 0), L"한글 입력");
+    // Keys from the input system: each syllable a packet key that the loop's
+    // TranslateMessage turns into its character.
+    GoTo(1, 0);
+    SetForegroundWindow(MainChildWindows.main);
+    SetFocus(MainChildWindows.main);
+    for (const wchar_t* c = L"가나"; *c; c++) {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = *c;
+            key.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+        PumpUntil([&] { return BarText().size() == (size_t)(c - L"가나" + 1); }, 2000);
+    }
+    EXPECT_EQ(BarText(), L"가나");
+    Key(VK_RETURN);
+    EXPECT_EQ(TextAt(1, 0), L"가나");
 }
 
 TEST_F(CellEntryTest, LongTextsAndTextsOutsideTheCodePageSurviveEditing)

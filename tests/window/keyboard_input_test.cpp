@@ -125,13 +125,17 @@ TEST_F(KeyboardInputTest, PagingSheetAndWorkbookKeys)
     EXPECT_EQ(OpenWorkbooks.current, 1) << "Ctrl+Shift+Tab: the previous one";
 }
 
-TEST_F(KeyboardInputTest, F9MarksEveryWorksheetCellDirty)
+TEST_F(KeyboardInputTest, F9ComputesEveryWorksheetCellAgain)
 {
     Put(0, 0, L"=1+1");
     Cell* cell = (Cell*)Grid()->cells.items[0];
     ASSERT_NE(cell->state, CS_DIRTY);
+    cell->value.number = 99;    // a stale value that only a recalculation replaces
     Key(VK_F9);
-    EXPECT_EQ(cell->state, CS_DIRTY);
+    CellValue value = {};
+    GetCellValue(0, cell, &value);
+    EXPECT_EQ(value.type, VAL_NUMBER);
+    EXPECT_EQ(value.number, 2);
 }
 
 TEST_F(KeyboardInputTest, TypingStartsAnEntryUnlessAGuardRefuses)
