@@ -131,6 +131,49 @@ TEST_F(CellEntryTest, EscapeDropsTheEntryAndArrowsCommitOnlyWhileEntering)
     Key(VK_ESCAPE);
 }
 
+TEST_F(CellEntryTest, AltEnterBreaksTheLineAndTheKeypadPointIsTheRegionalSeparator)
+{
+    Type(L"a");
+    Key(VK_RETURN, KEY_ALT);
+    Type(L"b");
+    Key(VK_RETURN);
+    EXPECT_EQ(TextAt(0, 0), L"a\nb");
+    int index;
+    ASSERT_TRUE(FindCell(&Grid()->cells, 0, 0, &index));
+    uint16_t xf = ((Cell*)Grid()->cells.items[index])->format;
+    EXPECT_TRUE(CurrentWorkbook()->xfs[xf].flags & XF_WRAP) << "a multi-line text wraps";
+    GoTo(1, 0);
+    Type(L"1");
+    PostMessageW(MainChildWindows.formulaBar, WM_CHAR, L'.', 1 | (0x53 << 16));
+    PumpMessages();
+    Type(L"5");
+    Key(VK_RETURN);
+    EXPECT_EQ(TextAt(1, 0), std::wstring(L"1") + LocaleSettings.decimalSeparator + L"5");
+}
+
+TEST_F(CellEntryTest, OnAProtectedSheetTheBarRefusesLockedCellsAndHidesHiddenFormulas)
+{
+    XfRecord hidden = CurrentWorkbook()->xfs[15];
+    hidden.flags |= XF_FORMULA_HIDDEN;
+    uint16_t xf = 0;
+    ASSERT_TRUE(FindOrAddXf(&hidden, &xf));
+    WCHAR* text = NULL;
+    ASSERT_TRUE(DupString(&text, L"=1+2"));
+    ASSERT_TRUE(SetCellText(0, 0, 0, text, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    Grid()->viewFlags |= SVF_PROTECTED;
+    RefreshFormulaBar();
+    EXPECT_EQ(BarText(), L"") << "a hidden formula shows nothing";
+    ExpectDialogs({{L"Cell is protected", IDOK}});
+    Click(MainChildWindows.formulaBar, 5, 5);
+    EXPECT_EQ(EditMode, 0) << "a click on a locked cell starts no edit";
+    Grid()->viewFlags &= ~SVF_PROTECTED;
+    RefreshFormulaBar();
+    EXPECT_EQ(BarText(), L"=1+2");
+    Click(MainChildWindows.formulaBar, 5, 5);
+    EXPECT_EQ(EditMode, 2) << "a click into the bar edits the cell";
+    Key(VK_ESCAPE);
+}
+
 TEST_F(CellEntryTest, AFormulaWithAnErrorStaysInTheBarForCorrection)
 {
     ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
