@@ -207,6 +207,15 @@ TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAndUndoRestoresTheArrayRanges)
     ASSERT_EQ(Grid()->arrayFormulaCount, 1);
     EXPECT_EQ(Grid()->arrayFormulas[0].range.lastColumn, 1);
     EXPECT_EQ(BarText(), L"{=1+1}") << "an array cell not being edited shows its formula in braces";
+    // Editing the whole array as one plain entry is refused: only an array entry replaces it.
+    SetSelection(Grid(), &both, NULL, SELECT_NO_SCROLL);
+    Key(VK_F2);
+    ASSERT_EQ(EditMode, 2);
+    EXPECT_EQ(BarText(), L"=1+1");
+    ExpectDialogs({{L"배열을 부분적으로 변경할 수 없습니다", IDOK}});
+    Key(VK_RETURN);
+    EXPECT_EQ(EditMode, 2);
+    Key(VK_ESCAPE);
     CmdUndo();
     ASSERT_EQ(Grid()->arrayFormulaCount, 1) << "undo brings the replaced array back";
     EXPECT_EQ(Grid()->arrayFormulas[0].range.lastColumn, 0);
