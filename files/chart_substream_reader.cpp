@@ -15,7 +15,6 @@
 #include <string.h>
 #include <wchar.h>
 
-
 // How reading a block ended.
 enum ChartBlockResult {
     CHART_OUT_OF_MEMORY = -1,   // after the box
@@ -43,6 +42,7 @@ struct ChartReadingRecord {
     int32_t version;
     ChartRecord* chart;
     int32_t series;         // the series whose blocks are being read; -1 before the first
+    int32_t pointFormat;    // 1 while a DATAFORMAT block of one point of the series is read
     int32_t axis;           // 0 category axis, 1 value axis, -1 an axis the model has no place for
     int32_t lineTarget;     // 0 the axis line, 1 major gridlines
     // The TEXT block being read.
@@ -56,6 +56,7 @@ struct ChartReadingRecord {
     int32_t cacheCount;     // entries of cache, one per series when the cache started
     ChartCacheText (*cache)[2];     // owned, by series and ChartCacheKind
     int32_t point, column;  // Excel 95: the point and series the next cached value belongs to
+    int32_t mostPoints;     // Excel 95: the most points of the kind any series has
 };
 static ChartReadingRecord ChartReading;
 
@@ -82,26 +83,45 @@ int MatchPaletteColor(COLORREF colour)
     return CHART_AUTOMATIC_COLOUR;
 }
 
-// A colour of a formatting record: Excel 97 gives the palette index at
-// `indexAt`, Excel 95 only the RGB value at `rgbAt`.
-static uint16_t ReadChartColour(int indexAt, int rgbAt)
+// Moves the cursor to a body offset of the current record; past its end the
+// reads that follow deliver zeros.
+static void SeekChartRecord(int at)
 {
-    int at = ChartReading.version == FORMULA_BIFF8 ? indexAt : rgbAt;
-    if (BiffRecord.length < at + (ChartReading.version == FORMULA_BIFF8 ? 2 : 4)) return CHART_AUTOMATIC_COLOUR;
-    const uint8_t* p = BiffRecord.body + at;
-    if (ChartReading.version == FORMULA_BIFF8) return (uint16_t)(p[0] | p[1] << 8);
-    return (uint16_t)MatchPaletteColor(RGB(p[0], p[1], p[2]));
+    BiffRecord.position = 0;
+    ReadRecordBytes(NULL, (uint32_t)at);
 }
 
-// The u16 at a body offset; 0 past the record.
+// The u16 and u8 at a body offset; 0 past the record.
 static uint16_t BodyU16At(int at)
 {
-    return BiffRecord.length >= at + 2 ? (uint16_t)(BiffRecord.body[at] | BiffRecord.body[at + 1] << 8) : 0;
+    SeekChartRecord(at);
+    return ReadRecordU16();
 }
 
 static uint8_t BodyU8At(int at)
 {
-    return BiffRecord.length > at ? BiffRecord.body[at] : 0;
+    SeekChartRecord(at);
+    return ReadRecordU8();
+}
+
+// A colour of a formatting record: Excel 97 gives the palette index at
+// `indexAt`, Excel 95 only the RGB value at `rgbAt`; automatic past the record.
+static uint16_t ReadChartColour(int indexAt, int rgbAt)
+{
+    int overrun = BiffRecord.overrun;
+    BiffRecord.overrun = 0;
+    uint16_t colour;
+    if (ChartReading.version == FORMULA_BIFF8) {
+        colour = BodyU16At(indexAt);
+    } else {
+        uint8_t rgb[3];
+        SeekChartRecord(rgbAt);
+        ReadRecordBytes(rgb, 3);
+        colour = (uint16_t)MatchPaletteColor(RGB(rgb[0], rgb[1], rgb[2]));
+    }
+    if (BiffRecord.overrun) colour = CHART_AUTOMATIC_COLOUR;
+    BiffRecord.overrun |= overrun;
+    return colour;
 }
 
 // A font index of a chart record: the file skips index 4. 1 with the
@@ -301,14 +321,6 @@ static int ReadDefaultTextId()
 
 // A TEXT of the chart body right after a DEFAULTTEXT gives that default-text
 // font; any other carries the chart title or a data label.
-static int StartChartBodyText()
-{
-    int id = ChartReading.defaultText;
-    StartChartText();
-    ChartReading.defaultText = id;
-    return CHART_BLOCK_END;
-}
-
 static int FinishChartBodyText()
 {
     if (ChartReading.defaultText < 0) return FinishChartLevelText();
@@ -330,6 +342,25 @@ static int FinishLegendText()
 // Cached values
 // ---------------------------------------------------------------------------
 
+// The number of points series k has of the kind.
+static int ChartCachePoints(int k, int kind)
+{
+    const ChartSeries* series = &ChartReading.chart->series[k];
+    return kind == CACHE_CATEGORIES ? series->categoryCount : series->valueCount;
+}
+
+// Makes the kind the one being read, from its first point.
+static void SetChartCacheKind(int kind)
+{
+    ChartReading.cacheKind = kind;
+    ChartReading.point = ChartReading.column = 0;
+    ChartReading.mostPoints = 0;
+    for (int s = 0; kind != CACHE_NONE && s < ChartReading.cacheCount; s++) {
+        int points = ChartCachePoints(s, kind);
+        if (points > ChartReading.mostPoints) ChartReading.mostPoints = points;
+    }
+}
+
 // Starts the cache of a kind: the table gets one entry per series.
 static int StartChartCache(int kind)
 {
@@ -342,9 +373,7 @@ static int StartChartCache(int kind)
         ChartReading.cache = grown;
         ChartReading.cacheCount = chart->seriesCount;
     }
-    ChartReading.cacheKind = kind;
-    ChartReading.point = 0;
-    ChartReading.column = 0;
+    SetChartCacheKind(kind);
     return CHART_BLOCK_END;
 }
 
@@ -360,25 +389,13 @@ static int ReadBiff5CacheStart()
     return ChartReading.version == FORMULA_BIFF8 ? CHART_BLOCK_END : StartChartCache(CACHE_CATEGORIES);
 }
 
-// The number of points series k has of the kind.
-static int ChartCachePoints(int k, int kind)
-{
-    const ChartSeries* series = &ChartReading.chart->series[k];
-    return kind == CACHE_CATEGORIES ? series->categoryCount : series->valueCount;
-}
-
 // Excel 95 gives no series in its cached values: they run point by point
 // over the series that have that point, the categories first. 1 with the
 // series of the next value in *k; 0 when every point has been given.
 static int NextBiff5CachePoint(int* k)
 {
     for (;;) {
-        int most = 0;
-        for (int s = 0; s < ChartReading.cacheCount; s++) {
-            int points = ChartCachePoints(s, ChartReading.cacheKind);
-            if (points > most) most = points;
-        }
-        for (; ChartReading.point < most; ChartReading.point++, ChartReading.column = 0) {
+        for (; ChartReading.point < ChartReading.mostPoints; ChartReading.point++, ChartReading.column = 0) {
             for (; ChartReading.column < ChartReading.cacheCount; ChartReading.column++) {
                 if (ChartCachePoints(ChartReading.column, ChartReading.cacheKind) > ChartReading.point) {
                     *k = ChartReading.column++;
@@ -387,8 +404,7 @@ static int NextBiff5CachePoint(int* k)
             }
         }
         if (ChartReading.cacheKind != CACHE_CATEGORIES) return 0;
-        ChartReading.cacheKind = CACHE_VALUES;
-        ChartReading.point = ChartReading.column = 0;
+        SetChartCacheKind(CACHE_VALUES);
     }
 }
 
@@ -489,7 +505,7 @@ static int ReadCachedValue()
 static int ReadChartSheetLayout()
 {
     Sheet* sheet = ActiveSheet();
-    if (sheet && RecordBytesLeft() >= 17) sheet->tabColour = BiffRecord.body[16];
+    if (sheet && RecordBytesLeft() >= 17) sheet->tabColour = BodyU8At(16);
     return CHART_BLOCK_END;
 }
 
@@ -572,9 +588,24 @@ static int ReadSeriesLink()
     return CHART_BLOCK_END;
 }
 
+// DATAFORMAT of a series: for all its points (0xFFFF) or for one, which the
+// model has no place for.
+static int ReadSeriesFormatTarget()
+{
+    ChartReading.pointFormat = BodyU16At(0) != 0xFFFF;
+    return CHART_BLOCK_END;
+}
+
+// The series a formatting record of its DATAFORMAT block formats; NULL for
+// the block of one point.
+static ChartSeries* FormattedChartSeries()
+{
+    return ChartReading.pointFormat ? NULL : CurrentChartSeries();
+}
+
 static int ReadSeriesLine()
 {
-    ChartSeries* series = CurrentChartSeries();
+    ChartSeries* series = FormattedChartSeries();
     if (!series) return CHART_BLOCK_END;
     series->linePattern = BodyU16At(4);
     series->lineColour = ReadChartColour(10, 0);
@@ -583,7 +614,7 @@ static int ReadSeriesLine()
 
 static int ReadSeriesMarker()
 {
-    ChartSeries* series = CurrentChartSeries();
+    ChartSeries* series = FormattedChartSeries();
     if (!series) return CHART_BLOCK_END;
     series->markerType = BodyU16At(8);
     uint8_t options = BodyU8At(10);
@@ -594,14 +625,14 @@ static int ReadSeriesMarker()
 
 static int ReadSeriesArea()
 {
-    ChartSeries* series = CurrentChartSeries();
+    ChartSeries* series = FormattedChartSeries();
     if (series) series->fillColour = ReadChartColour(12, 0);
     return CHART_BLOCK_END;
 }
 
 static int ReadSeriesLabel()
 {
-    ChartSeries* series = CurrentChartSeries();
+    ChartSeries* series = FormattedChartSeries();
     if (series && RecordBytesLeft() >= 2) series->labelFlags = ReadRecordU16();
     return CHART_BLOCK_END;
 }
@@ -758,104 +789,104 @@ static int ReadAxisFont()
 #define CHART_BLOCK(rows, finish) {rows, (int32_t)(sizeof rows / sizeof rows[0]), finish}
 
 static const ChartBlockRow TextRows[] = {
-    // id                   read                block
-    {CH_FONTX,           ReadTextFont,       NULL},
-    {CH_SERIESTEXT,      ReadTextString,     NULL},
-    {CH_OBJECTLINK,      ReadTextLink,       NULL},
+    // id                  read                      block
+    {CH_FONTX,             ReadTextFont,             NULL},
+    {CH_SERIESTEXT,        ReadTextString,           NULL},
+    {CH_OBJECTLINK,        ReadTextLink,             NULL},
 };
 static const ChartBlockTable ChartBodyText = CHART_BLOCK(TextRows, FinishChartBodyText);
 static const ChartBlockTable AxisTitleText = CHART_BLOCK(TextRows, FinishAxisTitleText);
 static const ChartBlockTable LegendText = CHART_BLOCK(TextRows, FinishLegendText);
 
 static const ChartBlockRow SeriesFormatRows[] = {
-    // id                   read                block
-    {CH_LINEFORMAT,      ReadSeriesLine,     NULL},
-    {CH_MARKERFORMAT,    ReadSeriesMarker,   NULL},
-    {CH_AREAFORMAT,      ReadSeriesArea,     NULL},
-    {CH_ATTACHEDLABEL,   ReadSeriesLabel,    NULL},
+    // id                  read                      block
+    {CH_LINEFORMAT,        ReadSeriesLine,           NULL},
+    {CH_MARKERFORMAT,      ReadSeriesMarker,         NULL},
+    {CH_AREAFORMAT,        ReadSeriesArea,           NULL},
+    {CH_ATTACHEDLABEL,     ReadSeriesLabel,          NULL},
 };
 static const ChartBlockTable SeriesFormat = CHART_BLOCK(SeriesFormatRows, NULL);
 
 static const ChartBlockRow SeriesRows[] = {
-    // id                   read                block
-    {CH_DATAFORMAT,      NULL,               &SeriesFormat},
-    {CH_SERIESTEXT,      ReadSeriesName,     NULL},
-    {CH_SERPARENT,       ReadSeriesParent,   NULL},
-    {CH_SERAUXTREND,     ReadSeriesTrend,    NULL},
-    {CH_AI,              ReadSeriesLink,     NULL},
+    // id                  read                      block
+    {CH_DATAFORMAT,        ReadSeriesFormatTarget,   &SeriesFormat},
+    {CH_SERIESTEXT,        ReadSeriesName,           NULL},
+    {CH_SERPARENT,         ReadSeriesParent,         NULL},
+    {CH_SERAUXTREND,       ReadSeriesTrend,          NULL},
+    {CH_AI,                ReadSeriesLink,           NULL},
 };
 static const ChartBlockTable ChartSeriesBlock = CHART_BLOCK(SeriesRows, NULL);
 
 static const ChartBlockRow GroupDataFormatRows[] = {
-    // id                   read                block
-    {CH_ATTACHEDLABEL,   ReadGroupLabel,     NULL},
+    // id                  read                      block
+    {CH_ATTACHEDLABEL,     ReadGroupLabel,           NULL},
 };
 static const ChartBlockTable GroupDataFormat = CHART_BLOCK(GroupDataFormatRows, NULL);
 
 static const ChartBlockRow LegendRows[] = {
-    // id                   read                block
-    {CH_TEXT,            StartChartText,     &LegendText},
+    // id                  read                      block
+    {CH_TEXT,              StartChartText,           &LegendText},
 };
 static const ChartBlockTable LegendBlock = CHART_BLOCK(LegendRows, NULL);
 
 static const ChartBlockRow ChartGroupRows[] = {
-    // id                   read                block
-    {CH_BAR,             ReadBarType,        NULL},
-    {CH_LINE,            ReadLineType,       NULL},
-    {CH_PIE,             ReadPieType,        NULL},
-    {CH_AREA,            ReadAreaType,       NULL},
-    {CH_SCATTER,         ReadScatterType,    NULL},
-    {CH_RADAR,           ReadRadarType,      NULL},
-    {CH_RADARAREA,       ReadRadarType,      NULL},
-    {CH_SURFACE,         ReadSurfaceType,    NULL},
-    {CH_DATAFORMAT,      NULL,               &GroupDataFormat},
-    {CH_LEGEND,          ReadLegendRecord,   &LegendBlock},
+    // id                  read                      block
+    {CH_BAR,               ReadBarType,              NULL},
+    {CH_LINE,              ReadLineType,             NULL},
+    {CH_PIE,               ReadPieType,              NULL},
+    {CH_AREA,              ReadAreaType,             NULL},
+    {CH_SCATTER,           ReadScatterType,          NULL},
+    {CH_RADAR,             ReadRadarType,            NULL},
+    {CH_RADARAREA,         ReadRadarType,            NULL},
+    {CH_SURFACE,           ReadSurfaceType,          NULL},
+    {CH_DATAFORMAT,        NULL,                     &GroupDataFormat},
+    {CH_LEGEND,            ReadLegendRecord,         &LegendBlock},
 };
 static const ChartBlockTable ChartGroup = CHART_BLOCK(ChartGroupRows, NULL);
 
 static const ChartBlockRow AxisRows[] = {
-    // id                   read                block
-    {CH_AXISLINEFORMAT,  ReadAxisLineTarget, NULL},
-    {CH_LINEFORMAT,      ReadAxisLine,       NULL},
-    {CH_TICK,            ReadAxisTick,       NULL},
-    {CH_VALUERANGE,      ReadAxisRange,      NULL},
-    {CH_FONTX,           ReadAxisFont,       NULL},
+    // id                  read                      block
+    {CH_AXISLINEFORMAT,    ReadAxisLineTarget,       NULL},
+    {CH_LINEFORMAT,        ReadAxisLine,             NULL},
+    {CH_TICK,              ReadAxisTick,             NULL},
+    {CH_VALUERANGE,        ReadAxisRange,            NULL},
+    {CH_FONTX,             ReadAxisFont,             NULL},
 };
 static const ChartBlockTable AxisBlock = CHART_BLOCK(AxisRows, NULL);
 
 static const ChartBlockRow AxisParentRows[] = {
-    // id                   read                block
-    {CH_CHARTFORMAT,     NULL,               &ChartGroup},
-    {CH_AXIS,            ReadAxisRecord,     &AxisBlock},
-    {CH_TEXT,            StartChartText,     &AxisTitleText},
+    // id                  read                      block
+    {CH_CHARTFORMAT,       NULL,                     &ChartGroup},
+    {CH_AXIS,              ReadAxisRecord,           &AxisBlock},
+    {CH_TEXT,              StartChartText,           &AxisTitleText},
 };
 static const ChartBlockTable AxisParent = CHART_BLOCK(AxisParentRows, NULL);
 
 // The cached values, at the substream's level or (as some writers put
 // them) inside the CHART block.
 #define CHART_CACHE_ROWS \
-    {CH_SIINDEX,         ReadSeriesIndex,    NULL}, \
-    {CH_CACHE_START,     ReadBiff5CacheStart, NULL}, \
-    {BIFF_BLANK,            ReadCachedValue,    NULL}, \
-    {BIFF_NUMBER,           ReadCachedValue,    NULL}, \
-    {BIFF_LABEL,            ReadCachedValue,    NULL}, \
-    {BIFF_BOOLERR,          ReadCachedValue,    NULL}
+    {CH_SIINDEX,           ReadSeriesIndex,          NULL}, \
+    {CH_CACHE_START,       ReadBiff5CacheStart,      NULL}, \
+    {BIFF_BLANK,           ReadCachedValue,          NULL}, \
+    {BIFF_NUMBER,          ReadCachedValue,          NULL}, \
+    {BIFF_LABEL,           ReadCachedValue,          NULL}, \
+    {BIFF_BOOLERR,         ReadCachedValue,          NULL}
 
 static const ChartBlockRow ChartBodyRows[] = {
-    // id                   read                block
-    {CH_SERIES,          ReadSeriesRecord,   &ChartSeriesBlock},
-    {CH_DEFAULTTEXT,     ReadDefaultTextId,  NULL},
-    {CH_TEXT,            StartChartBodyText, &ChartBodyText},
-    {CH_AXISPARENT,      NULL,               &AxisParent},
+    // id                  read                      block
+    {CH_SERIES,            ReadSeriesRecord,         &ChartSeriesBlock},
+    {CH_DEFAULTTEXT,       ReadDefaultTextId,        NULL},
+    {CH_TEXT,              StartChartText,           &ChartBodyText},
+    {CH_AXISPARENT,        NULL,                     &AxisParent},
     CHART_CACHE_ROWS,
 };
 static const ChartBlockTable ChartBody = CHART_BLOCK(ChartBodyRows, NULL);
 
 static const ChartBlockRow SubstreamRows[] = {
-    // id                   read                block
-    {CH_CHART,           NULL,               &ChartBody},
-    {CH_FBI,             ReadChartFontBasis, NULL},
-    {BIFF_SHEETLAYOUT,      ReadChartSheetLayout, NULL},
+    // id                  read                      block
+    {CH_CHART,             NULL,                     &ChartBody},
+    {CH_FBI,               ReadChartFontBasis,       NULL},
+    {BIFF_SHEETLAYOUT,     ReadChartSheetLayout,     NULL},
     CHART_CACHE_ROWS,
 };
 static const ChartBlockTable Substream = CHART_BLOCK(SubstreamRows, NULL);

@@ -7,6 +7,7 @@
 #include "tests/common/drawing_support.h"
 #include "tests/files/workbook_file_test_support.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -522,6 +523,266 @@ TEST_P(ChartRoundTripTest, ColumnChartWithTwoSeriesReadsBackAsWritten)
     }
 }
 
+// The records of the first chart substream of a stream, BOF and EOF excluded.
+static std::vector<StreamRecord> ChartSubstreamRecords(const std::vector<StreamRecord>& records)
+{
+    std::vector<StreamRecord> chart;
+    size_t i = 0;
+    while (i < records.size() && !(records[i].id == BIFF_BOF && BodyU16(records[i].body, 2) == SUBSTREAM_CHART)) i++;
+    for (i++; i < records.size() && records[i].id != BIFF_EOF; i++) chart.push_back(records[i]);
+    return chart;
+}
+
+TEST_P(ChartRoundTripTest, RecordsFollowTheChartsTypeAndVersion)
+{
+    static const struct {
+        const char* name;
+        int version;
+        int type;
+    } rows[] = {
+        {"Excel 97 column", FORMULA_BIFF8, CHART_COLUMN},
+        {"Excel 95 column", FORMULA_BIFF5, CHART_COLUMN},
+        {"Excel 97 doughnut", FORMULA_BIFF8, CHART_DOUGHNUT},
+        {"Excel 97 pie", FORMULA_BIFF8, CHART_PIE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartOver();
+        ChartRecord* chart = MakeChartSheet();
+        chart->type = row.type;
+        AddSeries(chart, L"A", L"=Data!$B$2:$B$4", NULL);
+        AddSeries(chart, L"B", ArrayText({L"4", L"5"}), NULL);
+        chart->valueAxis.flags |= AXIS_FIXED_MAXIMUM;
+        chart->valueAxis.maximum = 10;
+        Saved()->biffVersion = (uint8_t)row.version;
+        file.Truncate(0);
+        ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+        std::vector<StreamRecord> records = ChartSubstreamRecords(SplitRecords(ReadWorkbookStream(file.handle)));
+        std::vector<StreamRecord> series = RecordsWithId(records, CH_SERIES);
+        ASSERT_EQ(2u, series.size());
+        EXPECT_EQ(3, BodyU16(series[0].body, 6));
+        EXPECT_EQ(2, BodyU16(series[1].body, 6));
+        // The values' AIs: the reference's tokens, and a text for the constants.
+        std::vector<StreamRecord> links;
+        for (const StreamRecord& record : RecordsWithId(records, CH_AI)) {
+            if (record.body[0] == 1) links.push_back(record);
+        }
+        ASSERT_EQ(2u, links.size());
+        EXPECT_EQ(2, links[0].body[1]);
+        EXPECT_LT(8u, links[0].body.size());
+        EXPECT_EQ(1, links[1].body[1]);
+        // Cached values point by point: (0, 0), (0, 1), (1, 0), (1, 1), (2, 0);
+        // Excel 95 numbers the values after the three rows of categories.
+        std::vector<StreamRecord> numbers = RecordsWithId(records, BIFF_NUMBER);
+        int first = row.version == FORMULA_BIFF8 ? 0 : 3;
+        static const int order[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}};
+        ASSERT_EQ(10u, numbers.size());     // the numbered categories, then the values
+        for (int j = 0; j < 5; j++) {
+            EXPECT_EQ(order[j][0], BodyU16(numbers[j].body, 0));
+            EXPECT_EQ(order[j][1], BodyU16(numbers[j].body, 2));
+            EXPECT_EQ(order[j][0] + first, BodyU16(numbers[5 + j].body, 0));
+            EXPECT_EQ(order[j][1], BodyU16(numbers[5 + j].body, 2));
+        }
+        std::vector<StreamRecord> axes = RecordsWithId(records, CH_AXIS);
+        std::vector<StreamRecord> ranges = RecordsWithId(records, CH_VALUERANGE);
+        if (row.type == CHART_PIE) {
+            EXPECT_EQ(0u, axes.size());
+        } else {
+            ASSERT_EQ(2u, axes.size());
+            ASSERT_EQ(1u, ranges.size());
+            double maximum;
+            memcpy(&maximum, ranges[0].body.data() + 8, 8);
+            EXPECT_EQ(row.type == CHART_DOUGHNUT ? 0.0 : 10.0, maximum);
+            EXPECT_EQ(0x11D, BodyU16(ranges[0].body, 40));
+        }
+        // No titles: no TEXT block of a title (none links to the chart or an axis).
+        for (const StreamRecord& link : RecordsWithId(records, CH_OBJECTLINK)) EXPECT_EQ(4, BodyU16(link.body, 0));
+        EXPECT_EQ(row.version == FORMULA_BIFF5, !RecordsWithId(records, BIFF_EXTERNSHEET).empty());
+        EXPECT_EQ(row.version == FORMULA_BIFF5 ? 1u : 0u, RecordsWithId(records, CH_CACHE_START).size());
+        EXPECT_EQ(row.version == FORMULA_BIFF8 ? 3u : 0u, RecordsWithId(records, CH_SIINDEX).size());
+    }
+}
+
+TEST_P(ChartRoundTripTest, LongTitlesAndNamesAreCutWhenWritten)
+{
+    std::wstring longText(300, L'T');
+    longText[254] = L'e';
+    for (int version : Versions) {
+        SCOPED_TRACE(version);
+        StartOver();
+        ChartRecord* chart = MakeChartSheet();
+        AddSeries(chart, longText.c_str(), L"=Data!$B$2:$B$4", NULL);
+        ASSERT_EQ(1, DupString(&chart->title, longText.c_str()));
+        ASSERT_EQ(1, DupString(&chart->valueAxis.title, longText.c_str()));
+        chart->legendShown = 1;
+        ASSERT_EQ(1, SaveAndReload(version));
+        const ChartRecord* back = &Loaded()->sheets[1]->chart;
+        std::wstring cut = longText.substr(0, 255);
+        ASSERT_EQ(1, back->seriesCount);
+        EXPECT_EQ(cut, back->series[0].name);
+        EXPECT_EQ(cut, back->title);
+        EXPECT_EQ(cut, back->valueAxis.title);
+        EXPECT_STREQ(L"=Data!$B$2:$B$4", back->series[0].values);
+        EXPECT_EQ(1, back->legendShown);
+    }
+}
+
+TEST_P(ChartRoundTripTest, LoadRefusedForWantOfMemoryFreesWhatItRead)
+{
+    ChartRecord* chart = MakeChartSheet();
+    AddSeries(chart, L"A", ArrayText({L"1", L"2", L"3"}), L"=Data!$A$2:$A$4");
+    ASSERT_EQ(1, DupString(&chart->title, L"Title"));
+    CurrentWorkbook()->biffVersion = FORMULA_BIFF8;
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        long before = CountLiveBlocks();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        int result = ReadXlsWorkbook(file.handle);
+        SetAllocationFailure(0);
+        if (result) {
+            EXPECT_EQ(0u, RecordedMessageBoxes().size());
+            EXPECT_EQ(ArrayText({L"1", L"2", L"3"}), Loaded()->sheets[1]->chart.series[0].values);
+            break;
+        }
+        ExpectRefusedLoadFreed(before);
+    }
+}
+
 INSTANTIATE_LOCALE_TESTS(ChartRoundTripTest);
+
+// ---------------------------------------------------------------------------
+// Charts made by other programs
+// ---------------------------------------------------------------------------
+
+// What a fixture's chart holds.
+struct FixtureChart {
+    int type;
+    const wchar_t* title;
+    std::vector<const wchar_t*> values;     // of each series
+    const wchar_t* categories;              // of the first series
+};
+
+class ChartFixtureTest : public WorkbookFileTest {
+protected:
+    std::vector<ChartRecord> charts;
+    int loaded = -1;    // the index of the loaded workbook
+
+    void SetUp() override
+    {
+        WorkbookFileTest::SetUp();
+        if (SharedFixturePath("").empty()) GTEST_SKIP() << "the shared fixtures folder is absent: " CELLVANE_SHARED_FIXTURES;
+    }
+    void TearDown() override
+    {
+        for (ChartRecord& chart : charts) FreeChartRecord(&chart);
+        WorkbookFileTest::TearDown();
+    }
+    // Loads the fixture into a new workbook, then reads every chart substream
+    // of its stream (embedded ones included) into `charts`, after the globals
+    // of a scratch workbook so that references find their sheets' names. The
+    // loaded workbook is current afterwards.
+    void LoadWithCharts(const char* name)
+    {
+        ASSERT_EQ(1, LoadBytes(ReadWholeFile(SharedFixturePath(name))));
+        loaded = OpenWorkbooks.current;
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Scan.xls"));
+        ASSERT_EQ(1, ReadGlobalsOfFile(file.handle, FORMULA_BIFF8));
+        while (ReadBiffRecord() == BIFF_RECORD_READ) {
+            if (BiffRecord.id != BIFF_BOF || RecordBytesLeft() < 4) continue;
+            ReadRecordU16();
+            if (ReadRecordU16() != SUBSTREAM_CHART) continue;
+            ChartRecord chart;
+            memset(&chart, 0, sizeof chart);
+            InitChartRecord(&chart);
+            EXPECT_EQ(1, ReadChartSubstream(FORMULA_BIFF8, &chart));
+            charts.push_back(chart);
+        }
+        FreeLoaderScratch();
+        OpenWorkbooks.current = loaded;
+    }
+    static void ExpectChart(const FixtureChart& expected, const ChartRecord* chart)
+    {
+        EXPECT_EQ(expected.type, chart->type);
+        EXPECT_STREQ(expected.title, chart->title);
+        ASSERT_EQ((int)expected.values.size(), chart->seriesCount);
+        for (int i = 0; i < chart->seriesCount; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_STREQ(expected.values[i], chart->series[i].values);
+            EXPECT_EQ(0, chart->series[i].dataSource);
+        }
+        EXPECT_STREQ(expected.categories, chart->series[0].categories);
+    }
+    // Draws the chart on a white canvas: the pixels of the palette colour.
+    static int CountDrawnPixels(ChartRecord* chart, int colour, const char* picture = NULL)
+    {
+        DibCanvas canvas(400, 300);
+        RECT rect = {0, 0, 400, 300};
+        DrawChart(canvas.dc, chart, &rect);
+        if (picture) canvas.Save(picture);
+        return canvas.Count(ChartColour(colour, 8), 0, 0, 400, 300);
+    }
+};
+
+TEST_F(ChartFixtureTest, EmbeddedChartsReadAndDraw)
+{
+    LoadWithCharts("charts_embedded.xls");
+    static const FixtureChart expected[] = {
+        {CHART_COLUMN, L"ColumnChart", {L"=Charts!$B$2:$B$7", L"=Charts!$C$2:$C$7"}, L"=Charts!$A$2:$A$7"},
+        {CHART_LINE, L"LineChart", {L"=Charts!$B$2:$B$7", L"=Charts!$C$2:$C$7"}, L"=Charts!$A$2:$A$7"},
+        {CHART_PIE, L"PieChart", {L"=Charts!$B$2:$B$7"}, L"=Charts!$A$2:$A$7"},
+    };
+    ASSERT_EQ(3u, charts.size());
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        ExpectChart(expected[i], &charts[i]);
+        EXPECT_EQ(6, charts[i].series[0].valueCount);
+    }
+    // The columns and the lines in the colours of their series; the pie's
+    // series takes its whole-series fill, not the last slice's.
+    EXPECT_EQ(0x38, charts[0].series[0].fillColour);
+    EXPECT_EQ(0x35, charts[0].series[1].fillColour);
+    EXPECT_EQ(0x38, charts[1].series[0].lineColour);
+    EXPECT_EQ(0, charts[1].series[0].markerType);
+    EXPECT_EQ(0x38, charts[2].series[0].fillColour);
+    EXPECT_EQ(AXIS_LINE | AXIS_GRIDLINES | AXIS_TICK_MARKS | AXIS_TICK_LABELS, charts[0].valueAxis.flags);
+    EXPECT_LT(500, CountDrawnPixels(&charts[0], 0x38, getenv("CELLVANE_CHART_PICTURE")));
+    EXPECT_LT(500, CountDrawnPixels(&charts[0], 0x35));
+    EXPECT_LT(50, CountDrawnPixels(&charts[1], 0x38));
+    EXPECT_LT(5000, CountDrawnPixels(&charts[2], 0x38));
+}
+
+TEST_F(ChartFixtureTest, ChartSheetsReadIntoTheirSheets)
+{
+    LoadWithCharts("gn_chart_sheet.xls");
+    Workbook* book = &OpenWorkbooks.books[loaded];
+    ASSERT_EQ(3, book->sheetCount);
+    ASSERT_EQ(SK_CHART, book->sheets[1]->kind);
+    ASSERT_EQ(SK_CHART, book->sheets[2]->kind);
+    static const FixtureChart line = {CHART_LINE, L"Line chart sheet", {L"=Data!$B$2:$B$5", L"=Data!$C$2:$C$5"},
+                                      L"=Data!$A$2:$A$5"};
+    static const FixtureChart pie = {CHART_PIE, L"Pie chart sheet", {L"=Data!$B$2:$B$5"}, L"=Data!$A$2:$A$5"};
+    static const FixtureChart column = {CHART_COLUMN, L"Embedded column", {L"=Data!$B$2:$B$5", L"=Data!$C$2:$C$5"},
+                                        L"=Data!$A$2:$A$5"};
+    {
+        SCOPED_TRACE("line chart sheet");
+        ExpectChart(line, &book->sheets[1]->chart);
+    }
+    {
+        SCOPED_TRACE("pie chart sheet");
+        ExpectChart(pie, &book->sheets[2]->chart);
+    }
+    ASSERT_EQ(3u, charts.size());
+    {
+        SCOPED_TRACE("embedded column chart");
+        ExpectChart(column, &charts[0]);
+    }
+    // Its columns take the automatic fills, from palette entry 24 on.
+    EXPECT_LT(500, CountDrawnPixels(&charts[0], 24));
+    EXPECT_LT(500, CountDrawnPixels(&book->sheets[2]->chart, 24));
+}
 
 }  // namespace
