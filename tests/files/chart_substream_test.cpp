@@ -638,17 +638,15 @@ TEST_P(ChartRoundTripTest, LoadRefusedForWantOfMemoryFreesWhatItRead)
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
         long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
         if (result) {
             EXPECT_EQ(0u, RecordedMessageBoxes().size());
             EXPECT_EQ(ArrayText({L"1", L"2", L"3"}), Loaded()->sheets[1]->chart.series[0].values);
             break;
         }
         ExpectRefusedLoadFreed(before);
+        ASSERT_LT(n, 400);
     }
 }
 
