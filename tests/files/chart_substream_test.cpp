@@ -714,7 +714,9 @@ protected:
         }
         EXPECT_STREQ(expected.categories, chart->series[0].categories);
     }
-    // Draws the chart on a white canvas: the pixels of the palette colour.
+    // Draws the chart on a white 400 x 300 canvas: the pixels of the palette
+    // colour. The picture is saved as a bitmap at `picture` when one is given
+    // (CELLVANE_CHART_PICTURE names one for the first fixture chart, to look at).
     static int CountDrawnPixels(ChartRecord* chart, int colour, const char* picture = NULL)
     {
         DibCanvas canvas(400, 300);
