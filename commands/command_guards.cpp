@@ -137,4 +137,5 @@ const CommandServiceTable CommandGuardServices = {
     RejectActiveCellArrayEdit,  // rejectActiveCellArrayEdit
     PushSelectionUndo,          // pushSelectionUndo
     BeginCellEdit,              // beginCellEdit
+    ClearContentsInSelection,   // clearContentsInSelection
 };

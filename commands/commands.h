@@ -46,6 +46,11 @@ extern const CommandServiceTable CommandGuardServices;
 // lowered to the last used row for clearing (1), cutting (2) and replacing
 // (41); PushRangeUndo's result (0 after the out-of-memory box).
 int PushSelectionUndo(int undoType);
+// Del and Clear Contents: unless the protection or partial-array guard
+// refuses, an undo record "지우기" of the whole selection, then the entered
+// texts of its cells removed (records and formats stay) with their array
+// formulas and hyperlinks; the grid and formula bar refreshed.
+void ClearContentsInSelection();
 // Starts editing the active cell in the formula bar (EditMode 2, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();

@@ -28,6 +28,8 @@ static int PushNoSelectionUndo(int undoType)
 
 static void BeginNoCellEdit() {}
 
+static void ClearNoContents() {}
+
 const CommandServiceTable NullCommandServices = {
     RefuseNothing,          // rejectProtectedCellEdit
     RefuseNothing,          // rejectPartialArrayEdit
@@ -35,6 +37,7 @@ const CommandServiceTable NullCommandServices = {
     RefuseNoArrayEdit,      // rejectActiveCellArrayEdit
     PushNoSelectionUndo,    // pushSelectionUndo
     BeginNoCellEdit,        // beginCellEdit
+    ClearNoContents,        // clearContentsInSelection
 };
 
 CommandServiceTable CommandServices = NullCommandServices;

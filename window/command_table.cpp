@@ -28,6 +28,13 @@ static void CmdEditCell(WPARAM command)
         CommandServices.beginCellEdit();
 }
 
+// Command 142 and the Del key: the entered texts of the selection removed.
+static void CmdClearContents(WPARAM command)
+{
+    (void)command;
+    CommandServices.clearContentsInSelection();
+}
+
 #define NOT_BUILT CmdNotBuilt
 // clang-format off
 const CommandEntry CommandTable[COMMAND_COUNT] = {
@@ -60,7 +67,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_FILL_SERIES,               NOT_BUILT,       "CmdFillSeries",                NOT_BUILT_IN_THIS_VERSION},
     {IDM_CLEAR_ALL,                 NOT_BUILT,       "CmdClearAll",                  NOT_BUILT_IN_THIS_VERSION},
     {IDM_CLEAR_FORMATS,             NOT_BUILT,       "CmdClearFormats",              NOT_BUILT_IN_THIS_VERSION},
-    {IDM_CLEAR_CONTENTS,            NOT_BUILT,       "CmdClearContents",             NOT_BUILT_IN_THIS_VERSION},
+    {IDM_CLEAR_CONTENTS,            CmdClearContents, "CmdClearContents",            BUILT},
     {IDM_CLEAR_COMMENTS,            NOT_BUILT,       "CmdClearComments",             NOT_BUILT_IN_THIS_VERSION},
     {IDM_DELETE,                    NOT_BUILT,       "CmdDelete",                    NOT_BUILT_IN_THIS_VERSION},
     {IDM_DELETE_SHEET,              NOT_BUILT,       "CmdDeleteSheet",               NOT_BUILT_IN_THIS_VERSION},

@@ -118,7 +118,7 @@ WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity);
 // The guards and routines of the commands layer that the formula bar and the
 // keyboard call. The program installs the commands' table before start-up;
 // the null table, in place until then, refuses nothing, pushes no undo record
-// (reporting success) and starts no edit.
+// (reporting success), starts no edit and clears nothing.
 struct CommandServiceTable {
     int (*rejectProtectedCellEdit)(const SheetRange* range);     // 1 = refused, after its message
     int (*rejectPartialArrayEdit)(const SheetRange* range);
@@ -126,6 +126,7 @@ struct CommandServiceTable {
     int (*rejectActiveCellArrayEdit)();
     int (*pushSelectionUndo)(int undoType);                      // 0 after the out-of-memory box
     void (*beginCellEdit)();                                     // F2: edit the active cell in the formula bar
+    void (*clearContentsInSelection)();                          // Del and command 142
 };
 extern CommandServiceTable CommandServices;
 extern const CommandServiceTable NullCommandServices;

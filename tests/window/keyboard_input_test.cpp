@@ -138,6 +138,39 @@ TEST_F(KeyboardInputTest, F9ComputesEveryWorksheetCellAgain)
     EXPECT_EQ(value.number, 2);
 }
 
+TEST_F(KeyboardInputTest, DeleteClearsTheSelectionsTextsUndoably)
+{
+    Put(0, 0, L"5");
+    Put(1, 0, L"x");
+    Put(0, 1, L"=A1*2");
+    CellRange column = {0, 0, 1, 0};
+    SetSelection(Grid(), &column, NULL, SELECT_NO_SCROLL);
+    EndMode = 1;
+    Key(VK_DELETE);
+    EXPECT_EQ(EndMode, 0) << "Delete ends End mode";
+    for (int row = 0; row < 2; row++) {
+        int index;
+        ASSERT_TRUE(FindCell(&Grid()->cells, row, 0, &index)) << "the record stays";
+        EXPECT_EQ(((Cell*)Grid()->cells.items[index])->inputText, (WCHAR*)NULL);
+    }
+    SheetRange b1 = {0, {0, 1, 0, 1}};
+    CellValue value = {};
+    GetCellValueAt(&b1, &value);
+    EXPECT_EQ(value.number, 0) << "the dependent follows the cleared cell";
+    WCHAR label[64];
+    EXPECT_EQ(std::wstring(FormatUndoMenuLabel(label, 64)), L"취소 지우기\tCtrl+Z");
+    CmdUndo();
+    GetCellValueAt(&b1, &value);
+    EXPECT_EQ(value.number, 10);
+    Grid()->viewFlags |= SVF_PROTECTED;
+    ExpectDialogs({{L"Cell is protected", IDOK}});
+    SetFocus(MainChildWindows.main);
+    Key(VK_DELETE);
+    GetCellValueAt(&b1, &value);
+    EXPECT_EQ(value.number, 10) << "a protected sheet keeps its texts";
+    Grid()->viewFlags &= ~SVF_PROTECTED;
+}
+
 TEST_F(KeyboardInputTest, TypingStartsAnEntryUnlessAGuardRefuses)
 {
     // A cell formatted "0%": the digits go before the percent sign.
