@@ -117,6 +117,10 @@ static int CloseListOnOutsideClick(const MSG* message)
     return 1;
 }
 
+// The loop is wide (GetMessageW, DispatchMessageW): TranslateMessage posts one
+// UTF-16 WM_CHAR per character, so a Hangul syllable reaches MainOnChar and the
+// formula bar whole; through ANSI messages it would come as two code-page
+// bytes, which the edit control shows as "??".
 void ProcessLoopMessage(MSG* message)
 {
     HWND main = MainChildWindows.main;
