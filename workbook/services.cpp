@@ -37,8 +37,9 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static int FindNoGroupBox(int, int) { return -1; }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, FindNoGroupBox};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)

@@ -103,10 +103,18 @@ struct ObjectServiceTable {
     void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
     // Invalidates the object of the active sheet in every pane, with a margin.
     void (*redrawObject)(int index);
+    // The group box around object `index` of the sheet, by which option
+    // buttons form groups; -1 when none (the null service: never).
+    int (*findEnclosingGroupBox)(int sheet, int index);
 };
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table);
+
+inline int FindObjectGroupBox(int sheet, int index)
+{
+    return ObjectServices.findEnclosingGroupBox(sheet, index);
+}
 
 inline void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
 {
