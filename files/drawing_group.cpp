@@ -201,10 +201,9 @@ static int ReadStoreEntry(uint16_t instance, uint32_t length)
     } else if (!SkipContinuedBytes(size)) {
         return 0;
     }
-    if (!SkipContinuedBytes(left - recordLength)) return 0;
     // Kinds without a decoder keep their bytes, which no writer writes again.
     if (known) DecodeStorePicture(entry);
-    return 1;
+    return SkipContinuedBytes(left - recordLength);
 }
 
 int ReadDrawingGroupRecord(int)

@@ -216,7 +216,8 @@ static int CopyStorePicture(DrawingObject* object, uint32_t number)
     object->picture = *entry;
     object->picture.data = NULL;
     object->picture.size = 0;
-    if (entry->size && entry->data) {
+    // Only decoded pictures are drawn: other kinds' bytes stay in the store.
+    if (entry->size && entry->data && entry->type == PICTURE_DIB) {
         if (!AllocOrComplain(&object->picture.data, entry->size)) return 0;
         memcpy(object->picture.data, entry->data, entry->size);
         object->picture.size = entry->size;
