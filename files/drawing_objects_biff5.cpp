@@ -145,8 +145,7 @@ static int ReadObjTypePart5(DrawingObject* object, const Obj5Reading* r)
         return ok;
     case OT_CHART:
         // A chart substream cut short ends the sheet's reading by itself.
-        ReadEmbeddedChart(object);
-        return 1;
+        return ReadEmbeddedChart(object) >= 0;
     case OT_PICTURE:
         ReadObjectMacro5(object, r, 60, &ok);
         object->shapeType = SHAPE_PICTURE_FRAME;
@@ -685,10 +684,10 @@ static void WritePictureData5(const PictureEntry* picture)
 }
 
 // 1 when the Excel 95 writer writes the object as an OBJ: known types but
-// comments (which are NOTEs) and charts (whose records it does not write).
+// comments, which are NOTEs.
 static int IsWrittenObject5(const DrawingObject* object)
 {
-    return IsKnownObjectType(object->type) && object->type != OT_COMMENT && object->type != OT_CHART;
+    return IsKnownObjectType(object->type) && object->type != OT_COMMENT;
 }
 
 void WriteSheetObjects5(int sheet)
@@ -728,6 +727,7 @@ void WriteSheetObjects5(int sheet)
         if (object->type == OT_PICTURE && object->picture.data && object->picture.size) {
             WritePictureData5(&object->picture);
         }
+        if (object->type == OT_CHART) WriteEmbeddedChart(FORMULA_BIFF5, sheet, object);
     }
     static BiffStringForm form;
     for (int i = 0; i < grid->objectCount; i++) {

@@ -6,6 +6,7 @@
 // the object-formula helpers. Every walk is bounded by the record it reads.
 #include "workbook_file.h"
 #include "files.h"
+#include "chart_substream.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
 #include "../workbook/cells.h"
@@ -103,11 +104,9 @@ int ReadEmbeddedChart(DrawingObject* object)
 {
     InitChartRecord(&object->chart);
     if (!BiffRecord.pendingHeader && ReadNextContinue()) return 1;
-    if (!BiffRecord.pendingHeader) return 1;
-    uint16_t id = BiffRecord.nextId;
-    if (id != BIFF_BOF && id != 0x0009 && id != 0x0209 && id != 0x0409) return 1;
+    if (!BiffRecord.pendingHeader || BiffRecord.nextId != BIFF_BOF) return 1;
     if (ReadBiffRecord() != BIFF_RECORD_READ) return 0;
-    return SkipEmbeddedSubstream();
+    return ReadChartSubstream(CurrentWorkbook()->biffVersion, &object->chart);
 }
 
 int FinishLoadedObject(DrawingObject* object, uint16_t fileId)
@@ -538,8 +537,8 @@ static int ReadDrawingRecords()
         int text = TEXT_READ;
         if (HasTextRecordsAlways(object.type) || (hasText && MayHaveTextRecords(object.type))) {
             text = ReadObjectTextRecords(&object);
-        } else if (object.type == OT_CHART) {
-            ReadEmbeddedChart(&object);
+        } else if (object.type == OT_CHART && ReadEmbeddedChart(&object) < 0) {
+            text = TEXT_NO_MEMORY;
         } else if (object.type == OT_LIST_BOX || object.type == OT_DROP_DOWN) {
             object.font = (uint16_t)GetObjectFontIndex();
         }
@@ -605,7 +604,7 @@ int ReadDrawingObjectRecord(int version)
 
 int IsWrittenObject8(const DrawingObject* object)
 {
-    return IsKnownObjectType(object->type) && object->type != OT_CHART;
+    return IsKnownObjectType(object->type);
 }
 
 int CountWrittenObjects8(int sheet)
@@ -998,6 +997,13 @@ static void WriteTextRecords(const DrawingObject* object)
     WriteRecordBytes(BIFF_CONTINUE, runs, sizeof runs);
 }
 
+void WriteEmbeddedChart(int version, int sheet, const DrawingObject* object)
+{
+    BeginSubstream(version, SUBSTREAM_CHART, -1);
+    WriteChartRecords(version, sheet, &object->chart, &object->rect);
+    WriteEofRecord();
+}
+
 // NOTE of a comment written as object number `id`.
 static void WriteNoteRecord8(const DrawingObject* object, uint16_t id)
 {
@@ -1100,6 +1106,7 @@ void WriteSheetObjects8(int sheet)
             WriteRecordBytes(running <= 8192 ? (uint16_t)BIFF_MSODRAWING : (uint16_t)BIFF_CONTINUE, textBox, 8);
             WriteTextRecords(object);
         }
+        if (object->type == OT_CHART) WriteEmbeddedChart(FORMULA_BIFF8, sheet, object);
         written++;
     }
     PatchStreamU32(running, drawingLengthAt);

@@ -249,8 +249,11 @@ uint16_t CompileObjectFormula(int sheet, const WCHAR* text, int version, uint8_t
 // the fonts gives the default object font.
 uint16_t LoadedObjectFont(uint32_t font);
 // Initialises the chart object's chart and reads the chart substream whose
-// BOF follows, when it does: 1; 0 when the stream ends inside it.
+// BOF follows, when it does: 1; 0 when the stream ends inside it; -1 after
+// the out-of-memory box.
 int ReadEmbeddedChart(DrawingObject* object);
+// The chart substream of a chart object, BOF to EOF.
+void WriteEmbeddedChart(int version, int sheet, const DrawingObject* object);
 // Appends the object read to the active sheet (it passes there; *object is
 // emptied), scales its vertices and remembers its file id: 1; 0 after the box.
 int FinishLoadedObject(DrawingObject* object, uint16_t fileId);
@@ -273,6 +276,8 @@ int WriteXlsWorkbook(HANDLE file);
 // Writes the globals substream, BOF to EOF, in its fixed order; in BIFF8 the
 // shared strings were collected before (CollectSharedStrings).
 void WriteGlobalsSubstream(int version);
+// WINDOW1: the workbook window, its scroll bars, tabs and active sheet.
+void WriteWindow1Record(const Workbook* book);
 // FONT, FORMAT (changed and added codes only), XF, STYLE and PALETTE (which
 // BIFF8 leaves out while the palette is the default one).
 void WriteFormattingRecords(int version);

@@ -491,4 +491,5 @@ const ObjectServiceTable DrawingObjectServices = {
     UpdateControlsLinkedTo,     // updateLinkedControls
     RedrawObjectInPanes,        // redrawObject
     FindEnclosingGroupBox,      // findEnclosingGroupBox
+    ResolveChartSeriesValues,   // resolveChartSeries
 };

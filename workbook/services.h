@@ -106,6 +106,11 @@ struct ObjectServiceTable {
     // The group box around object `index` of the sheet, by which option
     // buttons form groups; -1 when none (the null service: never).
     int (*findEnclosingGroupBox)(int sheet, int index);
+    // The series of the chart as the cells hold them now, for the file
+    // writers: out[2i] the categories and out[2i + 1] the values of series i,
+    // each an array, empty or an error, which the caller frees. Null: every
+    // value empty, as for series whose cells cannot be read.
+    void (*resolveChartSeries)(const ChartRecord* chart, CellValue* out);
 };
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;

@@ -41,7 +41,7 @@ uint32_t BodyU32(const std::vector<uint8_t>& body, size_t at)
 enum ObjectField : uint32_t {
     F_TEXT = 1, F_MACRO = 2, F_LINK = 4, F_RANGE = 8, F_SCROLL = 16, F_LIST = 32, F_VALUE = 64,
     F_SHAPE = 128, F_DIRECTION = 256, F_AUTHOR = 512, F_VERTICES = 1024, F_PICTURE = 2048, F_FILL = 4096,
-    F_ANCHOR = 8192,
+    F_ANCHOR = 8192, F_CHART = 16384,
 };
 
 struct ObjectRow {
@@ -73,6 +73,7 @@ static const ObjectRow ObjectRows[] = {
     {"drop-down",      OT_DROP_DOWN,      201, F_SCROLL | F_LINK | F_RANGE | F_LIST | F_ANCHOR,   F_SCROLL | F_LINK | F_RANGE | F_LIST | F_ANCHOR, OT_DROP_DOWN},
     {"comment",        OT_COMMENT,        202, F_TEXT | F_AUTHOR | F_SHAPE | F_ANCHOR,            F_TEXT,                                   OT_COMMENT},
     {"autoshape",      OT_AUTOSHAPE,      5,   F_SHAPE | F_TEXT | F_ANCHOR,                       F_ANCHOR,                                 OT_AUTOSHAPE},
+    {"chart",          OT_CHART,          201, F_ANCHOR | F_CHART,                                F_ANCHOR | F_CHART,                       OT_CHART},
 };
 
 // A vertex block of the points, in the kept units (0 to 16384 across the object).
@@ -123,6 +124,10 @@ DrawingObject MakeRowObject(const ObjectRow& row, int slot)
     if (row.type == OT_POLYGON) {
         EXPECT_EQ(1, SetObjectProperty(&o, 0xC000 | OP_VERTICES,
                                        (uint32_t)(uintptr_t)VertexBlock({{0, 0}, {16384, 8192}, {4096, 16384}})));
+    }
+    if (row.type == OT_CHART) {
+        InitChartRecord(&o.chart);
+        o.chart.type = 3;
     }
     if (row.type == OT_PICTURE) {
         uint32_t size;
@@ -190,6 +195,9 @@ void ExpectRowObject(const DrawingObject& want, const DrawingObject& got, uint32
     }
     if (fields & F_DIRECTION) {
         EXPECT_EQ(want.lineDirection, got.lineDirection);
+    }
+    if (fields & F_CHART) {
+        EXPECT_EQ(want.chart.type, got.chart.type);
     }
     if (fields & F_FILL) {
         EXPECT_EQ(IsObjectFillOn(&want), IsObjectFillOn(&got));
@@ -870,17 +878,54 @@ TEST_F(DrawingFixtureTest, PngPictureOfAnotherProgramReadsAndDraws)
     EXPECT_EQ(0, memcmp(o->picture.data, again->picture.data, o->picture.size));
 }
 
-TEST_F(DrawingFixtureTest, EmbeddedChartsOfAnotherProgramReadAsChartObjects)
+TEST_F(DrawingFixtureTest, EmbeddedChartsOfAnotherProgramReadAndDraw)
 {
     ASSERT_EQ(1, LoadFixture("charts_embedded.xls"));
     GridBody* grid = &Loaded()->sheets[0]->grid;
     ASSERT_EQ(3, grid->objectCount);
+    // Clustered column, line and pie, in that order down the sheet.
+    static const int types[3] = {0, 2, 3};
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(OT_CHART, grid->objects[i].type);
+        EXPECT_EQ(types[i], grid->objects[i].chart.type);
+        EXPECT_LT(0, grid->objects[i].chart.seriesCount);
         EXPECT_LT(grid->objects[i].rect.left, grid->objects[i].rect.right);
     }
     EXPECT_LT(grid->objects[0].rect.bottom, grid->objects[1].rect.top) << "stacked down the sheet";
+    ASSERT_EQ(1, CreateSharedDrawingTools());
+    {
+        DibCanvas canvas(1000, 860);
+        PaintLoadedObjects(grid, canvas);
+        SaveSnapshot(canvas, "charts_embedded.png");
+        for (int i = 0; i < 3; i++) {
+            const RECT& r = grid->objects[i].rect;
+            int area = (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_GT(area - area / 50, canvas.Count(RGB(255, 255, 255), r.left, r.top, r.right, r.bottom))
+                << "chart " << i << " is drawn";
+        }
+    }
+    DeleteSharedDrawingTools();
+    // Saved again in both versions, the charts come back with their types.
+    int loaded = OpenWorkbooks.count - 1;
+    for (int version : Versions) {
+        SCOPED_TRACE(version);
+        OpenWorkbooks.current = loaded;
+        OpenWorkbooks.books[loaded].biffVersion = (uint8_t)version;
+        file.Truncate(0);
+        ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Again.xls"));
+        ClearMessageBoxes();
+        ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        const GridBody* again = &Loaded()->sheets[0]->grid;
+        ASSERT_EQ(3, again->objectCount);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(OT_CHART, again->objects[i].type);
+            EXPECT_EQ(types[i], again->objects[i].chart.type);
+            EXPECT_EQ(grid->objects[i].chart.seriesCount, again->objects[i].chart.seriesCount);
+        }
+    }
 }
 
 }  // namespace

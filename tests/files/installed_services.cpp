@@ -1,5 +1,6 @@
 // The file code's tests compile and print formulas through the real catalogue,
-// with the token compiler's and the drawing objects' services installed.
+// with the token compiler's services installed, and resolve and draw the
+// charts they read and write through the drawing code.
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
