@@ -244,11 +244,12 @@ int ReadObjRecord5()
     return FinishLoadedObject(&object, ObjU16(&r, 6));
 }
 
-// The last object of the active sheet; NULL when it has none.
-static DrawingObject* LastSheetObject()
+// The last object of the active sheet when it is of the type; NULL otherwise.
+static DrawingObject* LastSheetObject(int type)
 {
     GridBody* grid = SheetGrid(CurrentWorkbook()->activeSheet);
-    return grid && grid->objectCount ? &grid->objects[grid->objectCount - 1] : NULL;
+    if (!grid || !grid->objectCount || grid->objects[grid->objectCount - 1].type != type) return NULL;
+    return &grid->objects[grid->objectCount - 1];
 }
 
 // Grows the box by the point.
@@ -306,7 +307,7 @@ static int MeasureMetafileBox(const uint8_t* data, uint32_t size, uint32_t at, R
 
 int ReadPictureDataRecord5()
 {
-    DrawingObject* object = LastSheetObject();
+    DrawingObject* object = LastSheetObject(OT_PICTURE);
     if (!object || RecordBytesLeft() < 8) return 1;
     uint16_t format = ReadRecordU16();
     ReadRecordU16();
@@ -341,7 +342,8 @@ int ReadPictureDataRecord5()
 
 int ReadCoordinateListRecord5()
 {
-    DrawingObject* object = LastSheetObject();
+    // A polygon is kept as a freeform autoshape.
+    DrawingObject* object = LastSheetObject(OT_AUTOSHAPE);
     if (!object) return 1;
     uint32_t count = (uint32_t)RecordBytesLeft() / 4;
     uint8_t* block;
@@ -384,9 +386,9 @@ int ReadNoteRecord5()
     if (!AllocOrComplain(&text, (size_t)(length + 1) * sizeof(WCHAR))) return 0;
     WidenCodePageText(BiffRecord.body + BiffRecord.position, length, text, length + 1);
     ReadRecordBytes(NULL, length);
-    DrawingObject* last = LastSheetObject();
+    DrawingObject* last = LastSheetObject(OT_COMMENT);
     if (row == 0xFFFF) {
-        int ok = last && last->type == OT_COMMENT ? AppendNoteText(last, text) : 1;
+        int ok = last ? AppendNoteText(last, text) : 1;
         FreeAndNull(&text);
         return ok;
     }
@@ -724,7 +726,9 @@ void WriteSheetObjects5(int sheet)
         Put8At(&obj, OBJ5_COMMON_BYTES - 1, 0);
         PutObjTypePart5(&obj, sheet, i, ids);
         WriteRecordBytes(BIFF_OBJ, obj.bytes, (uint16_t)obj.length);
-        if (object->type == OT_PICTURE && object->picture.data && object->picture.size) {
+        // Only bitmaps in the kept form travel as IMDATA.
+        if (object->type == OT_PICTURE && object->picture.type == PICTURE_DIB && object->picture.data &&
+            object->picture.size) {
             WritePictureData5(&object->picture);
         }
         if (object->type == OT_CHART) WriteEmbeddedChart(FORMULA_BIFF5, sheet, object);

@@ -409,6 +409,35 @@ TEST_F(DrawingGroupTest, WrittenStoreReadsBackWithItsShapeIdClusters)
     }
 }
 
+TEST_F(DrawingGroupTest, PictureTheWriterCannotStoreTakesAnEmptyEntry)
+{
+    // Bytes of a kind without an encoder: an entry without a picture, which
+    // keeps the numbers of the pictures after it.
+    DrawingObject odd = PictureObject(0, 2, 2, Green);
+    odd.picture.type = 20;
+    DrawingObject good = PictureObject(2, 3, 3, Red);
+    ASSERT_LE(0, AppendDrawingObject(0, &odd, OBJECT_COMPUTE_RECT));
+    ASSERT_LE(0, AppendDrawingObject(0, &good, OBJECT_COMPUTE_RECT));
+    OpenWorkbooks.current = 0;
+    CurrentWorkbook()->biffVersion = FORMULA_BIFF8;
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    std::vector<StreamRecord> groups = RecordsWithId(SplitRecords(ReadWorkbookStream(file.handle)), 0x00EB);
+    ASSERT_EQ(1u, groups.size());
+    const std::vector<uint8_t>& g = groups[0].body;
+    size_t store = 8 + 8 + 16 + 8;
+    ASSERT_EQ(0xF001, BodyU16(g, store + 2));
+    EXPECT_EQ(36u, BodyU32(g, store + 8 + 4)) << "the first entry holds no picture";
+    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+    ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+    const GridBody* grid = &Loaded()->sheets[0]->grid;
+    ASSERT_EQ(2, grid->objectCount);
+    EXPECT_EQ(0u, grid->objects[0].picture.size);
+    ASSERT_EQ(Saved()->sheets[0]->grid.objects[1].picture.size, grid->objects[1].picture.size);
+    EXPECT_EQ(0, memcmp(Saved()->sheets[0]->grid.objects[1].picture.data, grid->objects[1].picture.data,
+                        grid->objects[1].picture.size));
+}
+
 TEST_F(DrawingGroupTest, SheetsWithoutPicturesWriteNoStoreAndManyObjectsTakeFurtherClusters)
 {
     // 1,500 objects need two clusters of ids: none of them may repeat.

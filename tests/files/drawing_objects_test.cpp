@@ -316,6 +316,10 @@ TEST_F(DrawingObjectFileTest, Biff8RecordsHaveTheirFixedBytes)
     comment.commentColumn = 2;
     comment.author = Owned(L"Ann");
     Add(comment);
+    // A type the program does not know is left out of the file.
+    DrawingObject unknown = {};
+    unknown.type = 99;
+    Add(unknown);
     DrawingObject plain = {};
     plain.type = OT_RECTANGLE;
     plain.shapeType = 1;
@@ -362,6 +366,7 @@ TEST_F(DrawingObjectFileTest, Biff8RecordsHaveTheirFixedBytes)
     EXPECT_EQ(0x0010, BodyU16(head, 8));
     EXPECT_EQ(4u, BodyU32(head, 16)) << "shape count";
     EXPECT_EQ(1024u + 3, BodyU32(head, 20)) << "last shape id";
+    EXPECT_EQ(3, BodyU16(objs[2].body, 6)) << "numbered without the object left out";
     EXPECT_EQ(0xF003, BodyU16(head, 26));
     EXPECT_EQ(1024u, BodyU32(head, 72));
     EXPECT_EQ(5u, BodyU32(head, 76));
@@ -802,6 +807,29 @@ void PaintLoadedObjects(GridBody* grid, DibCanvas& canvas)
             continue;
         }
         DispatchObjectOp(OBJECT_OP_PAINT, grid, i, &rect, canvas.dc, &clip, POINT{0, 0});
+    }
+}
+
+TEST_F(DrawingFixtureTest, ExhaustedMemoryWhileReadingDrawingsShowsOneBoxAndLeaksNothing)
+{
+    for (const char* name : {"comments.xls", "picture_png.xls", "charts_embedded.xls"}) {
+        SCOPED_TRACE(name);
+        file.Replace(ReadWholeFile(SharedFixturePath(name)));
+        for (int n = 1;; n++) {
+            SCOPED_TRACE(n);
+            long before = CountLiveBlocks();
+            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+            ClearMessageBoxes();
+            SetAllocationFailure(n);
+            int result = ReadXlsWorkbook(file.handle);
+            SetAllocationFailure(0);
+            if (result && RecordedMessageBoxes().empty()) break;
+            // A load that goes on after the box (a picture left without
+            // data) keeps nothing it did not hand to the workbook.
+            ExpectRefusedLoadFreed(before);
+            ASSERT_LT(n, 20000);
+        }
+        StartOver();
     }
 }
 
