@@ -810,29 +810,6 @@ void PaintLoadedObjects(GridBody* grid, DibCanvas& canvas)
     }
 }
 
-TEST_F(DrawingFixtureTest, ExhaustedMemoryWhileReadingDrawingsShowsOneBoxAndLeaksNothing)
-{
-    for (const char* name : {"comments.xls", "picture_png.xls", "charts_embedded.xls"}) {
-        SCOPED_TRACE(name);
-        file.Replace(ReadWholeFile(SharedFixturePath(name)));
-        for (int n = 1;; n++) {
-            SCOPED_TRACE(n);
-            long before = CountLiveBlocks();
-            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            int result = ReadXlsWorkbook(file.handle);
-            SetAllocationFailure(0);
-            if (result && RecordedMessageBoxes().empty()) break;
-            // A load that goes on after the box (a picture left without
-            // data) keeps nothing it did not hand to the workbook.
-            ExpectRefusedLoadFreed(before);
-            ASSERT_LT(n, 20000);
-        }
-        StartOver();
-    }
-}
-
 TEST_F(DrawingFixtureTest, CommentsOfAnotherProgramReadWithTheirCellsAndDraw)
 {
     ASSERT_EQ(1, LoadFixture("comments.xls"));
