@@ -193,7 +193,7 @@ static int ReadObjTypePart5(DrawingObject* object, const Obj5Reading* r)
         object->shapeType = SHAPE_HOST_CONTROL5;
         return ok;
     case OT_GROUP_BOX:
-        at = ReadObjectFormula5(&object->macro, r, 82 + shift, &ok);
+        at = ReadObjectFormula5(&object->macro, r, 82, &ok);
         if (!ok) return 0;
         {
             uint32_t n = ObjU16(r, at);

@@ -336,15 +336,15 @@ static int WalkDrawing(const uint8_t* bytes, uint32_t length, DrawingObject* obj
 // Reading the OBJ and its text
 // ---------------------------------------------------------------------------
 
-// A formula sub-record's body: u16 token length, 4 reserved bytes and the
+// A formula sub-record's body: u16 token length, 4 zero bytes and the
 // tokens; or, as other writers lay it out, u16 formula size, u16 token
-// length, 4 reserved bytes and the tokens. 1; 0 after the box.
+// length (not 0), 4 reserved bytes and the tokens. 1; 0 after the box.
 static int ReadSubrecordFormula(WCHAR** slot, const uint8_t* body, uint32_t size)
 {
     if (size < 6) return 1;
-    if (size >= 8 && LoadU16(body) + 2u <= size && (LoadU16(body + 2) & 0x7FFF) + 8u <= size &&
-        LoadU16(body) >= 6 + (LoadU16(body + 2) & 0x7FFF)) {
-        return SetObjectFormulaText(slot, body + 8, LoadU16(body + 2) & 0x7FFF, (int)size - 8, FORMULA_BIFF8);
+    uint32_t sized = LoadU16(body + 2) & 0x7FFF;
+    if (size >= 8 && sized != 0 && LoadU16(body) + 2u <= size && sized + 8u <= size && LoadU16(body) >= 6 + sized) {
+        return SetObjectFormulaText(slot, body + 8, (uint16_t)sized, (int)size - 8, FORMULA_BIFF8);
     }
     return SetObjectFormulaText(slot, body + 6, LoadU16(body), (int)size - 6, FORMULA_BIFF8);
 }

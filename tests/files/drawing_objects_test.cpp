@@ -100,7 +100,7 @@ DrawingObject MakeRowObject(const ObjectRow& row, int slot)
     o.topLeft = {(uint16_t)(2 * slot), 100, 1, 20};
     o.bottomRight = {(uint16_t)(2 * slot + 1), 900, 4, 200};
     o.text = Owned(L"Some text");
-    o.macro = Owned(L"$C$3");
+    o.macro = Owned(L"$C$3:$D$4");
     o.linkedCell = Owned(L"$B$2");
     o.inputRange = Owned(L"$A$1:$A$5");
     o.author = Owned(L"Writer");
@@ -549,6 +549,7 @@ TEST_F(DrawingObjectFileTest, HostileDrawingRecordsAreBoundedByTheirRecords)
         uint16_t column;        // of the first object's top-left anchor
         uint16_t xOffset;
         const WCHAR* text;
+        const WCHAR* macro = NULL;
     };
     std::vector<Case> cases;
     std::vector<uint8_t> shape = Art(0x0012, 0xF00A, {1, 4, 0, 0, 0, 0x0A, 0, 0});
@@ -624,6 +625,19 @@ TEST_F(DrawingObjectFileTest, HostileDrawingRecordsAreBoundedByTheirRecords)
         cases.push_back({"sub-records beyond the OBJ", r, 1, 4, 0, NULL});
     }
     {
+        // A macro laid out as other writers do: formula size, token length,
+        // 4 reserved bytes, tokens and pad.
+        std::vector<uint8_t> s = shape;
+        std::vector<uint8_t> a = Anchor(5, 0, 0);
+        s.insert(s.end(), a.begin(), a.end());
+        std::vector<uint8_t> r = drawingOf(container(s));
+        std::vector<uint8_t> body = ObjCommon(OT_BUTTON, 1);
+        body.insert(body.end(), {0x04, 0, 14, 0, 12, 0, 5, 0, 0, 0, 0, 0, 0x24, 1, 0, 1, 0, 0});
+        std::vector<uint8_t> o = obj(WithEnd(body));
+        r.insert(r.end(), o.begin(), o.end());
+        cases.push_back({"macro of another writer", r, 1, 5, 0, NULL, L"$B$2"});
+    }
+    {
         // A text box whose TXO claims 500 characters and whose text goes on in
         // a second CONTINUE with its own flag byte.
         std::vector<uint8_t> s = shape;
@@ -680,6 +694,9 @@ TEST_F(DrawingObjectFileTest, HostileDrawingRecordsAreBoundedByTheirRecords)
             EXPECT_GE(255, grid->objects[0].topLeft.yOffset);
             if (c.text) {
                 EXPECT_EQ(std::wstring(c.text), Text(grid->objects[0].text));
+            }
+            if (c.macro) {
+                EXPECT_EQ(std::wstring(c.macro), Text(grid->objects[0].macro));
             }
         }
         uint32_t vertices;
