@@ -524,9 +524,15 @@ static int ReadDrawingRecords()
             FreeObjectParts(&object);
             continue;
         }
-        if (id != BIFF_OBJ || ReadBiffRecord() != BIFF_RECORD_READ || BiffRecord.length == 0) {
+        if (id != BIFF_OBJ || ReadBiffRecord() != BIFF_RECORD_READ) {
             FreeObjectParts(&object);
             return 1;
+        }
+        if (BiffRecord.length == 0) {
+            // An empty OBJ discards its shape; a shape may still follow in a CONTINUE.
+            FreeObjectParts(&object);
+            if (!PeekNextRecord(&id)) return 1;
+            continue;
         }
         int hasText = 0;
         uint16_t fileId = 0;

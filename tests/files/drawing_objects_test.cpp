@@ -625,6 +625,22 @@ TEST_F(DrawingObjectFileTest, HostileDrawingRecordsAreBoundedByTheirRecords)
         cases.push_back({"sub-records beyond the OBJ", r, 1, 4, 0, NULL});
     }
     {
+        // An empty OBJ discards its shape; the next shape comes in a CONTINUE.
+        std::vector<uint8_t> s = shape;
+        std::vector<uint8_t> a = Anchor(1, 0, 0);
+        s.insert(s.end(), a.begin(), a.end());
+        std::vector<uint8_t> r = drawingOf(container(s));
+        AppendRecord(r, BIFF_OBJ, {});
+        std::vector<uint8_t> t = shape;
+        std::vector<uint8_t> b = Anchor(9, 0, 0);
+        t.insert(t.end(), b.begin(), b.end());
+        std::vector<uint8_t> d = drawingOf(container(t), BIFF_CONTINUE);
+        r.insert(r.end(), d.begin(), d.end());
+        std::vector<uint8_t> o = obj(WithEnd(ObjCommon(OT_OVAL, 2)));
+        r.insert(r.end(), o.begin(), o.end());
+        cases.push_back({"empty OBJ, then a shape in a CONTINUE", r, 1, 9, 0, NULL});
+    }
+    {
         // A macro laid out as other writers do: formula size, token length,
         // 4 reserved bytes, tokens and pad.
         std::vector<uint8_t> s = shape;
