@@ -638,17 +638,15 @@ TEST_P(ChartRoundTripTest, LoadRefusedForWantOfMemoryFreesWhatItRead)
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
         long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
         if (result) {
             EXPECT_EQ(0u, RecordedMessageBoxes().size());
             EXPECT_EQ(ArrayText({L"1", L"2", L"3"}), Loaded()->sheets[1]->chart.series[0].values);
             break;
         }
         ExpectRefusedLoadFreed(before);
+        ASSERT_LT(n, 400);
     }
 }
 
@@ -716,7 +714,9 @@ protected:
         }
         EXPECT_STREQ(expected.categories, chart->series[0].categories);
     }
-    // Draws the chart on a white canvas: the pixels of the palette colour.
+    // Draws the chart on a white 400 x 300 canvas: the pixels of the palette
+    // colour. The picture is saved as a bitmap at `picture` when one is given
+    // (CELLVANE_CHART_PICTURE names one for the first fixture chart, to look at).
     static int CountDrawnPixels(ChartRecord* chart, int colour, const char* picture = NULL)
     {
         DibCanvas canvas(400, 300);
