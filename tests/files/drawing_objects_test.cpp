@@ -496,6 +496,56 @@ TEST_F(DrawingObjectFileTest, Biff5RecordsHaveTheirFixedBytes)
     EXPECT_EQ(0x00110000u, value);
 }
 
+TEST_F(DrawingObjectFileTest, Biff5TypePartsHaveTheirFixedBytes)
+{
+    static const struct {
+        const char* name;
+        int32_t type;
+        int32_t placement;
+        uint8_t bytes[8];       // at 34
+        uint16_t at54;
+    } rows[] = {
+        // name          type               place bytes 34 to 41                              54
+        {"chart",        OT_CHART,          2, {0x40, 0x41, 1, 1, 0x40, 0, 1, 1},          0},
+        {"button",       OT_BUTTON,         2, {0x43, 0x43, 1, 0, 0x40, 0, 1, 1},          0x0224},
+        {"picture",      OT_PICTURE,        2, {9, 9, 0, 0, 8, 0xFF, 1, 0},                1},
+        {"check box",    OT_CHECK_BOX,      2, {9, 9, 0, 0, 0x40, 0xFF, 1, 0},             0x0200},
+        {"option",       OT_OPTION_BUTTON,  2, {9, 9, 0, 0, 0x40, 0xFF, 1, 0},             0x0200},
+        {"label",        OT_LABEL,          2, {9, 0x41, 0, 0, 0x40, 0xFF, 1, 0},          0x0200},
+        {"spinner",      OT_SPINNER,        2, {9, 9, 1, 0, 0x40, 0, 1, 1},                3},
+        {"scroll bar",   OT_SCROLL_BAR,     2, {9, 9, 1, 0, 8, 0, 1, 0},                   3},
+        {"list box",     OT_LIST_BOX,       2, {9, 9, 1, 0, 0x40, 0xFF, 1, 0},             3},
+        {"group box",    OT_GROUP_BOX,      2, {9, 9, 0, 0, 0x40, 0, 1, 1},                0x0200},
+        {"drop-down",    OT_DROP_DOWN,      2, {9, 9, 1, 0, 0x40, 0xFF, 1, 0},             3},
+        {"list arrow",   OT_DROP_DOWN,      1, {9, 9, 1, 0, 8, 0xFF, 1, 0},                3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DrawingObject o = {};
+        o.type = row.type;
+        o.placement = row.placement;
+        o.topLeft = {1, 0, 1, 0};
+        o.bottomRight = {2, 0, 2, 0};
+        o.increment = 3;
+        if (row.type == OT_CHART) InitChartRecord(&o.chart);
+        Add(o);
+        std::vector<StreamRecord> objs = RecordsWithId(SavedRecords(FORMULA_BIFF5), BIFF_OBJ);
+        ASSERT_EQ(1u, objs.size());
+        const std::vector<uint8_t>& body = objs[0].body;
+        ASSERT_LE(56u, body.size());
+        EXPECT_EQ(std::vector<uint8_t>(row.bytes, row.bytes + 8), std::vector<uint8_t>(body.begin() + 34, body.begin() + 42));
+        EXPECT_EQ(row.at54, BodyU16(body, 54));
+        if (row.type == OT_DROP_DOWN && row.placement == 1) {
+            EXPECT_EQ(0x0610 + 2 + 0x7C00, BodyU16(body, 8));
+            EXPECT_EQ(0x00010000u, BodyU32(body, 68));
+            EXPECT_EQ(0x0301u, BodyU32(body, 72));
+            EXPECT_EQ(0x00080002u, BodyU32(body, 88));
+            EXPECT_EQ(87u, BodyU32(body, 92));
+        }
+        StartOver();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Hostile records
 // ---------------------------------------------------------------------------
@@ -751,7 +801,7 @@ TEST_F(DrawingObjectFileTest, Biff5ObjectBufferIsNeverOverrun)
     }
 }
 
-TEST_F(DrawingObjectFileTest, Biff5PictureDataAndPointsNeedAnObject)
+TEST_F(DrawingObjectFileTest, Biff5ObjectsReadWithinTheirRecords)
 {
     std::vector<uint8_t> records;
     std::vector<uint8_t> imdata;
@@ -767,11 +817,21 @@ TEST_F(DrawingObjectFileTest, Biff5PictureDataAndPointsNeedAnObject)
     obj[6] = 1;
     AppendRecord(records, BIFF_OBJ, obj);
     AppendRecord(records, BIFF_IMDATA, imdata);
+    // A list box whose font is beyond the workbook's fonts, and whose formula
+    // fields claim more than the record holds.
+    std::vector<uint8_t> list(96, 0);
+    list[4] = OT_LIST_BOX;
+    list[6] = 2;
+    list[82] = 200;
+    list[88] = 0xF0;
+    list[89] = 0x7F;
+    AppendRecord(records, BIFF_OBJ, list);
     ClearMessageBoxes();
     ASSERT_EQ(1, LoadStream(FORMULA_BIFF5, StreamWithSheetRecords(FORMULA_BIFF5, records)));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    ASSERT_EQ(1, LoadedGrid()->objectCount);
+    ASSERT_EQ(2, LoadedGrid()->objectCount);
     EXPECT_EQ(0u, LoadedGrid()->objects[0].picture.size);
+    EXPECT_EQ(GetObjectFontIndex(), LoadedGrid()->objects[1].font);
 }
 
 // ---------------------------------------------------------------------------
