@@ -80,7 +80,9 @@ static int IsBofId(uint16_t id)
     return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == BIFF_BOF;
 }
 
-int SkipEmbeddedSubstream()
+// Passes over an embedded substream after its BOF, nested ones included:
+// 1 at its EOF; 0 when the stream ends first.
+static int SkipEmbeddedSubstream()
 {
     for (int depth = 1;;) {
         if (ReadBiffRecord() != BIFF_RECORD_READ) return 0;
