@@ -685,6 +685,45 @@ static void WritePictureData5(const PictureEntry* picture)
     }
 }
 
+// The comment's text as NOTE records: the first at the comment's cell with
+// the text's whole byte count, the rest at row 0xFFFF, each holding whole
+// characters, at most 2,048 bytes.
+static void WriteNoteRecords5(const DrawingObject* object)
+{
+    enum { NOTE_PART_CHARACTERS = 1024, NOTE_PART_BYTES = 2048, NOTE_TEXT_LIMIT = 0xFFFF };
+    int length = (int)wcslen(object->text);
+    uint8_t* bytes;
+    uint16_t* parts;
+    int partCount = (length + NOTE_PART_CHARACTERS - 1) / NOTE_PART_CHARACTERS;
+    if (!AllocOrComplain(&bytes, (size_t)partCount * NOTE_PART_BYTES)) return;
+    if (!AllocOrComplain(&parts, (size_t)partCount * sizeof(uint16_t))) {
+        FreeAndNull(&bytes);
+        return;
+    }
+    // Converted a part at a time, so that no character is cut between records.
+    uint32_t total = 0;
+    int kept = 0;
+    for (int at = 0; at < length && total + NOTE_PART_BYTES <= NOTE_TEXT_LIMIT; at += NOTE_PART_CHARACTERS) {
+        int n = length - at < NOTE_PART_CHARACTERS ? length - at : NOTE_PART_CHARACTERS;
+        int got = NarrowCodePageText(object->text + at, n, bytes + total, NOTE_PART_BYTES);
+        if (got <= 0) break;
+        parts[kept++] = (uint16_t)got;
+        total += (uint32_t)got;
+    }
+    uint32_t offset = 0;
+    for (int k = 0; k < kept; k++) {
+        WriteStreamU16(BIFF_NOTE);
+        WriteStreamU16((uint16_t)(parts[k] + 6));
+        WriteStreamU16(k == 0 ? object->commentRow : 0xFFFF);
+        WriteStreamU16(k == 0 ? object->commentColumn : 0);
+        WriteStreamU16((uint16_t)(k == 0 ? total : parts[k]));
+        WriteStreamBytes(bytes + offset, parts[k]);
+        offset += parts[k];
+    }
+    FreeAndNull(&parts);
+    FreeAndNull(&bytes);
+}
+
 // 1 when the Excel 95 writer writes the object as an OBJ: known types but
 // comments, which are NOTEs.
 static int IsWrittenObject5(const DrawingObject* object)
@@ -733,17 +772,9 @@ void WriteSheetObjects5(int sheet)
         }
         if (object->type == OT_CHART) WriteEmbeddedChart(FORMULA_BIFF5, sheet, object);
     }
-    static BiffStringForm form;
     for (int i = 0; i < grid->objectCount; i++) {
         const DrawingObject* object = &grid->objects[i];
-        if (object->type != OT_COMMENT || !object->text || !object->text[0]) continue;
-        MeasureBiffString(FORMULA_BIFF5, object->text, (int)sizeof form.narrow, &form);
-        WriteStreamU16(BIFF_NOTE);
-        WriteStreamU16((uint16_t)(form.count + 6));
-        WriteStreamU16(object->commentRow);
-        WriteStreamU16(object->commentColumn);
-        WriteStreamU16((uint16_t)form.count);
-        WriteStreamBytes(form.narrow, (uint32_t)form.count);
+        if (object->type == OT_COMMENT && object->text && object->text[0]) WriteNoteRecords5(object);
     }
     WriteWindow1Record(book);
     FreeAndNull(&ids);

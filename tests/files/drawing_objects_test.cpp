@@ -801,6 +801,32 @@ TEST_F(DrawingObjectFileTest, Biff5ObjectBufferIsNeverOverrun)
     }
 }
 
+TEST_F(DrawingObjectFileTest, LongBiff5CommentTravelsInContinuedNotes)
+{
+    std::wstring text;
+    for (int i = 0; i < 5000; i++) text.push_back((WCHAR)(L'a' + i % 26));
+    text[1500] = 0xAC00;    // a character of two bytes in the Korean code page, if it is the one in use
+    DrawingObject comment = {};
+    comment.type = OT_COMMENT;
+    comment.commentRow = 3;
+    comment.commentColumn = 1;
+    comment.text = Owned(text.c_str());
+    Add(comment);
+    std::vector<StreamRecord> notes = RecordsWithId(SavedRecords(FORMULA_BIFF5), BIFF_NOTE);
+    ASSERT_LE(3u, notes.size());
+    EXPECT_EQ(3, BodyU16(notes[0].body, 0));
+    EXPECT_EQ(0xFFFF, BodyU16(notes[1].body, 0));
+    for (const StreamRecord& note : notes) EXPECT_GE(2054u, note.body.size());
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF5));
+    ASSERT_EQ(1, LoadedGrid()->objectCount);
+    const DrawingObject* loaded = &LoadedGrid()->objects[0];
+    EXPECT_EQ(3, loaded->commentRow);
+    std::wstring back = Text(loaded->text);
+    ASSERT_EQ(text.size(), back.size());
+    EXPECT_EQ(text.substr(0, 1500), back.substr(0, 1500));
+    EXPECT_EQ(text.substr(1501), back.substr(1501));
+}
+
 TEST_F(DrawingObjectFileTest, Biff5ObjectsReadWithinTheirRecords)
 {
     std::vector<uint8_t> records;
