@@ -1086,7 +1086,9 @@ void WriteSheetObjects8(int sheet)
         int text = WritesTextRecords(object);
         PatchU32(&shape, containerAt + 4, shape.length - containerAt - 8 + (text ? 8 : 0));
         running += written == 0 ? shape.length - 8 : shape.length;
-        uint16_t id = running <= 8192 ? (uint16_t)BIFF_MSODRAWING : (uint16_t)BIFF_CONTINUE;
+        // The sheet's first drawing record is an MSODRAWING whatever its size:
+        // no reader takes a CONTINUE for a drawing before any OBJ.
+        uint16_t id = running <= 8192 || written == 0 ? (uint16_t)BIFF_MSODRAWING : (uint16_t)BIFF_CONTINUE;
         if (written == 0) {
             // The two container lengths are patched once the drawing's size is known.
             uint32_t first = shape.length < 32 ? shape.length : 32;

@@ -801,6 +801,43 @@ TEST_F(DrawingObjectFileTest, Biff5ObjectBufferIsNeverOverrun)
     }
 }
 
+TEST_F(DrawingObjectFileTest, ShapesLongerThanOneRecordGoOnInContinueRecords)
+{
+    // 3,000 vertices: 12 KB of complex data in the first shape, head and all.
+    std::vector<POINT> points;
+    for (int i = 0; i < 3000; i++) points.push_back({(i * 5) % 16385, (i * 11) % 16385});
+    DrawingObject polygon = {};
+    polygon.type = OT_POLYGON;
+    polygon.topLeft = {0, 0, 0, 0};
+    polygon.bottomRight = {10, 0, 40, 0};
+    ASSERT_EQ(1, SetObjectProperty(&polygon, 0xC000 | OP_VERTICES, (uint32_t)(uintptr_t)VertexBlock(points)));
+    Add(polygon);
+    for (int i = 0; i < 3; i++) {
+        DrawingObject box = {};
+        box.type = OT_TEXT_BOX;
+        box.shapeType = ST_TEXT_BOX;
+        box.topLeft = {(uint16_t)(11 + i), 0, 1, 0};
+        box.bottomRight = {(uint16_t)(12 + i), 0, 3, 0};
+        box.text = Owned(L"after");
+        Add(box);
+    }
+    std::vector<StreamRecord> records = SavedRecords(FORMULA_BIFF8);
+    std::vector<StreamRecord> drawings = RecordsWithId(records, BIFF_MSODRAWING);
+    ASSERT_LE(1u, drawings.size());
+    EXPECT_EQ(8224u, drawings[0].body.size());
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    const GridBody* grid = LoadedGrid();
+    ASSERT_EQ(4, grid->objectCount);
+    uint32_t vertices = 0;
+    ASSERT_EQ(1, GetShapeProperty(&grid->objects[0], OP_VERTICES, &vertices));
+    EXPECT_EQ(3000, BodyU16({(const uint8_t*)(uintptr_t)vertices, (const uint8_t*)(uintptr_t)vertices + 2}, 0));
+    for (int i = 1; i < 4; i++) {
+        EXPECT_EQ(OT_TEXT_BOX, grid->objects[i].type);
+        EXPECT_EQ(L"after", Text(grid->objects[i].text));
+        EXPECT_EQ(10 + i, grid->objects[i].topLeft.column);
+    }
+}
+
 TEST_F(DrawingObjectFileTest, LongBiff5CommentTravelsInContinuedNotes)
 {
     std::wstring text;
