@@ -167,21 +167,6 @@ TEST_F(SheetRecordTest, SharedAndArrayFormulasRoundTrip)
     }
 }
 
-// The workbook stream with the records inserted before the EOF of its first sheet.
-static std::vector<uint8_t> WithSheetRecords(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& extra)
-{
-    std::vector<StreamRecord> records = SplitRecords(stream);
-    uint32_t at = 0;
-    int eofs = 0;
-    for (const StreamRecord& record : records) {
-        if (record.id == BIFF_EOF && ++eofs == 2) at = record.offset;
-    }
-    std::vector<uint8_t> out(stream.begin(), stream.begin() + at);
-    out.insert(out.end(), extra.begin(), extra.end());
-    out.insert(out.end(), stream.begin() + at, stream.end());
-    return out;
-}
-
 static std::vector<uint8_t> CellHeader(uint16_t row, uint16_t column, uint16_t xf)
 {
     std::vector<uint8_t> body;
