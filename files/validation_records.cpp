@@ -149,7 +149,10 @@ static int ReadValidation(GridBody* grid)
             if (ReadRecordRange(&entry.ranges[entry.rangeCount])) entry.rangeCount++;
         }
         MergeAdjacentRanges(&entry.rangeCount, entry.ranges);
-        if (ok && entry.rangeCount > 0 && AppendValidationRule(grid, &entry)) return 1;
+        if (ok && entry.rangeCount > 0) {
+            ok = AppendValidationRule(grid, &entry);
+            if (ok) return 1;
+        }
     }
     FreeValidationRule(rule);
     FreeAndNull(&entry.ranges);
