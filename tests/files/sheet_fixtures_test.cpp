@@ -351,12 +351,9 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
         file.Replace(ReadWholeFile(SharedFixturePath(name)));
         for (int n = 1;; n++) {
             SCOPED_TRACE(n);
-            long before = CountLiveBlocks();
-            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            int result = ReadXlsWorkbook(file.handle);
-            SetAllocationFailure(0);
+            long before;
+            int result = LoadWithAllocationFailure(file.handle, n, &before);
+            ASSERT_LE(0, result);
             if (result) {
                 // A box shown by a load that went on must have cost nothing
                 // that a load with all the memory it wants keeps.

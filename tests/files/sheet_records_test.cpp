@@ -472,12 +472,9 @@ TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLea
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
+        long before;
+        int result = LoadWithAllocationFailure(file.handle, n, &before);
+        ASSERT_LE(0, result);
         if (!result) {
             ExpectRefusedLoadFreed(before);
             ASSERT_LT(n, 2000);

@@ -176,6 +176,20 @@ inline void ExpectRefusedLoadFreed(long before)
     EXPECT_EQ(before, CountLiveBlocks());
 }
 
+// Reads the workbook file into a new workbook with allocation n failing;
+// *before receives the heap blocks held before the workbook was made (for
+// ExpectRefusedLoadFreed): ReadXlsWorkbook's result, the boxes it showed recorded.
+inline int LoadWithAllocationFailure(HANDLE file, int n, long* before)
+{
+    *before = CountLiveBlocks();
+    if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
+    ClearMessageBoxes();
+    SetAllocationFailure(n);
+    int result = ReadXlsWorkbook(file);
+    SetAllocationFailure(0);
+    return result;
+}
+
 // Tests that save the current workbook and read it back into a second one.
 class WorkbookFileTest : public ModelTest {
 protected:

@@ -426,12 +426,9 @@ TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
+        long before;
+        int result = LoadWithAllocationFailure(file.handle, n, &before);
+        ASSERT_LE(0, result);
         EXPECT_EQ(0, LoaderScratch.stringCount);
         EXPECT_TRUE(LoaderScratch.strings == NULL);
         EXPECT_TRUE(FileExternReferences.externSheets == NULL);
