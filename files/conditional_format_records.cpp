@@ -19,6 +19,7 @@ enum {
     FONT_STYLE = 68, FONT_WEIGHT = 72, FONT_UNDERLINE_BYTE = 76, FONT_COLOUR = 80, FONT_STYLE_NOT_PART = 88,
     FONT_UNDERLINE_NOT_PART = 96, FONT_WEIGHT_NOT_PART = 100,
     BOLD_WEIGHT = 700, NORMAL_WEIGHT = 400,
+    LAST_BORDER_STYLE = 13, LAST_FILL_PATTERN = 18,
 };
 // Option flags of CF.
 static const uint32_t CF_LEFT_NOT_PART = 0x00000400, CF_RIGHT_NOT_PART = 0x00000800,
@@ -110,8 +111,10 @@ static void ReadBorderBlock(const uint8_t* block, uint32_t flags, FormatConditio
     uint8_t colours[4] = {(uint8_t)(sides & 0x7F), (uint8_t)((sides >> 7) & 0x7F), (uint8_t)(ends & 0x7F),
                           (uint8_t)((ends >> 7) & 0x7F)};
     condition->borderFlag = 1;
+    // A style the painters do not know leaves the edge as the cell has it.
     for (int edge = 0; edge < 4; edge++) {
-        condition->borders[edge] = {!(flags & EdgeNotPartBits[edge]), styles[edge], colours[edge]};
+        int set = !(flags & EdgeNotPartBits[edge]) && styles[edge] <= LAST_BORDER_STYLE;
+        condition->borders[edge] = {set, styles[edge], colours[edge]};
     }
 }
 
@@ -119,7 +122,8 @@ static void ReadPatternBlock(const uint8_t* block, uint32_t flags, FormatConditi
 {
     uint16_t colours = LoadU16(block + 2);
     condition->patternFlag = 1;
-    condition->pattern = {!(flags & CF_PATTERN_NOT_PART), block[1] >> 2};
+    int pattern = block[1] >> 2;
+    condition->pattern = {!(flags & CF_PATTERN_NOT_PART) && pattern <= LAST_FILL_PATTERN, pattern};
     condition->foreground = {!(flags & CF_PATTERN_COLOUR_NOT_PART), colours & 0x7F};
     condition->background = {!(flags & CF_BACKGROUND_NOT_PART), (colours >> 7) & 0x7F};
 }

@@ -193,6 +193,14 @@ TEST_F(ConditionalFormatRecordTest, ConditionsBelongToTheCountOfTheirFormatAndBa
     AppendRecord(extra, BIFF_CF, CfBody(4));
     AppendRecord(extra, BIFF_CF, CfBody(5));
     AppendRecord(extra, BIFF_CF, CfBody(6));
+    // A border style and a fill pattern that the painters do not know are not set.
+    AppendRecord(extra, BIFF_CONDFMT, CondFmtBody(1, 1, {{5, 5, 5, 5}}));
+    std::vector<uint8_t> unknown = {2, 0, 0, 0, 0, 0};
+    AppendU32(unknown, 0x303EF3FF);    // border and pattern blocks; left, right and the pattern set
+    AppendU16(unknown, 2);
+    unknown.insert(unknown.end(), {0xF1, 0, 0, 0, 0, 0, 0, 0});     // left thin, right style 15
+    unknown.insert(unknown.end(), {0, 40 << 2, 0, 0});              // pattern 40
+    AppendRecord(extra, BIFF_CF, unknown);
     // Records too short for their fixed parts.
     AppendRecord(extra, BIFF_CONDFMT, {1, 0, 0, 0});
     AppendRecord(extra, BIFF_CF, {1, 3, 0});
@@ -200,12 +208,16 @@ TEST_F(ConditionalFormatRecordTest, ConditionsBelongToTheCountOfTheirFormatAndBa
     ASSERT_EQ(1, LoadStream(FORMULA_BIFF8, WithSheetRecords(stream, extra)));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     GridBody* grid = LoadedGrid();
-    ASSERT_EQ(1, grid->conditionalFormatCount);
+    ASSERT_EQ(2, grid->conditionalFormatCount);
     const ConditionalFormat& format = grid->conditionalFormats[0];
     EXPECT_EQ(L"C1:C2", DescribeRanges(format.rangeCount, format.ranges));
     ASSERT_EQ(2, format.conditionCount);
     EXPECT_STREQ(L"=4", format.conditions[0].formula1);
     EXPECT_STREQ(L"=5", format.conditions[1].formula1);
+    ASSERT_EQ(1, grid->conditionalFormats[1].conditionCount);
+    EXPECT_EQ(L"2 0 none none font 0: 0/0 0/0 0/0 0/0 0/0 border 1: 1/1/0 0/15/0 0/0/0 0/0/0 "
+              L"fill 1: 0/40 0/0 0/0 ",
+              DescribeCondition(grid->conditionalFormats[1].conditions[0]));
 }
 
 }  // namespace
