@@ -23,6 +23,7 @@ enum {
     OPTION_TOP = 0x0020, OPTION_PERCENT = 0x0040, OPTION_COUNT_SHIFT = 7,
     FILTER_AUTOFILTER = 1, FILTER_MODE = 2,
     STRING_COUNT_LIMIT = 255,
+    SHEET_COLUMNS = 256,
 };
 
 // Where the area of a "_FilterDatabase" name lies in its tArea3d token.
@@ -90,7 +91,8 @@ static void FreeFilterCriteria(GridBody* grid, int count)
 }
 
 // AUTOFILTERINFO: the filter on with a reset criterion for each column, as
-// many as the record's count or the range's width, whichever is larger. An
+// many as the record's count (at most the sheet's columns) or the range's
+// width, whichever is larger. An
 // allocation failure leaves the filter without criteria (after the box) and
 // reading goes on.
 static void ReadAutoFilterInfo(int version, GridBody* grid)
@@ -101,6 +103,7 @@ static void ReadAutoFilterInfo(int version, GridBody* grid)
     FreeFilterCriteria(grid, previous);
     grid->filterFlags = FILTER_AUTOFILTER;
     ReadFilterRangeFromName(version, CurrentWorkbook()->activeSheet, grid);
+    if (count > SHEET_COLUMNS) count = SHEET_COLUMNS;
     if (count < FilterColumns(grid)) count = FilterColumns(grid);
     if (!AllocZeroed(&grid->filterCriteria, (size_t)count * sizeof(FilterCriterion))) return;
     for (int i = 0; i < count; i++) ResetFilterCriterion(&grid->filterCriteria[i]);
