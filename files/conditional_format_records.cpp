@@ -68,11 +68,11 @@ static int ReadConditionalFormatHead(GridBody* grid)
     int needsRecalc = ReadRecordU16();
     ReadRecordBytes(NULL, 8);
     int count = ReadRecordU16();
-    if (count > RecordBytesLeft() / 8) count = RecordBytesLeft() / 8;
     ConditionalFormat format = {};
     format.needsRecalc = needsRecalc;
     if (!AllocOrComplain(&format.ranges, (size_t)(count ? count : 1) * sizeof(CellRange))) return 0;
-    for (int i = 0; i < count; i++) {
+    // Many ranges go on in CONTINUE records; those before the record's end are kept.
+    for (int i = 0; i < count && !BiffRecord.overrun; i++) {
         if (ReadRecordRange(&format.ranges[format.rangeCount])) format.rangeCount++;
     }
     if (format.rangeCount == 0) {

@@ -18,15 +18,18 @@ int GrowLoadedArray(void* array, int32_t count, size_t size)
     return ReallocOrComplain(array, (size_t)(count ? 2 * count : 1) * size);
 }
 
+static uint16_t LoadU16(const uint8_t* at)
+{
+    return (uint16_t)(at[0] | at[1] << 8);
+}
+
 int ReadRecordRange(CellRange* out)
 {
-    uint16_t firstRow = ReadRecordU16();
-    uint16_t lastRow = ReadRecordU16();
-    uint16_t firstColumn = ReadRecordU16();
-    uint16_t lastColumn = ReadRecordU16();
-    if (BiffRecord.overrun || firstRow > lastRow || firstColumn > lastColumn || lastColumn > LAST_SHEET_COLUMN) {
-        return 0;
-    }
+    uint8_t bytes[8];
+    if (!ReadContinuedBytes(bytes, 8)) return 0;
+    uint16_t firstRow = LoadU16(bytes), lastRow = LoadU16(bytes + 2);
+    uint16_t firstColumn = LoadU16(bytes + 4), lastColumn = LoadU16(bytes + 6);
+    if (firstRow > lastRow || firstColumn > lastColumn || lastColumn > LAST_SHEET_COLUMN) return 0;
     *out = {firstRow, (uint8_t)firstColumn, lastRow, (uint8_t)lastColumn};
     return 1;
 }

@@ -143,13 +143,14 @@ static int ReadValidation(GridBody* grid)
     if (ok) ok = ReadValidationFormula(&rule->formula1);
     if (ok) ok = ReadValidationFormula(&rule->formula2);
     int count = ok && RecordBytesLeft() >= 2 ? ReadRecordU16() : 0;
-    if (ok && !BiffRecord.overrun && count <= RecordBytesLeft() / 8) {
+    if (ok && !BiffRecord.overrun) {
+        // Many ranges go on in CONTINUE records; one cut off spoils the record.
         ok = AllocOrComplain(&entry.ranges, (size_t)(count ? count : 1) * sizeof(CellRange));
-        for (int i = 0; ok && i < count; i++) {
+        for (int i = 0; ok && i < count && !BiffRecord.overrun; i++) {
             if (ReadRecordRange(&entry.ranges[entry.rangeCount])) entry.rangeCount++;
         }
         MergeAdjacentRanges(&entry.rangeCount, entry.ranges);
-        if (ok && entry.rangeCount > 0) {
+        if (ok && entry.rangeCount > 0 && !BiffRecord.overrun) {
             ok = AppendValidationRule(grid, &entry);
             if (ok) return 1;
         }

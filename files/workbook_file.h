@@ -313,8 +313,9 @@ void WriteAutoFilterRecords(int version, int sheet);
 void WriteValidationRecords(int version, int sheet);
 // CONDFMT and its CF records per conditional format (BIFF8 only).
 void WriteConditionalFormatRecords(int version, int sheet);
-// Reads four u16 (first row, last row, first column, last column) into *out:
-// 1; 0 for a range cut off by the record, inverted or outside the sheet.
+// Reads four u16 (first row, last row, first column, last column) into *out,
+// going on into a CONTINUE record: 1; 0 for a range inverted or outside the
+// sheet, or cut off by the record's end (which sets `overrun`).
 int ReadRecordRange(CellRange* out);
 // Appends a range as those four u16.
 void AppendRecordRange(ContinuedRecordBuffer* record, const CellRange* range);

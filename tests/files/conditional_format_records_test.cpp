@@ -147,6 +147,19 @@ TEST_F(ConditionalFormatRecordTest, FontBorderAndPatternBlocksRoundTripByteForBy
     EXPECT_EQ(0, LoadedGrid()->conditionalFormatCount);
 }
 
+TEST_F(ConditionalFormatRecordTest, ManyRangesGoOnInContinueRecordsAndComeBack)
+{
+    std::vector<CellRange> ranges;
+    for (int i = 0; i < 1500; i++) ranges.push_back({(uint16_t)(2 * i), (uint8_t)(i % 5), (uint16_t)(2 * i), 7});
+    ConditionalFormat* format = AddFormat(ranges, 1);
+    format->conditions[0].type = 2;
+    SetText(&format->conditions[0].formula1, L"=A1>0");
+    std::wstring described = DescribeFormat(*format);
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    ASSERT_EQ(1, LoadedGrid()->conditionalFormatCount);
+    EXPECT_EQ(described, DescribeFormat(LoadedGrid()->conditionalFormats[0]));
+}
+
 // A CONDFMT body: condition count, recalc flag, bounds, range count and ranges.
 static std::vector<uint8_t> CondFmtBody(uint16_t conditions, int rangeCount,
                                         std::vector<std::vector<uint16_t>> ranges)

@@ -103,6 +103,24 @@ TEST_F(ValidationRecordTest, ListsBoundsAndFormulasRoundTrip)
     EXPECT_EQ(0, LoadedGrid()->validationCount);
 }
 
+TEST_F(ValidationRecordTest, ManyRangesGoOnInContinueRecordsAndComeBack)
+{
+    std::vector<CellRange> ranges;
+    for (int i = 0; i < 1500; i++) ranges.push_back({(uint16_t)(2 * i), (uint8_t)(i % 5), (uint16_t)(2 * i), 7});
+    ValidationEntry* entry = AddEntry(ranges);
+    entry->rule.type = VTYPE_DECIMAL;
+    entry->rule.op = VO_GREATER;
+    SetText(&entry->rule.formula1, L"0.5");
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    std::vector<StreamRecord> records = SplitRecords(ReadWorkbookStream(file.handle));
+    size_t dv = 0;
+    while (dv < records.size() && records[dv].id != BIFF_DV) dv++;
+    ASSERT_LT(dv + 1, records.size());
+    EXPECT_EQ(BIFF_CONTINUE, records[dv + 1].id);
+    ASSERT_EQ(1, LoadedGrid()->validationCount);
+    EXPECT_EQ(DescribeEntry(*entry), DescribeEntry(LoadedGrid()->validations[0]));
+}
+
 // A DV body: flags, the four strings (NULL: one character 0), the two
 // formulas' token bytes, the range count and the ranges (row, row, column, column).
 static std::vector<uint8_t> DvBody(uint32_t flags, std::vector<const char*> strings, std::vector<uint8_t> formula1,
