@@ -26,17 +26,17 @@ enum {
     SHEET_COLUMNS = 256,
 };
 
-// Where the area of a "_FilterDatabase" name lies in its tArea3d token.
+// Where the area of a "_FilterDatabase" name lies in its tArea3d token; a
+// column is the low byte at its offset.
 static const struct {
     int version;
     int length;         // bytes of the token
     int firstRow, lastRow, firstColumn, lastColumn;
     uint16_t rowMask;   // the row bits; BIFF5 keeps the relative flags above them
-    int columnBytes;    // 2: a u16 whose low byte is the column; 1: a byte
 } FilterNameLayouts[] = {
-    // version       length first last  first last   row mask columns
-    {FORMULA_BIFF8,  11,    3,    5,    7,    9,     0xFFFF,  2},
-    {FORMULA_BIFF5,  21,    15,   17,   19,   20,    0x3FFF,  1},
+    // version       length first last  first last   row mask
+    {FORMULA_BIFF8,  11,    3,    5,    7,    9,     0xFFFF},
+    {FORMULA_BIFF5,  21,    15,   17,   19,   20,    0x3FFF},
 };
 
 static uint16_t LoadU16(const uint8_t* at)

@@ -108,9 +108,9 @@ static int AppendValidationRule(GridBody* grid, const ValidationEntry* entry)
     return 1;
 }
 
-// DVAL: the input-box position and the list-arrow object. The objects of
-// the sheet carry no file object ids, so the arrow's id matches none and
-// the sheet keeps no list-arrow object; the prompt makes its own.
+// DVAL: the input-box position. The sheet's drawing objects keep no file
+// object ids to match the list arrow's id against, so the sheet has no
+// list-arrow object after a load.
 static void ReadValidationList(GridBody* grid)
 {
     if (RecordBytesLeft() < DVAL_BYTES) return;
