@@ -18,7 +18,7 @@
 enum {
     AUTOFILTER_FIXED_BYTES = 24,
     DOPER_BYTES = 10,
-    DOPER_RK = 2, DOPER_NUMBER = 4, DOPER_STRING = 6, DOPER_EQUAL = 2,
+    DOPER_RK = 2, DOPER_NUMBER = 4, DOPER_STRING = 6, DOPER_LOGICAL_OR_ERROR = 8, DOPER_EQUAL = 2,
     OPTION_OR = 0x0001, OPTION_EQUALITY_1 = 0x0004, OPTION_EQUALITY_2 = 0x0008, OPTION_TOP10 = 0x0010,
     OPTION_TOP = 0x0020, OPTION_PERCENT = 0x0040, OPTION_COUNT_SHIFT = 7,
     FILTER_AUTOFILTER = 1, FILTER_MODE = 2,
@@ -116,7 +116,12 @@ static int ReadFilterCondition(const uint8_t* doper, FilterCondition* condition,
     FreeAndNull(&condition->text);
     condition->type = doper[0];
     condition->op = doper[1];
-    // Numbers are kept as their text and compared as text.
+    // Numbers, logicals and errors are kept as their text and compared as text.
+    if (doper[0] == DOPER_LOGICAL_OR_ERROR) {
+        condition->type = FCT_COMPARE;
+        const WCHAR* text = doper[3] ? ErrorCodeText(TokenByteToErrorCode(doper[2])) : doper[2] ? L"TRUE" : L"FALSE";
+        return DupString(&condition->text, text);
+    }
     if (doper[0] == DOPER_RK || doper[0] == DOPER_NUMBER) {
         double number;
         if (doper[0] == DOPER_RK) {

@@ -1,6 +1,6 @@
 // The AutoFilter written and read back in BIFF8 and BIFF5 (Top 10, custom
-// and blank criteria byte for byte); numbers in DOPERs read as text
-// conditions; hostile AUTOFILTER records and "_FilterDatabase" names.
+// and blank criteria byte for byte); numbers, logicals and errors in DOPERs
+// read as text conditions; hostile AUTOFILTER records and "_FilterDatabase" names.
 #include "tests/files/workbook_file_test_support.h"
 #include "tests/common/value_support.h"
 
@@ -120,9 +120,9 @@ static std::vector<uint8_t> AutoFilterBody(uint16_t column, uint16_t options, st
     return body;
 }
 
-TEST_F(AutoFilterRecordTest, NumbersReadAsTextConditionsAndHostileRecordsArePassedOver)
+TEST_F(AutoFilterRecordTest, ValuesReadAsTextConditionsAndHostileRecordsArePassedOver)
 {
-    StartFilter({0, 0, 4, 2});      // A1:C5
+    StartFilter({0, 0, 4, 4});      // A1:E5
     file.Truncate(0);
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     std::vector<uint8_t> stream = ReadWorkbookStream(file.handle);
@@ -135,8 +135,11 @@ TEST_F(AutoFilterRecordTest, NumbersReadAsTextConditionsAndHostileRecordsArePass
     AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(1, 0x0500, ieee));
     // A string longer than the record is no text.
     AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(2, 0x0504, {6, 2, 0, 0, 0, 0, 200}, {0, 'a', 'b'}));
+    // A logical and an error.
+    AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(3, 0x0504, {8, 2, 1, 0}));
+    AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(4, 0x0504, {8, 5, 0x07, 1}));
     // A column past the range, and a record shorter than its fixed part.
-    AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(3, 0x0504, {2, 2, 9 * 4 + 2}));
+    AppendRecord(extra, BIFF_AUTOFILTER, AutoFilterBody(5, 0x0504, {2, 2, 9 * 4 + 2}));
     std::vector<uint8_t> cut = AutoFilterBody(1, 0x10, {});
     cut.resize(20);
     AppendRecord(extra, BIFF_AUTOFILTER, cut);
@@ -149,12 +152,16 @@ TEST_F(AutoFilterRecordTest, NumbersReadAsTextConditionsAndHostileRecordsArePass
     EXPECT_EQ(L"or 0 top10 0 top 0 percent 0 count 10 [6 4 '2.5'] [0 0 none]",
               DescribeCriterion(grid->filterCriteria[1]));
     EXPECT_EQ(L"or 0 top10 0 top 0 percent 0 count 10 [6 2 none] [0 0 none]", DescribeCriterion(grid->filterCriteria[2]));
+    EXPECT_EQ(L"or 0 top10 0 top 0 percent 0 count 10 [6 2 'TRUE'] [0 0 none]",
+              DescribeCriterion(grid->filterCriteria[3]));
+    EXPECT_EQ(L"or 0 top10 0 top 0 percent 0 count 10 [6 5 '#DIV/0!'] [0 0 none]",
+              DescribeCriterion(grid->filterCriteria[4]));
     // Written back, the number is a string DOPER.
     OpenWorkbooks.current = OpenWorkbooks.count - 1;
     file.Truncate(0);
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     std::vector<std::vector<uint8_t>> written = WrittenAutoFilters();
-    ASSERT_EQ(3u, written.size());
+    ASSERT_EQ(5u, written.size());
     std::vector<uint8_t> expected = AutoFilterBody(0, 0x0504, {6, 2, 0, 0, 0, 0, 1}, {0, '5'});
     EXPECT_EQ(expected, written[0]);
 }
