@@ -107,7 +107,7 @@ static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 {
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
-        if (p->sheet == range->sheet && memcmp(&p->range, &range->range, sizeof(CellRange)) == 0) return 1;
+        if (p->sheet == range->sheet && EqualRanges(&p->range, &range->range)) return 1;
     }
     if (cell->precedentCount == cell->precedentCapacity) {
         SheetRange* grown = cell->precedents;
@@ -237,9 +237,7 @@ static uint32_t HashSheetRange(const SheetRange* area)
 
 static int SameSheetRange(const SheetRange* a, const SheetRange* b)
 {
-    return a->sheet == b->sheet && a->range.firstRow == b->range.firstRow &&
-           a->range.firstColumn == b->range.firstColumn && a->range.lastRow == b->range.lastRow &&
-           a->range.lastColumn == b->range.lastColumn;
+    return a->sheet == b->sheet && EqualRanges(&a->range, &b->range);
 }
 
 static int IsRangeWalked(const WalkedRanges* walked, const SheetRange* area)

@@ -84,9 +84,14 @@ inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
-// Moves the current workbook's first visible tab back to the active sheet when it
-// lies beyond it (and off hidden sheets), then has the view show the tabs.
+// Moves the current workbook's first visible tab so that the active sheet's tab
+// shows: back to the active sheet when it lies beyond it, else forward (over
+// hidden sheets) until the active tab fits in the tab strip or is the first
+// one shown; then has the view show the tabs.
 void ScrollSheetTabsToActive();
+// The pixel width of the sheet's name in the current workbook's tab font on the
+// device context (its font restored); 0 for no such sheet.
+int GetSheetTabNameWidth(HDC dc, int sheet);
 // Ends any editing in the formula bar (EditMode 0) and tells the view.
 void EndFormulaBarEdit();
 // The refreshes after another workbook became current: layout, formula bar and
