@@ -1,8 +1,8 @@
 // The workbook file writer: WriteXlsWorkbook lays out the compound file,
-// writes the globals and then one substream per sheet (its body, then SCL
-// and SHEETLAYOUT), and finishes the
-// container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
+// writes the globals and then one substream per sheet (its body or its
+// chart, then SCL and SHEETLAYOUT), and finishes the container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
 #include "workbook_file.h"
+#include "chart_substream.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
@@ -23,12 +23,19 @@ static int GreatestCommonDivisor(int a, int b)
     return a;
 }
 
-// SCL: the zoom as a fraction of 100 in lowest terms.
-static void WriteSclRecord(int zoom)
+void ReduceSclFraction(int zoom, uint16_t* numerator, uint16_t* denominator)
 {
     int divisor = GreatestCommonDivisor(zoom, 100);
     if (divisor == 0) divisor = 1;
-    WriteRecord2U16(BIFF_SCL, (uint16_t)(zoom / divisor), (uint16_t)(100 / divisor));
+    *numerator = (uint16_t)(zoom / divisor);
+    *denominator = (uint16_t)(100 / divisor);
+}
+
+static void WriteSclRecord(int zoom)
+{
+    uint16_t numerator, denominator;
+    ReduceSclFraction(zoom, &numerator, &denominator);
+    WriteRecord2U16(BIFF_SCL, numerator, denominator);
 }
 
 static void WriteSheetLayoutRecord(uint8_t tabColour)
@@ -70,7 +77,8 @@ int WriteXlsWorkbook(HANDLE file)
     for (int i = 0; i < book->sheetCount; i++) {
         const Sheet* sheet = book->sheets[i];
         BeginSubstream(version, sheet->kind, i);
-        WriteSheetSubstream(version, i);
+        if (sheet->kind == SK_CHART) WriteChartSheetSubstream(version, i);
+        else WriteSheetSubstream(version, i);
         if (version == FORMULA_BIFF8 || sheet->zoom != 100) WriteSclRecord(sheet->zoom ? sheet->zoom : 100);
         if (sheet->tabColour) WriteSheetLayoutRecord(sheet->tabColour);
         WriteEofRecord();

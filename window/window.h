@@ -457,3 +457,26 @@ int ToggleObjectSelection(GridBody* grid, int index);
 // Makes the object of the active sheet's body the selected one, repainting
 // the old selection (cells or object) and the new object.
 void SelectDrawingObject(GridBody* grid, int index);
+
+// ---------------------------------------------------------------------------
+// Grid painting
+// ---------------------------------------------------------------------------
+
+// The reference being pointed at while a formula is typed: the grid frames
+// the range with a dotted line while pointMode is 1.
+struct PointStateRecord {
+    int32_t pointMode;      // 1 while point mode is on
+    CellRange range;        // the range the inserted reference names
+};
+extern PointStateRecord PointState;
+
+// Paints the main window's client area that meets the update rectangle (and
+// the device context's clip region) below the rebar: the three pixels above
+// the sheet area in the button face colour; then grey without a
+// workbook; else the headers, cells, "CIR" mark and scroll ranges of a
+// worksheet or macro sheet, a chart sheet through the chart renderer or
+// white for another kind, then the sheet tabs and a worksheet's objects.
+// Evaluates the dirty cells it shows; leaves the context as it found it.
+void PaintMainClient(HDC dc, const RECT* update);
+// WM_PAINT of the main window: PaintMainClient on the update rectangle. 0.
+LRESULT MainOnPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

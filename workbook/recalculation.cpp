@@ -731,6 +731,17 @@ void RecalculateWorkbook()
     for (int s = 0; s < book->sheetCount; s++) {
         if (book->sheets[s] && book->sheets[s]->kind == SK_WORKSHEET) MarkSheetCellsDirty(s);
     }
+    // Only a walk over every cell can tell that no cycle is left: the flag is
+    // cleared here and set again by any cell of a cycle computed below.
+    book->circularMet = 0;
+    for (int s = 0; s < book->sheetCount; s++) {
+        if (!book->sheets[s] || book->sheets[s]->kind != SK_WORKSHEET) continue;
+        const SortedVector* cells = &book->sheets[s]->grid.cells;
+        for (int i = 0; i < cells->count; i++) {
+            Cell* cell = (Cell*)cells->items[i];
+            if (cell->state == CS_DIRTY) EvaluateCell(s, cell);
+        }
+    }
     InvalidateGridArea();
 }
 

@@ -39,8 +39,12 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
+{
+    for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
+}
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, ResolveNoChartSeries};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)

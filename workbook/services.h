@@ -108,6 +108,11 @@ struct ObjectServiceTable {
     void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
     // Invalidates the object of the active sheet in every pane, with a margin.
     void (*redrawObject)(int index);
+    // The series of the chart as the cells hold them now, for the file
+    // writers: out[2i] the categories and out[2i + 1] the values of series i,
+    // each an array, empty or an error, which the caller frees. Null: every
+    // value empty, as for series whose cells cannot be read.
+    void (*resolveChartSeries)(const ChartRecord* chart, CellValue* out);
 };
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;

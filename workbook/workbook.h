@@ -561,7 +561,7 @@ struct Workbook {
     uint16_t userNameLength;
     uint8_t userName[114];
     int32_t modified;
-    int32_t circularMet;        // set by evaluation, cleared by each paint
+    int32_t circularMet;        // set when an evaluation meets a cycle; cleared only by RecalculateWorkbook
     DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
     SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk
     COLORREF palette[64];

@@ -351,9 +351,9 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
         file.Replace(ReadWholeFile(SharedFixturePath(name)));
         for (int n = 1;; n++) {
             SCOPED_TRACE(n);
-            long before;
-            int result = LoadWithAllocationFailure(file.handle, n, &before);
-            ASSERT_LE(0, result);
+            long before = CountLiveBlocks();
+            int result = LoadFailingAt(n);
+            ASSERT_NE(-1, result);
             if (result) {
                 // A box shown by a load that went on must have cost nothing
                 // that a load with all the memory it wants keeps.

@@ -472,9 +472,9 @@ TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLea
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
-        long before;
-        int result = LoadWithAllocationFailure(file.handle, n, &before);
-        ASSERT_LE(0, result);
+        long before = CountLiveBlocks();
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
         if (!result) {
             ExpectRefusedLoadFreed(before);
             ASSERT_LT(n, 2000);

@@ -426,9 +426,9 @@ TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
-        long before;
-        int result = LoadWithAllocationFailure(file.handle, n, &before);
-        ASSERT_LE(0, result);
+        long before = CountLiveBlocks();
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
         EXPECT_EQ(0, LoaderScratch.stringCount);
         EXPECT_TRUE(LoaderScratch.strings == NULL);
         EXPECT_TRUE(FileExternReferences.externSheets == NULL);
