@@ -11,14 +11,15 @@
 #include "../workbook/workbooks.h"
 #include "../workbook/memory.h"
 #include "../workbook/formulas.h"
+#include "../workbook/drawing_objects.h"
 
 #include "../resources/resource_ids.h"
 
 enum { ROW_BLOCK_SIZE = 32, LAST_SHEET_ROW = 65535, LAST_BIFF5_ROW = 16383, BIFF_EXTERNNAME_ID = 0x0023 };
 
 // The kinds of record handler of the dispatch table.
-enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT, READ_MERGED, READ_FILTER, READ_VALIDATION,
-                         READ_CONDITIONAL };
+enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT, READ_DRAWING, READ_MERGED, READ_FILTER,
+                         READ_VALIDATION, READ_CONDITIONAL };
 
 static const struct {
     uint16_t id;
@@ -32,6 +33,7 @@ static const struct {
     {BIFF_PASSWORD,             READ_PRINT},
     {BIFF_HEADER,               READ_PRINT},
     {BIFF_FOOTER,               READ_PRINT},
+    {BIFF_NOTE,                 READ_DRAWING},
     {BIFF_SELECTION,            READ_ROW_COLUMN},
     {BIFF_LEFTMARGIN,           READ_PRINT},
     {BIFF_RIGHTMARGIN,          READ_PRINT},
@@ -42,7 +44,9 @@ static const struct {
     {BIFF_PANE,                 READ_ROW_COLUMN},
     {BIFF_PLS,                  READ_PRINT},
     {BIFF_DEFCOLWIDTH,          READ_ROW_COLUMN},
+    {BIFF_OBJ,                  READ_DRAWING},
     {BIFF_COLINFO,              READ_ROW_COLUMN},
+    {BIFF_IMDATA,               READ_DRAWING},
     {BIFF_GUTS,                 READ_ROW_COLUMN},
     {BIFF_WSBOOL,               READ_PRINT},
     {BIFF_GRIDSET,              READ_PRINT},
@@ -54,9 +58,11 @@ static const struct {
     {BIFF_AUTOFILTER,           READ_FILTER},
     {BIFF_SCL,                  READ_ROW_COLUMN},
     {BIFF_SETUP,                READ_PRINT},
+    {BIFF_COORDLIST,            READ_DRAWING},
     {BIFF_MULRK,                READ_CELL},
     {BIFF_MULBLANK,             READ_CELL},
     {BIFF_RSTRING,              READ_CELL},
+    {BIFF_MSODRAWING,           READ_DRAWING},
     {BIFF_MERGEDCELLS,          READ_MERGED},
     {BIFF_LABELSST,             READ_CELL},
     {BIFF_CONDFMT,              READ_CONDITIONAL},
@@ -128,6 +134,7 @@ static int DispatchSheetRecord(int version)
     if (id == BIFF_EXTERNNAME_ID) return ReadSheetExternName(version);
     if (reader == READ_ROW_COLUMN) return ReadRowColumnRecord(version);
     if (reader == READ_PRINT) return ReadPrintRecord(version);
+    if (reader == READ_DRAWING) return ReadDrawingObjectRecord(version);
     if (reader == READ_MERGED) return ReadMergedCellsRecord();
     if (reader == READ_FILTER) return ReadAutoFilterRecord(version);
     if (reader == READ_VALIDATION) return ReadValidationRecord();
@@ -144,6 +151,8 @@ int ReadSheetSubstream(int version)
         if (ReadBiffRecord() != BIFF_RECORD_READ) break;
         uint16_t id = BiffRecord.id;
         if (id == BIFF_EOF) {
+            // The objects' rectangles follow the sizes of the rows and columns read.
+            RecomputeActiveSheetObjectRects();
             result = 1;
             break;
         }
@@ -249,6 +258,11 @@ void WriteSheetSubstream(int version, int sheet)
     WriteColumnRecords(version, sheet, lastRow);
     int cellIndex = 0;
     for (int b = 0; b < blocks; b++) WriteRowBlock(version, sheet, b, lastRow, &cellIndex);
+    if (version == FORMULA_BIFF8) {
+        WriteSheetObjects8(sheet);
+    } else {
+        WriteSheetObjects5(sheet);
+    }
     WriteViewRecords(version, sheet);
     WriteMergedCellsRecords(version, grid);
     WriteConditionalFormatRecords(version, sheet);

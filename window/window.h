@@ -445,6 +445,10 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
 SheetHitCode HitTestSheetTabs(int x, int y, int* tab);
 // The nearest sheet before the first shown tab that is not hidden, or -1.
 int SheetBeforeFirstTab(int firstTab);
+// 1 when the sheet of the book has a tab (it is not hidden), else 0.
+int IsShownTab(const Workbook* book, int sheet);
+// The next sheet after `sheet` that has a tab, or -1.
+int NextShownTab(const Workbook* book, int sheet);
 // The drawing object of the sheet (index `sheet`, body grid) under the point,
 // whose anchor is given: a line not selected when the point is within 8 px of
 // it, other objects (the selected line too) when the anchor lies within their

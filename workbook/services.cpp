@@ -39,12 +39,14 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static int FindNoGroupBox(int, int) { return -1; }
 static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
 {
     for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
 }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, ResolveNoChartSeries};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, FindNoGroupBox,
+                                               ResolveNoChartSeries};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
