@@ -108,17 +108,27 @@ static int AppendValidationRule(GridBody* grid, const ValidationEntry* entry)
     return 1;
 }
 
-// DVAL: the input-box position. The sheet's drawing objects keep no file
-// object ids to match the list arrow's id against, so the sheet has no
-// list-arrow object after a load.
+// DVAL: the input-box position and the list-arrow object, the drawing object
+// read before with the record's object id (none when no object has it).
 static void ReadValidationList(GridBody* grid)
 {
     if (RecordBytesLeft() < DVAL_BYTES) return;
     ReadRecordU16();
     grid->promptPosition.x = (LONG)ReadRecordU32();
     grid->promptPosition.y = (LONG)ReadRecordU32();
-    ReadRecordU32();
-    grid->listArrowObject = -1;
+    uint32_t arrow = ReadRecordU32();
+    grid->listArrowObject = arrow <= 0xFFFF ? FindLoadedObject(CurrentWorkbook()->activeSheet, (uint16_t)arrow) : -1;
+}
+
+// The object id the drawing writer gives the list-arrow object: its number
+// among the objects written; NO_OBJECT_ID for none or one not written.
+static uint32_t ListArrowObjectId(const GridBody* grid)
+{
+    int arrow = grid->listArrowObject;
+    if (arrow < 0 || arrow >= grid->objectCount || !IsWrittenObject8(&grid->objects[arrow])) return NO_OBJECT_ID;
+    uint32_t id = 0;
+    for (int i = 0; i <= arrow; i++) id += IsWrittenObject8(&grid->objects[i]) ? 1 : 0;
+    return id;
 }
 
 // DV: one rule and its ranges. A record too short for what its counts and
@@ -250,7 +260,7 @@ void WriteValidationRecords(int version, int sheet)
     AppendRecordU16(&record, 4);
     AppendRecordU32(&record, (uint32_t)grid->promptPosition.x);
     AppendRecordU32(&record, (uint32_t)grid->promptPosition.y);
-    AppendRecordU32(&record, grid->listArrowObject >= 0 ? (uint32_t)grid->listArrowObject + 1 : NO_OBJECT_ID);
+    AppendRecordU32(&record, ListArrowObjectId(grid));
     AppendRecordU32(&record, (uint32_t)grid->validationCount);
     EndRecord(&record);
     for (int i = 0; i < grid->validationCount; i++) {

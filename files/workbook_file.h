@@ -262,6 +262,8 @@ void WriteEmbeddedChart(int version, int sheet, const DrawingObject* object);
 // Appends the object read to the active sheet (it passes there; *object is
 // emptied), scales its vertices and remembers its file id: 1; 0 after the box.
 int FinishLoadedObject(DrawingObject* object, uint16_t fileId);
+// The index of the object of sheet `sheet` that the file being read numbered `id`; -1 when none.
+int FindLoadedObject(int sheet, uint16_t id);
 // The eight anchor words (column, x offset, row, y offset of each corner),
 // held to the sheet: columns to 255, offsets to 1023 and 255.
 void ReadObjectAnchorWords(DrawingObject* object, const uint8_t* words);

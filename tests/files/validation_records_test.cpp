@@ -121,6 +121,32 @@ TEST_F(ValidationRecordTest, ManyRangesGoOnInContinueRecordsAndComeBack)
     EXPECT_EQ(DescribeEntry(*entry), DescribeEntry(LoadedGrid()->validations[0]));
 }
 
+TEST_F(ValidationRecordTest, TheListArrowIsTheObjectWithTheIdTheDrawingGaveIt)
+{
+    ValidationEntry* list = AddEntry({{1, 1, 1, 1}});
+    list->rule.type = VTYPE_LIST;
+    SetText(&list->rule.formula1, L"=$A$1:$A$3");
+    // A button, an object of a type no file holds, and the arrow: the third
+    // object is the second written.
+    static const int32_t types[] = {OT_BUTTON, 99, OT_DROP_DOWN};
+    for (int32_t type : types) {
+        DrawingObject object = {};
+        object.type = type;
+        object.placement = type == OT_DROP_DOWN ? 1 : 2;
+        object.topLeft = {1, 0, 1, 0};
+        object.bottomRight = {2, 0, 2, 0};
+        ASSERT_LE(0, AppendDrawingObject(0, &object, OBJECT_KEEP_RECT));
+    }
+    Saved()->sheets[0]->grid.listArrowObject = 2;
+    ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    std::vector<StreamRecord> dval = RecordsWithId(SplitRecords(ReadWorkbookStream(file.handle)), BIFF_DVAL);
+    ASSERT_EQ(1u, dval.size());
+    EXPECT_EQ(2, BodyU16(dval[0].body, 10));
+    ASSERT_EQ(2, LoadedGrid()->objectCount);
+    EXPECT_EQ(1, LoadedGrid()->listArrowObject);
+    EXPECT_EQ(OT_DROP_DOWN, LoadedGrid()->objects[1].type);
+}
+
 // A DV body: flags, the four strings (NULL: one character 0), the two
 // formulas' token bytes, the range count and the ranges (row, row, column, column).
 static std::vector<uint8_t> DvBody(uint32_t flags, std::vector<const char*> strings, std::vector<uint8_t> formula1,
