@@ -90,8 +90,7 @@ int RememberObjectId(int sheet, int index, uint16_t id)
     return 1;
 }
 
-// The object of the active sheet that the file numbered `id`; -1 when none.
-static int FindLoadedObject(int sheet, uint16_t id)
+int FindLoadedObject(int sheet, uint16_t id)
 {
     for (int i = 0; i < LoaderScratch.objectIdCount; i++) {
         const LoadedObjectId* entry = &LoaderScratch.objectIds[i];

@@ -233,6 +233,11 @@ static int ContinuesColumnRun(const ColumnInfo* a, const ColumnInfo* b)
            a->xf == b->xf;
 }
 
+void WriteDefaultColumnWidth(const GridBody* grid)
+{
+    WriteRecordU16(BIFF_DEFCOLWIDTH, (uint16_t)(DefaultColumnWidth(grid) / 256));
+}
+
 int NextColumnRun(const SortedVector* columns, int* index, const ColumnInfo** first, const ColumnInfo** last)
 {
     int i = *index;
@@ -259,7 +264,6 @@ int NextColumnRun(const SortedVector* columns, int* index, const ColumnInfo** fi
 void WriteColumnRecords(int version, int sheet, int lastRow)
 {
     const GridBody* grid = SheetGrid(sheet);
-    WriteRecordU16(BIFF_DEFCOLWIDTH, (uint16_t)(DefaultColumnWidth(grid) / 256));
     int lastColumn = LastUsedColumn(sheet);
     WriteStreamU16(BIFF_DIMENSIONS);
     if (version == FORMULA_BIFF8) {

@@ -18,7 +18,8 @@
 enum { ROW_BLOCK_SIZE = 32, LAST_SHEET_ROW = 65535, LAST_BIFF5_ROW = 16383, BIFF_EXTERNNAME_ID = 0x0023 };
 
 // The kinds of record handler of the dispatch table.
-enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT, READ_DRAWING };
+enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT, READ_DRAWING, READ_MERGED, READ_FILTER,
+                         READ_VALIDATION, READ_CONDITIONAL };
 
 static const struct {
     uint16_t id;
@@ -52,6 +53,9 @@ static const struct {
     {BIFF_HCENTER,              READ_PRINT},
     {BIFF_VCENTER,              READ_PRINT},
     {BIFF_STANDARDWIDTH,        READ_ROW_COLUMN},
+    {BIFF_FILTERMODE,           READ_FILTER},
+    {BIFF_AUTOFILTERINFO,       READ_FILTER},
+    {BIFF_AUTOFILTER,           READ_FILTER},
     {BIFF_SCL,                  READ_ROW_COLUMN},
     {BIFF_SETUP,                READ_PRINT},
     {BIFF_COORDLIST,            READ_DRAWING},
@@ -59,7 +63,12 @@ static const struct {
     {BIFF_MULBLANK,             READ_CELL},
     {BIFF_RSTRING,              READ_CELL},
     {BIFF_MSODRAWING,           READ_DRAWING},
+    {BIFF_MERGEDCELLS,          READ_MERGED},
     {BIFF_LABELSST,             READ_CELL},
+    {BIFF_CONDFMT,              READ_CONDITIONAL},
+    {BIFF_CF,                   READ_CONDITIONAL},
+    {BIFF_DVAL,                 READ_VALIDATION},
+    {BIFF_DV,                   READ_VALIDATION},
     {BIFF_BLANK,                READ_CELL},
     {BIFF_NUMBER,               READ_CELL},
     {BIFF_LABEL,                READ_CELL},
@@ -126,12 +135,17 @@ static int DispatchSheetRecord(int version)
     if (reader == READ_ROW_COLUMN) return ReadRowColumnRecord(version);
     if (reader == READ_PRINT) return ReadPrintRecord(version);
     if (reader == READ_DRAWING) return ReadDrawingObjectRecord(version);
+    if (reader == READ_MERGED) return ReadMergedCellsRecord();
+    if (reader == READ_FILTER) return ReadAutoFilterRecord(version);
+    if (reader == READ_VALIDATION) return ReadValidationRecord();
+    if (reader == READ_CONDITIONAL) return ReadConditionalFormatRecord();
     return 1;
 }
 
 int ReadSheetSubstream(int version)
 {
     BeginCellRecords();
+    BeginConditionalFormatRecords();
     int result = 0;
     for (;;) {
         if (ReadBiffRecord() != BIFF_RECORD_READ) break;
@@ -239,6 +253,8 @@ void WriteSheetSubstream(int version, int sheet)
     }
     WritePageRecords(version, grid);
     if (version != FORMULA_BIFF8) WriteExternSheets(sheet);
+    WriteDefaultColumnWidth(grid);
+    WriteAutoFilterRecords(version, sheet);
     WriteColumnRecords(version, sheet, lastRow);
     int cellIndex = 0;
     for (int b = 0; b < blocks; b++) WriteRowBlock(version, sheet, b, lastRow, &cellIndex);
@@ -248,4 +264,7 @@ void WriteSheetSubstream(int version, int sheet)
         WriteSheetObjects5(sheet);
     }
     WriteViewRecords(version, sheet);
+    WriteMergedCellsRecords(version, grid);
+    WriteConditionalFormatRecords(version, sheet);
+    WriteValidationRecords(version, sheet);
 }

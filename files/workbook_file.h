@@ -262,6 +262,8 @@ void WriteEmbeddedChart(int version, int sheet, const DrawingObject* object);
 // Appends the object read to the active sheet (it passes there; *object is
 // emptied), scales its vertices and remembers its file id: 1; 0 after the box.
 int FinishLoadedObject(DrawingObject* object, uint16_t fileId);
+// The index of the object of sheet `sheet` that the file being read numbered `id`; -1 when none.
+int FindLoadedObject(int sheet, uint16_t id);
 // The eight anchor words (column, x offset, row, y offset of each corner),
 // held to the sheet: columns to 255, offsets to 1023 and 255.
 void ReadObjectAnchorWords(DrawingObject* object, const uint8_t* words);
@@ -406,7 +408,9 @@ uint16_t DefaultColumnWidth(const GridBody* grid);
 int NextColumnRun(const SortedVector* columns, int* index, const ColumnInfo** first, const ColumnInfo** last);
 // GUTS and DEFAULTROWHEIGHT of the sheet.
 void WriteSizeRecords(const GridBody* grid);
-// DEFCOLWIDTH, DIMENSIONS (rows to lastRow) and the COLINFO records.
+// DEFCOLWIDTH.
+void WriteDefaultColumnWidth(const GridBody* grid);
+// DIMENSIONS (rows to lastRow) and the COLINFO records.
 void WriteColumnRecords(int version, int sheet, int lastRow);
 // The ROW record of row `row`.
 void WriteRowRecord(const GridBody* grid, int row);
@@ -421,6 +425,44 @@ void WritePrintFlagRecords(const GridBody* grid);
 // WSBOOL, HEADER, FOOTER, HCENTER, VCENTER, the margins, PLS, SETUP, PROTECT
 // and PASSWORD.
 void WritePageRecords(int version, const GridBody* grid);
+
+// Merged ranges, the AutoFilter, data validation and conditional formats of
+// sheet substreams. Readers take BiffRecord into the active sheet: 1; 0 after
+// the out-of-memory box. Malformed records, and ranges that are inverted,
+// outside the sheet or (merged ranges) overlap one read before, are passed over.
+enum BiffRangeRecordId : uint16_t {
+    BIFF_FILTERMODE = 0x009B, BIFF_AUTOFILTERINFO = 0x009D, BIFF_AUTOFILTER = 0x009E, BIFF_MERGEDCELLS = 0x00E5,
+    BIFF_CONDFMT = 0x01B0, BIFF_CF = 0x01B1, BIFF_DVAL = 0x01B2, BIFF_DV = 0x01BE,
+};
+int ReadMergedCellsRecord();
+// FILTERMODE, AUTOFILTERINFO and AUTOFILTER; the filter range comes from the
+// sheet's "_FilterDatabase" name, which the globals have read.
+int ReadAutoFilterRecord(int version);
+// DVAL and DV.
+int ReadValidationRecord();
+// CONDFMT and CF; BeginConditionalFormatRecords starts each sheet substream
+// with no CONDFMT open for CF records.
+int ReadConditionalFormatRecord();
+void BeginConditionalFormatRecords();
+// MERGEDCELLS records of at most 1,027 ranges (BIFF8 only).
+void WriteMergedCellsRecords(int version, const GridBody* grid);
+// FILTERMODE while a filter is in force; with the AutoFilter on,
+// AUTOFILTERINFO and one AUTOFILTER per column with a criterion in use.
+void WriteAutoFilterRecords(int version, int sheet);
+// DVAL and a DV per validation entry (BIFF8 only).
+void WriteValidationRecords(int version, int sheet);
+// CONDFMT and its CF records per conditional format (BIFF8 only).
+void WriteConditionalFormatRecords(int version, int sheet);
+// Reads four u16 (first row, last row, first column, last column) into *out,
+// going on into a CONTINUE record: 1; 0 for a range inverted or outside the
+// sheet, or cut off by the record's end (which sets `overrun`).
+int ReadRecordRange(CellRange* out);
+// Appends a range as those four u16.
+void AppendRecordRange(ContinuedRecordBuffer* record, const CellRange* range);
+// Makes room for one more element in an array of `count` elements that
+// only this routine has grown from empty (its capacity doubles): 1; 0 after
+// the box with the array unchanged.
+int GrowLoadedArray(void* array, int32_t count, size_t size);
 
 // ---------------------------------------------------------------------------
 // Pocket Excel workbooks (.pxl): a flat stream of records with one-byte ids

@@ -167,21 +167,6 @@ TEST_F(SheetRecordTest, SharedAndArrayFormulasRoundTrip)
     }
 }
 
-// The workbook stream with the records inserted before the EOF of its first sheet.
-static std::vector<uint8_t> WithSheetRecords(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& extra)
-{
-    std::vector<StreamRecord> records = SplitRecords(stream);
-    uint32_t at = 0;
-    int eofs = 0;
-    for (const StreamRecord& record : records) {
-        if (record.id == BIFF_EOF && ++eofs == 2) at = record.offset;
-    }
-    std::vector<uint8_t> out(stream.begin(), stream.begin() + at);
-    out.insert(out.end(), extra.begin(), extra.end());
-    out.insert(out.end(), stream.begin() + at, stream.end());
-    return out;
-}
-
 static std::vector<uint8_t> CellHeader(uint16_t row, uint16_t column, uint16_t xf)
 {
     std::vector<uint8_t> body;
@@ -448,6 +433,67 @@ TEST_F(SheetRecordTest, Biff5SavesCutRowsBelowItsLastWithAWarning)
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     ASSERT_EQ(3, LoadedGrid()->cells.count);
     EXPECT_EQ(65535, ((const Cell*)LoadedGrid()->cells.items[2])->row);
+}
+
+TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLeaksNothing)
+{
+    OpenWorkbooks.current = 0;
+    GridBody* grid = SavedGrid();
+    CellRange merged = {0, 0, 1, 1};
+    ASSERT_EQ(1, AddMergedRange(0, &merged));
+    ASSERT_EQ(1, AllocZeroed(&grid->filterCriteria, 2 * sizeof(FilterCriterion)));
+    grid->filterFlags = 1;
+    grid->filterRange = {3, 0, 9, 1};
+    for (int i = 0; i < 2; i++) ResetFilterCriterion(&grid->filterCriteria[i]);
+    grid->filterCriteria[1].conditions[0] = {6, 2, NULL};
+    ASSERT_EQ(1, DupString(&grid->filterCriteria[1].conditions[0].text, L"x"));
+    ASSERT_EQ(1, AllocZeroed(&grid->validations, sizeof(ValidationEntry)));
+    grid->validationCount = 1;
+    ValidationEntry* entry = &grid->validations[0];
+    entry->rule.type = VTYPE_WHOLE_NUMBER;
+    ASSERT_EQ(1, DupString(&entry->rule.inputTitle, L"title"));
+    ASSERT_EQ(1, DupString(&entry->rule.formula1, L"=A1"));
+    ASSERT_EQ(1, AllocOrComplain(&entry->ranges, sizeof(CellRange)));
+    entry->ranges[0] = {5, 5, 6, 5};
+    entry->rangeCount = 1;
+    ASSERT_EQ(1, AllocZeroed(&grid->conditionalFormats, sizeof(ConditionalFormat)));
+    grid->conditionalFormatCount = 1;
+    ConditionalFormat* format = &grid->conditionalFormats[0];
+    ASSERT_EQ(1, AllocOrComplain(&format->ranges, sizeof(CellRange)));
+    format->ranges[0] = {7, 7, 7, 7};
+    format->rangeCount = 1;
+    ASSERT_EQ(1, AllocZeroed(&format->conditions, 2 * sizeof(FormatCondition)));
+    format->conditionCount = 2;
+    for (int i = 0; i < 2; i++) {
+        format->conditions[i].type = 2;
+        ASSERT_EQ(1, DupString(&format->conditions[i].formula1, i ? L"=B1" : L"=A1"));
+    }
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        long before = CountLiveBlocks();
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
+        if (!result) {
+            ExpectRefusedLoadFreed(before);
+            ASSERT_LT(n, 2000);
+            continue;
+        }
+        // A load that went on after a box may lack the filter's criteria, nothing else.
+        int boxShown = !RecordedMessageBoxes().empty();
+        EXPECT_GE(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(1, LoadedGrid()->mergedCount);
+        ASSERT_EQ(1, LoadedGrid()->conditionalFormatCount);
+        EXPECT_EQ(2, LoadedGrid()->conditionalFormats[0].conditionCount);
+        ASSERT_EQ(1, LoadedGrid()->validationCount);
+        EXPECT_STREQ(L"title", LoadedGrid()->validations[0].rule.inputTitle);
+        if (boxShown && !LoadedGrid()->filterCriteria) continue;
+        ASSERT_TRUE(LoadedGrid()->filterCriteria != NULL);
+        EXPECT_STREQ(L"x", LoadedGrid()->filterCriteria[1].conditions[0].text);
+        if (boxShown) continue;
+        break;
+    }
 }
 
 }  // namespace

@@ -105,6 +105,21 @@ inline std::vector<StreamRecord> RecordsWithId(const std::vector<StreamRecord>& 
     return found;
 }
 
+// The workbook stream with the records inserted before the EOF of its first sheet.
+inline std::vector<uint8_t> WithSheetRecords(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& extra)
+{
+    std::vector<StreamRecord> records = SplitRecords(stream);
+    uint32_t at = 0;
+    int eofs = 0;
+    for (const StreamRecord& record : records) {
+        if (record.id == BIFF_EOF && ++eofs == 2) at = record.offset;
+    }
+    std::vector<uint8_t> out(stream.begin(), stream.begin() + at);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), stream.begin() + at, stream.end());
+    return out;
+}
+
 inline uint16_t BodyU16(const std::vector<uint8_t>& body, size_t at)
 {
     return (uint16_t)(body[at] | body[at + 1] << 8);
