@@ -12,6 +12,8 @@
 #include "recalculation.h"
 #include "services.h"
 
+#include <charconv>
+#include <string>
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -578,41 +580,52 @@ static void ApplyUnion(CellValue* left, CellValue* right)
 // Operands
 // ---------------------------------------------------------------------------
 
-// A number literal with an optional sign; the position after it. Each step
-// rounds to double, as the digits are read.
+// A number literal with an optional sign; the position after it. The digits
+// are gathered and converted in one correctly rounded step, as typed numbers
+// are: adding them one by one would round at every digit (0.3 would not be 0.3).
 static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* out)
 {
     WCHAR decimal = FormulaDecimalSeparator();
-    int negative = 0;
-    if (text[p] == L'+' || text[p] == L'-') negative = text[p++] == L'-';
-    double mantissa = 0;
-    while (p < end && IsDigit(text[p])) mantissa = mantissa * 10 + (text[p++] - L'0');
+    std::string digits;
+    if (text[p] == L'+' || text[p] == L'-') {
+        if (text[p] == L'-') digits += '-';
+        p++;
+    }
+    size_t first = digits.size();
+    while (p < end && IsDigit(text[p])) digits += (char)text[p++];
     if (p < end && text[p] == decimal) {
         p++;
-        double scale = 1;
-        while (p < end && IsDigit(text[p])) {
-            scale *= 0.1;
-            mantissa += (text[p++] - L'0') * scale;
-        }
+        digits += '.';
+        while (p < end && IsDigit(text[p])) digits += (char)text[p++];
     }
-    double exponent = 0;
+    // A bare separator has no digit: it reads as zero, as it always has.
+    if (digits.find_first_of("0123456789", first) == std::string::npos) digits += '0';
     int q = SkipBlanks(text, p, end);
+    int exponentNegative = 0;
     if (q < end && (text[q] == L'E' || text[q] == L'e')) {
         q = SkipBlanks(text, q + 1, end);
-        int negativeExponent = 0;
+        std::string exponent = "e";
         if (q < end && (text[q] == L'+' || text[q] == L'-')) {
-            negativeExponent = text[q] == L'-';
+            exponentNegative = text[q] == L'-';
+            if (exponentNegative) exponent += '-';
             q = SkipBlanks(text, q + 1, end);
         }
         if (q < end && IsDigit(text[q])) {
-            while (q < end && IsDigit(text[q])) exponent = exponent * 10 + (text[q++] - L'0');
-            if (negativeExponent) exponent = -exponent;
+            while (q < end && IsDigit(text[q])) exponent += (char)text[q++];
+            digits += exponent;
             p = q;
+        } else {
+            exponentNegative = 0;
         }
     }
-    if (negative) mantissa = -mantissa;
-    // Zero stays zero whatever its exponent (0 x 10^400 would be not-a-number).
-    SetFiniteNumberValue(out, mantissa == 0 ? mantissa : pow(10, exponent) * mantissa);
+    double value = 0;
+    std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too large gives infinity (refused below as #NUM!); too small, zero.
+        value = exponentNegative ? 0.0 : HUGE_VAL;
+        if (digits[0] == '-') value = -value;
+    }
+    SetFiniteNumberValue(out, value);
     return p;
 }
 

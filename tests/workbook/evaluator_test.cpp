@@ -128,14 +128,53 @@ TEST_F(EvaluatorTest, ReadsOperandsOfEveryForm)
     };
     CHECK_EVALUATIONS(cases, Context(), 1);
 
-    // Digits accumulate in doubles: 0.3 is 3 x 0.1, one unit above the double nearest 0.3.
+    // A literal is the double nearest its decimal value; arithmetic on literals rounds as doubles do.
     CellValue out = {};
     EvalContext context = Context();
     EvaluateExpression(L"=0.3", 0, 4, &out, &context);
-    EXPECT_EQ(0.1 * 3, out.number);
-    EXPECT_NE(0.3, out.number);
+    EXPECT_EQ(0.3, out.number);
     EvaluateExpression(L"=0.1+0.2", 0, 8, &out, &context);
     EXPECT_EQ(0.1 + 0.2, out.number);
+}
+
+// Number literals in formulas are converted in one correctly rounded step:
+// the table's decimals, whose digit-by-digit sums land one unit off, and a
+// random sweep of up to 17 significant digits, against the C library.
+TEST_F(EvaluatorTest, NumberLiteralsAreCorrectlyRounded)
+{
+    static const wchar_t* const literals[] = {
+        L"0.3", L"0.08", L"0.09", L"0.7", L"1.1", L"123.456", L"9007199254740993", L"0.1E1", L"5E-324",
+        L"2.2250738585072014E-308", L"1.7976931348623157E+308", L"12345678901234567890123", L"-0.3",
+        L"1E-400", L"0E400",
+    };
+    EvalContext context = Context();
+    for (const wchar_t* literal : literals) {
+        SCOPED_TRACE(testing::Message() << (const char*)std::string(literal, literal + wcslen(literal)).c_str());
+        std::wstring text = std::wstring(L"=") + literal;
+        CellValue out = {};
+        EvaluateExpression(text.c_str(), 0, (int)text.size(), &out, &context);
+        ASSERT_EQ(VAL_NUMBER, out.type);
+        EXPECT_EQ(wcstod(literal, NULL), out.number);
+    }
+    CellValue huge = {};
+    EvaluateExpression(L"=1E400", 0, 6, &huge, &context);
+    EXPECT_EQ(VAL_ERROR, huge.type);
+    EXPECT_EQ(ERR_NUM, huge.error);
+
+    std::mt19937_64 random(20261228);
+    for (int i = 0; i < 2000; i++) {
+        wchar_t literal[64];
+        int digits = 1 + (int)(random() % 17);
+        unsigned long long mantissa = random() % 100000000000000000ULL;
+        for (int k = digits; k < 17; k++) mantissa /= 10;
+        int exponent = (int)(random() % 40) - 20;
+        swprintf(literal, 64, L"%lluE%d", mantissa, exponent);
+        std::wstring text = std::wstring(L"=") + literal;
+        CellValue out = {};
+        EvaluateExpression(text.c_str(), 0, (int)text.size(), &out, &context);
+        ASSERT_EQ(VAL_NUMBER, out.type);
+        ASSERT_EQ(wcstod(literal, NULL), out.number) << i;
+    }
 }
 
 // A row of 2,775 and a column of 64,489 broadcast to more bytes than an
