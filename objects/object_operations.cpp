@@ -490,4 +490,5 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 const ObjectServiceTable DrawingObjectServices = {
     UpdateControlsLinkedTo,     // updateLinkedControls
     RedrawObjectInPanes,        // redrawObject
+    WriteChartBmp,              // writeChartBitmap
 };

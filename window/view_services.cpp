@@ -58,4 +58,6 @@ const ViewServiceTable MainWindowViewServices = {
     InvalidateMainGridArea,     // invalidateGridArea
     ShowNoValidationPrompt,     // showValidationPrompt: this window shows no input prompt
     GetMainSheetAreaRect,       // getSheetAreaRect
+    UpdateMainWindowTitle,      // updateMainTitle
+    AddRecentFilePath,          // addRecentFile
 };

@@ -15,6 +15,7 @@ int32_t ColumnScrollRangeStale;
 static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
+static void AddNoRecentFile(const WCHAR*) {}
 
 const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // refreshFormulaBar
@@ -25,6 +26,8 @@ const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // invalidateGridArea
     ChangeNoWindow,         // showValidationPrompt
     GetNoSheetAreaRect,     // getSheetAreaRect
+    ChangeNoWindow,         // updateMainTitle
+    AddNoRecentFile,        // addRecentFile
 };
 ViewServiceTable ViewServices = NullViewServices;
 
@@ -37,8 +40,9 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static int WriteNoChartBitmap(HANDLE) { return 0; }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, WriteNoChartBitmap};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
@@ -134,7 +138,9 @@ void EndFormulaBarEdit()
 
 void RefreshAfterBookSwitch()
 {
+    EditMode = 0;
+    UpdateMainTitle();
     LayoutMainWindow();
-    RefreshFormulaBar();
+    if (OpenWorkbooks.count > 0) RefreshFormulaBar();
     RunActivationMacro(0);
 }

@@ -70,6 +70,8 @@ struct ViewServiceTable {
     void (*invalidateGridArea)();       // repaints the cell area of the main window
     void (*showValidationPrompt)();     // brings the list arrow and input prompt in line with the active cell
     void (*getSheetAreaRect)(RECT* out);  // the client rectangle below the rebar; empty without a window
+    void (*updateMainTitle)();          // shows the current workbook's file name in the window title
+    void (*addRecentFile)(const WCHAR* path);   // puts the path first in the recent-file list
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -82,6 +84,8 @@ inline void EnableToolbarCommand(int command, int enable) { ViewServices.enableT
 inline void InvalidateGridArea() { ViewServices.invalidateGridArea(); }
 inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
+inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
+inline void AddRecentFile(const WCHAR* path) { ViewServices.addRecentFile(path); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 // Moves the current workbook's first visible tab back to the active sheet when it
@@ -89,7 +93,8 @@ void LayoutMainWindow();
 void ScrollSheetTabsToActive();
 // Ends any editing in the formula bar (EditMode 0) and tells the view.
 void EndFormulaBarEdit();
-// The refreshes after another workbook became current: layout, formula bar and
+// The refreshes after another workbook became current: editing ends (EditMode
+// 0), then the title, the layout, the formula bar (with a workbook open) and
 // the activation macro.
 void RefreshAfterBookSwitch();
 
@@ -103,6 +108,9 @@ struct ObjectServiceTable {
     void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
     // Invalidates the object of the active sheet in every pane, with a margin.
     void (*redrawObject)(int index);
+    // Writes the active chart sheet's chart as a bitmap file into the file
+    // opened for writing: 1; 0 when it could not (nothing shown). Null: 0.
+    int (*writeChartBitmap)(HANDLE file);
 };
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;

@@ -5,6 +5,7 @@
 #include "objects/controls.h"
 #include "workbook/workbooks.h"
 
+#include <dlgs.h>
 #include <string.h>
 
 const WCHAR GuiSettingsRoot[] = L"Software\\Cellvane GUI test";
@@ -61,6 +62,23 @@ static std::wstring DialogText(HWND dialog)
     return text;
 }
 
+// Fills a file dialog's file-type list (cmb1) and name box (edt1, or the
+// combo box cmb13 of other versions of the dialog) as a user would.
+static void FillFileDialog(HWND dialog, const DialogAnswer& answer)
+{
+    HWND types = GetDlgItem(dialog, cmb1);
+    if (answer.fileType > 0 && types) {
+        SendMessageW(types, CB_SETCURSEL, (WPARAM)(answer.fileType - 1), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+    }
+    HWND name = GetDlgItem(dialog, edt1);
+    if (!name) name = GetDlgItem(dialog, cmb13);
+    if (!answer.fileName.empty()) {
+        EXPECT_NE(name, (HWND)NULL) << "a file name for a dialog without a name box";
+        if (name) SetWindowTextW(name, answer.fileName.c_str());
+    }
+}
+
 static void AnswerDialog(HWND dialog)
 {
     std::wstring text = DialogText(dialog);
@@ -76,6 +94,7 @@ static void AnswerDialog(HWND dialog)
         EXPECT_NE(text.find(next.text), std::wstring::npos)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
+        FillFileDialog(dialog, next);
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
 }
