@@ -203,8 +203,7 @@ static WCHAR* EnteredTextOf(const WCHAR* text, int quoted)
     return entered;
 }
 
-// Appends a number cell: 1; 0 after the box.
-static int AppendNumberCell(int row, int column, uint16_t xf, double number)
+int AppendLoadedNumber(int row, int column, uint16_t xf, double number)
 {
     WCHAR* text = NULL;
     if (!DupString(&text, NumberToCellText(ActiveSheetIndex(), number, xf, column))) return 0;
@@ -214,10 +213,9 @@ static int AppendNumberCell(int row, int column, uint16_t xf, double number)
     return AppendLoadedValue(text, row, column, xf, &value, CS_VALUE_VALID);
 }
 
-// Appends a text cell with the string (ownership passes): 1; 0 after the box.
 // A cell in the text format "@" keeps its text without the apostrophe, as
-// the writer writes every such cell as text.
-static int AppendTextCell(int row, int column, uint16_t xf, WCHAR* string)
+// the writers write every such cell as text.
+int AppendLoadedText(int row, int column, uint16_t xf, WCHAR* string)
 {
     int plain = ClassifyInput(ActiveSheetIndex(), string, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_TEXT ||
                 XfNumberFormat(xf) == TEXT_NUMBER_FORMAT;
@@ -247,14 +245,14 @@ static int ReadNumberRecord()
 {
     uint16_t row, column, xf;
     if (!ReadCellHeader(14, &row, &column, &xf)) return 1;
-    return AppendNumberCell(row, column, xf, ReadRecordDouble());
+    return AppendLoadedNumber(row, column, xf, ReadRecordDouble());
 }
 
 static int ReadRkRecord()
 {
     uint16_t row, column, xf;
     if (!ReadCellHeader(10, &row, &column, &xf)) return 1;
-    return AppendNumberCell(row, column, xf, DecodeRkNumber(ReadRecordU32()));
+    return AppendLoadedNumber(row, column, xf, DecodeRkNumber(ReadRecordU32()));
 }
 
 // MULRK and MULBLANK: u16 row, u16 first column, `count` entries of
@@ -273,7 +271,7 @@ static int ReadMultipleCellRecord(int entryBytes)
     for (int column = first; column <= last; column++) {
         uint16_t xf = LoadedXfIndex(ReadRecordU16());
         if (entryBytes == 6) {
-            if (!AppendNumberCell(row, column, xf, DecodeRkNumber(ReadRecordU32()))) return 0;
+            if (!AppendLoadedNumber(row, column, xf, DecodeRkNumber(ReadRecordU32()))) return 0;
         } else if (!AppendLoadedCell(NULL, row, column, xf)) {
             return 0;
         }
@@ -318,7 +316,7 @@ static int ReadLabelRecord(int version)
     WCHAR* string;
     if (!ReadBiffStringAlloc(version, count, &string)) return 0;
     // The formatting runs of RSTRING are not kept.
-    return AppendTextCell(row, column, xf, string);
+    return AppendLoadedText(row, column, xf, string);
 }
 
 static int ReadLabelSstRecord()
@@ -329,18 +327,14 @@ static int ReadLabelSstRecord()
     if (index >= (uint32_t)LoaderScratch.stringCount || !LoaderScratch.strings[index]) return 1;
     WCHAR* string;
     if (!DupString(&string, LoaderScratch.strings[index])) return 0;
-    return AppendTextCell(row, column, xf, string);
+    return AppendLoadedText(row, column, xf, string);
 }
 
-static int ReadBoolErrRecord()
+int AppendLoadedBoolErr(int row, int column, uint16_t xf, uint8_t stored, int isError)
 {
-    uint16_t row, column, xf;
-    if (!ReadCellHeader(8, &row, &column, &xf)) return 1;
-    uint8_t stored = ReadRecordU8();
-    uint8_t kind = ReadRecordU8();
     CellValue value;
     const WCHAR* text;
-    if (kind == 1) {
+    if (isError) {
         value.type = VAL_ERROR;
         value.error = TokenByteToErrorCode(stored);
         text = ErrorCodeText(value.error);
@@ -354,9 +348,15 @@ static int ReadBoolErrRecord()
     return AppendLoadedValue(entered, row, column, xf, &value, CS_VALUE_VALID);
 }
 
-// The cached value of a FORMULA's 8 result bytes; a text result is empty
-// until its STRING comes. *isText says whether a STRING may follow.
-static int FormulaResultValue(const uint8_t* r, CellValue* value, int* isText)
+static int ReadBoolErrRecord()
+{
+    uint16_t row, column, xf;
+    if (!ReadCellHeader(8, &row, &column, &xf)) return 1;
+    uint8_t stored = ReadRecordU8();
+    return AppendLoadedBoolErr(row, column, xf, stored, ReadRecordU8() == 1);
+}
+
+int FormulaResultValue(const uint8_t* r, CellValue* value, int* isText)
 {
     *isText = 0;
     if (r[6] != 0xFF || r[7] != 0xFF) {
@@ -390,9 +390,7 @@ static int CallsHyperlink(const WCHAR* text)
     return 0;
 }
 
-// Appends the formula cell with its text and cached value (ownership of the
-// value passes): 1; 0 after the box.
-static int AppendFormulaCell(const WCHAR* text, int row, int column, uint16_t xf, uint16_t options,
+int AppendLoadedFormula(const WCHAR* text, int row, int column, uint16_t xf, uint16_t options,
                              CellValue* value)
 {
     WCHAR* entered;
@@ -463,14 +461,14 @@ static int ReadFormulaRecord(int version)
         } else {
             text = FindArrayMasterText(masterRow, masterColumn, row, column);
         }
-        if (text) return AppendFormulaCell(text, row, column, xf, options, &value);
+        if (text) return AppendLoadedFormula(text, row, column, xf, options, &value);
         PendingFormula* pending = &CellScratch.pending;
         *pending = {1, row, (uint8_t)column, xf, masterRow, masterColumn, shared, options, value};
         return 1;
     }
     const WCHAR* text = FormulaFromTokens(tokens, tokenLength, available, row, (uint8_t)column, version,
                                           TOKENS_FROM_FILE);
-    return AppendFormulaCell(text, row, column, xf, options, &value);
+    return AppendLoadedFormula(text, row, column, xf, options, &value);
 }
 
 // Reads the range of a SHRFMLA or ARRAY; 0 when it is no range or does not
@@ -492,7 +490,7 @@ static int AppendPendingFormula(const WCHAR* text)
 {
     PendingFormula* pending = &CellScratch.pending;
     pending->waiting = 0;
-    return AppendFormulaCell(text, pending->row, pending->column, pending->xf, pending->options, &pending->value);
+    return AppendLoadedFormula(text, pending->row, pending->column, pending->xf, pending->options, &pending->value);
 }
 
 static int ReadSharedFormulaRecord(int version)
@@ -556,6 +554,20 @@ static int ReadArrayRecord(int version)
                                                   pending->column, version, TOKENS_FROM_FILE));
 }
 
+void GiveLoadedFormulaString(int row, int column, WCHAR* text)
+{
+    GridBody* grid = SheetGrid(ActiveSheetIndex());
+    int index;
+    if (!grid || !FindCell(&grid->cells, row, column, &index)) {
+        FreeAndNull(&text);
+        return;
+    }
+    Cell* cell = (Cell*)grid->cells.items[index];
+    FreeCellValue(&cell->value);
+    cell->value.type = VAL_TEXT;
+    cell->value.text = text;
+}
+
 // The text result of the FORMULA just read.
 static int ReadStringRecord(int version)
 {
@@ -565,16 +577,7 @@ static int ReadStringRecord(int version)
     int count = ReadRecordU16();
     WCHAR* text;
     if (!ReadContinuedString(version, count, &text)) return 0;
-    GridBody* grid = SheetGrid(ActiveSheetIndex());
-    int index;
-    if (!FindCell(&grid->cells, CellScratch.stringRow, CellScratch.stringColumn, &index)) {
-        FreeAndNull(&text);
-        return 1;
-    }
-    Cell* cell = (Cell*)grid->cells.items[index];
-    FreeCellValue(&cell->value);
-    cell->value.type = VAL_TEXT;
-    cell->value.text = text;
+    GiveLoadedFormulaString(CellScratch.stringRow, CellScratch.stringColumn, text);
     return 1;
 }
 
@@ -609,16 +612,7 @@ int ReadCellRecord(int version)
 // Writing
 // ---------------------------------------------------------------------------
 
-// How the writer sees one cell.
-struct WrittenCell {
-    const Cell* cell;
-    int kind;               // an InputClass
-    double number;
-    int logical;
-    int error;
-};
-
-static void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out)
+void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out)
 {
     out->cell = cell;
     out->number = 0;
@@ -654,9 +648,7 @@ static void WriteStreamDouble(double value)
     WriteStreamBytes(&value, 8);
 }
 
-// 1 when the empty cell is written: its format differs from the default of
-// its column or the sheet.
-static int IsWrittenBlank(const GridBody* grid, const Cell* cell)
+int IsWrittenBlank(const GridBody* grid, const Cell* cell)
 {
     if (cell->format != DEFAULT_COLUMN_XF) return 1;
     ColumnInfo info;
@@ -756,8 +748,7 @@ static void WriteBoolErrCell(const WrittenCell* written)
     WriteStreamU8((uint8_t)isError);
 }
 
-// The 8 result bytes of a formula's cached value.
-static void FormulaResultBytes(const CellValue* value, uint8_t* r)
+void FormulaResultBytes(const CellValue* value, uint8_t* r)
 {
     memset(r, 0, 8);
     switch (value->type) {

@@ -339,6 +339,11 @@ static void FlushTextOutput(TextOutput* output)
 static void PutTextUnit(TextOutput* output, WCHAR unit)
 {
     if (output->used + 2 > TEXT_OUTPUT_CAPACITY) FlushTextOutput(output);
+    // ASCII is itself in every ANSI code page: most of a file needs no conversion call.
+    if (unit >= 0x01 && unit < 0x80) {
+        output->bytes[output->used++] = (uint8_t)unit;
+        return;
+    }
     char* at = (char*)&output->bytes[output->used];
     int count = WideCharToMultiByte(CP_ACP, 0, &unit, 1, at, 2, NULL, NULL);
     if (count <= 0) {
@@ -469,6 +474,19 @@ static void BuildNumberField(int sheet, const Cell* cell, WCHAR separator, WCHAR
 {
     double value = cell->value.number;
     const WCHAR* code = GetXfFormatCode(cell->format);
+    // A whole number of at most ten digits shows in General as its digits and
+    // sign, which read back whatever the separators: no formatting needed.
+    if (code && wcscmp(code, L"General") == 0 && fabs(value) < 1e10 && value == floor(value)) {
+        int64_t whole = (int64_t)value;
+        WCHAR digits[16];
+        int n = 0;
+        for (int64_t rest = whole < 0 ? -whole : whole; n == 0 || rest > 0; rest /= 10) digits[n++] = (WCHAR)(L'0' + rest % 10);
+        int at = 0;
+        if (whole < 0) out[at++] = L'-';
+        while (n > 0) out[at++] = digits[--n];
+        out[at] = 0;
+        return;
+    }
     wcsncpy(out, FormatNumber(value, code, NULL, 0, NULL), NUMBER_FIELD_CAPACITY - 1);
     out[NUMBER_FIELD_CAPACITY - 1] = 0;
     if (NumberFieldReadsBack(sheet, out, value, separator)) return;

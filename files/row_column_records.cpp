@@ -220,7 +220,7 @@ void WriteSizeRecords(const GridBody* grid)
                     grid->viewFlags & SVF_STANDARD_HEIGHT ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight);
 }
 
-static uint16_t DefaultColumnWidth(const GridBody* grid)
+uint16_t DefaultColumnWidth(const GridBody* grid)
 {
     return grid->viewFlags & SVF_STANDARD_WIDTH ? (uint16_t)STANDARD_COLUMN_WIDTH : grid->defaultColumnWidth;
 }
@@ -231,6 +231,29 @@ static int ContinuesColumnRun(const ColumnInfo* a, const ColumnInfo* b)
     uint32_t kinds = COLUMN_DEFAULT_WIDTH | COLUMN_HIDDEN;
     return b->column == a->column + 1 && (a->flags & kinds) == (b->flags & kinds) && a->width == b->width &&
            a->xf == b->xf;
+}
+
+int NextColumnRun(const SortedVector* columns, int* index, const ColumnInfo** first, const ColumnInfo** last)
+{
+    int i = *index;
+    while (i < columns->count) {
+        const ColumnInfo* info = (const ColumnInfo*)columns->items[i];
+        if (!(info->flags & COLUMN_DEFAULT_WIDTH) || info->xf != 0 || (info->flags & COLUMN_HIDDEN)) break;
+        i++;
+    }
+    if (i >= columns->count) {
+        *index = i;
+        return 0;
+    }
+    int end = i + 1;
+    while (end < columns->count &&
+           ContinuesColumnRun((const ColumnInfo*)columns->items[end - 1], (const ColumnInfo*)columns->items[end])) {
+        end++;
+    }
+    *first = (const ColumnInfo*)columns->items[i];
+    *last = (const ColumnInfo*)columns->items[end - 1];
+    *index = end;
+    return 1;
 }
 
 void WriteColumnRecords(int version, int sheet, int lastRow)
@@ -251,19 +274,9 @@ void WriteColumnRecords(int version, int sheet, int lastRow)
     WriteStreamU16(0);
     WriteStreamU16((uint16_t)(lastColumn + 1));
     WriteStreamU16(0);
-    const SortedVector* columns = &grid->columns;
-    for (int i = 0; i < columns->count;) {
-        const ColumnInfo* first = (const ColumnInfo*)columns->items[i];
-        if ((first->flags & COLUMN_DEFAULT_WIDTH) && first->xf == 0 && !(first->flags & COLUMN_HIDDEN)) {
-            i++;
-            continue;
-        }
-        int end = i + 1;
-        while (end < columns->count &&
-               ContinuesColumnRun((const ColumnInfo*)columns->items[end - 1], (const ColumnInfo*)columns->items[end])) {
-            end++;
-        }
-        const ColumnInfo* last = (const ColumnInfo*)columns->items[end - 1];
+    int index = 0;
+    const ColumnInfo *first, *last;
+    while (NextColumnRun(&grid->columns, &index, &first, &last)) {
         WriteStreamU16(BIFF_COLINFO);
         WriteStreamU16(12);
         WriteStreamU16(first->column);
@@ -272,7 +285,6 @@ void WriteColumnRecords(int version, int sheet, int lastRow)
         WriteStreamU16(first->xf);
         WriteStreamU16(first->flags & COLUMN_HIDDEN ? 1 : 0);
         WriteStreamU16(0);
-        i = end;
     }
 }
 

@@ -1,7 +1,8 @@
 // What the other folders call of the workbook file code: the framing of BIFF
 // records, reading and writing them, strings, the workbook reader and writer,
 // the globals, shared strings, formatting records and defined names, and the
-// sheet substreams with their cell, row, column, view and print records.
+// sheet substreams with their cell, row, column, view and print records, and
+// the reader and writer of Pocket Excel workbooks.
 #pragma once
 
 #include "files.h"
@@ -151,6 +152,10 @@ extern LoaderScratchRecord LoaderScratch;
 int ReadXlsWorkbook(HANDLE file);
 // Reads the globals substream after its BOF: 1 at its EOF; 0 after the message.
 int ReadGlobalsSubstream(int version);
+// Takes BiffRecord, the current record, as a record of the globals (sheet
+// list, window, code page, country, date system, writer's name, formatting,
+// strings, names): 1, also for a record it does not know; 0 after the message.
+int ReadGlobalsRecord(int version);
 // Frees everything LoaderScratch holds (and the FileExternReferences view of it).
 void FreeLoaderScratch();
 // Frees the pictures of LoaderScratch, which the writer also uses as its store.
@@ -179,6 +184,8 @@ int ReadExternNameRecord(int version);
 // Reads the SST (the current record) into LoaderScratch: 1; 0 after the box.
 int ReadSharedStrings();
 
+// SCL's fraction of a zoom in percent: zoom / 100 in lowest terms.
+void ReduceSclFraction(int zoom, uint16_t* numerator, uint16_t* denominator);
 // Writes the current workbook as a compound file (BIFF8 "Workbook" when its
 // version is 8, else BIFF5 "Book"): 1; 0 after the message (more sheets than
 // the format's table, or a write that failed).
@@ -245,6 +252,40 @@ void WriteSheetSubstream(int version, int sheet);
 // 1; 0 after the out-of-memory box. Malformed records are passed over; any
 // other id reads nothing and ends a formula's wait for its companion record.
 int ReadCellRecord(int version);
+// Cells that the file readers put into the active sheet with the value the
+// file cached (state value valid): 1; 0 after the out-of-memory box.
+// The entered text of a number is made through the cell's format.
+int AppendLoadedNumber(int row, int column, uint16_t xf, double number);
+// Takes ownership of string; the entered text gets an apostrophe when typing
+// it would give something other than text.
+int AppendLoadedText(int row, int column, uint16_t xf, WCHAR* string);
+// A boolean (stored 0 or 1) or, with isError, the BIFF error byte `stored`.
+int AppendLoadedBoolErr(int row, int column, uint16_t xf, uint8_t stored, int isError);
+// The formula text (copied) with its cached value (ownership passes); the
+// cell waits for a recalculation when options has bit 1 or it calls HYPERLINK.
+int AppendLoadedFormula(const WCHAR* text, int row, int column, uint16_t xf, uint16_t options,
+                        CellValue* value);
+// The cached value of a formula's 8 result bytes; a text result stays empty
+// until its STRING record, which *isText says may follow. 1; 0 after the box.
+int FormulaResultValue(const uint8_t* result, CellValue* value, int* isText);
+// The 8 result bytes of a formula's cached value (all zero for an empty one
+// and for values no file holds).
+void FormulaResultBytes(const CellValue* value, uint8_t* result);
+// Gives the cell of the active sheet the text (ownership passes) as its
+// value; the text is freed when there is no such cell.
+void GiveLoadedFormulaString(int row, int column, WCHAR* text);
+// How the writers see one cell.
+struct WrittenCell {
+    const Cell* cell;
+    int kind;               // an InputClass; a cell in the text format "@" is text unless empty
+    double number;          // a loaded number's cached double
+    int logical;
+    int error;
+};
+void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out);
+// 1 when the empty cell is written: its format differs from the default of
+// its column or the sheet.
+int IsWrittenBlank(const GridBody* grid, const Cell* cell);
 // Starts and ends the cell scratch of one sheet substream (shared formulas and
 // the formula awaiting its companion record); ending frees it in every case.
 void BeginCellRecords();
@@ -266,6 +307,13 @@ int ReadRowColumnRecord(int version);
 // An XF index read from a file; one beyond the current workbook's table
 // gives the default cell format 15.
 uint16_t LoadedXfIndex(uint16_t xf);
+// The sheet's default column width in 1/256 of a character.
+uint16_t DefaultColumnWidth(const GridBody* grid);
+// The next run of column records from *index that one COLINFO holds (one
+// column or following ones with equal flags, width and XF), passing over
+// records that are all default: 1 with *first and *last, *index past the
+// run; 0 when no run is left.
+int NextColumnRun(const SortedVector* columns, int* index, const ColumnInfo** first, const ColumnInfo** last);
 // GUTS and DEFAULTROWHEIGHT of the sheet.
 void WriteSizeRecords(const GridBody* grid);
 // DEFCOLWIDTH, DIMENSIONS (rows to lastRow) and the COLINFO records.
@@ -283,3 +331,18 @@ void WritePrintFlagRecords(const GridBody* grid);
 // WSBOOL, HEADER, FOOTER, HCENTER, VCENTER, the margins, PLS, SETUP, PROTECT
 // and PASSWORD.
 void WritePageRecords(int version, const GridBody* grid);
+
+// ---------------------------------------------------------------------------
+// Pocket Excel workbooks (.pxl): a flat stream of records with one-byte ids
+// and no lengths, so each record's size follows from its fixed body and the
+// counts inside it
+// ---------------------------------------------------------------------------
+
+// Reads the open file into the current workbook, which the caller has just
+// created: 1; 0 after the message (no Pocket Excel workbook, a record this
+// reader does not know, a cut or password-protected file, out of memory),
+// the workbook holding what was read.
+int ReadPxlWorkbook(HANDLE file);
+// Writes the current workbook into the open file: 1; 0 after the message
+// when the file could not be written (or after the out-of-memory box).
+int WritePxlWorkbook(HANDLE file);

@@ -190,6 +190,14 @@ static const struct {
     {0x041E, ReadFormatRecord},
 };
 
+int ReadGlobalsRecord(int version)
+{
+    for (const auto& handler : GlobalsRecordHandlers) {
+        if (handler.id == BiffRecord.id) return handler.read(version);
+    }
+    return 1;
+}
+
 int ReadGlobalsSubstream(int version)
 {
     for (;;) {
@@ -199,11 +207,7 @@ int ReadGlobalsSubstream(int version)
             return 0;
         }
         if (BiffRecord.id == BIFF_EOF) break;
-        for (const auto& handler : GlobalsRecordHandlers) {
-            if (handler.id != BiffRecord.id) continue;
-            if (!handler.read(version)) return 0;
-            break;
-        }
+        if (!ReadGlobalsRecord(version)) return 0;
     }
     if (!CheckFormattingTables()) return 0;
     CheckNameScopes(version);

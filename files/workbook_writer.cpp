@@ -23,12 +23,19 @@ static int GreatestCommonDivisor(int a, int b)
     return a;
 }
 
-// SCL: the zoom as a fraction of 100 in lowest terms.
-static void WriteSclRecord(int zoom)
+void ReduceSclFraction(int zoom, uint16_t* numerator, uint16_t* denominator)
 {
     int divisor = GreatestCommonDivisor(zoom, 100);
     if (divisor == 0) divisor = 1;
-    WriteRecord2U16(BIFF_SCL, (uint16_t)(zoom / divisor), (uint16_t)(100 / divisor));
+    *numerator = (uint16_t)(zoom / divisor);
+    *denominator = (uint16_t)(100 / divisor);
+}
+
+static void WriteSclRecord(int zoom)
+{
+    uint16_t numerator, denominator;
+    ReduceSclFraction(zoom, &numerator, &denominator);
+    WriteRecord2U16(BIFF_SCL, numerator, denominator);
 }
 
 static void WriteSheetLayoutRecord(uint8_t tabColour)

@@ -1228,6 +1228,30 @@ void DropFormulaProgram(Cell* cell)
     cell->programState = PROGRAM_UNTRIED;
 }
 
+int NextProgramCell(const Cell* cell, int* position, int* row, int* column)
+{
+    if (cell->programState != PROGRAM_KEPT) return 0;
+    const uint8_t* code = cell->program->code;
+    for (int at = *position;;) {
+        switch (code[at]) {
+        case OP_END:
+            *position = at;
+            return 0;
+        case OP_CELL:
+            *row = code[at + 1] | (code[at + 2] << 8);
+            *column = code[at + 3];
+            *position = at + 4;
+            return 1;
+        case OP_NUMBER:
+            at += 9;
+            break;
+        default:
+            at++;
+            break;
+        }
+    }
+}
+
 // A value on the program's stack: the value of a cell (kept by reference
 // until an operator needs its number), or a computed number or error.
 struct ProgramValue {

@@ -30,16 +30,28 @@ static int IsDigit(WCHAR c)
     return c >= L'0' && c <= L'9';
 }
 
+// The characters that may join operands: & * : < = > ^ % + - /. Tested by a
+// switch because every character of every formula checked passes through here.
+static int IsOperatorSymbol(WCHAR c)
+{
+    switch (c) {
+    case L'&': case L'*': case L':': case L'<': case L'=': case L'>':
+    case L'^': case L'%': case L'+': case L'-': case L'/':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int IsNameChar(WCHAR c)
 {
     if (c == FormulaListSeparator() || c == L' ') return 0;
-    return wcschr(L"%&()*+,-/:<=>^", c) == NULL || c == 0;
+    return !IsOperatorSymbol(c) && c != L'(' && c != L')' && c != L',';
 }
 
 int IsOperatorChar(WCHAR c)
 {
-    if (c == FormulaListSeparator()) return 1;
-    return c != 0 && wcschr(L"&*:<=>^%+-/", c) != NULL;
+    return c == FormulaListSeparator() || IsOperatorSymbol(c);
 }
 
 int GetOperatorPrecedence(WCHAR c, OperatorKind kind)
@@ -377,7 +389,7 @@ static int CheckExpressionSpan(int sheet, const WCHAR* text, int start, int end,
             c = n;
         }
         if (c == L')' || (c == list && unionFlag == EXPR_LIST_ENDS)) return p;
-        if (c != list && c != L' ' && (c == 0 || wcschr(L"&*^:=-%+/<>", c) == NULL)) return p;
+        if (c != list && c != L' ' && !IsOperatorSymbol(c)) return p;
         int length = 1;
         if ((c == L'>' && p + 1 < end && text[p + 1] == L'=') ||
             (c == L'<' && p + 1 < end && (text[p + 1] == L'=' || text[p + 1] == L'>'))) {

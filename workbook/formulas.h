@@ -228,6 +228,10 @@ void CompileFormulaProgram(int sheet, Cell* cell);
 int RunFormulaProgram(int sheet, Cell* cell, CellValue* out);
 // Frees the program kept for the cell; its next evaluation compiles it again.
 void DropFormulaProgram(Cell* cell);
+// The cells a kept program reads, in the order its text names them: from
+// *position 0, 1 with the next one's row and column (and *position moved on),
+// or 0 after the last one or when no program is kept.
+int NextProgramCell(const Cell* cell, int* position, int* row, int* column);
 // EvaluateExpression where a reference is required: anything but an area, a
 // list of areas or an error becomes #REF!.
 void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);

@@ -356,7 +356,7 @@ void EvaluateCell(int sheetIndex, Cell* start)
 static void InvalidateSpill(int sheetIndex, const Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
-    if (!book || sheetIndex != book->activeSheet) return;
+    if (!book || sheetIndex != book->activeSheet || !ScreenIsWatched()) return;
     Sheet* sheet = book->sheets[sheetIndex];
     const SortedVector* cells = &sheet->grid.cells;
     int last = sheet->grid.lastVisible.column;
@@ -789,6 +789,16 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);
+    // A kept program names no name, function or other sheet: the cells it
+    // reads, in the order of its text, are what the scan below would find.
+    int position = 0, row, column;
+    if (cell->programState == PROGRAM_KEPT) {
+        while (NextProgramCell(cell, &position, &row, &column)) {
+            SheetRange area = {(int16_t)sheetIndex, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
+            if (!AddPrecedentRange(cell, &area)) return MarkPrecedentsIncomplete(cell);
+        }
+        return 1;
+    }
     int end = (int)wcslen(text);
     int bareSheetReference = 0;
     int i = 1;

@@ -79,6 +79,11 @@ int InvalidateWindowBeforeLayout()
     return 1;
 }
 
+int ScreenIsWatched()
+{
+    return InvalidationHook != NULL || MainChildWindows.main != NULL;
+}
+
 void InvalidateRange(const CellRange* range, RangeGrowFlag grow)
 {
     if (InvalidationHook) InvalidationHook(range, -1);

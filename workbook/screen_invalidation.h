@@ -28,6 +28,9 @@ enum RangeGrowFlag { RANGE_EXACT = 0, RANGE_GROWN = 1 };
 // Invalidates the range's pixel rectangle in every pane of the active sheet;
 // RANGE_GROWN first grows it by 2 pixels left and up and 1 right and down.
 void InvalidateRange(const CellRange* range, RangeGrowFlag grow);
+// 1 when an invalidation reaches anything: a main window or a watching test.
+// Without either, work done only to find what to invalidate can be left out.
+int ScreenIsWatched();
 // Invalidates the object of the active sheet in every pane, with a margin.
 void RedrawObject(int index);
 // Tests watch what the model invalidates: called for every range and object

@@ -9,19 +9,6 @@ namespace {
 
 static const int Versions[] = {FORMULA_BIFF8, FORMULA_BIFF5};
 
-static void AddDefinedName(const wchar_t* name, const wchar_t* definition, int scope)
-{
-    Workbook* book = CurrentWorkbook();
-    DefinedName* grown = book->names;
-    ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->nameCount + 1) * sizeof(DefinedName)));
-    book->names = grown;
-    DefinedName* entry = &book->names[book->nameCount++];
-    memset(entry, 0, sizeof *entry);
-    ASSERT_TRUE(DupString(&entry->name, name));
-    ASSERT_TRUE(DupString(&entry->definition, definition));
-    entry->scope = (uint16_t)scope;
-}
-
 static void AddAddInName(const wchar_t* name)
 {
     Workbook* book = CurrentWorkbook();

@@ -390,6 +390,13 @@ TEST_P(DelimitedRoundTripTest, NumbersComeBackWithTheirValueAndKind)
         {0.4375, L"h:mm", "10:30"},
         {0.43750001, L"h:mm:ss", NULL},
         {-100, L"m/d/yyyy", "-100"},                        // no date: its text would be a division
+        {0, NULL, "0"},
+        {-0.0, NULL, "0"},
+        {-42, NULL, "-42"},
+        {9999999999.0, NULL, "9999999999"},
+        {-9999999999.0, NULL, "-9999999999"},
+        {10000000000.0, NULL, "10000000000"},
+        {42, L"0.00", "42.00"},
     };
     int rowCount = (int)(sizeof rows / sizeof rows[0]);
     for (int type : {DELIMITED_CSV, DELIMITED_TAB}) {

@@ -8,36 +8,6 @@ namespace {
 
 static const int Versions[] = {FORMULA_BIFF8, FORMULA_BIFF5};
 
-// Adds a font of the face and height; its index.
-static int AddFont(const wchar_t* face, int height, uint16_t style)
-{
-    Workbook* book = CurrentWorkbook();
-    FontRecord* grown = book->fonts;
-    EXPECT_TRUE(ReallocOrComplain(&grown, (size_t)(book->fontCount + 1) * sizeof(FontRecord)));
-    book->fonts = grown;
-    FontRecord* font = &book->fonts[book->fontCount];
-    memset(font, 0, sizeof *font);
-    wcscpy(font->face, face);
-    font->height = (uint16_t)height;
-    font->style = style;
-    font->weight = 700;
-    font->colour = 10;
-    font->underline = 1;
-    font->charSet = 129;
-    font->pitchAndFamily = 0x22;
-    return book->fontCount++;
-}
-
-static int AddXf(const XfRecord& xf)
-{
-    Workbook* book = CurrentWorkbook();
-    XfRecord* grown = book->xfs;
-    EXPECT_TRUE(ReallocOrComplain(&grown, (size_t)(book->xfCount + 1) * sizeof(XfRecord)));
-    book->xfs = grown;
-    book->xfs[book->xfCount] = xf;
-    return book->xfCount++;
-}
-
 static void ExpectFontsEqual(const FontRecord& a, const FontRecord& b)
 {
     EXPECT_STREQ(a.face, b.face);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
+#include <wchar.h>
 
 #include <regex>
 #include <string>
@@ -146,6 +148,52 @@ inline std::string SharedFixturePath(const char* name)
     std::string folder = CELLVANE_SHARED_FIXTURES "/xls";
     if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
     return folder + "/" + name;
+}
+
+// Adds a bold font of the face, height and style (colour 10, underlined,
+// character set 129); its index.
+inline int AddFont(const wchar_t* face, int height, uint16_t style)
+{
+    Workbook* book = CurrentWorkbook();
+    FontRecord* grown = book->fonts;
+    EXPECT_TRUE(ReallocOrComplain(&grown, (size_t)(book->fontCount + 1) * sizeof(FontRecord)));
+    book->fonts = grown;
+    FontRecord* font = &book->fonts[book->fontCount];
+    memset(font, 0, sizeof *font);
+    wcscpy(font->face, face);
+    font->height = (uint16_t)height;
+    font->style = style;
+    font->weight = 700;
+    font->colour = 10;
+    font->underline = 1;
+    font->charSet = 129;
+    font->pitchAndFamily = 0x22;
+    return book->fontCount++;
+}
+
+// Appends a copy of the cell format; its index.
+inline int AddXf(const XfRecord& xf)
+{
+    Workbook* book = CurrentWorkbook();
+    XfRecord* grown = book->xfs;
+    EXPECT_TRUE(ReallocOrComplain(&grown, (size_t)(book->xfCount + 1) * sizeof(XfRecord)));
+    book->xfs = grown;
+    book->xfs[book->xfCount] = xf;
+    return book->xfCount++;
+}
+
+// Appends a defined name of the scope (0 workbook, else sheet index + 1).
+inline void AddDefinedName(const wchar_t* name, const wchar_t* definition, int scope)
+{
+    Workbook* book = CurrentWorkbook();
+    DefinedName* grown = book->names;
+    ASSERT_TRUE(ReallocOrComplain(&grown, (size_t)(book->nameCount + 1) * sizeof(DefinedName)));
+    book->names = grown;
+    DefinedName* entry = &book->names[book->nameCount++];
+    memset(entry, 0, sizeof *entry);
+    ASSERT_TRUE(DupString(&entry->name, name));
+    ASSERT_TRUE(DupString(&entry->definition, definition));
+    entry->scope = (uint16_t)scope;
 }
 
 // After a load that failed for want of memory: exactly one out-of-memory

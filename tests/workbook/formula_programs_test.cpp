@@ -5,7 +5,9 @@
 #include "tests/workbook/block_test_support.h"
 #include "workbook/cell_blocks.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <random>
 
 namespace {
@@ -61,12 +63,52 @@ protected:
         return DescribeValue(cell->value) + (book->circularMet ? L" circular" : L"");
     }
 
+    // The cells a formula of references, numbers and operators reads, each
+    // once, in the order its text names them, as "row,column" pairs.
+    static std::vector<std::pair<int, int>> NamedCells(const WCHAR* text)
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (int i = 0; text[i];) {
+            WCHAR before = i ? text[i - 1] : L' ';
+            if (iswalnum(before) || before == L'.' || !(iswalpha(text[i]) || text[i] == L'$')) {
+                i++;
+                continue;
+            }
+            int column = 0, row = 0;
+            if (text[i] == L'$') i++;
+            while (iswalpha(text[i])) column = column * 26 + (towupper(text[i++]) - L'A' + 1);
+            if (text[i] == L'$') i++;
+            while (iswdigit(text[i])) row = row * 10 + (text[i++] - L'0');
+            std::pair<int, int> cell = {row - 1, column - 1};
+            if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+        }
+        return cells;
+    }
+
+    // A cell computed from a program reads exactly the cells its text names,
+    // on its own sheet: its precedents are those, in that order.
+    static void ExpectProgramPrecedents(const Cell* cell)
+    {
+        if (cell->programState != PROGRAM_KEPT) return;
+        std::vector<std::pair<int, int>> found;
+        for (int i = 0; i < cell->precedentCount; i++) {
+            const SheetRange& p = cell->precedents[i];
+            EXPECT_EQ(SHEET1, p.sheet);
+            EXPECT_EQ(p.range.firstRow, p.range.lastRow);
+            EXPECT_EQ(p.range.firstColumn, p.range.lastColumn);
+            found.push_back({p.range.firstRow, p.range.firstColumn});
+        }
+        EXPECT_EQ(NamedCells(cell->inputText), found);
+        EXPECT_EQ(VK_NONE, cell->volatility);
+    }
+
     // The formula computed in C (from a program when one is kept) and in D
     // (from the text only) of the same row; the two descriptions.
     std::pair<std::wstring, std::wstring> Both(int row, const std::wstring& text, Cell** programCell = NULL)
     {
         Cell* fast = EnterFormula(row, 2, text, 0);
         Cell* slow = EnterFormula(row, 3, text, 1);
+        ExpectProgramPrecedents(fast);
         if (programCell) *programCell = fast;
         std::wstring a = Recompute(fast);
         std::wstring b = Recompute(slow);
