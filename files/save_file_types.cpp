@@ -149,8 +149,7 @@ static int WriteFileOfType(HANDLE file, int type)
     case FILE_XLT:
         return WriteXlsWorkbook(file);
     case FILE_PXL:
-        ShowMessage(IDS_FILE_TYPE_UNKNOWN, MB_OK);
-        return 0;
+        return WritePxlWorkbook(file);
     case FILE_BMP: {
         long failures = CountAllocationFailures();
         if (ObjectServices.writeChartBitmap(file)) return 1;

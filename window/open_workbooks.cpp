@@ -99,6 +99,8 @@ static int ReadFileOfType(HANDLE file, int type)
     case FILE_CSV:
     case FILE_TXT:
         return ImportDelimitedText(file, type);
+    case FILE_PXL:
+        return ReadPxlWorkbook(file);
     case FILE_XLS:
     case FILE_XLT:
         return ReadXlsWorkbook(file);

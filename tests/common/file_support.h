@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // A new empty folder under the temporary folder; the destructor removes it
 // with the files in it (read-only ones included).
@@ -48,6 +49,21 @@ public:
             FindClose(search);
         }
         RemoveDirectoryW(path.c_str());
+    }
+
+    // The names of the files and folders in it, "." and ".." left out.
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
     }
 
 private:

@@ -31,21 +31,6 @@ protected:
         SaveFileSeam.openTemporaryFile = NULL;
         ModelTest::TearDown();
     }
-
-    // The names in the folder, "." and ".." left out.
-    std::vector<std::wstring> FolderFiles()
-    {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((folder.Folder() + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        return names;
-    }
 };
 
 TEST(FileTypeTest, TheLastFourCharactersNameTheType)
@@ -126,7 +111,7 @@ TEST_F(SaveFileTypesTest, SavedFilesReadBackAndClearTheModifiedFlag)
         if (GetFileTypeFromExtension(path.c_str()) == FILE_XLS) bytes = bytes.substr(0, 4);
         EXPECT_EQ(row.expected, bytes);
     }
-    EXPECT_EQ(3u, FolderFiles().size()) << "no file is left beside the saved ones";
+    EXPECT_EQ(3u, folder.Names().size()) << "no file is left beside the saved ones";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
@@ -142,7 +127,7 @@ TEST_F(SaveFileTypesTest, WritesThatFailKeepTheOldFileAndTheModifiedFlag)
     static const struct {
         const wchar_t* name;
         int version;
-    } rows[] = {{L"full.csv", 8}, {L"full.txt", 8}, {L"full.xls", 8}, {L"full95.xls", 7}};
+    } rows[] = {{L"full.csv", 8}, {L"full.txt", 8}, {L"full.xls", 8}, {L"full95.xls", 7}, {L"full.pxl", 7}};
     SaveFileSeam.openTemporaryFile = OpenForReadingOnly;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
@@ -157,7 +142,7 @@ TEST_F(SaveFileTypesTest, WritesThatFailKeepTheOldFileAndTheModifiedFlag)
         ASSERT_EQ(1u, RecordedMessageBoxes().size());
         EXPECT_EQ(L"Unable to write output file", RecordedMessageBoxes()[0].text);
     }
-    EXPECT_EQ(4u, FolderFiles().size()) << "the files written into are removed";
+    EXPECT_EQ(5u, folder.Names().size()) << "the files written into are removed";
 }
 
 TEST_F(SaveFileTypesTest, TargetsThatCannotBeReplacedAreRefusedBeforeAnythingIsWritten)
@@ -182,7 +167,7 @@ TEST_F(SaveFileTypesTest, TargetsThatCannotBeReplacedAreRefusedBeforeAnythingIsW
     EXPECT_EQ("read only", ReadBytesOfFile(locked));
     EXPECT_EQ("held", ReadBytesOfFile(held));
     EXPECT_FALSE(PathExists(missing));
-    EXPECT_EQ(2u, FolderFiles().size());
+    EXPECT_EQ(2u, folder.Names().size());
 }
 
 TEST_F(SaveFileTypesTest, TextOfSeveralSheetsAsksAndWritesOnlyTheActiveSheet)

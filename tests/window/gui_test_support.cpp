@@ -70,6 +70,7 @@ static void FillFileDialog(HWND dialog, const DialogAnswer& answer)
     if (answer.fileType > 0 && types) {
         SendMessageW(types, CB_SETCURSEL, (WPARAM)(answer.fileType - 1), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
     }
     HWND name = GetDlgItem(dialog, edt1);
     if (!name) name = GetDlgItem(dialog, cmb13);
@@ -77,6 +78,24 @@ static void FillFileDialog(HWND dialog, const DialogAnswer& answer)
         EXPECT_NE(name, (HWND)NULL) << "a file name for a dialog without a name box";
         if (name) SetWindowTextW(name, answer.fileName.c_str());
     }
+}
+
+// A file dialog fills its lists only after it is first activated: it is
+// filled and answered from a timer that its modal loop runs.
+static struct {
+    HWND dialog;
+    DialogAnswer answer;
+} PendingFileDialog;
+
+static void CALLBACK AnswerFileDialogTick(HWND window, UINT message, UINT_PTR timer, DWORD time)
+{
+    (void)window, (void)message, (void)time;
+    KillTimer(NULL, timer);
+    HWND dialog = PendingFileDialog.dialog;
+    PendingFileDialog.dialog = NULL;
+    if (!dialog || !IsWindow(dialog)) return;
+    FillFileDialog(dialog, PendingFileDialog.answer);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(PendingFileDialog.answer.answer, BN_CLICKED), 0);
 }
 
 static void AnswerDialog(HWND dialog)
@@ -94,7 +113,12 @@ static void AnswerDialog(HWND dialog)
         EXPECT_NE(text.find(next.text), std::wstring::npos)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
-        FillFileDialog(dialog, next);
+        if (!next.fileName.empty() || next.fileType > 0) {
+            PendingFileDialog.dialog = dialog;
+            PendingFileDialog.answer = next;
+            SetTimer(NULL, 0, 50, AnswerFileDialogTick);
+            return;
+        }
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
 }

@@ -76,8 +76,9 @@ protected:
 
 TEST_F(OpenThroughTheMenuTest, CsvTxtAndXlsOpenAndTheTitleRecentListAndWindowListFollow)
 {
-    // The first default workbook alone is open, untouched.
+    // The first default workbook alone is open, untouched; the real message boxes.
     ResetModelState();
+    MessageBoxHook = NULL;
     ASSERT_EQ(1, CreateWorkbook(NULL));
     std::wstring csv = folder.Path(L"first.csv"), txt = folder.Path(L"second.txt"), xls = folder.Path(L"third.xls");
     ASSERT_TRUE(WriteBytesOfFile(csv, "1,=A1+1\r\nname,\"a,b\"\r\n"));
@@ -92,6 +93,7 @@ TEST_F(OpenThroughTheMenuTest, CsvTxtAndXlsOpenAndTheTitleRecentListAndWindowLis
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
         std::wstring path = folder.Path(row.name);
+        SetWatchdogDelay(10000);    // for this dialog alone
         ExpectDialogs({{L"", IDOK, path}});
         SendMessageW(MainChildWindows.main, WM_COMMAND, IDM_OPEN, 0);
         ASSERT_NE(CurrentWorkbook(), (Workbook*)NULL);
@@ -122,6 +124,7 @@ TEST_F(OpenThroughTheMenuTest, CsvTxtAndXlsOpenAndTheTitleRecentListAndWindowLis
     std::wstring other = folder.Path(L"other");
     ASSERT_TRUE(CreateDirectoryW(other.c_str(), NULL));
     ASSERT_TRUE(WriteBytesOfFile(other + L"\\FIRST.CSV", "different\r\n"));
+    SetWatchdogDelay(10000);
     ExpectDialogs({{L"", IDOK, other + L"\\FIRST.CSV"}});
     SendMessageW(MainChildWindows.main, WM_COMMAND, IDM_OPEN, 0);
     EXPECT_EQ(OpenWorkbooks.count, 3);
