@@ -193,6 +193,8 @@ int WriteXlsWorkbook(HANDLE file);
 // Writes the globals substream, BOF to EOF, in its fixed order; in BIFF8 the
 // shared strings were collected before (CollectSharedStrings).
 void WriteGlobalsSubstream(int version);
+// WINDOW1: the workbook window, its scroll bars, tabs and active sheet.
+void WriteWindow1Record(const Workbook* book);
 // FONT, FORMAT (changed and added codes only), XF, STYLE and PALETTE (which
 // BIFF8 leaves out while the palette is the default one).
 void WriteFormattingRecords(int version);

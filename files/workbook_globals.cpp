@@ -223,7 +223,7 @@ int ReadGlobalsSubstream(int version)
 // Writing
 // ---------------------------------------------------------------------------
 
-static void WriteWindow1Record(const Workbook* book)
+void WriteWindow1Record(const Workbook* book)
 {
     uint16_t options = (uint16_t)((book->tabsShown ? 0x20 : 0) | (book->vScrollShown ? 0x10 : 0) |
                                   (book->hScrollShown ? 0x08 : 0));

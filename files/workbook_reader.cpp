@@ -1,9 +1,10 @@
 // The workbook file reader: ReadXlsWorkbook walks the substreams of the
-// workbook stream, hands the globals to their reader, passes over the sheet
-// substreams record by record, tidies LoaderScratch in every case and runs the
+// workbook stream, hands the globals and each sheet substream to their
+// readers, tidies LoaderScratch in every case and runs the
 // open macro (RunOpenMacro). The n-th sheet substream belongs to the n-th
 // BOUNDSHEET; none beyond the sheets the globals made is read.
 #include "workbook_file.h"
+#include "chart_substream.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
@@ -104,25 +105,9 @@ static void DropFilterDatabaseNames(Workbook* book)
     book->nameCount = kept;
 }
 
-// Passes over a sheet substream after its BOF to its EOF: 1; 0 when the
-// stream ends first (the caller shows the message). The charts embedded in a
-// worksheet are substreams of their own, BOF to EOF; a chart sheet ends at
-// its first EOF, as some writers put a second BOF in it and no second EOF.
-static int SkipSheetSubstream(int type)
-{
-    int depth = 1;
-    for (;;) {
-        int result = ReadBiffRecord();
-        if (result != BIFF_RECORD_READ) return 0;
-        if (type != SUBSTREAM_CHART && BofVersionCode(BiffRecord.id) >= 0) depth++;
-        if (BiffRecord.id == BIFF_EOF && --depth == 0) return 1;
-    }
-}
-
 // Takes the sheet substream with the BOF just read as sheet `index`: its BOF
-// version and kind are set from the BOF, and its records are read into it
-// (a chart sheet's are passed over). 1; 0 when the stream ends first; -1
-// after the out-of-memory box.
+// version and kind are set from the BOF, and its records are read into it.
+// 1; 0 when the stream ends first; -1 after the out-of-memory box.
 static int ReadSheetAt(int index, uint16_t bofVersion, int type)
 {
     Workbook* book = CurrentWorkbook();
@@ -139,9 +124,11 @@ static int ReadSheetAt(int index, uint16_t bofVersion, int type)
         sheet->bofVersion = bofVersion;
         book->activeSheet = active;
     }
-    if (type == SUBSTREAM_CHART) return SkipSheetSubstream(type);
     // The sheet readers fill the active sheet; the load ends with the tab the file names.
     book->activeSheet = index;
+    // A chart sheet ends at its first EOF: some writers put a second BOF in it
+    // and no second EOF.
+    if (type == SUBSTREAM_CHART) return ReadChartSubstream(book->biffVersion, &sheet->chart);
     return ReadSheetSubstream(book->biffVersion);
 }
 

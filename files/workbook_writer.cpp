@@ -1,8 +1,8 @@
 // The workbook file writer: WriteXlsWorkbook lays out the compound file,
-// writes the globals and then one substream per sheet (its body, then SCL
-// and SHEETLAYOUT), and finishes the
-// container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
+// writes the globals and then one substream per sheet (its body or its
+// chart, then SCL and SHEETLAYOUT), and finishes the container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
 #include "workbook_file.h"
+#include "chart_substream.h"
 #include "files.h"
 #include "../workbook/workbook.h"
 #include "../workbook/workbooks.h"
@@ -77,7 +77,8 @@ int WriteXlsWorkbook(HANDLE file)
     for (int i = 0; i < book->sheetCount; i++) {
         const Sheet* sheet = book->sheets[i];
         BeginSubstream(version, sheet->kind, i);
-        WriteSheetSubstream(version, i);
+        if (sheet->kind == SK_CHART) WriteChartSheetSubstream(version, i);
+        else WriteSheetSubstream(version, i);
         if (version == FORMULA_BIFF8 || sheet->zoom != 100) WriteSclRecord(sheet->zoom ? sheet->zoom : 100);
         if (sheet->tabColour) WriteSheetLayoutRecord(sheet->tabColour);
         WriteEofRecord();

@@ -1,6 +1,6 @@
 // Chart series data: the data that a drawing pass or a file write resolves
 // from the series texts. Other files call FindChartSheet, EvaluateSeriesRef,
-// ResolveSeriesData and FreeSeriesData.
+// ResolveSeriesData, ResolveChartSeriesValues and FreeSeriesData.
 #include "charts.h"
 #include "../workbook/workbook.h"
 #include "../workbook/values.h"
@@ -227,4 +227,16 @@ SeriesData* ResolveSeriesData(const ChartRecord* chart)
         CopySeriesFormatting(series, block);
     }
     return data;
+}
+
+void ResolveChartSeriesValues(const ChartRecord* chart, CellValue* out)
+{
+    for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
+    SeriesData* data = ResolveSeriesData(chart);
+    if (!data) return;
+    for (int i = 0; i < chart->seriesCount; i++) {
+        out[2 * i] = data[i].categories;
+        out[2 * i + 1] = data[i].values;
+    }
+    FreeAndNull(&data);     // the values now belong to out
 }

@@ -31,6 +31,10 @@ void CopySeriesFormatting(const ChartSeries* series, SeriesData* block);
 SeriesData* ResolveSeriesData(const ChartRecord* chart);
 // Frees the values of the chart's series count blocks and the array (NULL is allowed).
 void FreeSeriesData(const ChartRecord* chart, SeriesData* data);
+// The categories and values of each series, as ResolveSeriesData makes them,
+// into out[2i] and out[2i + 1]; every value empty when they cannot be had
+// (after the out-of-memory box). The caller frees them.
+void ResolveChartSeriesValues(const ChartRecord* chart, CellValue* out);
 // The index in the current workbook of the sheet that holds the chart (a chart
 // sheet, or the worksheet of a chart object); -1 when it is held by none.
 int FindChartSheet(const ChartRecord* chart);

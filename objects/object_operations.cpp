@@ -490,5 +490,6 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 const ObjectServiceTable DrawingObjectServices = {
     UpdateControlsLinkedTo,     // updateLinkedControls
     RedrawObjectInPanes,        // redrawObject
+    ResolveChartSeriesValues,   // resolveChartSeries
     WriteChartBmp,              // writeChartBitmap
 };

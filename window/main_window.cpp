@@ -197,7 +197,7 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     {WM_MOUSEMOVE,          PassToDefault,    "MainOnMouseMove",       NOT_BUILT_IN_THIS_VERSION},
     {WM_MOUSEWHEEL,         PassToDefault,    "MainOnMouseWheel",      NOT_BUILT_IN_THIS_VERSION},
     {WM_NOTIFY,             MainOnNotify,     "MainOnNotify",          BUILT},
-    {WM_PAINT,              PassToDefault,    "MainOnPaint",           NOT_BUILT_IN_THIS_VERSION},
+    {WM_PAINT,              MainOnPaint,      "MainOnPaint",           BUILT},
     {WM_RBUTTONDOWN,        PassToDefault,    "MainOnRButtonDown",     NOT_BUILT_IN_THIS_VERSION},
     {WM_SETFOCUS,           MainOnSetFocus,   "MainOnSetFocus",        BUILT},
     {WM_SIZE,               MainOnSize,       "MainOnSize",            BUILT},

@@ -20,7 +20,7 @@ void GrowRangeOverMerges(const GridBody* grid, CellRange* range)
             if (!RangesOverlap(m, range)) continue;
             CellRange grown = {std::min(range->firstRow, m->firstRow), std::min(range->firstColumn, m->firstColumn),
                                std::max(range->lastRow, m->lastRow), std::max(range->lastColumn, m->lastColumn)};
-            if (memcmp(&grown, range, sizeof grown) != 0) {
+            if (!EqualRanges(&grown, range)) {
                 *range = grown;
                 changed = 1;
             }
@@ -38,7 +38,7 @@ int RangeRemainder(const CellRange* a, const CellRange* b, CellRange* out)
     *out = *a;
     CellRange common;
     if (!IntersectRanges(a, b, &common)) return 1;
-    if (memcmp(&common, a, sizeof common) == 0) return 0;
+    if (EqualRanges(&common, a)) return 0;
     if (common.firstRow == a->firstRow && common.lastRow == a->lastRow) {
         if (common.firstColumn == a->firstColumn) {
             out->firstColumn = (uint8_t)(common.lastColumn + 1);

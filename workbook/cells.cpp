@@ -390,6 +390,12 @@ int RangeHoldsCell(const CellRange* range, int row, int column)
            column <= range->lastColumn;
 }
 
+int EqualRanges(const CellRange* a, const CellRange* b)
+{
+    return a->firstRow == b->firstRow && a->firstColumn == b->firstColumn && a->lastRow == b->lastRow &&
+           a->lastColumn == b->lastColumn;
+}
+
 int RangesOverlap(const CellRange* a, const CellRange* b)
 {
     return a->firstRow <= b->lastRow && b->firstRow <= a->lastRow && a->firstColumn <= b->lastColumn &&

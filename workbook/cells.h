@@ -40,6 +40,9 @@ int FindMergedRange(const GridBody* grid, int row, int column);
 int IntersectRanges(const CellRange* a, const CellRange* b, CellRange* out);
 // 1 when the range holds the cell, else 0.
 int RangeHoldsCell(const CellRange* range, int row, int column);
+// 1 when a and b are the same range, else 0. Field by field: the padding of
+// a CellRange is not part of its value, so ranges are never compared as bytes.
+int EqualRanges(const CellRange* a, const CellRange* b);
 // 1 when a and b share at least one cell, else 0.
 int RangesOverlap(const CellRange* a, const CellRange* b);
 // 1 when every cell of inner lies in outer, else 0.

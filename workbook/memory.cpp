@@ -6,7 +6,6 @@
 #include "memory.h"
 #include "formulas.h"
 
-#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -47,10 +46,27 @@ long CountAllocationFailures()
     return AllocatorState.failures;
 }
 
+// The model's own heap. Only the thread that runs the window and the model
+// allocates from it, so it takes no lock: most of the cost of a block under
+// a shared, serialised heap is the locking.
+static HANDLE ModelHeap;
+
+static HANDLE TheModelHeap()
+{
+    if (!ModelHeap) ModelHeap = HeapCreate(HEAP_NO_SERIALIZE, 0, 0);
+    return ModelHeap ? ModelHeap : GetProcessHeap();
+}
+
+static uint64_t BlockBytes(void* block)
+{
+    SIZE_T size = HeapSize(TheModelHeap(), 0, block);
+    return size == (SIZE_T)-1 ? 0 : size;
+}
+
 // Books the bytes of a block the heap has just handed out.
 static void AddLiveBytes(void* block)
 {
-    AllocatorState.liveBytes += _msize(block);
+    AllocatorState.liveBytes += BlockBytes(block);
     if (AllocatorState.liveBytes > AllocatorState.peakBytes) AllocatorState.peakBytes = AllocatorState.liveBytes;
 }
 
@@ -71,7 +87,7 @@ void ShowOutOfMemory()
 int AllocOrComplain(void* slot, size_t size)
 {
     void** owner = (void**)slot;
-    void* block = AllocationShouldFail() ? NULL : malloc(size ? size : 1);
+    void* block = AllocationShouldFail() ? NULL : HeapAlloc(TheModelHeap(), 0, size ? size : 1);
     *owner = block;
     if (!block) {
         ShowOutOfMemory();
@@ -85,8 +101,12 @@ int AllocOrComplain(void* slot, size_t size)
 int ReallocOrComplain(void* slot, size_t size)
 {
     void** owner = (void**)slot;
-    uint64_t before = *owner ? _msize(*owner) : 0;
-    void* block = AllocationShouldFail() ? NULL : realloc(*owner, size ? size : 1);
+    uint64_t before = *owner ? BlockBytes(*owner) : 0;
+    void* block = NULL;
+    if (!AllocationShouldFail()) {
+        block = *owner ? HeapReAlloc(TheModelHeap(), 0, *owner, size ? size : 1)
+                       : HeapAlloc(TheModelHeap(), 0, size ? size : 1);
+    }
     if (!block) {
         ShowOutOfMemory();
         return 0;
@@ -109,8 +129,8 @@ void FreeAndNull(void* slot)
 {
     void** owner = (void**)slot;
     if (!*owner) return;
-    AllocatorState.liveBytes -= _msize(*owner);
-    free(*owner);
+    AllocatorState.liveBytes -= BlockBytes(*owner);
+    HeapFree(TheModelHeap(), 0, *owner);
     *owner = NULL;
     AllocatorState.liveBlocks--;
 }

@@ -107,7 +107,7 @@ static int AddPrecedentRange(Cell* cell, const SheetRange* range)
 {
     for (int i = 0; i < cell->precedentCount; i++) {
         const SheetRange* p = &cell->precedents[i];
-        if (p->sheet == range->sheet && memcmp(&p->range, &range->range, sizeof(CellRange)) == 0) return 1;
+        if (p->sheet == range->sheet && EqualRanges(&p->range, &range->range)) return 1;
     }
     if (cell->precedentCount == cell->precedentCapacity) {
         SheetRange* grown = cell->precedents;
@@ -237,9 +237,7 @@ static uint32_t HashSheetRange(const SheetRange* area)
 
 static int SameSheetRange(const SheetRange* a, const SheetRange* b)
 {
-    return a->sheet == b->sheet && a->range.firstRow == b->range.firstRow &&
-           a->range.firstColumn == b->range.firstColumn && a->range.lastRow == b->range.lastRow &&
-           a->range.lastColumn == b->range.lastColumn;
+    return a->sheet == b->sheet && EqualRanges(&a->range, &b->range);
 }
 
 static int IsRangeWalked(const WalkedRanges* walked, const SheetRange* area)
@@ -732,6 +730,17 @@ void RecalculateWorkbook()
     if (!book) return;
     for (int s = 0; s < book->sheetCount; s++) {
         if (book->sheets[s] && book->sheets[s]->kind == SK_WORKSHEET) MarkSheetCellsDirty(s);
+    }
+    // Only a walk over every cell can tell that no cycle is left: the flag is
+    // cleared here and set again by any cell of a cycle computed below.
+    book->circularMet = 0;
+    for (int s = 0; s < book->sheetCount; s++) {
+        if (!book->sheets[s] || book->sheets[s]->kind != SK_WORKSHEET) continue;
+        const SortedVector* cells = &book->sheets[s]->grid.cells;
+        for (int i = 0; i < cells->count; i++) {
+            Cell* cell = (Cell*)cells->items[i];
+            if (cell->state == CS_DIRTY) EvaluateCell(s, cell);
+        }
     }
     InvalidateGridArea();
 }

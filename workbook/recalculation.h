@@ -32,8 +32,9 @@ void InvalidateDisplayTexts(const CellRange* range);
 // repainting; allocates nothing, so it stands in for a dependents walk that
 // could not grow its stack.
 void InvalidateAllFormulas();
-// Marks every cell of every worksheet of the current workbook dirty and
-// invalidates the grid; the cells are computed again when painted or read.
+// Computes every cell of every worksheet of the current workbook afresh and
+// invalidates the grid; the circular flag is left set only when a cycle
+// remains.
 void RecalculateWorkbook();
 // Frees the stack blocks that recalculation keeps in the workbook between walks.
 void FreeSpareStacks(Workbook* book);

@@ -6,6 +6,8 @@
 #include "workbooks.h"
 #include "services.h"
 
+#include <wchar.h>
+
 MainChildWindowSet MainChildWindows;
 GridMetricsRecord GridMetrics;
 int32_t EditMode;
@@ -40,9 +42,15 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
+{
+    for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
+}
+
 static int WriteNoChartBitmap(HANDLE) { return 0; }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, WriteNoChartBitmap};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, ResolveNoChartSeries,
+                                               WriteNoChartBitmap};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
@@ -117,16 +125,52 @@ void LayoutMainWindow()
     ViewServices.layoutMainWindow();
 }
 
+int GetSheetTabNameWidth(HDC dc, int sheet)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return 0;
+    HGDIOBJ old = book->tabFont ? SelectObject(dc, book->tabFont) : NULL;
+    const WCHAR* name = book->sheets[sheet]->name;
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, name, (int)wcsnlen(name, sizeof book->sheets[sheet]->name / sizeof(WCHAR)), &size);
+    if (old) SelectObject(dc, old);
+    return size.cx;
+}
+
+static int IsShownSheetTab(const Workbook* book, int sheet)
+{
+    return book->sheets[sheet] && book->sheets[sheet]->visibility == 0;
+}
+
 void ScrollSheetTabsToActive()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return;
-    if (book->activeSheet < book->firstVisibleTab) book->firstVisibleTab = (int16_t)book->activeSheet;
-    // A first tab that is hidden moves back to the nearest visible one before it.
-    while (book->firstVisibleTab > 0 && book->sheets[book->firstVisibleTab] &&
-           book->sheets[book->firstVisibleTab]->visibility != 0) {
-        book->firstVisibleTab--;
+    int active = book->activeSheet;
+    if (active < 0 || active >= book->sheetCount) return;
+    int first = book->firstVisibleTab >= 0 && book->firstVisibleTab < book->sheetCount ? book->firstVisibleTab : 0;
+    if (active < first) {
+        first = active;
+    } else {
+        while (first < active && !IsShownSheetTab(book, first)) first++;
+        HDC dc = GetDC(MainChildWindows.main);
+        // Each tab before the active one takes its name's width + h; the
+        // active one its name's width + 2h, its slanted ends included.
+        int h = (GridMetrics.clientAreaBottom - GridMetrics.cellAreaBottom) / 2;
+        int x = GridMetrics.tabArrowsRight;
+        for (int i = first; i < active; i++) {
+            if (IsShownSheetTab(book, i)) x += GetSheetTabNameWidth(dc, i) + h;
+        }
+        int needed = GetSheetTabNameWidth(dc, active) + 2 * h;
+        // A tab wider than the strip never fits: it is shown first, cut off.
+        while (x + needed > GridMetrics.tabStripRight && first < active) {
+            x -= GetSheetTabNameWidth(dc, first) + h;
+            first++;
+            while (first < active && !IsShownSheetTab(book, first)) first++;
+        }
+        ReleaseDC(MainChildWindows.main, dc);
     }
+    book->firstVisibleTab = (int16_t)first;
     ViewServices.showSheetTabs();
 }
 

@@ -88,9 +88,14 @@ inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline void AddRecentFile(const WCHAR* path) { ViewServices.addRecentFile(path); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
-// Moves the current workbook's first visible tab back to the active sheet when it
-// lies beyond it (and off hidden sheets), then has the view show the tabs.
+// Moves the current workbook's first visible tab so that the active sheet's tab
+// shows: back to the active sheet when it lies beyond it, else forward (over
+// hidden sheets) until the active tab fits in the tab strip or is the first
+// one shown; then has the view show the tabs.
 void ScrollSheetTabsToActive();
+// The pixel width of the sheet's name in the current workbook's tab font on the
+// device context (its font restored); 0 for no such sheet.
+int GetSheetTabNameWidth(HDC dc, int sheet);
 // Ends any editing in the formula bar (EditMode 0) and tells the view.
 void EndFormulaBarEdit();
 // The refreshes after another workbook became current: editing ends (EditMode
@@ -108,6 +113,11 @@ struct ObjectServiceTable {
     void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
     // Invalidates the object of the active sheet in every pane, with a margin.
     void (*redrawObject)(int index);
+    // The series of the chart as the cells hold them now, for the file
+    // writers: out[2i] the categories and out[2i + 1] the values of series i,
+    // each an array, empty or an error, which the caller frees. Null: every
+    // value empty, as for series whose cells cannot be read.
+    void (*resolveChartSeries)(const ChartRecord* chart, CellValue* out);
     // Writes the active chart sheet's chart as a bitmap file into the file
     // opened for writing: 1; 0 when it could not (nothing shown). Null: 0.
     int (*writeChartBitmap)(HANDLE file);

@@ -7,6 +7,7 @@
 
 #include "tests/common/value_support.h"
 #include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
@@ -77,6 +78,18 @@ inline std::wstring DescribeCellValue(int sheet, int row, int column)
     std::wstring text = DescribeValue(out);
     FreeCellValue(&out);
     return text;
+}
+
+// Appends an object of the type and placement between the two anchors to the
+// sheet, its rectangle computed; the new index, or -1 after the out-of-memory box.
+inline int AppendAnchoredObject(int sheet, int type, int placement, ObjectAnchor topLeft, ObjectAnchor bottomRight)
+{
+    DrawingObject object = {};
+    object.type = type;
+    object.placement = placement;
+    object.topLeft = topLeft;
+    object.bottomRight = bottomRight;
+    return AppendDrawingObject(sheet, &object, OBJECT_COMPUTE_RECT);
 }
 
 // The workbook of the first sheet at fixed view metrics: a character 7 pixels

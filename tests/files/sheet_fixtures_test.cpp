@@ -352,11 +352,8 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
         for (int n = 1;; n++) {
             SCOPED_TRACE(n);
             long before = CountLiveBlocks();
-            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            int result = ReadXlsWorkbook(file.handle);
-            SetAllocationFailure(0);
+            int result = LoadFailingAt(n);
+            ASSERT_NE(-1, result);
             if (result) {
                 // A box shown by a load that went on must have cost nothing
                 // that a load with all the memory it wants keeps.

@@ -250,6 +250,17 @@ protected:
         if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
         return ReadXlsWorkbook(file.handle);
     }
+    // Reads the file into a new workbook with allocation n failing (the
+    // boxes of the load alone recorded): ReadXlsWorkbook's result.
+    int LoadFailingAt(int n)
+    {
+        if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
+        ClearMessageBoxes();
+        SetAllocationFailure(n);
+        int result = ReadXlsWorkbook(file.handle);
+        SetAllocationFailure(0);
+        return result;
+    }
     // Frees every workbook and opens a new one to be saved, for the next row.
     void StartOver()
     {

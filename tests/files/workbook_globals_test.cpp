@@ -427,11 +427,8 @@ TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
     for (int n = 1;; n++) {
         SCOPED_TRACE(n);
         long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
+        int result = LoadFailingAt(n);
+        ASSERT_NE(-1, result);
         EXPECT_EQ(0, LoaderScratch.stringCount);
         EXPECT_TRUE(LoaderScratch.strings == NULL);
         EXPECT_TRUE(FileExternReferences.externSheets == NULL);

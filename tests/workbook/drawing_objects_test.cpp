@@ -173,12 +173,7 @@ public:
     }
     int AddObject(int placement, ObjectAnchor topLeft, ObjectAnchor bottomRight)
     {
-        DrawingObject object = {};
-        object.type = OT_RECTANGLE;
-        object.placement = placement;
-        object.topLeft = topLeft;
-        object.bottomRight = bottomRight;
-        return AppendDrawingObject(0, &object, OBJECT_COMPUTE_RECT);
+        return AppendAnchoredObject(0, OT_RECTANGLE, placement, topLeft, bottomRight);
     }
 };
 

@@ -64,6 +64,33 @@ TEST_F(RecalculationTest, CircularReferences)
     EXPECT_EQ(1, book->circularMet);
 }
 
+// The flag says a cycle is left, not that the last cells computed met one:
+// reading cached values keeps it, and only a recalculation of every cell,
+// which meets any cycle that remains, clears it.
+TEST_F(RecalculationTest, CircularFlagLastsUntilARecalculationFindsNoCycle)
+{
+    Workbook* book = CurrentWorkbook();
+    EnterCell(SHEET1, 0, 0, L"=B1+1", CELL_KEEP_DEPENDENTS);
+    EnterCell(SHEET1, 0, 1, L"=A1+1");
+    EnterCell(SHEET2, 3, 3, L"7");
+    book->circularMet = 0;
+    RecalculateWorkbook();
+    ASSERT_EQ(1, book->circularMet);
+    EXPECT_EQ(L"7", ValueAt(SHEET2, 3, 3));
+    ValueAt(SHEET1, 0, 0);
+    EXPECT_EQ(1, book->circularMet);    // cached values read again
+
+    RecalculateWorkbook();
+    EXPECT_EQ(1, book->circularMet);    // the cycle is still there
+    EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, 0, 0)->state);  // every cell computed, not left dirty
+    EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET2, 3, 3)->state);
+
+    EnterCell(SHEET1, 0, 1, L"3");
+    EXPECT_EQ(L"4", ValueAt(SHEET1, 0, 0));
+    RecalculateWorkbook();
+    EXPECT_EQ(0, book->circularMet);
+}
+
 TEST_F(RecalculationTest, MacroSheetFormulasAreNotMarkedByTheirPrecedents)
 {
     EnterCell(SHEET1, 0, 0, L"1");
