@@ -328,9 +328,14 @@ static void StartProgramOnce()
     PumpMessages(500);
 }
 
+// The folder the tests run in: a file dialog moves the current folder to the
+// one it was answered in, and each GUI test puts it back.
+static WCHAR StartFolder[MAX_PATH];
+
 void GuiTest::SetUp()
 {
     ModelTest::SetUp();
+    if (!StartFolder[0]) GetCurrentDirectoryW(MAX_PATH, StartFolder);
     StartProgramOnce();
     ASSERT_NE(MainChildWindows.main, (HWND)NULL);
     HWND main = MainChildWindows.main;
@@ -366,5 +371,6 @@ void GuiTest::TearDown()
     for (UINT_PTR timer = 1; timer <= 5; timer++) KillTimer(MainChildWindows.main, timer);
     MainTimers = {};
     EditMode = 0;
+    SetCurrentDirectoryW(StartFolder);
     ModelTest::TearDown();
 }
