@@ -124,6 +124,23 @@
 #define IDS_TIP_AUTOSUM             1207
 #define IDS_TIP_FUNCTION_WIZARD     1208
 
+// String table: the formula bar and cell entry (5100-5109).
+#define IDS_FORMULA_ERROR           5100
+#define IDS_ARRAY_IN_MERGED_CELLS   5101
+#define IDS_INVALID_VALUE_QUESTION  5102
+#define IDS_INVALID_VALUE           5103
+
+// String table: the status bar: the AutoCalc names, one per function in
+// AutoCalcFunction order (5110-5116), and the End-mode word (5117).
+#define IDS_AUTOCALC_FIRST          5110
+#define IDS_AUTOCALC_LAST           5116
+#define IDS_END_MODE                5117
+
+// String table: the command guards (6000-6009).
+#define IDS_CELL_PROTECTED          6000
+#define IDS_ARRAY_PART_CHANGE       6001
+#define IDS_MERGE_PART_CHANGE       6002
+
 // String table: compound files (4100-4109).
 #define IDS_OUTPUT_WRITE_FAILED     4100
 
@@ -174,6 +191,5 @@
 #define IDS_MENU_UNPROTECT          5215
 
 // String table: hyperlinks (5270-5279): the caption of a link that does not
-// lead anywhere, and its text, which is the link's own.
+// lead anywhere (the box's text is the link's own).
 #define IDS_INVALID_LINK            5270
-#define IDS_LINK_TEXT               5271

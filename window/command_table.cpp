@@ -4,6 +4,7 @@
 #include "window.h"
 #include "../files/files.h"
 #include "../workbook/cell_blocks.h"
+#include "../workbook/workbooks.h"
 #include "../resources/resource_ids.h"
 
 // The handler of every command that is not built in this version: it shows
@@ -17,6 +18,15 @@ static void CmdUndoFromMenu(WPARAM command)
 {
     (void)command;
     CmdUndo();
+}
+
+// Command 150: edit the active cell of a worksheet or macro sheet in the formula bar.
+static void CmdEditCell(WPARAM command)
+{
+    (void)command;
+    Sheet* sheet = ActiveSheet();
+    if (EditMode == 0 && sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO))
+        CommandServices.beginCellEdit();
 }
 
 #define NOT_BUILT CmdNotBuilt
@@ -59,7 +69,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_FIND,                      NOT_BUILT,       "CmdFind",                      NOT_BUILT_IN_THIS_VERSION},
     {IDM_REPLACE,                   NOT_BUILT,       "CmdReplace",                   NOT_BUILT_IN_THIS_VERSION},
     {IDM_GO_TO,                     NOT_BUILT,       "CmdGoTo",                      NOT_BUILT_IN_THIS_VERSION},
-    {IDM_EDIT_CELL,                 NOT_BUILT,       "CmdEditCell",                  NOT_BUILT_IN_THIS_VERSION},
+    {IDM_EDIT_CELL,                 CmdEditCell,     "CmdEditCell",                  BUILT},
     {IDM_INSERT_CELLS,              NOT_BUILT,       "CmdInsertCells",               NOT_BUILT_IN_THIS_VERSION},
     {IDM_INSERT_ROWS,               NOT_BUILT,       "CmdInsertRows",                NOT_BUILT_IN_THIS_VERSION},
     {IDM_INSERT_COLUMNS,            NOT_BUILT,       "CmdInsertColumns",             NOT_BUILT_IN_THIS_VERSION},

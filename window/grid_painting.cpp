@@ -688,20 +688,6 @@ static COLORREF TabFillColour(const Workbook* book, int sheet)
     return colour > 0 && colour < 64 ? book->palette[colour] : LightGrey;
 }
 
-static int IsShownSheet(const Workbook* book, int sheet)
-{
-    return book->sheets[sheet] && book->sheets[sheet]->visibility == 0;
-}
-
-// The next shown sheet after `sheet`, or -1.
-static int NextShownSheet(const Workbook* book, int sheet)
-{
-    for (int s = sheet + 1; s < book->sheetCount; s++) {
-        if (IsShownSheet(book, s)) return s;
-    }
-    return -1;
-}
-
 static void FillTabPolygon(HDC dc, const POINT* points, int count, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -719,10 +705,7 @@ static void FillTabPolygon(HDC dc, const POINT* points, int count, COLORREF colo
 static void PaintTabBeforeFirst(const GridPaint* p, int x0, int top, int bottom, int h)
 {
     const Workbook* book = p->book;
-    int before = -1;
-    for (int s = 0; s < book->firstVisibleTab && s < book->sheetCount; s++) {
-        if (IsShownSheet(book, s)) before = s;
-    }
+    int before = SheetBeforeFirstTab(book->firstVisibleTab);
     if (before < 0) return;
     int firstActive = book->firstVisibleTab == book->activeSheet;
     POINT tip = firstActive ? POINT{x0 + h / 2, top + h} : POINT{x0 + h, top};
@@ -750,20 +733,19 @@ static void PaintSheetTabs(const GridPaint* p)
     if (book->tabFont) SelectObject(dc, book->tabFont);
     SetBkMode(dc, TRANSPARENT);
     PaintTabBeforeFirst(p, x0, top, bottom, h);
-    int hasBefore = 0;
-    for (int s = 0; s < book->firstVisibleTab && s < book->sheetCount; s++) hasBefore |= IsShownSheet(book, s);
+    int hasBefore = SheetBeforeFirstTab(book->firstVisibleTab) >= 0;
 
     int activeLeft = -1, activeRight = -1;
     int x = x0;
     int first = book->firstVisibleTab >= 0 && book->firstVisibleTab < book->sheetCount ? book->firstVisibleTab : 0;
-    if (!IsShownSheet(book, first)) first = NextShownSheet(book, first);
-    for (int s = first, previous = hasBefore ? -2 : -1; s >= 0; previous = s, s = NextShownSheet(book, s)) {
+    if (!IsShownTab(book, first)) first = NextShownTab(book, first);
+    for (int s = first, previous = hasBefore ? -2 : -1; s >= 0; previous = s, s = NextShownTab(book, s)) {
         int active = s == book->activeSheet;
         int behindLeft = previous != -1 && !active;
         if ((behindLeft ? x + (bottom - top) / 4 : x) >= xR) break;
         const WCHAR* name = book->sheets[s]->name;
         int w = TextWidthOf(dc, name);
-        int behindRight = NextShownSheet(book, s) == book->activeSheet && !active;
+        int behindRight = NextShownTab(book, s) == book->activeSheet && !active;
         POINT points[7];
         int n = 0;
         if (behindLeft) {

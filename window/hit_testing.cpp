@@ -112,7 +112,7 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
     return HIT_CELL;
 }
 
-static int IsShownTab(const Workbook* book, int sheet)
+int IsShownTab(const Workbook* book, int sheet)
 {
     return book->sheets[sheet] && book->sheets[sheet]->visibility == 0;
 }
@@ -128,7 +128,7 @@ int SheetBeforeFirstTab(int firstTab)
     return -1;
 }
 
-static int NextShownTab(const Workbook* book, int sheet)
+int NextShownTab(const Workbook* book, int sheet)
 {
     for (int i = sheet + 1; i < book->sheetCount; i++) {
         if (IsShownTab(book, i)) return i;

@@ -14,9 +14,12 @@
 
 #include "../resources/resource_ids.h"
 
+// The link's own text in a box captioned "Invalid link".
 static void ShowInvalidLink(const WCHAR* text)
 {
-    ShowCaptionedMessage(IDS_LINK_TEXT, IDS_INVALID_LINK, MB_OK, text);
+    WCHAR caption[64];
+    lstrcpynW(caption, LoadUiString(IDS_INVALID_LINK), 64);
+    ShowMessageText(text, caption, MB_OK);
 }
 
 // The target's file part made absolute against the current workbook's folder

@@ -37,6 +37,7 @@ static LRESULT MainOnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lP
 {
     (void)window, (void)message;
     WORD id = LOWORD(wParam);
+    EndModeOff();
     // Child notifications (the formula bar's edit notifications) carry their
     // window in lParam and never reach the command table.
     if (lParam == 0 || (HWND)lParam == MainChildWindows.toolbar) {
@@ -117,8 +118,11 @@ static LRESULT MainOnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         LayoutMainWindow();
     } else if (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW) {
         FillToolbarTip(header);
+    } else if ((header->code == NM_RCLICK || header->code == NM_DBLCLK) &&
+               header->hwndFrom == FrameChildWindows.statusBar) {
+        DWORD position = GetMessagePos();
+        ShowAutoCalcMenu(POINT{(short)LOWORD(position), (short)HIWORD(position)});
     }
-    // The status bar's AutoCalc menu on NM_RCLICK and NM_DBLCLK is not built in this version.
     return 0;
 }
 
@@ -134,6 +138,7 @@ static LRESULT MainOnSize(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     (void)window, (void)message, (void)lParam;
     if (wParam == SIZE_MINIMIZED) return 0;
     LayoutMainWindow();
+    LayoutStatusBarParts();
     if (OpenWorkbooks.count > 0) ScrollSheetTabsToActive();
     return 0;
 }
@@ -184,13 +189,13 @@ static LRESULT MainOnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // clang-format off
 const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     // message              handler           its name                 state
-    {WM_CHAR,               PassToDefault,    "MainOnChar",            NOT_BUILT_IN_THIS_VERSION},
+    {WM_CHAR,               MainOnChar,       "MainOnChar",            BUILT},
     {WM_CLOSE,              MainOnClose,      "MainOnClose",           BUILT},
     {WM_COMMAND,            MainOnCommand,    "MainOnCommand",         BUILT},
     {WM_HELP,               MainOnHelp,       "MainOnHelp",            BUILT},
     {WM_HSCROLL,            MainOnHScroll,    "MainOnHScroll",         BUILT},
     {WM_INITMENUPOPUP,      MainOnInitMenuPopup, "MainOnInitMenuPopup", BUILT},
-    {WM_KEYDOWN,            PassToDefault,    "MainOnKeyDown",         NOT_BUILT_IN_THIS_VERSION},
+    {WM_KEYDOWN,            MainOnKeyDown,    "MainOnKeyDown",         BUILT},
     {WM_LBUTTONDBLCLK,      PassToDefault,    "MainOnLButtonDblClk",   NOT_BUILT_IN_THIS_VERSION},
     {WM_LBUTTONDOWN,        PassToDefault,    "MainOnLButtonDown",     NOT_BUILT_IN_THIS_VERSION},
     {WM_LBUTTONUP,          PassToDefault,    "MainOnLButtonUp",       NOT_BUILT_IN_THIS_VERSION},

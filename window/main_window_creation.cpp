@@ -130,8 +130,9 @@ void CreateMainWindows()
     HWND bar = CreateChild(L"EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                            main, FORMULA_BAR_ID);
     MainChildWindows.formulaBar = bar;
-    // The formula bar keeps its own procedure: its editing is not built in this version.
-    FrameChildWindows.formulaBarProc = bar ? (WNDPROC)GetWindowLongPtrW(bar, GWLP_WNDPROC) : NULL;
+    // The bar's keys and clicks go to FormulaBarEditProc first.
+    FrameChildWindows.formulaBarProc =
+        bar ? (WNDPROC)SetWindowLongPtrW(bar, GWLP_WNDPROC, (LONG_PTR)FormulaBarEditProc) : NULL;
     FrameChildWindows.verticalScroll = CreateChild(L"ScrollControl", WS_CHILD | WS_VISIBLE | 1, main, VERTICAL_SCROLL_ID);
     FrameChildWindows.horizontalScroll = CreateChild(L"ScrollControl", WS_CHILD | WS_VISIBLE, main, HORIZONTAL_SCROLL_ID);
     FrameChildWindows.cornerBox = CreateChild(L"STATIC", WS_CHILD | WS_VISIBLE, main, -1);
@@ -144,6 +145,7 @@ void CreateMainWindows()
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_COOL_CLASSES};
     InitCommonControlsEx(&controls);
     FrameChildWindows.statusBar = CreateChild(STATUSCLASSNAMEW, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, main, STATUS_BAR_ID);
+    LayoutStatusBarParts();
     HWND rebar = CreateChild(REBARCLASSNAMEW,
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | RBS_BANDBORDERS,
                              main, REBAR_ID);

@@ -97,6 +97,7 @@ void SetSelection(GridBody* grid, const CellRange* range, const CellAddress* act
     grid->selection = *range;
     GrowSelectionOverMerges(grid);
     InvalidateRemainder(&old, &grid->selection);
+    UpdateStatusAutoCalc();
     if (!active) {
         InvalidateRemainder(&grid->selection, &old);
         return;

@@ -246,6 +246,16 @@ static void StepToShownSheet(int step)
     }
 }
 
+void ActivatePreviousSheet()
+{
+    StepToShownSheet(-1);
+}
+
+void ActivateNextSheet()
+{
+    StepToShownSheet(1);
+}
+
 LRESULT MainOnHScroll(HWND, UINT, WPARAM wParam, LPARAM lParam)
 {
     CloseCommentEditor();

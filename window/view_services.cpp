@@ -7,11 +7,6 @@
 
 #include <commctrl.h>
 
-static void RefreshMainFormulaBar()
-{
-    if (MainChildWindows.formulaBar) InvalidateRect(MainChildWindows.formulaBar, NULL, TRUE);
-}
-
 static void RepaintSheetTabs()
 {
     if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, FALSE);
@@ -37,8 +32,6 @@ static void InvalidateMainGridArea()
     InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
-static void ShowNoValidationPrompt() {}
-
 static void GetMainSheetAreaRect(RECT* out)
 {
     SetRectEmpty(out);
@@ -50,14 +43,15 @@ static void GetMainSheetAreaRect(RECT* out)
 }
 
 const ViewServiceTable MainWindowViewServices = {
-    RefreshMainFormulaBar,      // refreshFormulaBar
+    RefreshFormulaBarFromActiveCell,    // refreshFormulaBar
     LayoutMainView,             // layoutMainWindow
     RepaintSheetTabs,           // showSheetTabs
     EnableMainToolbarCommand,   // enableToolbarCommand
     FocusMainWindow,            // endFormulaBarEdit
     InvalidateMainGridArea,     // invalidateGridArea
-    ShowNoValidationPrompt,     // showValidationPrompt: this window shows no input prompt
+    PlaceValidationPrompt,      // showValidationPrompt
     GetMainSheetAreaRect,       // getSheetAreaRect
     UpdateMainWindowTitle,      // updateMainTitle
     AddRecentFilePath,          // addRecentFile
+    FinishCellEntryBeforeMove,  // finishCellEntry
 };

@@ -181,6 +181,27 @@ extern const ViewServiceTable MainWindowViewServices;
 WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity);
 
 // ---------------------------------------------------------------------------
+// What the view asks of the commands layer
+// ---------------------------------------------------------------------------
+
+// The guards and routines of the commands layer that the formula bar and the
+// keyboard call. The program installs the commands' table before start-up;
+// the null table, in place until then, refuses nothing, pushes no undo record
+// (reporting success) and starts no edit.
+struct CommandServiceTable {
+    int (*rejectProtectedCellEdit)(const SheetRange* range);     // 1 = refused, after its message
+    int (*rejectPartialArrayEdit)(const SheetRange* range);
+    int (*rejectMergedCellsInRange)(const SheetRange* range, int warn);  // message only when warn is nonzero
+    int (*rejectActiveCellArrayEdit)();
+    int (*pushSelectionUndo)(int undoType);                      // 0 after the out-of-memory box
+    void (*beginCellEdit)();                                     // F2: edit the active cell in the formula bar
+};
+extern CommandServiceTable CommandServices;
+extern const CommandServiceTable NullCommandServices;
+// Installs the table (NULL: the null services); returns the one it replaces.
+CommandServiceTable InstallCommandServices(const CommandServiceTable* table);
+
+// ---------------------------------------------------------------------------
 // The application: start-up, the message loop and shut-down
 // ---------------------------------------------------------------------------
 
@@ -515,6 +536,10 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
 SheetHitCode HitTestSheetTabs(int x, int y, int* tab);
 // The nearest sheet before the first shown tab that is not hidden, or -1.
 int SheetBeforeFirstTab(int firstTab);
+// 1 when the sheet of the book has a tab (it is not hidden), else 0.
+int IsShownTab(const Workbook* book, int sheet);
+// The next sheet after `sheet` that has a tab, or -1.
+int NextShownTab(const Workbook* book, int sheet);
 // The drawing object of the sheet (index `sheet`, body grid) under the point,
 // whose anchor is given: a line not selected when the point is within 8 px of
 // it, other objects (the selected line too) when the anchor lies within their
@@ -527,6 +552,94 @@ int ToggleObjectSelection(GridBody* grid, int index);
 // Makes the object of the active sheet's body the selected one, repainting
 // the old selection (cells or object) and the new object.
 void SelectDrawingObject(GridBody* grid, int index);
+
+// ---------------------------------------------------------------------------
+// Formula bar and cell entry
+// ---------------------------------------------------------------------------
+
+// The formula bar's window procedure, which replaces the edit control's own
+// (kept in FrameChildWindows.formulaBarProc): Enter, Tab and the arrows
+// commit, Esc drops the entry, F2 switches entering and editing, Alt+Enter
+// inserts a line feed, a click starts editing unless a guard refuses.
+LRESULT CALLBACK FormulaBarEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The view's refresh of the formula bar: the whole entered text of the active
+// cell (or of the top-left cell of its merged range; nothing for a hidden
+// formula on a protected sheet; in braces inside an array range unless
+// editing) with the caret at the start; then the status bar's address and
+// AutoCalc parts.
+void RefreshFormulaBarFromActiveCell();
+
+enum ArrayEntryFlag { ENTRY_PLAIN = 0, ENTRY_ARRAY = 1 };
+// Stores the bar's text in the active cell (or the top-left cell of its merged
+// range) or, as an array formula, in every cell of the selection, after an
+// undo record "입력" of the selection; then tests the cells' validation rules.
+// 1 when the entry stands (the caller moves the active cell); 0 when it was
+// refused, cancelled or handed back to the bar for correction (after the box).
+int CommitCellEntry(ArrayEntryFlag array);
+// SetCellText of the active sheet with the text (ownership passes) and the
+// format ChooseXfForInput picks for it there, dependents marked, no row autofit.
+int SetCellFromEntry(int row, int column, WCHAR* text);
+// While editing: 1 after its message when the selection is exactly one of the
+// sheet's array-formula ranges (which only an array entry may replace); else 0.
+int CheckArrayPartEdit();
+// Commits the entry in progress as a click elsewhere does: 1 when nothing was
+// being edited or the entry stands, 0 when it was refused and stays in the bar.
+int FinishCellEntryBeforeMove();
+// The rule's low (first formula) bound, and for between and not between its
+// high bound, compared with x by the rule's operator; 0 when a bound fails.
+int CompareValidationValue(const ValidationRule* rule, CellAddress cell, double x);
+// 1 and the bound: the number read from a text that is no formula, or the
+// formula (relative to A1) evaluated at the cell as a number; 0 otherwise.
+int EvaluateValidationBound(const WCHAR* text, double* out, CellAddress cell);
+
+// ---------------------------------------------------------------------------
+// Data-validation prompt
+// ---------------------------------------------------------------------------
+
+// The first rule of the active sheet, in rule order, one of whose ranges
+// holds the cell; -1 when none does.
+int FindValidationRule(CellAddress cell);
+// The view's ShowValidationPrompt, after every change of the active cell: the
+// previous arrow and message removed, then for the active cell's rule the list
+// arrow (a list rule with a drop-down) at the right edge of the cell or of its
+// merged range, and the input message (when the rule shows one) placed beside
+// the cell, or the bottom-right cell of its merged range, for the next paint.
+void PlaceValidationPrompt();
+// Removes the list arrow (its area redrawn) and the input message.
+void RemoveValidationArrow();
+
+// ---------------------------------------------------------------------------
+// Status bar
+// ---------------------------------------------------------------------------
+
+// Part edges: the address seven digit widths wide, END as wide as its word at
+// the right end before a scroll-bar-wide strip, AutoCalc between.
+void LayoutStatusBarParts();
+// Part 0: the active cell's address on a worksheet or macro sheet, else empty.
+void ShowActiveCellAddress();
+// Part 1: the AutoCalc function's name, "=" and its value over the selection
+// when more than one value counts; empty otherwise.
+void UpdateStatusAutoCalc();
+// Part 2: "END" while End mode is on.
+void UpdateEndIndicator();
+// The AutoCalc menu at the screen point; a choice becomes AutoCalcFunction.
+void ShowAutoCalcMenu(POINT screen);
+
+// ---------------------------------------------------------------------------
+// Keyboard input
+// ---------------------------------------------------------------------------
+
+// Clears End mode and refreshes its indicator, when it was on.
+void EndModeOff();
+// WM_KEYDOWN of the main window: 1 for a key left alone (no workbook; Tab or
+// an unbound key without Ctrl; Ctrl with no macro shortcut), else 0.
+LRESULT MainOnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CHAR of the main window: Tab, Enter, and any other character starting or
+// continuing an entry in the formula bar; 0.
+LRESULT MainOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The nearest shown sheet before (after) the active one becomes active.
+void ActivatePreviousSheet();
+void ActivateNextSheet();
 
 // ---------------------------------------------------------------------------
 // Grid painting

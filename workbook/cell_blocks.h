@@ -92,6 +92,8 @@ void PasteBlockCell(const CellBlock* block, PasteType type, int sourceBook, Cell
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset);
 // Removes from the range what a paste of the type replaces.
 void ClearRangeForPaste(const SheetRange* range, PasteType type);
+// Removes and frees every array-formula entry of the range's sheet that lies wholly inside the range.
+void RemoveArrayFormulasIn(const SheetRange* range);
 // Deletes the comment objects whose cell lies in the range.
 void RemoveCommentsIn(const SheetRange* range);
 // Cuts the range out of every conditional format (validation entry) of the

@@ -57,7 +57,7 @@ int ConditionValueGreater(const CellValue* a, const CellValue* b)
 
 // 1 and the value of the formula text (relative to A1) evaluated at the cell
 // of the active sheet; 0 when the moved copy could not be made.
-static int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column)
+int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column)
 {
     out->type = VAL_EMPTY;
     WCHAR* moved = ReanchorFormula(text, (uint16_t)row, (uint8_t)column);
@@ -70,7 +70,7 @@ static int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int co
 }
 
 // 1 when the text evaluated at the cell converts to TRUE, else 0.
-static int EvaluateConditionText(const WCHAR* text, int row, int column)
+int EvaluateConditionText(const WCHAR* text, int row, int column)
 {
     CellValue value;
     if (!text || !EvaluateTextAtCell(text, &value, row, column)) return 0;

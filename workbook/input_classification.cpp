@@ -8,7 +8,11 @@
 #include "formulas.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <wchar.h>
+
+#include <charconv>
+#include <string>
 
 static void ReadSystemClock(SYSTEMTIME* now)
 {
@@ -85,6 +89,17 @@ static int ThreeDigitsFollow(const WCHAR* text, int i, int end)
     return i + 3 == end || !IsDigit(text[i + 3]);
 }
 
+// The value of the plain decimal digits (at most one ".", an "e" and a signed
+// exponent) in one correctly rounded conversion; an exponent beyond the range
+// of a double gives infinity (digits of magnitude 10^magnitude and up) or 0.
+static double ConvertNormalisedDigits(const std::string& digits, int magnitude)
+{
+    double value = 0;
+    std::from_chars_result result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec == std::errc::result_out_of_range) return magnitude > 0 ? HUGE_VAL : 0;
+    return value;
+}
+
 int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberThousandsFlag thousands)
 {
     WCHAR decimal = DecimalChar();
@@ -95,11 +110,23 @@ int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberTh
         i = SkipSpaces(text, i + 1, end);
     }
     if (i >= end) return 0;
-    double value = 0;
+    // The digits are gathered without separators, "." for the decimal one, and
+    // converted once: adding them one by one rounds at every step.
+    std::string digits;
+    int significant = 0;    // digits seen from the first nonzero one
+    int magnitude = 0;      // the value is about 10^(magnitude - 1): 1 for units, 0 for tenths
+    int afterPoint = 0;     // fraction digits seen
+    auto take = [&](WCHAR c) {
+        digits += (char)c;
+        if (c != L'0' || significant) {
+            if (!significant) magnitude = afterPoint ? -afterPoint + 1 : 0;
+            significant++;
+        }
+    };
     if (IsDigit(text[i])) {
         while (i < end) {
             if (IsDigit(text[i])) {
-                value = value * 10 + (text[i] - L'0');
+                take(text[i]);
                 i++;
             } else if (thousands == NUMBER_THOUSANDS && IsSeparatorAt(text, i, end, ThousandsChar()) &&
                        ThreeDigitsFollow(text, i + 1, end)) {
@@ -108,23 +135,26 @@ int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberTh
                 break;
             }
         }
+        // The integer digits from the first nonzero one make its position.
+        if (significant) magnitude = significant;
         if (IsSeparatorAt(text, i, end, decimal)) i++;
         else decimal = 0;  // no decimal digits follow
     } else if (IsSeparatorAt(text, i, end, decimal) && i + 1 < end && IsDigit(text[i + 1])) {
+        digits += '0';
         i++;
     } else {
         return 0;
     }
     if (decimal) {
-        double factor = 1;
+        digits += '.';
         while (i < end && IsDigit(text[i])) {
-            factor *= 0.1;
-            value += (text[i] - L'0') * factor;
+            afterPoint++;
+            take(text[i]);
             i++;
         }
     }
-    if (negative) value = -value;
     i = SkipSpaces(text, i, end);
+    int exponent = 0;
     if (i < end) {
         if (text[i] != L'E' && text[i] != L'e') return 0;
         i = SkipSpaces(text, i + 1, end);
@@ -134,15 +164,24 @@ int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberTh
             i = SkipSpaces(text, i + 1, end);
         }
         if (i >= end || !IsDigit(text[i])) return 0;
-        int exponent = 0;
         for (; i < end && IsDigit(text[i]); i++) {
             if (exponent < 100000) exponent = exponent * 10 + (text[i] - L'0');
         }
         if (SkipSpaces(text, i, end) != end) return 0;
-        // 0 x 10^400 would be NaN; zero stays zero whatever its exponent.
-        if (value != 0) value *= pow(10.0, negativeExponent ? -exponent : exponent);
+        if (negativeExponent) exponent = -exponent;
     }
-    *out = value == 0 ? 0 : value;  // no negative zero
+    // Zero stays zero whatever its exponent, and is never negative.
+    if (!significant) {
+        *out = 0;
+        return 1;
+    }
+    if (exponent) {
+        char written[16];
+        snprintf(written, sizeof written, "e%d", exponent);
+        digits.append(written);
+    }
+    double value = ConvertNormalisedDigits(digits, magnitude + exponent);
+    *out = negative ? -value : value;
     return 1;
 }
 

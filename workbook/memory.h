@@ -52,6 +52,9 @@ int ShowMessageArg(UINT id, UINT type, const WCHAR* arg);
 // As ShowMessageArg (arg NULL: the text as it stands) with the string-table
 // text `caption` as the box's caption.
 int ShowCaptionedMessage(UINT id, UINT caption, UINT type, const WCHAR* arg);
+// Shows a text that is not in the string table (a rule's own alert) in a box
+// owned by the main window with the caption (NULL: the default); the button chosen.
+int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type);
 // A replacement for MessageBoxW that tests install to record and answer boxes.
 typedef int (*MessageBoxHandler)(const WCHAR* text, const WCHAR* caption, UINT type);
 extern MessageBoxHandler MessageBoxHook;

@@ -17,7 +17,7 @@ const WCHAR* LoadUiString(UINT id)
     return buffer;
 }
 
-static int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
+int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
 {
     if (MessageBoxHook) return MessageBoxHook(text, caption, type);
     return MessageBoxW(MainChildWindows.main, text, caption, type);

@@ -625,7 +625,7 @@ void RemoveRangeFromValidation(const SheetRange* range)
     }
 }
 
-static void RemoveArrayFormulasIn(const SheetRange* range)
+void RemoveArrayFormulasIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;

@@ -73,6 +73,11 @@ void VisitVolatileCells(DependentVisitor visit, void* context);
 int ConditionValuesEqual(const CellValue* a, const CellValue* b);
 // 1 when a > b, ranking empty < numbers < texts < logicals.
 int ConditionValueGreater(const CellValue* a, const CellValue* b);
+// 1 and the value (the caller frees it) of a formula text kept relative to A1,
+// evaluated at the cell of the active sheet; 0 when the moved copy could not be made.
+int EvaluateTextAtCell(const WCHAR* text, CellValue* out, int row, int column);
+// 1 when the text (relative to A1) evaluated at the cell converts to TRUE, else 0.
+int EvaluateConditionText(const WCHAR* text, int row, int column);
 // The first condition that holds for the cell of the sheet, or NULL.
 const FormatCondition* FindFormatCondition(const GridBody* grid, int row, int column, const CellValue* value);
 

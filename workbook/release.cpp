@@ -144,6 +144,13 @@ static int IsOneCellArrow(const DrawingObject* object)
            object->topLeft.xOffset == 0 && object->bottomRight.xOffset == 0;
 }
 
+void ResetFilterCriterion(FilterCriterion* criterion)
+{
+    memset(criterion, 0, sizeof *criterion);
+    criterion->top = 1;
+    criterion->count = 10;
+}
+
 void FreeAutoFilter(Sheet* sheet)
 {
     GridBody* grid = &sheet->grid;

@@ -18,6 +18,7 @@ static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static void AddNoRecentFile(const WCHAR*) {}
+static int CommitNoEntry() { return 1; }
 
 const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // refreshFormulaBar
@@ -30,6 +31,7 @@ const ViewServiceTable NullViewServices = {
     GetNoSheetAreaRect,     // getSheetAreaRect
     ChangeNoWindow,         // updateMainTitle
     AddNoRecentFile,        // addRecentFile
+    CommitNoEntry,          // finishCellEntry
 };
 ViewServiceTable ViewServices = NullViewServices;
 

@@ -258,71 +258,103 @@ struct DefinedName {
     uint16_t tokenDataLength;   // bytes of constant-array data after the tokens
 };
 
+// What a data-validation rule accepts.
+enum ValidationType : int32_t {
+    VTYPE_ANY_VALUE = 0, VTYPE_WHOLE_NUMBER = 1, VTYPE_DECIMAL = 2, VTYPE_LIST = 3, VTYPE_DATE = 4, VTYPE_TIME = 5,
+    VTYPE_TEXT_LENGTH = 6, VTYPE_CUSTOM = 7,
+};
+// How a rule compares an entry with its values.
+enum ValidationOperator : int32_t {
+    VO_BETWEEN = 0, VO_NOT_BETWEEN = 1, VO_EQUAL = 2, VO_NOT_EQUAL = 3, VO_GREATER = 4, VO_LESS = 5,
+    VO_GREATER_OR_EQUAL = 6, VO_LESS_OR_EQUAL = 7,
+};
+// What the error alert of a broken rule lets the user do.
+enum ValidationErrorStyle : int32_t { VES_STOP = 0, VES_WARNING = 1, VES_INFORMATION = 2 };
+
+// A data-validation rule. Formula values are stored relative to cell A1; a
+// literal list is its items joined by the regional list separator.
 struct ValidationRule {
-    int32_t type;
-    int32_t errorStyle;
-    int32_t literalList;
-    int32_t ignoreBlank;
-    int32_t noDropDown;
-    int32_t showInput;
-    int32_t showError;
-    int32_t op;
-    WCHAR* inputTitle;
-    WCHAR* errorTitle;
-    WCHAR* inputText;
-    WCHAR* errorText;
-    WCHAR* formula1;
-    WCHAR* formula2;
+    int32_t type;           // ValidationType
+    int32_t errorStyle;     // ValidationErrorStyle
+    int32_t literalList;    // 1: formula1 is a literal list of items, not a reference
+    int32_t ignoreBlank;    // 1: blank entries are accepted
+    int32_t noDropDown;     // 1: no in-cell list arrow for a list rule
+    int32_t showInput;      // 1: the input message is shown when a cell is selected
+    int32_t showError;      // 1: the error alert is shown for a broken rule
+    int32_t op;             // ValidationOperator
+    WCHAR* inputTitle;      // owned; NULL = none
+    WCHAR* errorTitle;      // owned; NULL = none
+    WCHAR* inputText;       // owned input message; NULL = none
+    WCHAR* errorText;       // owned error message; NULL = none
+    WCHAR* formula1;        // owned value 1: first bound, list source or custom formula; NULL = none
+    WCHAR* formula2;        // owned value 2: second bound (between and not between); NULL = none
 };
 
+// One rule and the ranges it covers; equal rules share one entry.
 struct ValidationEntry {
     ValidationRule rule;
     int32_t rangeCount;
-    CellRange* ranges;      // owned
+    CellRange* ranges;      // owned; touching ranges merged
 };
 
+// One override of a format condition: applied only when set.
 struct FontOverride {
     int32_t set;
-    int32_t value;
+    int32_t value;          // 0 or 1; a palette index for colours (font: 0x7FFF automatic, -1 not set)
 };
 
 struct BorderOverride {
     int32_t set;
-    uint8_t style;
-    uint8_t colour;
+    uint8_t style;          // BorderLineStyle
+    uint8_t colour;         // palette index, 64 automatic
 };
 
+// The edges of a condition's border overrides.
+enum ConditionEdge { EDGE_LEFT = 0, EDGE_RIGHT = 1, EDGE_TOP = 2, EDGE_BOTTOM = 3 };
+
+// One condition of a conditional format and the overrides applied while it holds.
 struct FormatCondition {
-    int32_t type;           // 1 cell value, 2 formula
-    int32_t op;             // ConditionOperator 1..8
-    WCHAR* formula1;        // owned, relative to A1; may be NULL
-    WCHAR* formula2;
-    int32_t fontFlag;
+    int32_t type;           // 0 empty slot, 1 cell value, 2 formula
+    int32_t op;             // cell value: 1 between, 2 not between, 3 =, 4 <>, 5 >, 6 <, 7 >=, 8 <=; 0 none
+    WCHAR* formula1;        // owned value 1, "=" first, relative to A1; the formula of type 2; NULL = none
+    WCHAR* formula2;        // owned value 2, between and not between only; NULL = none
+    int32_t fontFlag;       // nonzero when one of the five font overrides is set
     FontOverride strikeOut, italic, bold, underline, colour;
-    int32_t borderFlag;
-    BorderOverride borders[4];
-    int32_t patternFlag;
-    FontOverride pattern, foreground, background;
+    int32_t borderFlag;     // nonzero when one of the edges is set
+    BorderOverride borders[4];  // by ConditionEdge
+    int32_t patternFlag;    // nonzero when one of the three fill overrides is set
+    FontOverride pattern, foreground, background;   // FillPattern, pattern colour, background colour
 };
 
+// Conditions sharing the ranges they apply to; the first that holds formats a cell.
 struct ConditionalFormat {
-    int32_t needsRecalc;
+    int32_t needsRecalc;            // nonzero: a condition refers to cells, so the ranges repaint on changes
     int32_t rangeCount;
     CellRange* ranges;              // owned
-    int32_t conditionCount;         // 1 to 3
+    int32_t conditionCount;         // 1 to 3 from the dialog; a file may hold more
     FormatCondition* conditions;    // owned
 };
 
+// Condition types of a filter column; the values are those of the file's records.
+enum FilterConditionType : uint8_t { FCT_NONE = 0, FCT_COMPARE = 6, FCT_BLANKS = 12, FCT_NON_BLANKS = 14 };
+
 struct FilterCondition {
-    uint8_t type;           // 0 = not in use
-    uint8_t op;
-    WCHAR* text;            // owned
+    uint8_t type;           // FilterConditionType; 0 = not in use
+    uint8_t op;             // 1 <, 2 =, 3 <=, 4 >, 5 <>, 6 >=
+    WCHAR* text;            // owned; for = and <> may hold the wildcards * and ?; NULL = none
 };
 
+// The criterion of one column of an AutoFilter range.
 struct FilterCriterion {
-    int32_t top10;          // nonzero: Top 10 filtering on for the column
+    int32_t blanksListed;   // 1 when the column's list ends with the blank and non-blank entries
+    int32_t joinWithOr;     // how condition 2 joins condition 1: 0 And, 1 Or
+    int32_t top10;          // nonzero: the Top 10 rule replaces the conditions
+    int32_t top;            // 1 the largest values, 0 the smallest
+    uint16_t count;         // 1 to 500, items or percent
+    int32_t percent;        // 1 when count is a percentage
+    double threshold;       // the Top 10 boundary, computed when the rule is set
     FilterCondition conditions[2];
-    int32_t joinWithOr;
+    HWND listWindow;        // the filter list while the custom dialog is open; NULL otherwise
 };
 
 struct Hyperlink {
@@ -475,6 +507,7 @@ struct GridBody {
     int32_t validationCount;
     ValidationEntry* validations;   // owned
     int32_t listArrowObject;        // -1 = none
+    POINT promptPosition;           // of the input-message box, as the file keeps it
     RECT promptRect;                // pixels
     int32_t promptRule;
     CellAddress promptCell;

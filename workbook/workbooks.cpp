@@ -268,6 +268,7 @@ void InitSheet(int kind, int visibility)
     if (kind != SK_WORKSHEET) sheet->grid.viewFlags |= SVF_SHOW_FORMULAS;
     sheet->grid.selectedObject = -1;
     sheet->grid.listArrowObject = -1;
+    sheet->grid.promptRule = -1;
 }
 
 // The first free "Sheet%d", "Chart%d" or "Macro%d" into name.
@@ -396,6 +397,9 @@ void ActivateSheet(int sheet)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || sheet < 0 || sheet >= book->sheetCount) return;
+    // An entry typed on the sheet being left is committed there first, or the
+    // sheet stays when the commit is refused.
+    if (EditMode != 0 && !FinishCellEntry()) return;
     if (sheet != book->activeSheet) {
         RunActivationMacro(1);
         book->activeSheet = sheet;

@@ -33,6 +33,10 @@ int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
 // Releases one sheet of the current workbook; its slot becomes NULL.
 void FreeSheet(int index);
 
+// Gives a filter column its starting criterion: no blanks listed, And, Top 10
+// off (top, count 10, items), both conditions unused and without text. Any
+// texts it held are the caller's to free first.
+void ResetFilterCriterion(FilterCriterion* criterion);
 // Release routines of the ownership tree; each tolerates NULL and empty parts.
 void FreeAutoFilter(Sheet* sheet);
 void FreeSheetObjects(Sheet* sheet);
@@ -66,5 +70,6 @@ extern const COLORREF DefaultPalette[64];
 // nothing when it already is.
 void SwitchWorkbook(int index);
 // Makes the sheet of the current workbook the active one, running the
-// deactivate and activate macros when it changes, and refreshes the view.
+// deactivate and activate macros when it changes, and refreshes the view. An
+// entry in progress is committed first; when that is refused nothing changes.
 void ActivateSheet(int sheet);

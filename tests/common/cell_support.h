@@ -22,6 +22,44 @@
 #include <string>
 #include <vector>
 
+// Appends a data-validation rule covering one range to the sheet body, as the
+// validation dialog stores it (formulas relative to A1, a literal list joined
+// by the list separator); the rule's index, or -1 when memory ran out.
+struct ValidationSetup {
+    int type = VTYPE_ANY_VALUE;
+    int op = VO_BETWEEN;
+    int errorStyle = VES_STOP;
+    const wchar_t* formula1 = nullptr;
+    const wchar_t* formula2 = nullptr;
+    int literalList = 0;
+    const wchar_t* inputText = nullptr;     // shown when the cell is selected; NULL none
+    int noDropDown = 0;
+};
+inline int AddValidationRule(GridBody* grid, const CellRange& range, const ValidationSetup& setup)
+{
+    if (!ReallocOrComplain(&grid->validations, sizeof(ValidationEntry) * (size_t)(grid->validationCount + 1))) return -1;
+    ValidationEntry* entry = &grid->validations[grid->validationCount];
+    *entry = {};
+    ValidationRule* rule = &entry->rule;
+    rule->type = setup.type;
+    rule->op = setup.op;
+    rule->errorStyle = setup.errorStyle;
+    rule->showError = 1;
+    rule->literalList = setup.literalList;
+    rule->noDropDown = setup.noDropDown;
+    rule->showInput = setup.inputText != NULL;
+    if ((setup.formula1 && !DupString(&rule->formula1, setup.formula1)) ||
+        (setup.formula2 && !DupString(&rule->formula2, setup.formula2)) ||
+        (setup.inputText && !DupString(&rule->inputText, setup.inputText)) ||
+        !AllocOrComplain(&entry->ranges, sizeof(CellRange))) {
+        FreeValidationRule(rule);
+        return -1;
+    }
+    entry->ranges[0] = range;
+    entry->rangeCount = 1;
+    return grid->validationCount++;
+}
+
 // Sheet indexes of the FormulaTest workbook.
 enum FormulaTestSheet { SHEET1 = 0, SHEET2 = 1, MY_SHEET = 2, APOSTROPHE_SHEET = 3, CHART1 = 4, MACRO1 = 5 };
 

@@ -1,4 +1,6 @@
-// The window's tests run with every layer below it installed.
+// The window's tests run with every layer below it installed, and the view
+// reaching the commands through their table, as in the program.
+#include "commands/commands.h"
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
@@ -11,4 +13,5 @@ void InstallTestServices()
     InstallObjectServices(&DrawingObjectServices);
     InstallCompilerServices(&TokenCompilerServices);
     InstallViewServices(&MainWindowViewServices);
+    InstallCommandServices(&CommandGuardServices);
 }

@@ -249,11 +249,18 @@ TEST_F(MainWindowTest, AcceleratorsReachTheirCommandsFromTheGridAndTheFormulaBar
             EXPECT_EQ(CountCommand(row.command), before + 1);
         }
     }
-    // A plain letter is no command.
+    // A plain letter is no command: it starts an entry, whose edit
+    // notifications come from the formula bar.
     SetFocus(MainChildWindows.main);
-    size_t seen = SeenCommands().size();
+    auto commands = [] {
+        size_t count = 0;
+        for (const SeenCommand& seen : SeenCommands()) count += (HWND)seen.source != MainChildWindows.formulaBar;
+        return count;
+    };
+    size_t seen = commands();
     Key('S');
-    EXPECT_EQ(SeenCommands().size(), seen);
+    EXPECT_EQ(commands(), seen);
+    Key(VK_ESCAPE);
 }
 
 static POINT ButtonCentre(int command)

@@ -3,6 +3,9 @@
 #include "tests/common/test_support.h"
 
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,16 +58,79 @@ TEST_P(InputClassificationTest, ParseNumberText)
             EXPECT_EQ(c.value, value);
         }
     }
-    // Digits accumulate one by one, so typed 0.3 is the sum 0.1 + 0.2 bit for bit.
+    // The digits are converted in one correctly rounded step: typed 0.3 is the
+    // double nearest to 0.3, not the sum 0.1 + 0.2.
     double typed = 0;
     std::wstring point3 = Localised(L"0.3");
     ASSERT_EQ(1, ParseNumberText(point3.c_str(), 0, 3, &typed, NUMBER_NO_THOUSANDS));
-    EXPECT_EQ(0.1 + 0.2, typed);
+    EXPECT_EQ(0.3, typed);
+    EXPECT_NE(0.1 + 0.2, typed);
     // Only the given range is read.
     ASSERT_EQ(1, ParseNumberText(L"x12y", 1, 3, &typed, NUMBER_NO_THOUSANDS));
     EXPECT_EQ(12, typed);
     ASSERT_EQ(1, ParseNumberText(L"-0", 0, 2, &typed, NUMBER_NO_THOUSANDS));
     EXPECT_FALSE(signbit(typed));
+}
+
+// The double nearest to the decimal text, as the C library's correctly
+// rounded conversion gives it for the same digits written with ".".
+static double NearestDouble(const std::wstring& pointText)
+{
+    std::string narrow(pointText.begin(), pointText.end());
+    return strtod(narrow.c_str(), NULL);
+}
+
+TEST_P(InputClassificationTest, ParseNumberTextRoundsEveryDecimalCorrectly)
+{
+    // Decimals whose digit-by-digit sums land one unit in the last place
+    // off, and the hardest cases of up to 17 significant digits: halfway
+    // points, the largest and smallest doubles, and long fractions.
+    static const wchar_t* const cases[] = {
+        L"0.3", L"0.08", L"0.09", L"0.7", L"0.1", L"0.2", L"1.1", L"2.675", L"123456.789", L"0.000123",
+        L"9007199254740993", L"9007199254740992.5", L"1.7976931348623157e308", L"2.2250738585072014e-308",
+        L"4.9406564584124654e-324", L"0.30000000000000004", L"12345678901234567", L"1.2345678901234567",
+        L"0.12345678901234567", L"99999999999999999", L"5e-324", L"1,234.56789012345", L"8.589973e9",
+        L"7.038531e-26", L"3.0540412e5", L"0.1e1", L"100000000000000000000000", L"1.00000000000000011",
+    };
+    for (const wchar_t* c : cases) {
+        std::wstring text = Localised(c);
+        SCOPED_TRACE(testing::Message() << '"' << std::string(text.begin(), text.end()) << '"');
+        std::wstring point = c;
+        point.erase(std::remove(point.begin(), point.end(), L','), point.end());
+        double value = -99;
+        ASSERT_EQ(1, ParseNumberText(text.c_str(), 0, (int)text.size(), &value, NUMBER_THOUSANDS));
+        EXPECT_EQ(NearestDouble(point), value);
+    }
+}
+
+TEST_P(InputClassificationTest, ParseNumberTextMatchesTheCLibraryOverARandomSweep)
+{
+    // Random digit strings of 1 to 17 significant digits at random decimal
+    // positions and exponents; a fixed seed keeps a failure repeatable.
+    unsigned state = 12345;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    int mismatches = 0;
+    for (int n = 0; n < 20000 && mismatches < 5; n++) {
+        int length = 1 + (int)next(17);
+        std::wstring digits;
+        for (int d = 0; d < length; d++) digits += (wchar_t)(L'0' + (d == 0 ? 1 + next(9) : next(10)));
+        int point = (int)next((unsigned)length + 1);
+        std::wstring point_text = digits.substr(0, (size_t)point) + L"." + digits.substr((size_t)point);
+        if (point == 0) point_text = L"0" + point_text;
+        if (next(3) == 0) point_text += L"e" + std::to_wstring((int)next(601) - 300);
+        std::wstring text = point_text;
+        std::replace(text.begin(), text.end(), L'.', LocaleSettings.decimalSeparator[0]);
+        double value = -99;
+        ASSERT_EQ(1, ParseNumberText(text.c_str(), 0, (int)text.size(), &value, NUMBER_NO_THOUSANDS));
+        double expected = NearestDouble(point_text);
+        if (expected != value) {
+            mismatches++;
+            ADD_FAILURE() << std::string(point_text.begin(), point_text.end()) << " gave " << value;
+        }
+    }
 }
 
 TEST_P(InputClassificationTest, ParseMixedFraction)
@@ -339,7 +405,7 @@ TEST_P(InputClassificationTest, ClassifyInput)
     double typed;
     std::wstring point3 = Localised(L"0.3");
     ASSERT_EQ(INPUT_NUMBER, ClassifyInput(0, point3.c_str(), &typed, NULL, NULL, NULL, NULL, NULL));
-    EXPECT_EQ(0.1 + 0.2, typed);
+    EXPECT_EQ(0.3, typed) << "a typed number is the double nearest to its digits";
 }
 
 TEST_P(InputClassificationTest, ClassifyInputTakesTheRegionalCurrencySymbol)

@@ -1,0 +1,63 @@
+// The small helpers that the dialog procedures share: numbers, enabling,
+// showing and focusing controls, and formulas and owned texts read from and
+// written to edit controls. Every text passes through the wide-text wrappers.
+#include "commands.h"
+#include "../workbook/formulas.h"
+#include "../workbook/memory.h"
+#include "../workbook/values.h"
+#include "../workbook/workbooks.h"
+
+#include <string.h>
+
+int GetDlgItemNumber(HWND dialog, int id, double* out)
+{
+    WCHAR text[32];
+    text[0] = 0;
+    GetDlgItemTextWide(dialog, id, text, 32);
+    if (!text[0]) return 0;
+    Workbook* book = CurrentWorkbook();
+    int sheet = book ? book->activeSheet : 0;
+    return ClassifyInput(sheet, text, out, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER;
+}
+
+void EnableDlgItem(HWND dialog, int id, DlgItemEnableFlag enable)
+{
+    EnableWindow(GetDlgItem(dialog, id), enable == DLG_ITEM_ENABLED ? TRUE : FALSE);
+}
+
+void ShowDlgItem(HWND dialog, int id, DlgItemShowFlag show)
+{
+    ShowWindow(GetDlgItem(dialog, id), show == DLG_ITEM_SHOWN ? SW_SHOW : SW_HIDE);
+}
+
+void FocusDlgItemText(HWND dialog, int id)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+void SetDlgItemFormula(HWND dialog, int id, const WCHAR* formula)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!formula || formula[0] != L'=' || !sheet) {
+        SetDlgItemTextWide(dialog, id, formula);
+        return;
+    }
+    WCHAR* shown = ReanchorFormula(formula, sheet->grid.activeCell.row, sheet->grid.activeCell.column);
+    SetDlgItemTextWide(dialog, id, shown ? shown : formula);
+    FreeAndNull(&shown);
+}
+
+int GetDlgItemWideText(HWND dialog, int id, WCHAR** text)
+{
+    HWND control = GetDlgItem(dialog, id);
+    int length = control ? GetWindowTextLengthW(control) : 0;
+    if (length <= 0) {
+        FreeAndNull(text);
+        return 1;
+    }
+    if (!ReallocOrComplain(text, ((size_t)length + 1) * sizeof(WCHAR))) return 0;
+    GetWindowTextW(control, *text, length + 1);
+    return 1;
+}

@@ -1,0 +1,40 @@
+// Routines the commands share about the selection and the active cell:
+// PushSelectionUndo and BeginCellEdit.
+#include "commands.h"
+#include "../workbook/cell_blocks.h"
+#include "../workbook/cells.h"
+#include "../workbook/formulas.h"
+#include "../workbook/workbooks.h"
+
+// The active sheet's selection as a range of the current workbook.
+static SheetRange ActiveSelection()
+{
+    Workbook* book = CurrentWorkbook();
+    SheetRange range = {};
+    range.sheet = (int16_t)book->activeSheet;
+    range.range = book->sheets[book->activeSheet]->grid.selection;
+    return range;
+}
+
+int PushSelectionUndo(int undoType)
+{
+    if (!ActiveSheet()) return 0;
+    SheetRange range = ActiveSelection();
+    // Clearing, cutting and replacing touch nothing below the used rows.
+    if (undoType == UNDO_CLEAR || undoType == UNDO_CUT || undoType == UNDO_REPLACE) ClampRangeToUsedRows(&range);
+    return PushRangeUndo(undoType, &range);
+}
+
+void BeginCellEdit()
+{
+    if (!ActiveSheet()) return;
+    SheetRange range = ActiveSelection();
+    if (RejectProtectedCellEdit(&range) || RejectActiveCellArrayEdit()) return;
+    EditMode = 2;
+    RefreshFormulaBar();
+    HWND bar = MainChildWindows.formulaBar;
+    if (!bar) return;
+    SetFocus(bar);
+    int length = GetWindowTextLengthW(bar);
+    SendMessageW(bar, EM_SETSEL, (WPARAM)length, (LPARAM)length);
+}

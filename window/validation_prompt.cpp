@@ -1,0 +1,116 @@
+// The data-validation prompt of the active cell: the in-cell list arrow of a
+// list rule (a drop-down object of placement 1 that lives only while its cell
+// is active) and the rule's input message beside the cell. FindValidationRule,
+// PlaceValidationPrompt (the view's ShowValidationPrompt), RemoveValidationArrow. At most one arrow and one
+// message exist per sheet; the message is shown while promptRule is not -1.
+#include "window.h"
+#include "../objects/controls.h"
+#include "../workbook/cells.h"
+#include "../workbook/drawing_objects.h"
+#include "../workbook/screen_invalidation.h"
+#include "../workbook/workbooks.h"
+
+#include <string.h>
+
+enum { ARROW_PLACEMENT = 1, ARROW_SHAPE_FLAGS = 0x2101 };
+
+// The OfficeArt properties of the list arrow.
+static const struct {
+    uint32_t id;
+    uint32_t value;
+} ArrowProperties[] = {
+    // id    value
+    {127,    0x01040104},
+    {191,    0x00080008},
+    {447,    0x00010000},
+    {511,    0x00080000},
+    {959,    0x000A0000},
+};
+
+int FindValidationRule(CellAddress cell)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return -1;
+    const GridBody* grid = &sheet->grid;
+    for (int i = 0; i < grid->validationCount; i++) {
+        const ValidationEntry* entry = &grid->validations[i];
+        for (int r = 0; r < entry->rangeCount; r++) {
+            if (RangeHoldsCell(&entry->ranges[r], cell.row, cell.column)) return i;
+        }
+    }
+    return -1;
+}
+
+void RemoveValidationArrow()
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    GridBody* grid = &sheet->grid;
+    if (grid->listArrowObject >= 0 && grid->listArrowObject < grid->objectCount) {
+        RedrawObject(grid->listArrowObject);
+        DeleteDrawingObject(sheet, grid->listArrowObject);
+    }
+    grid->listArrowObject = -1;
+    if (grid->promptRule >= 0) {
+        grid->promptRule = -1;
+        if (MainChildWindows.main && !IsRectEmpty(&grid->promptRect))
+            InvalidateRect(MainChildWindows.main, &grid->promptRect, FALSE);
+    }
+}
+
+// The list arrow at the column's right edge of the active row; -1 after the box.
+static int AppendListArrow(int sheet, int row, int column)
+{
+    DrawingObject arrow;
+    memset(&arrow, 0, sizeof arrow);
+    arrow.placement = ARROW_PLACEMENT;
+    arrow.type = OT_DROP_DOWN;
+    arrow.topLeft = {(uint16_t)column, 0, (uint16_t)row, 0};
+    arrow.bottomRight = {(uint16_t)(column + 1), 0, (uint16_t)(row + 1), 0};
+    arrow.font = (uint16_t)GetObjectFontIndex();
+    arrow.maximum = 100;
+    arrow.increment = 1;
+    arrow.page = 10;
+    arrow.selectedItem = 1;
+    arrow.dropLines = 8;
+    arrow.shapeFlags = ARROW_SHAPE_FLAGS;
+    for (const auto& property : ArrowProperties) {
+        if (!SetObjectProperty(&arrow, property.id, property.value)) {
+            FreeObjectParts(&arrow);
+            return -1;
+        }
+    }
+    int index = AppendDrawingObject(sheet, &arrow, OBJECT_COMPUTE_RECT);
+    if (index < 0) FreeObjectParts(&arrow);
+    return index;
+}
+
+void PlaceValidationPrompt()
+{
+    RemoveValidationArrow();
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
+    int sheetIndex = CurrentWorkbook()->activeSheet;
+    GridBody* grid = &sheet->grid;
+    int rule = FindValidationRule(grid->activeCell);
+    if (rule < 0) return;
+    const ValidationRule* r = &grid->validations[rule].rule;
+    int merged = FindMergedRange(grid, grid->activeCell.row, grid->activeCell.column);
+    const CellRange* block = merged >= 0 ? &grid->merged[merged] : NULL;
+    if (r->type == VTYPE_LIST && !r->noDropDown) {
+        int column = block ? block->lastColumn : grid->activeCell.column;
+        int index = AppendListArrow(sheetIndex, grid->activeCell.row, column);
+        if (index >= 0) {
+            grid->listArrowObject = index;
+            RedrawObject(index);
+        }
+    }
+    if (r->showInput && r->inputText && r->inputText[0]) {
+        grid->promptRule = rule;
+        grid->promptCell = block ? CellAddress{block->lastRow, block->lastColumn} : grid->activeCell;
+        CellRange cell = {grid->promptCell.row, grid->promptCell.column, grid->promptCell.row, grid->promptCell.column};
+        RECT rect;
+        GetRangePixelRect(sheetIndex, &cell, &rect);
+        ApplyObjectOpInPanes(OBJECT_OP_VALIDATION_PROMPT, NULL, sheetIndex, -1, &rect, POINT{0, 0});
+    }
+}
