@@ -164,13 +164,13 @@
 #define IDS_SAVE_FILTER_FIRST       4170
 #define IDS_SAVE_FILTER_LAST        4176
 
-// String table: opening and closing workbooks (5100-5119); the six filter
+// String table: opening and closing workbooks (5030-5049); the six filter
 // descriptions of the Open dialog in list order.
-#define IDS_FILE_TYPE_UNKNOWN       5100
-#define IDS_CANNOT_OPEN_INPUT       5101
-#define IDS_SAVE_CHANGES            5102
-#define IDS_OPEN_FILTER_FIRST       5110
-#define IDS_OPEN_FILTER_LAST        5115
+#define IDS_FILE_TYPE_UNKNOWN       5030
+#define IDS_CANNOT_OPEN_INPUT       5031
+#define IDS_SAVE_CHANGES            5032
+#define IDS_OPEN_FILTER_FIRST       5040
+#define IDS_OPEN_FILTER_LAST        5045
 
 // String table: the item texts that the menus get when they open (5200-5229).
 #define IDS_MENU_FORMAT_CELLS       5200
