@@ -11,13 +11,14 @@
 #include "../workbook/workbooks.h"
 #include "../workbook/memory.h"
 #include "../workbook/formulas.h"
+#include "../workbook/drawing_objects.h"
 
 #include "../resources/resource_ids.h"
 
 enum { ROW_BLOCK_SIZE = 32, LAST_SHEET_ROW = 65535, LAST_BIFF5_ROW = 16383, BIFF_EXTERNNAME_ID = 0x0023 };
 
 // The kinds of record handler of the dispatch table.
-enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT };
+enum SheetRecordReader { READ_CELL, READ_ROW_COLUMN, READ_PRINT, READ_DRAWING };
 
 static const struct {
     uint16_t id;
@@ -31,6 +32,7 @@ static const struct {
     {BIFF_PASSWORD,             READ_PRINT},
     {BIFF_HEADER,               READ_PRINT},
     {BIFF_FOOTER,               READ_PRINT},
+    {BIFF_NOTE,                 READ_DRAWING},
     {BIFF_SELECTION,            READ_ROW_COLUMN},
     {BIFF_LEFTMARGIN,           READ_PRINT},
     {BIFF_RIGHTMARGIN,          READ_PRINT},
@@ -41,7 +43,9 @@ static const struct {
     {BIFF_PANE,                 READ_ROW_COLUMN},
     {BIFF_PLS,                  READ_PRINT},
     {BIFF_DEFCOLWIDTH,          READ_ROW_COLUMN},
+    {BIFF_OBJ,                  READ_DRAWING},
     {BIFF_COLINFO,              READ_ROW_COLUMN},
+    {BIFF_IMDATA,               READ_DRAWING},
     {BIFF_GUTS,                 READ_ROW_COLUMN},
     {BIFF_WSBOOL,               READ_PRINT},
     {BIFF_GRIDSET,              READ_PRINT},
@@ -50,9 +54,11 @@ static const struct {
     {BIFF_STANDARDWIDTH,        READ_ROW_COLUMN},
     {BIFF_SCL,                  READ_ROW_COLUMN},
     {BIFF_SETUP,                READ_PRINT},
+    {BIFF_COORDLIST,            READ_DRAWING},
     {BIFF_MULRK,                READ_CELL},
     {BIFF_MULBLANK,             READ_CELL},
     {BIFF_RSTRING,              READ_CELL},
+    {BIFF_MSODRAWING,           READ_DRAWING},
     {BIFF_LABELSST,             READ_CELL},
     {BIFF_BLANK,                READ_CELL},
     {BIFF_NUMBER,               READ_CELL},
@@ -119,6 +125,7 @@ static int DispatchSheetRecord(int version)
     if (id == BIFF_EXTERNNAME_ID) return ReadSheetExternName(version);
     if (reader == READ_ROW_COLUMN) return ReadRowColumnRecord(version);
     if (reader == READ_PRINT) return ReadPrintRecord(version);
+    if (reader == READ_DRAWING) return ReadDrawingObjectRecord(version);
     return 1;
 }
 
@@ -130,6 +137,8 @@ int ReadSheetSubstream(int version)
         if (ReadBiffRecord() != BIFF_RECORD_READ) break;
         uint16_t id = BiffRecord.id;
         if (id == BIFF_EOF) {
+            // The objects' rectangles follow the sizes of the rows and columns read.
+            RecomputeActiveSheetObjectRects();
             result = 1;
             break;
         }
@@ -233,5 +242,10 @@ void WriteSheetSubstream(int version, int sheet)
     WriteColumnRecords(version, sheet, lastRow);
     int cellIndex = 0;
     for (int b = 0; b < blocks; b++) WriteRowBlock(version, sheet, b, lastRow, &cellIndex);
+    if (version == FORMULA_BIFF8) {
+        WriteSheetObjects8(sheet);
+    } else {
+        WriteSheetObjects5(sheet);
+    }
     WriteViewRecords(version, sheet);
 }

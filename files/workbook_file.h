@@ -126,6 +126,12 @@ int HasWideChars(const WCHAR* text);
 void AppendBiffString(ContinuedRecordBuffer* record, int version, const BiffStringForm* form);
 
 struct SupportingBook;
+// The id a file gives a drawing object, by which its NOTE names it.
+struct LoadedObjectId {
+    int32_t sheet;
+    int32_t index;          // in the sheet's objects
+    uint16_t id;
+};
 // What the reader keeps while one workbook loads; cleared before and after.
 struct LoaderScratchRecord {
     int32_t sheetCount;             // BOUNDSHEET records read
@@ -140,7 +146,10 @@ struct LoaderScratchRecord {
     int32_t externSheetTextCount;   // BIFF5 EXTERNSHEET records read
     WCHAR** externSheetTexts;       // owned, each with its type character first
     int32_t pictureCount;
-    PictureEntry* pictures;         // owned
+    PictureEntry* pictures;         // owned: the picture store, entry n - 1 for picture n
+    int32_t objectIdCount;          // entries of objectIds
+    int32_t objectIdCapacity;
+    LoadedObjectId* objectIds;      // owned: the file's id of each drawing object read
     int32_t supportingBookCount;
     SupportingBook* supportingBooks;    // owned, with their rest
 };
@@ -183,6 +192,85 @@ int ReadSupportingBookRecord(int version);
 int ReadExternNameRecord(int version);
 // Reads the SST (the current record) into LoaderScratch: 1; 0 after the box.
 int ReadSharedStrings();
+
+// ---------------------------------------------------------------------------
+// Drawings: the picture store of the globals and the drawing objects of sheets
+// ---------------------------------------------------------------------------
+
+enum BiffDrawingRecordId : uint16_t {
+    BIFF_NOTE = 0x001C, BIFF_OBJ = 0x005D, BIFF_IMDATA = 0x007F, BIFF_COORDLIST = 0x00A9,
+    BIFF_MSODRAWINGGROUP = 0x00EB, BIFF_MSODRAWING = 0x00EC, BIFF_TXO = 0x01B6,
+};
+// OfficeArt record types: an 8-byte header (u16 version in bits 0-3 and
+// instance above, u16 type, u32 body length) and the body.
+enum OfficeArtRecordType : uint16_t {
+    OA_DRAWING_GROUP_CONTAINER = 0xF000, OA_PICTURE_STORE = 0xF001, OA_DRAWING_CONTAINER = 0xF002,
+    OA_GROUP_CONTAINER = 0xF003, OA_SHAPE_CONTAINER = 0xF004, OA_DRAWING_GROUP = 0xF006, OA_STORE_ENTRY = 0xF007,
+    OA_DRAWING = 0xF008, OA_GROUP_COORDINATES = 0xF009, OA_SHAPE = 0xF00A, OA_PROPERTIES = 0xF00B,
+    OA_CLIENT_TEXT_BOX = 0xF00D, OA_CLIENT_ANCHOR = 0xF010, OA_CLIENT_DATA = 0xF011,
+};
+
+// MSODRAWINGGROUP (the current record) and its CONTINUE records: appends each
+// picture of the store to LoaderScratch, decoded to a 24-bit bitmap (no data
+// when it cannot be decoded or is of a kind without a decoder's output). 1.
+int ReadDrawingGroupRecord(int version);
+// BIFF8: rebuilds the picture store from the worksheets' picture objects (as
+// PNG) and writes MSODRAWINGGROUP; nothing when no sheet has objects.
+void WriteDrawingGroup();
+// The objects of the sheet that its BIFF8 drawing holds: all but unknown types.
+int CountWrittenObjects8(int sheet);
+// The shape id of the group shape of the sheet's drawing (its objects follow
+// it); 0 when the sheet writes no drawing. Ids never repeat across sheets.
+uint32_t SheetDrawingBaseId(int sheet);
+// The drawing number of a sheet that writes a drawing: 1 for the first such sheet.
+int SheetDrawingNumber(int sheet);
+// Picture objects of the worksheets before the sheet: the store entries they take.
+int PicturesBeforeSheet(int sheet);
+// The sheet's records of drawing objects (MSODRAWING, OBJ, NOTE, IMDATA,
+// COORDLIST), BiffRecord being the current one, into the active sheet: 1; 0
+// after the out-of-memory box. Malformed parts are passed over.
+int ReadDrawingObjectRecord(int version);
+// The BIFF5 forms, dispatched by ReadDrawingObjectRecord.
+int ReadObjRecord5();
+int ReadPictureDataRecord5();
+int ReadCoordinateListRecord5();
+int ReadNoteRecord5();
+// The drawing objects of worksheet `sheet` and their NOTE records.
+void WriteSheetObjects8(int sheet);
+void WriteSheetObjects5(int sheet);
+
+// Parts shared by the readers and writers of both forms.
+// 1 when the type is one of the ObjectType values.
+int IsKnownObjectType(int type);
+// 1 when the BIFF8 writer writes the object.
+int IsWrittenObject8(const DrawingObject* object);
+// Puts the text of the tokens (no "=") into *slot, replacing its text: 1; 0
+// after the box. Tokens that give no text leave the slot as it is.
+int SetObjectFormulaText(WCHAR** slot, const uint8_t* tokens, uint16_t length, int available, int version);
+// The reference tokens of an object's formula text (FORMULA_TOKEN_CAPACITY
+// bytes at tokens): their length, 0 for no text or one that does not compile.
+uint16_t CompileObjectFormula(int sheet, const WCHAR* text, int version, uint8_t* tokens);
+// The workbook's font of an object font index read from a file; one beyond
+// the fonts gives the default object font.
+uint16_t LoadedObjectFont(uint32_t font);
+// Initialises the chart object's chart and reads the chart substream whose
+// BOF follows, when it does: 1; 0 when the stream ends inside it; -1 after
+// the out-of-memory box.
+int ReadEmbeddedChart(DrawingObject* object);
+// The chart substream of a chart object, BOF to EOF.
+void WriteEmbeddedChart(int version, int sheet, const DrawingObject* object);
+// Appends the object read to the active sheet (it passes there; *object is
+// emptied), scales its vertices and remembers its file id: 1; 0 after the box.
+int FinishLoadedObject(DrawingObject* object, uint16_t fileId);
+// The eight anchor words (column, x offset, row, y offset of each corner),
+// held to the sheet: columns to 255, offsets to 1023 and 255.
+void ReadObjectAnchorWords(DrawingObject* object, const uint8_t* words);
+// The number (from ids, by object index) of the option button after `index`
+// in its group, wrapping to the first; *first = 1 for the group's first button.
+int NextOptionInGroup(int sheet, int index, int* first, const uint16_t* ids);
+// The linked cell an option button writes: its group's, carried by the
+// group's first button only; NULL for the others.
+const WCHAR* OptionGroupLink(int sheet, int index);
 
 // SCL's fraction of a zoom in percent: zoom / 100 in lowest terms.
 void ReduceSclFraction(int zoom, uint16_t* numerator, uint16_t* denominator);

@@ -184,6 +184,7 @@ static const struct {
     {0x008C, ReadCountryRecord},
     {0x0092, ReadPaletteRecord},
     {0x00E0, ReadXfRecord},
+    {0x00EB, ReadDrawingGroupRecord},
     {0x00FC, ReadSstRecord},
     {0x01AE, ReadSupportingBookRecord},
     {0x0293, ReadStyleRecord},
@@ -354,6 +355,7 @@ void WriteGlobalsSubstream(int version)
     if (book->country[0] || book->country[1]) WriteRecord2U16(BIFF_COUNTRY, book->country[0], book->country[1]);
     if (biff8) {
         WriteBiff8ExternReferences();
+        WriteDrawingGroup();
         WriteSharedStrings();
     }
     WriteEofRecord();

@@ -55,6 +55,7 @@ void FreeLoaderScratch()
     for (int i = 0; i < LoaderScratch.externSheetTextCount; i++) FreeAndNull(&LoaderScratch.externSheetTexts[i]);
     FreeAndNull(&LoaderScratch.externSheetTexts);
     FreePictureStore();
+    FreeAndNull(&LoaderScratch.objectIds);
     for (int i = 0; i < LoaderScratch.supportingBookCount; i++) FreeAndNull(&LoaderScratch.supportingBooks[i].rest);
     FreeAndNull(&LoaderScratch.supportingBooks);
     memset(&LoaderScratch, 0, sizeof LoaderScratch);

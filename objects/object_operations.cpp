@@ -490,6 +490,7 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 const ObjectServiceTable DrawingObjectServices = {
     UpdateControlsLinkedTo,     // updateLinkedControls
     RedrawObjectInPanes,        // redrawObject
+    FindEnclosingGroupBox,      // findEnclosingGroupBox
     ResolveChartSeriesValues,   // resolveChartSeries
     WriteChartBmp,              // writeChartBitmap
 };

@@ -44,6 +44,7 @@ ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
 static void RedrawNoObject(int) {}
+static int FindNoGroupBox(int, int) { return -1; }
 static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
 {
     for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
@@ -51,8 +52,8 @@ static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
 
 static int WriteNoChartBitmap(HANDLE) { return 0; }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, ResolveNoChartSeries,
-                                               WriteNoChartBitmap};
+const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, FindNoGroupBox,
+                                               ResolveNoChartSeries, WriteNoChartBitmap};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)

@@ -119,6 +119,9 @@ struct ObjectServiceTable {
     void (*updateLinkedControls)(const SheetRange* range, const CellValue* value);
     // Invalidates the object of the active sheet in every pane, with a margin.
     void (*redrawObject)(int index);
+    // The group box around object `index` of the sheet, by which option
+    // buttons form groups; -1 when none (the null service: never).
+    int (*findEnclosingGroupBox)(int sheet, int index);
     // The series of the chart as the cells hold them now, for the file
     // writers: out[2i] the categories and out[2i + 1] the values of series i,
     // each an array, empty or an error, which the caller frees. Null: every
@@ -131,6 +134,11 @@ struct ObjectServiceTable {
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table);
+
+inline int FindObjectGroupBox(int sheet, int index)
+{
+    return ObjectServices.findEnclosingGroupBox(sheet, index);
+}
 
 inline void UpdateLinkedControls(const SheetRange* range, const CellValue* value)
 {

@@ -345,8 +345,10 @@ TEST_F(SheetFixtureTest, EveryCellOfOtherProgramsFilesReadsAsItsSidecarSays)
 
 TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNothing)
 {
-    // Formulas with text results, shared formulas and their masters, shared strings.
-    for (const char* name : {"values_basic.xls", "shared_formulas.xls"}) {
+    // Formulas with text results, shared formulas and their masters, shared
+    // strings; comments, a picture and embedded charts.
+    for (const char* name : {"values_basic.xls", "shared_formulas.xls", "comments.xls", "picture_png.xls",
+                             "charts_embedded.xls"}) {
         SCOPED_TRACE(name);
         file.Replace(ReadWholeFile(SharedFixturePath(name)));
         for (int n = 1;; n++) {
