@@ -539,6 +539,18 @@ static int PutCellField(TextOutput* output, int sheet, const GridBody* grid, Cel
     return 1;
 }
 
+// Hands what is gathered to the file and gives back the device context: 1
+// when every write to the file succeeded, else 0 after the message.
+static int FinishTextOutput(TextOutput* output)
+{
+    FlushTextOutput(output);
+    ReleaseDC(MainChildWindows.main, output->dc);
+    output->dc = NULL;
+    if (!output->failed) return 1;
+    ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
+    return 0;
+}
+
 int WriteDelimitedText(HANDLE file, int type)
 {
     Workbook* book = CurrentWorkbook();
@@ -556,7 +568,7 @@ int WriteDelimitedText(HANDLE file, int type)
     output.used = 0;
     output.failed = 0;
     int next = 0;   // the first cell of the row being written
-    for (int row = 0; row <= used.row; row++) {
+    for (int row = 0; row <= used.row && !output.failed; row++) {
         int first = next;
         while (next < cells->count && ((const Cell*)cells->items[next])->row == row) next++;
         int lastColumn = used.column;
@@ -573,7 +585,8 @@ int WriteDelimitedText(HANDLE file, int type)
             while (at < next && ((const Cell*)cells->items[at])->column < column) at++;
             if (at < next && ((const Cell*)cells->items[at])->column == column &&
                 !PutCellField(&output, book->activeSheet, grid, (Cell*)cells->items[at], separator)) {
-                FlushTextOutput(&output);
+                // The out-of-memory box has told the user; the file is incomplete.
+                ReleaseDC(MainChildWindows.main, output.dc);
                 return 0;
             }
             if (column < lastColumn) PutTextUnit(&output, separator);
@@ -581,7 +594,5 @@ int WriteDelimitedText(HANDLE file, int type)
         PutTextUnit(&output, L'\r');
         PutTextUnit(&output, L'\n');
     }
-    FlushTextOutput(&output);
-    ReleaseDC(MainChildWindows.main, output.dc);
-    return !output.failed;
+    return FinishTextOutput(&output);
 }

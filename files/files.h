@@ -281,9 +281,9 @@ enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
 int ImportDelimitedText(HANDLE file, int type);
 // Writes the active sheet of the current workbook as delimited text; nothing
 // for a sheet without cells or one that is no grid. A number is written in its
-// cell's format, or in a form that reads back as the same number. 1, or 0 when
-// a cell's text could not be built (after the out-of-memory box) or the file
-// could not be written.
+// cell's format, or in a form that reads back as the same number. 1; 0 after
+// the out-of-memory box when a cell's text could not be built, or after
+// "Unable to write output file" when a write to the file failed.
 int WriteDelimitedText(HANDLE file, int type);
 // Write 1, 2 or 8 bytes (little-endian) at the file's position; 1, or 0 when
 // the system refused (nothing is shown).
@@ -300,6 +300,67 @@ int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
 // The same with the cached value (its text passes to the cell, *value is left
 // empty) and the state; a failure frees both.
 int AppendLoadedValue(WCHAR* text, int row, int column, uint16_t xf, CellValue* value, CellState state);
+
+// ---------------------------------------------------------------------------
+// File types, Save and Save As
+// ---------------------------------------------------------------------------
+
+// The type of file a path names by its last four characters, in any case.
+enum WorkbookFileType {
+    FILE_CSV = 0, FILE_PXL = 1, FILE_XLS = 2, FILE_XLT = 3,
+    FILE_BMP = 4, FILE_TXT = 5, FILE_UNKNOWN_TYPE = 6,
+};
+// The WorkbookFileType of a path: a full stop and "csv", "pxl", "xls", "xlt",
+// "bmp" or "txt" at its end; FILE_UNKNOWN_TYPE for anything else.
+int GetFileTypeFromExtension(const WCHAR* path);
+// 1 when the file-name parts of the two paths (after their last backslash)
+// are equal with A-Z folded; else 0.
+int SameFileNamePart(const WCHAR* a, const WCHAR* b);
+
+// The filter text of a file dialog in the ANSI code page: for each of the
+// count entries the string-table description firstDescription + i and the
+// pattern, each ending in a zero, then one more zero; cut after the last
+// whole entry that fits in capacity bytes.
+void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out, int capacity);
+
+// The entries of the Save As dialog's file-type list, numbered from 1 as the
+// dialog numbers them.
+enum SaveAsEntry {
+    SAVE_AS_EXCEL97 = 1, SAVE_AS_EXCEL95 = 2, SAVE_AS_POCKET = 3, SAVE_AS_CSV = 4,
+    SAVE_AS_TEXT = 5, SAVE_AS_TEMPLATE = 6, SAVE_AS_BITMAP = 7, SAVE_AS_ENTRY_COUNT = 7,
+};
+enum SaveAsFlag { SAVE_PLAIN = 0, SAVE_FROM_SAVE_AS = 1 };
+// Sets the current workbook's file kind, BIFF version and BOF fields for a
+// save as the file type with the list entry chosen (a Pocket Excel workbook
+// saved as Pocket Excel and a bitmap leave them unchanged).
+void SetSaveFormatFields(int type, int entry);
+// Writes the current workbook to the path with the writer of its type (only
+// the active sheet for text, after the user agreed; a name of no known type,
+// and ".xlt" on a plain save, go to the Save As dialog). The file is written
+// beside the target and takes its place only when every write and the close
+// succeeded, so a failed save leaves the old file. 1 when written, with the
+// modified flag cleared; 0 when refused, cancelled or failed, after the
+// message, with the old file and the modified flag as they were.
+int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs);
+// The Save As dialog with the path as the proposed name; the chosen list
+// entry decides the format. After a save other than a bitmap the workbook
+// takes the new path, the title and the recent-file list follow. The result
+// of the save; 0 when cancelled or refused (after the message).
+int RunSaveAsDialog(const WCHAR* path);
+// File > Save (113), File > Save As (114) and File > Exit (127, which asks the
+// main window to close).
+void CmdSave(WPARAM command);
+void CmdSaveAs(WPARAM command);
+void CmdExit(WPARAM command);
+
+// Test seam: when openTemporaryFile is set, the file a save writes into is
+// opened through it (from its ANSI path, which exists and is empty) instead
+// of being created for writing; a test hands back a handle whose writes fail,
+// as on a full disk. NULL in the program.
+struct SaveFileSeamRecord {
+    HANDLE (*openTemporaryFile)(const char* path);
+};
+extern SaveFileSeamRecord SaveFileSeam;
 
 // ---------------------------------------------------------------------------
 // Pictures: PNG, bitmaps, JPEG and metafiles turned into the 24-bit bitmaps

@@ -492,4 +492,5 @@ const ObjectServiceTable DrawingObjectServices = {
     RedrawObjectInPanes,        // redrawObject
     FindEnclosingGroupBox,      // findEnclosingGroupBox
     ResolveChartSeriesValues,   // resolveChartSeries
+    WriteChartBmp,              // writeChartBitmap
 };

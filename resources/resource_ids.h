@@ -154,3 +154,42 @@
 
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150
+
+// String table: Save and Save As (4160-4179); the seven file-type descriptions
+// of the Save As dialog in list order.
+#define IDS_MULTIPLE_SHEETS         4160
+#define IDS_CANNOT_OPEN_OUTPUT      4161
+#define IDS_NAME_IN_USE             4162
+#define IDS_NOT_A_CHART_SHEET       4163
+#define IDS_SAVE_FILTER_FIRST       4170
+#define IDS_SAVE_FILTER_LAST        4176
+
+// String table: opening and closing workbooks (5030-5049); the six filter
+// descriptions of the Open dialog in list order.
+#define IDS_FILE_TYPE_UNKNOWN       5030
+#define IDS_CANNOT_OPEN_INPUT       5031
+#define IDS_SAVE_CHANGES            5032
+#define IDS_OPEN_FILTER_FIRST       5040
+#define IDS_OPEN_FILTER_LAST        5045
+
+// String table: the item texts that the menus get when they open (5200-5229).
+#define IDS_MENU_FORMAT_CELLS       5200
+#define IDS_MENU_FORMAT_CHART       5201
+#define IDS_MENU_FORMAT_DRAWING     5202
+#define IDS_MENU_FORMAT_PICTURE     5203
+#define IDS_MENU_FORMAT_CONTROL     5204
+#define IDS_MENU_DELETE             5205
+#define IDS_MENU_DELETE_DIALOG      5206
+#define IDS_MENU_INSERT_CELLS       5207
+#define IDS_MENU_INSERT_CELLS_DIALOG 5208
+#define IDS_MENU_EDIT_COMMENT       5209
+#define IDS_MENU_INSERT_COMMENT     5210
+#define IDS_MENU_UNFREEZE_PANES     5211
+#define IDS_MENU_FREEZE_PANES       5212
+#define IDS_MENU_PROTECT            5213
+#define IDS_MENU_UNPROTECT_PASSWORD 5214
+#define IDS_MENU_UNPROTECT          5215
+
+// String table: hyperlinks (5270-5279): the caption of a link that does not
+// lead anywhere (the box's text is the link's own).
+#define IDS_INVALID_LINK            5270

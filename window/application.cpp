@@ -72,6 +72,20 @@ void CreateGdiResources()
     CreatePatternBrushes();
 }
 
+// Opens the file the ANSI command-line tail names: 1; 0 when the tail is
+// empty, names nothing that can be read, or memory ran out (after the box).
+static int OpenCommandLine(const char* commandLine)
+{
+    if (!commandLine || !commandLine[0]) return 0;
+    int length = MultiByteToWideChar(CP_ACP, 0, commandLine, -1, NULL, 0);
+    WCHAR* wide;
+    if (length <= 0 || !AllocOrComplain(&wide, (size_t)length * sizeof(WCHAR))) return 0;
+    MultiByteToWideChar(CP_ACP, 0, commandLine, -1, wide, length);
+    int opened = OpenCommandLineFile(wide);
+    FreeAndNull(&wide);
+    return opened;
+}
+
 int StartApplication(HINSTANCE instance, const char* commandLine, int show)
 {
     Application.instance = instance;
@@ -86,10 +100,7 @@ int StartApplication(HINSTANCE instance, const char* commandLine, int show)
     InternalClipboard.present = 0;
     Application.clipboardFormat = RegisterClipboardFormatW(L"Cellvane");
     LoadRecentFiles();
-    // Opening the file named on the command line and the "Book.xlt" template
-    // are not built in this version: every start makes an empty workbook.
-    (void)commandLine;
-    CreateWorkbook(NULL);
+    if (!OpenCommandLine(commandLine)) NewWorkbookFromTemplate();
     ShowWindow(MainChildWindows.main, show);
     UpdateWindow(MainChildWindows.main);
     SetFocus(MainChildWindows.main);
@@ -124,7 +135,12 @@ static int CloseListOnOutsideClick(const MSG* message)
 void ProcessLoopMessage(MSG* message)
 {
     HWND main = MainChildWindows.main;
-    if (main && Application.accelerators && TranslateAcceleratorW(main, Application.accelerators, message)) return;
+    if (main && Application.accelerators) {
+        Application.translatingAccelerator = 1;
+        int translated = TranslateAcceleratorW(main, Application.accelerators, message);
+        Application.translatingAccelerator = 0;
+        if (translated) return;
+    }
     TranslateMessage(message);
     if (CloseListOnOutsideClick(message)) return;
     DispatchMessageW(message);

@@ -2,6 +2,7 @@
 // its handler, searched by MainOnCommand. FindCommand. Ranges share one
 // handler, which reads the id from its argument.
 #include "window.h"
+#include "../files/files.h"
 #include "../workbook/cell_blocks.h"
 #include "../workbook/workbooks.h"
 #include "../resources/resource_ids.h"
@@ -39,22 +40,22 @@ static void CmdClearContents(WPARAM command)
 // clang-format off
 const CommandEntry CommandTable[COMMAND_COUNT] = {
     // id                           handler          its name                        state
-    {IDM_NEW,                       NOT_BUILT,       "CmdNew",                       NOT_BUILT_IN_THIS_VERSION},
-    {IDM_OPEN,                      NOT_BUILT,       "CmdOpen",                      NOT_BUILT_IN_THIS_VERSION},
-    {IDM_CLOSE,                     NOT_BUILT,       "CmdClose",                     NOT_BUILT_IN_THIS_VERSION},
-    {IDM_SAVE,                      NOT_BUILT,       "CmdSave",                      NOT_BUILT_IN_THIS_VERSION},
-    {IDM_SAVE_AS,                   NOT_BUILT,       "CmdSaveAs",                    NOT_BUILT_IN_THIS_VERSION},
+    {IDM_NEW,                       CmdNew,          "CmdNew",                       BUILT},
+    {IDM_OPEN,                      CmdOpen,         "CmdOpen",                      BUILT},
+    {IDM_CLOSE,                     CmdClose,        "CmdClose",                     BUILT},
+    {IDM_SAVE,                      CmdSave,         "CmdSave",                      BUILT},
+    {IDM_SAVE_AS,                   CmdSaveAs,       "CmdSaveAs",                    BUILT},
     {IDM_PRINT,                     NOT_BUILT,       "CmdPrint",                     NOT_BUILT_IN_THIS_VERSION},
-    {118,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {119,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {120,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {121,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {122,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {123,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {124,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {125,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {126,                           NOT_BUILT,       "CmdOpenRecentFile",            NOT_BUILT_IN_THIS_VERSION},
-    {IDM_EXIT,                      NOT_BUILT,       "CmdExit",                      NOT_BUILT_IN_THIS_VERSION},
+    {118,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {119,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {120,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {121,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {122,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {123,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {124,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {125,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {126,                           CmdOpenRecentFile, "CmdOpenRecentFile",            BUILT},
+    {IDM_EXIT,                      CmdExit,         "CmdExit",                      BUILT},
     {IDM_UNDO,                      CmdUndoFromMenu, "CmdUndo",                      BUILT},
     {IDM_CUT,                       NOT_BUILT,       "CmdCut",                       NOT_BUILT_IN_THIS_VERSION},
     {IDM_COPY,                      NOT_BUILT,       "CmdCopy",                      NOT_BUILT_IN_THIS_VERSION},

@@ -20,25 +20,15 @@ static LRESULT PassToDefault(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Frees every open workbook, the last first, and the open-workbook array.
-static void CloseEveryWorkbook()
-{
-    while (OpenWorkbooks.count > 0) {
-        OpenWorkbooks.current = OpenWorkbooks.count - 1;
-        FreeWorkbook();
-        OpenWorkbooks.count--;
-    }
-    OpenWorkbooks.current = 0;
-    EnableToolbarCommand(CMD_SAVE, 0);
-    FreeAndNull(&OpenWorkbooks.books);
-}
-
-// The workbooks hold no save question in this version (nothing is saved), so
-// every one closes; the window stays until the process ends after the loop.
+// Closes the workbooks, the current one first, each with its save question;
+// a workbook the user keeps open stops the close and the program runs on.
 static LRESULT MainOnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)window, (void)message, (void)wParam, (void)lParam;
-    CloseEveryWorkbook();
+    while (OpenWorkbooks.count > 0) {
+        if (CloseWorkbook()) return 0;
+    }
+    FreeAndNull(&OpenWorkbooks.books);
     PostQuitMessage(0);
     return 0;
 }
@@ -204,7 +194,7 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     {WM_COMMAND,            MainOnCommand,    "MainOnCommand",         BUILT},
     {WM_HELP,               MainOnHelp,       "MainOnHelp",            BUILT},
     {WM_HSCROLL,            MainOnHScroll,    "MainOnHScroll",         BUILT},
-    {WM_INITMENUPOPUP,      PassToDefault,    "MainOnInitMenuPopup",   NOT_BUILT_IN_THIS_VERSION},
+    {WM_INITMENUPOPUP,      MainOnInitMenuPopup, "MainOnInitMenuPopup", BUILT},
     {WM_KEYDOWN,            MainOnKeyDown,    "MainOnKeyDown",         BUILT},
     {WM_LBUTTONDBLCLK,      PassToDefault,    "MainOnLButtonDblClk",   NOT_BUILT_IN_THIS_VERSION},
     {WM_LBUTTONDOWN,        PassToDefault,    "MainOnLButtonDown",     NOT_BUILT_IN_THIS_VERSION},

@@ -51,5 +51,7 @@ const ViewServiceTable MainWindowViewServices = {
     InvalidateMainGridArea,     // invalidateGridArea
     PlaceValidationPrompt,      // showValidationPrompt
     GetMainSheetAreaRect,       // getSheetAreaRect
+    UpdateMainWindowTitle,      // updateMainTitle
+    AddRecentFilePath,          // addRecentFile
     FinishCellEntryBeforeMove,  // finishCellEntry
 };

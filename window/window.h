@@ -101,6 +101,75 @@ void ReadBarLayout(int clientWidth);
 void SaveBarLayout();
 
 // ---------------------------------------------------------------------------
+// Open workbooks
+// ---------------------------------------------------------------------------
+
+enum RecentFileFlag { RECENT_FILE_KEEP = 0, RECENT_FILE_ADD = 1 };
+// Opens the file into a new current workbook with the reader of its type, or
+// makes the open workbook of the same file name (any folder, A-Z folded)
+// current. An untouched first "Book1" gives way to the file once it is read.
+// With RECENT_FILE_ADD the path goes first in the recent-file list. 1 when
+// opened or made current; 0 after the message (an unknown type, a file that
+// cannot be opened, a failed read), with the open workbooks as they were.
+int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent);
+// Opens the file the command line names (one pair of enclosing double quotes
+// removed) as OpenWorkbookFile does, with the recent-file list; 0 without a
+// message when no such file can be read.
+int OpenCommandLineFile(const WCHAR* commandLine);
+// A new workbook from "Book.xlt" beside the program, with the next "Book%d"
+// name: 1; without the template, the result of CreateWorkbook(NULL).
+int NewWorkbookFromTemplate();
+// Closes the current workbook, asking first whether to save a modified one:
+// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
+// or was cancelled).
+int CloseWorkbook();
+// Frees the open workbook at the index without a question and takes it out
+// of the list; the current index follows the workbook it named (the next one
+// when it is the one removed, the one before it at the end, -1 when none is left).
+void RemoveOpenWorkbook(int index);
+// The save question for the current workbook (Yes saves it): 1 when it is to
+// stay open (Cancel, or Yes and the save failed or was cancelled); else 0.
+int ConfirmSaveChanges();
+// The main window's title: "Cellvane", then " - " and the current workbook's
+// file name when one is open.
+void UpdateMainWindowTitle();
+// Puts the path first in the recent-file list: an entry of the same path (A-Z
+// folded) moves up, else a copy goes in and the ninth entry drops out.
+void AddRecentFilePath(const WCHAR* path);
+// File > New (110), File > Open (111), File > Close (112) and the recent-file
+// items (118 to 126; a file that cannot be opened leaves the list).
+void CmdNew(WPARAM command);
+void CmdOpen(WPARAM command);
+void CmdClose(WPARAM command);
+void CmdOpenRecentFile(WPARAM command);
+
+// Follows the hyperlink of the cell of the sheet body: opens the workbook file
+// it names (relative to the current workbook's folder) as File > Open does,
+// closes the earlier workbook when it was untouched, and selects the cells
+// the link refers to ("Invalid link" when they do not resolve). Nonzero when
+// the file was opened or made current; 0 when the cell has no link or the
+// file stage failed (after its message), so the caller acts as without link.
+int FollowHyperlink(const GridBody* grid, int row, int column);
+
+// ---------------------------------------------------------------------------
+// Menu state
+// ---------------------------------------------------------------------------
+
+// WM_INITMENUPOPUP: brings the submenu that is opening in line with the
+// current workbook, active sheet and selection; 0.
+LRESULT MainOnInitMenuPopup(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// ModifyMenuA with the ANSI form of the text (cut to 127 bytes at a whole
+// character); owner-drawn and bitmap items get the pointer unchanged.
+BOOL ModifyMenuWide(HMENU menu, UINT item, UINT flags, UINT_PTR newId, const WCHAR* text);
+// 1 when a sheet other than the active one is shown (visibility 0).
+int HasOtherVisibleSheet();
+// 1 when a sheet is hidden (visibility 1; very hidden ones do not count).
+int HasHiddenSheet();
+// 1 when, of the sheets other than the active one, one is shown and one is a
+// worksheet (not necessarily the same sheet); else 0.
+int CanDeleteActiveSheet();
+
+// ---------------------------------------------------------------------------
 // The view services and the Edit menu
 // ---------------------------------------------------------------------------
 
@@ -142,6 +211,7 @@ struct ApplicationRecord {
     HINSTANCE instance;         // every resource load and window creation uses it
     HACCEL accelerators;        // table 50, loaded at the end of start-up; NULL before
     UINT clipboardFormat;       // the private format "Cellvane" that marks the program's own cell block
+    int32_t translatingAccelerator; // 1 while the loop looks a key up in the accelerators
 };
 extern ApplicationRecord Application;
 

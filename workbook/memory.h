@@ -49,6 +49,9 @@ long CountAllocationFailures();
 int ShowMessage(UINT id, UINT type);
 // As ShowMessage, with the text formatted by one %s argument.
 int ShowMessageArg(UINT id, UINT type, const WCHAR* arg);
+// As ShowMessageArg (arg NULL: the text as it stands) with the string-table
+// text `caption` as the box's caption.
+int ShowCaptionedMessage(UINT id, UINT caption, UINT type, const WCHAR* arg);
 // Shows a text that is not in the string table (a rule's own alert) in a box
 // owned by the main window with the caption (NULL: the default); the button chosen.
 int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
+
 MessageBoxHandler MessageBoxHook;
 
 const WCHAR* LoadUiString(UINT id)
@@ -30,10 +31,10 @@ int ShowMessage(UINT id, UINT type)
     return ShowMessageText(text, NULL, type);
 }
 
-int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
+// The text of string `id` with arg in place of its first %s, into text (2048 units).
+static void FormatMessageText(UINT id, const WCHAR* arg, WCHAR* text)
 {
     WCHAR pattern[1024];
-    WCHAR text[2048];
     wcsncpy(pattern, LoadUiString(id), 1023);
     pattern[1023] = 0;
     // Only the first %s takes the argument; any other % stays as written so
@@ -51,5 +52,21 @@ int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
         }
     }
     *out = 0;
+}
+
+int ShowMessageArg(UINT id, UINT type, const WCHAR* arg)
+{
+    WCHAR text[2048];
+    FormatMessageText(id, arg, text);
     return ShowMessageText(text, NULL, type);
+}
+
+int ShowCaptionedMessage(UINT id, UINT caption, UINT type, const WCHAR* arg)
+{
+    WCHAR text[2048];
+    WCHAR title[256];
+    FormatMessageText(id, arg, text);
+    wcsncpy(title, LoadUiString(caption), 255);
+    title[255] = 0;
+    return ShowMessageText(text, title, type);
 }

@@ -17,6 +17,7 @@ int32_t ColumnScrollRangeStale;
 static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
+static void AddNoRecentFile(const WCHAR*) {}
 static int CommitNoEntry() { return 1; }
 
 const ViewServiceTable NullViewServices = {
@@ -28,6 +29,8 @@ const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // invalidateGridArea
     ChangeNoWindow,         // showValidationPrompt
     GetNoSheetAreaRect,     // getSheetAreaRect
+    ChangeNoWindow,         // updateMainTitle
+    AddNoRecentFile,        // addRecentFile
     CommitNoEntry,          // finishCellEntry
 };
 ViewServiceTable ViewServices = NullViewServices;
@@ -47,8 +50,10 @@ static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
     for (int i = 0; i < 2 * chart->seriesCount; i++) out[i].type = VAL_EMPTY;
 }
 
+static int WriteNoChartBitmap(HANDLE) { return 0; }
+
 const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, FindNoGroupBox,
-                                               ResolveNoChartSeries};
+                                               ResolveNoChartSeries, WriteNoChartBitmap};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
@@ -180,7 +185,9 @@ void EndFormulaBarEdit()
 
 void RefreshAfterBookSwitch()
 {
+    EditMode = 0;
+    UpdateMainTitle();
     LayoutMainWindow();
-    RefreshFormulaBar();
+    if (OpenWorkbooks.count > 0) RefreshFormulaBar();
     RunActivationMacro(0);
 }

@@ -70,6 +70,8 @@ struct ViewServiceTable {
     void (*invalidateGridArea)();       // repaints the cell area of the main window
     void (*showValidationPrompt)();     // brings the list arrow and input prompt in line with the active cell
     void (*getSheetAreaRect)(RECT* out);  // the client rectangle below the rebar; empty without a window
+    void (*updateMainTitle)();          // shows the current workbook's file name in the window title
+    void (*addRecentFile)(const WCHAR* path);   // puts the path first in the recent-file list
     // Commits the entry in progress before another sheet becomes active: 1
     // when the change may go on, 0 when the entry was refused (after its
     // message) and stays in the formula bar. The null service commits nothing
@@ -87,6 +89,8 @@ inline void EnableToolbarCommand(int command, int enable) { ViewServices.enableT
 inline void InvalidateGridArea() { ViewServices.invalidateGridArea(); }
 inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
+inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
+inline void AddRecentFile(const WCHAR* path) { ViewServices.addRecentFile(path); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
@@ -100,7 +104,8 @@ void ScrollSheetTabsToActive();
 int GetSheetTabNameWidth(HDC dc, int sheet);
 // Ends any editing in the formula bar (EditMode 0) and tells the view.
 void EndFormulaBarEdit();
-// The refreshes after another workbook became current: layout, formula bar and
+// The refreshes after another workbook became current: editing ends (EditMode
+// 0), then the title, the layout, the formula bar (with a workbook open) and
 // the activation macro.
 void RefreshAfterBookSwitch();
 
@@ -122,6 +127,9 @@ struct ObjectServiceTable {
     // each an array, empty or an error, which the caller frees. Null: every
     // value empty, as for series whose cells cannot be read.
     void (*resolveChartSeries)(const ChartRecord* chart, CellValue* out);
+    // Writes the active chart sheet's chart as a bitmap file into the file
+    // opened for writing: 1; 0 when it could not (nothing shown). Null: 0.
+    int (*writeChartBitmap)(HANDLE file);
 };
 extern ObjectServiceTable ObjectServices;
 extern const ObjectServiceTable NullObjectServices;

@@ -561,6 +561,8 @@ struct Workbook {
     uint16_t userNameLength;
     uint8_t userName[114];
     int32_t modified;
+    int32_t openedFromFile;     // 1 when read from a file of any type (text too): its macros,
+                                // CALL and custom functions run only with the user's consent
     int32_t circularMet;        // set when an evaluation meets a cycle; cleared only by RecalculateWorkbook
     DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
     SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk

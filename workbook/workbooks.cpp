@@ -387,7 +387,7 @@ int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int ind
 
 void SwitchWorkbook(int index)
 {
-    if (index < 0 || index >= OpenWorkbooks.count) return;
+    if (index < 0 || index >= OpenWorkbooks.count || index == OpenWorkbooks.current) return;
     RunActivationMacro(1);
     OpenWorkbooks.current = index;
     RefreshAfterBookSwitch();

@@ -66,7 +66,8 @@ void DeleteGdiObject(HGDIOBJ* handle);
 // The default 64-colour palette of a new workbook.
 extern const COLORREF DefaultPalette[64];
 
-// Makes the open workbook current (activation macros and refreshes included).
+// Makes the open workbook current (activation macros and refreshes included);
+// nothing when it already is.
 void SwitchWorkbook(int index);
 // Makes the sheet of the current workbook the active one, running the
 // deactivate and activate macros when it changes, and refreshes the view. An

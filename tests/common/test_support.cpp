@@ -11,8 +11,7 @@ static std::vector<int> Answers;
 // box after each answer from running for ever.
 static int RecordMessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
 {
-    (void)caption;
-    Boxes.push_back({text ? text : L"", type});
+    Boxes.push_back({text ? text : L"", type, caption ? caption : L""});
     if (Boxes.size() > 10000) {
         ADD_FAILURE() << "more than 10000 message boxes";
         return IDCANCEL;

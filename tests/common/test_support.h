@@ -24,6 +24,7 @@
 struct RecordedMessageBox {
     std::wstring text;
     UINT type;
+    std::wstring caption;   // empty for the system's default caption
 };
 
 // Boxes shown since the last ClearMessageBoxes().

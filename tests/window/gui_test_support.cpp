@@ -5,6 +5,7 @@
 #include "objects/controls.h"
 #include "workbook/workbooks.h"
 
+#include <dlgs.h>
 #include <string.h>
 
 const WCHAR GuiSettingsRoot[] = L"Software\\Cellvane GUI test";
@@ -61,6 +62,42 @@ static std::wstring DialogText(HWND dialog)
     return text;
 }
 
+// Fills a file dialog's file-type list (cmb1) and name box (edt1, or the
+// combo box cmb13 of other versions of the dialog) as a user would.
+static void FillFileDialog(HWND dialog, const DialogAnswer& answer)
+{
+    HWND types = GetDlgItem(dialog, cmb1);
+    if (answer.fileType > 0 && types) {
+        SendMessageW(types, CB_SETCURSEL, (WPARAM)(answer.fileType - 1), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
+    }
+    HWND name = GetDlgItem(dialog, edt1);
+    if (!name) name = GetDlgItem(dialog, cmb13);
+    if (!answer.fileName.empty()) {
+        EXPECT_NE(name, (HWND)NULL) << "a file name for a dialog without a name box";
+        if (name) SetWindowTextW(name, answer.fileName.c_str());
+    }
+}
+
+// A file dialog fills its lists only after it is first activated: it is
+// filled and answered from a timer that its modal loop runs.
+static struct {
+    HWND dialog;
+    DialogAnswer answer;
+} PendingFileDialog;
+
+static void CALLBACK AnswerFileDialogTick(HWND window, UINT message, UINT_PTR timer, DWORD time)
+{
+    (void)window, (void)message, (void)time;
+    KillTimer(NULL, timer);
+    HWND dialog = PendingFileDialog.dialog;
+    PendingFileDialog.dialog = NULL;
+    if (!dialog || !IsWindow(dialog)) return;
+    FillFileDialog(dialog, PendingFileDialog.answer);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(PendingFileDialog.answer.answer, BN_CLICKED), 0);
+}
+
 static void AnswerDialog(HWND dialog)
 {
     std::wstring text = DialogText(dialog);
@@ -76,6 +113,12 @@ static void AnswerDialog(HWND dialog)
         EXPECT_NE(text.find(next.text), std::wstring::npos)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
+        if (!next.fileName.empty() || next.fileType > 0) {
+            PendingFileDialog.dialog = dialog;
+            PendingFileDialog.answer = next;
+            SetTimer(NULL, 0, 50, AnswerFileDialogTick);
+            return;
+        }
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
 }
@@ -285,9 +328,14 @@ static void StartProgramOnce()
     PumpMessages(500);
 }
 
+// The folder the tests run in: a file dialog moves the current folder to the
+// one it was answered in, and each GUI test puts it back.
+static WCHAR StartFolder[MAX_PATH];
+
 void GuiTest::SetUp()
 {
     ModelTest::SetUp();
+    if (!StartFolder[0]) GetCurrentDirectoryW(MAX_PATH, StartFolder);
     StartProgramOnce();
     ASSERT_NE(MainChildWindows.main, (HWND)NULL);
     HWND main = MainChildWindows.main;
@@ -323,5 +371,6 @@ void GuiTest::TearDown()
     for (UINT_PTR timer = 1; timer <= 5; timer++) KillTimer(MainChildWindows.main, timer);
     MainTimers = {};
     EditMode = 0;
+    SetCurrentDirectoryW(StartFolder);
     ModelTest::TearDown();
 }

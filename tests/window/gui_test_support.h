@@ -22,9 +22,13 @@ void DeleteRegistryTree(HKEY parent, const WCHAR* name);
 
 // One scripted answer: the next dialog or message box must show a text that
 // contains `text` (empty: any text); it is ended with the answer's button id.
+// A file dialog first gets the file name typed into its name box and the
+// entry of its file-type list chosen (1 the first; 0 leaves the list).
 struct DialogAnswer {
     std::wstring text;
     int answer;
+    std::wstring fileName = L"";
+    int fileType = 0;
 };
 // The answers for this test's dialogs, in order. A dialog beyond the script
 // fails the test and is cancelled; more dialogs in one test than the cap

@@ -3,9 +3,11 @@
 // in the grid and in the formula bar, toolbar clicks, the window list, child
 // notifications, sizing, tooltips, closing and the open-list click rule).
 #include "tests/window/gui_test_support.h"
+#include "tests/common/file_support.h"
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
 #include "workbook/workbooks.h"
+#include "workbook/memory.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/cell_blocks.h"
 
@@ -70,9 +72,9 @@ TEST_F(MainWindowTest, ChildrenHaveTheirClassesIdsAndSettings)
     EXPECT_EQ(high, 2);
     EXPECT_EQ(LOWORD(SendMessageW(FrameChildWindows.tabArrows, UDM_GETPOS, 0, 0)), 1);
     EXPECT_EQ((HFONT)SendMessageW(MainChildWindows.formulaBar, WM_GETFONT, 0, 0), SharedDrawingTools.uiFont);
-    WCHAR title[32];
-    GetWindowTextW(MainChildWindows.main, title, 32);
-    EXPECT_STREQ(title, L"Cellvane");
+    WCHAR title[64];
+    GetWindowTextW(MainChildWindows.main, title, 64);
+    EXPECT_EQ(std::wstring(title), std::wstring(L"Cellvane - ") + CurrentWorkbook()->path);
 }
 
 TEST_F(MainWindowTest, FirstRunBandsAreToolbarThenFormulaBarOnItsOwnRow)
@@ -232,6 +234,11 @@ TEST_F(MainWindowTest, AcceleratorsReachTheirCommandsFromTheGridAndTheFormulaBar
         {"Ctrl+;", VK_OEM_1, KEY_CTRL, 170},     {"Ctrl+Shift+;", VK_OEM_1, KEY_CTRL | KEY_SHIFT, 171},
         {"Ctrl+.", VK_OEM_PERIOD, KEY_CTRL, 171},
     };
+    // Ctrl+S saves to a file of the workbook's own, without a dialog.
+    TemporaryFolder folder;
+    std::wstring path = folder.Path(L"keys.xls");
+    FreeAndNull(&CurrentWorkbook()->path);
+    ASSERT_EQ(DupString(&CurrentWorkbook()->path, path.c_str()), 1);
     HWND places[] = {MainChildWindows.main, MainChildWindows.formulaBar};
     for (HWND place : places) {
         for (const Row& row : rows) {
@@ -265,6 +272,8 @@ static POINT ButtonCentre(int command)
 
 TEST_F(MainWindowTest, ToolbarClicksRunTheCommandAndTheDisabledUndoButtonDoesNothing)
 {
+    // A workbook never saved is saved through the Save As dialog.
+    ExpectDialogs({{L"", IDCANCEL}});
     POINT save = ButtonCentre(IDM_SAVE);
     Click(MainChildWindows.toolbar, save.x, save.y);
     ASSERT_EQ(CountCommand(IDM_SAVE), 1);

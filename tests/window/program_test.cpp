@@ -1,7 +1,8 @@
-// Cellvane.exe as a user starts it: with a file argument it shows its main
-// window, a screenshot of it is taken, WM_CLOSE ends it with exit code 0 and
-// the registry then holds the bar layout, the status bar and the nine recent
-// files; a second start reads the stored layout and writes it back.
+// Cellvane.exe as a user starts it: with a file argument it opens the file
+// and shows its main window, a screenshot of it is taken, WM_CLOSE ends it
+// with exit code 0 and the registry then holds the bar layout, the status bar
+// and the nine recent files (the opened file first); a second start reads the
+// stored layout and writes it back.
 #include "tests/window/gui_test_support.h"
 
 #include <stdio.h>
@@ -138,7 +139,9 @@ TEST_F(ProgramTest, StartsWithAFileShowsItsWindowAndExitWritesTheSettings)
         Bytes path = ReadValue(ProgramRecent, name, &type);
         EXPECT_EQ(type, (DWORD)REG_SZ);
         path.push_back(0);
-        EXPECT_STREQ((const char*)path.data(), n == 1 ? "C:\\books\\first.xls" : "");
+        // The file opened at the start comes first, before the entry stored earlier.
+        const char* expected = n == 1 ? CELLVANE_TEST_DATA "/formulas-sample.csv" : n == 2 ? "C:\\books\\first.xls" : "";
+        EXPECT_STREQ((const char*)path.data(), expected);
     }
 }
 

@@ -1,0 +1,300 @@
+// Saving workbooks: the file types that extensions name, the format fields a
+// type sets, Save and Save As with their dialog, and the Exit command.
+// GetFileTypeFromExtension, SaveWorkbookToPath, RunSaveAsDialog, CmdSave,
+// CmdSaveAs, CmdExit. A save writes a new file beside its target and puts it
+// in the target's place only after every write and the close succeeded.
+#include "files.h"
+#include "workbook_file.h"
+#include "../workbook/workbook.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/values.h"
+#include "../workbook/recalculation.h"
+#include "../workbook/services.h"
+
+#include <commdlg.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "../resources/resource_ids.h"
+
+SaveFileSeamRecord SaveFileSeam;
+
+// The extensions of the file types, in WorkbookFileType order.
+static const WCHAR* const FileTypeExtensions[] = {L"csv", L"pxl", L"xls", L"xlt", L"bmp", L"txt"};
+static_assert(sizeof FileTypeExtensions / sizeof FileTypeExtensions[0] == FILE_UNKNOWN_TYPE,
+              "one extension per known file type");
+
+int GetFileTypeFromExtension(const WCHAR* path)
+{
+    int length = path ? (int)wcslen(path) : 0;
+    if (length < 5 || path[length - 4] != L'.') return FILE_UNKNOWN_TYPE;
+    for (int type = 0; type < FILE_UNKNOWN_TYPE; type++) {
+        if (EqualTextNoCase(path + length - 3, FileTypeExtensions[type], 3)) return type;
+    }
+    return FILE_UNKNOWN_TYPE;
+}
+
+int SameFileNamePart(const WCHAR* a, const WCHAR* b)
+{
+    const WCHAR* x = GetFileNamePart(a ? a : L"");
+    const WCHAR* y = GetFileNamePart(b ? b : L"");
+    int length = (int)wcslen(x);
+    return length == (int)wcslen(y) && EqualTextNoCase(x, y, length);
+}
+
+// One entry of the Save As list: its pattern and the file type it writes.
+struct SaveAsListEntry {
+    SaveAsEntry entry;
+    const char* pattern;
+};
+// clang-format off
+static const SaveAsListEntry SaveAsList[SAVE_AS_ENTRY_COUNT] = {
+    // entry              pattern
+    {SAVE_AS_EXCEL97,     "*.xls"},
+    {SAVE_AS_EXCEL95,     "*.xls"},
+    {SAVE_AS_POCKET,      "*.pxl"},
+    {SAVE_AS_CSV,         "*.csv"},
+    {SAVE_AS_TEXT,        "*.txt"},
+    {SAVE_AS_TEMPLATE,    "*.xlt"},
+    {SAVE_AS_BITMAP,      "*.bmp"},
+};
+// clang-format on
+
+// The format fields that a save as one type writes with.
+struct SaveFormat {
+    int32_t fileKind;
+    uint8_t biffVersion;
+    uint16_t bofVersion, bofBuild, bofYear;
+    uint32_t fileHistory, lowestVersion;
+};
+static const SaveFormat TextFormat = {0, 8, 6, 5618, 1996, 73, 6};
+static const SaveFormat PocketFormat = {1, 7, 0x010F, 6818, 1996, 73, 6};
+static const SaveFormat Excel95Format = {2, 7, 0x0500, 6818, 1996, 73, 6};
+static const SaveFormat Excel97Format = {2, 8, 0x0600, 5618, 1996, 73, 6};
+
+void SetSaveFormatFields(int type, int entry)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    const SaveFormat* format = NULL;
+    if (type == FILE_CSV || type == FILE_TXT) format = &TextFormat;
+    else if (type == FILE_PXL && book->fileKind != 1) format = &PocketFormat;
+    else if (type == FILE_XLS || type == FILE_XLT)
+        format = entry == SAVE_AS_EXCEL95 ? &Excel95Format : &Excel97Format;
+    if (!format) return;
+    book->fileKind = format->fileKind;
+    book->biffVersion = format->biffVersion;
+    book->bofVersion = format->bofVersion;
+    book->bofBuild = format->bofBuild;
+    book->bofYear = format->bofYear;
+    book->fileHistory = format->fileHistory;
+    book->lowestVersion = format->lowestVersion;
+}
+
+// The ANSI form of a path into out (MAX_PATH bytes): 1, or 0 when it does not fit.
+static int NarrowPath(const WCHAR* path, char* out)
+{
+    return WideCharToMultiByte(CP_ACP, 0, path, -1, out, MAX_PATH, NULL, NULL) > 0;
+}
+
+// 1 when the target either does not exist or can be opened for writing (it is
+// left as it is); 0 for a read-only file, a folder or a file another program holds.
+static int CanReplaceFile(const char* target)
+{
+    // The attribute is asked for itself: a file system that ignores it for
+    // some users would let the file be replaced.
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return 0;
+    HANDLE file = CreateFileA(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    CloseHandle(file);
+    return 1;
+}
+
+// Creates an empty file of a new name in the folder of the path (the current
+// folder when the path has none) and opens it for writing; its ANSI name goes
+// to temporary (MAX_PATH bytes). INVALID_HANDLE_VALUE with nothing left
+// behind when the folder takes no new file.
+static HANDLE CreateFileBeside(const WCHAR* path, char* temporary)
+{
+    WCHAR folder[MAX_PATH];
+    const WCHAR* name = GetFileNamePart(path);
+    int length = (int)(name - path);
+    if (length >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    if (length == 0) {
+        wcscpy(folder, L".");
+    } else {
+        wmemcpy(folder, path, (size_t)length);
+        folder[length] = 0;
+    }
+    char narrowFolder[MAX_PATH];
+    if (!NarrowPath(folder, narrowFolder) || !GetTempFileNameA(narrowFolder, "cv", 0, temporary))
+        return INVALID_HANDLE_VALUE;
+    HANDLE file = SaveFileSeam.openTemporaryFile
+                      ? SaveFileSeam.openTemporaryFile(temporary)
+                      : CreateFileA(temporary, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) DeleteFileA(temporary);
+    return file;
+}
+
+// The writer of the type: 1 when everything was written; 0 after the message
+// (the file's content is then incomplete).
+static int WriteFileOfType(HANDLE file, int type)
+{
+    switch (type) {
+    case FILE_XLS:
+    case FILE_XLT:
+        return WriteXlsWorkbook(file);
+    case FILE_PXL:
+        return WritePxlWorkbook(file);
+    case FILE_BMP: {
+        long failures = CountAllocationFailures();
+        if (ObjectServices.writeChartBitmap(file)) return 1;
+        if (failures == CountAllocationFailures()) ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
+        return 0;
+    }
+    default:
+        return WriteDelimitedText(file, type);
+    }
+}
+
+int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book || !path) return 0;
+    int type = GetFileTypeFromExtension(path);
+    if (type == FILE_UNKNOWN_TYPE || (type == FILE_XLT && fromSaveAs == SAVE_PLAIN)) return RunSaveAsDialog(path);
+    if ((type == FILE_CSV || type == FILE_TXT) && book->sheetCount > 1 &&
+        ShowMessage(IDS_MULTIPLE_SHEETS, MB_OKCANCEL) != IDOK) {
+        return 0;
+    }
+    char target[MAX_PATH], temporary[MAX_PATH];
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (NarrowPath(path, target) && CanReplaceFile(target)) file = CreateFileBeside(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowMessageArg(IDS_CANNOT_OPEN_OUTPUT, MB_OK, path);
+        return 0;
+    }
+    HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
+    int written = WriteFileOfType(file, type);
+    // A full disk may show only when the data reaches it.
+    int closed = FlushFileBuffers(file);
+    closed = CloseHandle(file) && closed;
+    if (written && !closed) ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
+    int replaced = written && closed && MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
+    if (written && closed && !replaced) ShowMessageArg(IDS_CANNOT_OPEN_OUTPUT, MB_OK, path);
+    if (!replaced) DeleteFileA(temporary);
+    SetCursor(cursor);
+    if (!replaced) return 0;
+    // A bitmap holds a chart, not the workbook: the workbook's changes are still unsaved.
+    if (type != FILE_BMP) book->modified = 0;
+    return 1;
+}
+
+void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out, int capacity)
+{
+    int used = 0;
+    for (int i = 0; i < count; i++) {
+        char description[256];
+        if (WideCharToMultiByte(CP_ACP, 0, LoadUiString(firstDescription + (UINT)i), -1, description,
+                                sizeof description, NULL, NULL) <= 0) {
+            description[0] = 0;
+        }
+        int a = (int)strlen(description) + 1, b = (int)strlen(patterns[i]) + 1;
+        if (used + a + b + 1 > capacity) break;
+        memcpy(out + used, description, (size_t)a);
+        memcpy(out + used + a, patterns[i], (size_t)b);
+        used += a + b;
+    }
+    out[used] = 0;
+}
+
+// 1 when another open workbook than the current one has the file name of the path.
+static int FileNameInUse(const WCHAR* path)
+{
+    for (int i = 0; i < OpenWorkbooks.count; i++) {
+        if (i != OpenWorkbooks.current && SameFileNamePart(OpenWorkbooks.books[i].path, path)) return 1;
+    }
+    return 0;
+}
+
+int RunSaveAsDialog(const WCHAR* path)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    char name[MAX_PATH];
+    if (!path || WideCharToMultiByte(CP_ACP, 0, path, -1, name, MAX_PATH, NULL, NULL) <= 0) name[0] = 0;
+    const char* patterns[SAVE_AS_ENTRY_COUNT];
+    for (int i = 0; i < SAVE_AS_ENTRY_COUNT; i++) patterns[i] = SaveAsList[i].pattern;
+    char filter[1024];
+    BuildFileDialogFilter(IDS_SAVE_FILTER_FIRST, patterns, SAVE_AS_ENTRY_COUNT, filter, sizeof filter);
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = MainChildWindows.main;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = SAVE_AS_EXCEL97;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = "xls";
+    dialog.Flags = OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&dialog)) return 0;
+
+    int entry = (int)dialog.nFilterIndex;
+    if (entry < 1 || entry > SAVE_AS_ENTRY_COUNT) entry = SAVE_AS_EXCEL97;
+    WCHAR chosen[MAX_PATH + 8];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, chosen, MAX_PATH) <= 0) return 0;
+    int type = GetFileTypeFromExtension(chosen);
+    if (type == FILE_UNKNOWN_TYPE) {
+        // The list entry's extension: its pattern without the "*".
+        const char* extension = SaveAsList[entry - 1].pattern + 1;
+        size_t length = wcslen(chosen);
+        for (size_t i = 0; extension[i]; i++) chosen[length + i] = (WCHAR)extension[i];
+        chosen[length + strlen(extension)] = 0;
+        type = GetFileTypeFromExtension(chosen);
+    }
+    if (FileNameInUse(chosen)) {
+        ShowCaptionedMessage(IDS_NAME_IN_USE, IDS_APP_CAPTION, MB_OK, NULL);
+        return 0;
+    }
+    const Sheet* active = ActiveSheet();
+    if (type == FILE_BMP && (!active || active->kind != SK_CHART)) {
+        ShowCaptionedMessage(IDS_NOT_A_CHART_SHEET, IDS_APP_CAPTION, MB_OK, NULL);
+        return 0;
+    }
+    SetSaveFormatFields(type, entry);
+    int saved = SaveWorkbookToPath(chosen, SAVE_FROM_SAVE_AS);
+    if (!saved || type == FILE_BMP) return saved;
+    WCHAR* newPath;
+    if (DupString(&newPath, chosen)) {
+        FreeAndNull(&book->path);
+        book->path = newPath;
+    }
+    UpdateMainTitle();
+    AddRecentFile(book->path);
+    RefreshVolatileCells();
+    InvalidateGridArea();
+    return saved;
+}
+
+void CmdSave(WPARAM command)
+{
+    (void)command;
+    Workbook* book = CurrentWorkbook();
+    if (book) SaveWorkbookToPath(book->path, SAVE_PLAIN);
+}
+
+void CmdSaveAs(WPARAM command)
+{
+    (void)command;
+    Workbook* book = CurrentWorkbook();
+    if (book) RunSaveAsDialog(book->path);
+}
+
+void CmdExit(WPARAM command)
+{
+    (void)command;
+    if (MainChildWindows.main) SendMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
+}

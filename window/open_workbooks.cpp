@@ -1,0 +1,282 @@
+// The open workbooks as the user sees them: opening files into new workbooks
+// (File > Open, the recent-file list, the command line, the template),
+// closing with the save question, the window title and the recent-file list.
+// OpenWorkbookFile, OpenCommandLineFile, NewWorkbookFromTemplate,
+// CloseWorkbook, RemoveOpenWorkbook, ConfirmSaveChanges, UpdateMainWindowTitle,
+// AddRecentFilePath and the commands CmdNew, CmdOpen, CmdClose and
+// CmdOpenRecentFile. A workbook is known by its file name without the
+// folder: two files of one name are never open together.
+#include "window.h"
+#include "../files/files.h"
+#include "../files/workbook_file.h"
+#include "../workbook/workbook.h"
+#include "../workbook/workbooks.h"
+#include "../workbook/memory.h"
+#include "../workbook/services.h"
+
+#include <commdlg.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "../resources/resource_ids.h"
+
+// The name the first new workbook of a run gets; only it is replaced unasked.
+static const WCHAR FirstDefaultName[] = L"Book1";
+
+void UpdateMainWindowTitle()
+{
+    if (!MainChildWindows.main) return;
+    WCHAR title[2 * MAX_PATH];
+    lstrcpynW(title, LoadUiString(IDS_APP_CAPTION), 64);
+    const Workbook* book = CurrentWorkbook();
+    if (book) {
+        size_t used = wcslen(title);
+        lstrcpynW(title + used, L" - ", 4);
+        lstrcpynW(title + used + 3, GetFileNamePart(book->path ? book->path : L""), (int)(2 * MAX_PATH - used - 3));
+    }
+    SetWindowTextWide(MainChildWindows.main, title);
+}
+
+// The number of used recent-file slots: they come first.
+static int CountRecentFiles()
+{
+    int used = 0;
+    while (used < RECENT_FILE_COUNT && RecentFiles[used]) used++;
+    return used;
+}
+
+// 1 when the two paths are equal with A-Z folded.
+static int SamePath(const WCHAR* a, const WCHAR* b)
+{
+    int length = (int)wcslen(a);
+    return length == (int)wcslen(b) && EqualTextNoCase(a, b, length);
+}
+
+void AddRecentFilePath(const WCHAR* path)
+{
+    if (!path) return;
+    int used = CountRecentFiles();
+    for (int i = 0; i < used; i++) {
+        if (!SamePath(RecentFiles[i], path)) continue;
+        WCHAR* found = RecentFiles[i];
+        memmove(&RecentFiles[1], &RecentFiles[0], (size_t)i * sizeof(WCHAR*));
+        RecentFiles[0] = found;
+        return;
+    }
+    WCHAR* copy;
+    if (!DupString(&copy, path)) return;
+    if (used == RECENT_FILE_COUNT) FreeAndNull(&RecentFiles[--used]);
+    memmove(&RecentFiles[1], &RecentFiles[0], (size_t)used * sizeof(WCHAR*));
+    RecentFiles[0] = copy;
+}
+
+// Takes the slot out of the list; the later entries move up.
+static void RemoveRecentFile(int slot)
+{
+    FreeAndNull(&RecentFiles[slot]);
+    memmove(&RecentFiles[slot], &RecentFiles[slot + 1], (size_t)(RECENT_FILE_COUNT - 1 - slot) * sizeof(WCHAR*));
+    RecentFiles[RECENT_FILE_COUNT - 1] = NULL;
+}
+
+void RemoveOpenWorkbook(int index)
+{
+    if (index < 0 || index >= OpenWorkbooks.count) return;
+    int current = OpenWorkbooks.current;
+    OpenWorkbooks.current = index;
+    FreeWorkbook();
+    memmove(&OpenWorkbooks.books[index], &OpenWorkbooks.books[index + 1],
+            (size_t)(OpenWorkbooks.count - index - 1) * sizeof(Workbook));
+    OpenWorkbooks.count--;
+    if (OpenWorkbooks.count == 0) EnableToolbarCommand(CMD_SAVE, 0);
+    if (current > index || current == OpenWorkbooks.count) current--;
+    OpenWorkbooks.current = current;
+}
+
+// The reader of the type into the current workbook: 1, or 0 after its message.
+static int ReadFileOfType(HANDLE file, int type)
+{
+    switch (type) {
+    case FILE_CSV:
+    case FILE_TXT:
+        return ImportDelimitedText(file, type);
+    case FILE_PXL:
+        return ReadPxlWorkbook(file);
+    case FILE_XLS:
+    case FILE_XLT:
+        return ReadXlsWorkbook(file);
+    default:
+        ShowMessage(IDS_FILE_TYPE_UNKNOWN, MB_OK);
+        return 0;
+    }
+}
+
+int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
+{
+    if (!path) return 0;
+    for (int i = 0; i < OpenWorkbooks.count; i++) {
+        if (SameFileNamePart(OpenWorkbooks.books[i].path, path)) {
+            SwitchWorkbook(i);
+            return 1;
+        }
+    }
+    // A bitmap is written from a chart, never read.
+    int type = GetFileTypeFromExtension(path);
+    if (type == FILE_UNKNOWN_TYPE || type == FILE_BMP) {
+        ShowMessage(IDS_FILE_TYPE_UNKNOWN, MB_OK);
+        return 0;
+    }
+    HANDLE file = CreateFileWide(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowMessageArg(IDS_CANNOT_OPEN_INPUT, MB_OK, path);
+        return 0;
+    }
+    // The untouched first default workbook gives way to the file, but only
+    // once the file has been read: a failed read leaves everything as it was.
+    int replaced = OpenWorkbooks.count == 1 && !OpenWorkbooks.books[0].modified && OpenWorkbooks.books[0].path &&
+                   wcscmp(OpenWorkbooks.books[0].path, FirstDefaultName) == 0;
+    int previous = OpenWorkbooks.current;
+    if (!CreateWorkbook(path)) {
+        CloseHandle(file);
+        return 0;
+    }
+    HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
+    int read = ReadFileOfType(file, type);
+    CloseHandle(file);
+    SetCursor(cursor);
+    if (!read) {
+        RemoveOpenWorkbook(OpenWorkbooks.current);
+        OpenWorkbooks.current = previous;
+        RefreshAfterBookSwitch();
+        return 0;
+    }
+    CurrentWorkbook()->openedFromFile = 1;
+    if (replaced) RemoveOpenWorkbook(0);
+    if (recent == RECENT_FILE_ADD) AddRecentFile(path);
+    RefreshAfterBookSwitch();
+    ScrollSheetTabsToActive();
+    return 1;
+}
+
+int OpenCommandLineFile(const WCHAR* commandLine)
+{
+    if (!commandLine) return 0;
+    WCHAR* path;
+    if (!DupString(&path, commandLine)) return 0;
+    size_t length = wcslen(path);
+    WCHAR* start = path;
+    if (length >= 2 && path[0] == L'"' && path[length - 1] == L'"') {
+        path[length - 1] = 0;
+        start++;
+    }
+    int opened = 0;
+    HANDLE file = CreateFileWide(start, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        opened = OpenWorkbookFile(start, RECENT_FILE_ADD);
+    }
+    FreeAndNull(&path);
+    return opened;
+}
+
+int NewWorkbookFromTemplate()
+{
+    WCHAR path[MAX_PATH + 16];
+    DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+    WCHAR* slash = length > 0 && length < MAX_PATH ? wcsrchr(path, L'\\') : NULL;
+    if (slash) {
+        wcscpy(slash + 1, L"Book.xlt");
+        if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES && OpenWorkbookFile(path, RECENT_FILE_KEEP)) {
+            // The workbook made from the template is a new one with the next default name.
+            WCHAR name[32];
+            WCHAR* copy;
+            swprintf(name, 32, L"Book%d", OpenWorkbooks.lastDefaultName + 1);
+            Workbook* book = CurrentWorkbook();
+            if (DupString(&copy, name)) {
+                OpenWorkbooks.lastDefaultName++;
+                FreeAndNull(&book->path);
+                book->path = copy;
+            }
+            UpdateMainTitle();
+            return 1;
+        }
+    }
+    return CreateWorkbook(NULL);
+}
+
+int ConfirmSaveChanges()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    int answer = ShowCaptionedMessage(IDS_SAVE_CHANGES, IDS_APP_CAPTION, MB_YESNOCANCEL, GetFileNamePart(book->path ? book->path : L""));
+    if (answer == IDCANCEL) return 1;
+    // A save that failed or was cancelled keeps the workbook open as Cancel does.
+    if (answer == IDYES && !SaveWorkbookToPath(book->path, SAVE_PLAIN)) return 1;
+    return 0;
+}
+
+int CloseWorkbook()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    RunActivationMacro(1);
+    if (book->modified && ConfirmSaveChanges()) return 1;
+    RemoveOpenWorkbook(OpenWorkbooks.current);
+    RefreshAfterBookSwitch();
+    return 0;
+}
+
+void CmdNew(WPARAM command)
+{
+    (void)command;
+    NewWorkbookFromTemplate();
+}
+
+void CmdOpen(WPARAM command)
+{
+    (void)command;
+    static const char* const Patterns[] = {"*.xls;*.pxl;*.csv;*.txt;*.xlt", "*.xls", "*.pxl", "*.csv", "*.txt",
+                                           "*.xlt"};
+    static_assert(sizeof Patterns / sizeof Patterns[0] == IDS_OPEN_FILTER_LAST - IDS_OPEN_FILTER_FIRST + 1,
+                  "one pattern per filter description");
+    char filter[1024];
+    BuildFileDialogFilter(IDS_OPEN_FILTER_FIRST, Patterns, (int)(sizeof Patterns / sizeof Patterns[0]), filter,
+                          sizeof filter);
+    char name[MAX_PATH] = "";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = MainChildWindows.main;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = "xls";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog)) return;
+    WCHAR path[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, path, MAX_PATH) <= 0) return;
+    OpenWorkbookFile(path, RECENT_FILE_ADD);
+}
+
+void CmdClose(WPARAM command)
+{
+    (void)command;
+    CloseWorkbook();
+}
+
+void CmdOpenRecentFile(WPARAM command)
+{
+    int slot = (int)LOWORD(command) - IDM_RECENT_FIRST;
+    if (slot < 0 || slot >= RECENT_FILE_COUNT || !RecentFiles[slot]) return;
+    WCHAR* path;
+    if (!DupString(&path, RecentFiles[slot])) return;
+    if (!OpenWorkbookFile(path, RECENT_FILE_ADD)) {
+        // The slot may have moved while the file was tried; the path finds it.
+        for (int i = 0; i < RECENT_FILE_COUNT; i++) {
+            if (RecentFiles[i] && wcscmp(RecentFiles[i], path) == 0) {
+                RemoveRecentFile(i);
+                break;
+            }
+        }
+    }
+    FreeAndNull(&path);
+}
