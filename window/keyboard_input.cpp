@@ -273,8 +273,10 @@ LRESULT MainOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         else MoveActiveCellOnTab();
         break;
     case L'\r':
+        // Enter follows the active cell's link; only a cell without one moves on.
         if (EndMode) EnterInEndMode(index, grid);
-        else MoveActiveCellOnEnter();
+        else if (KeyHeld(VK_SHIFT) || !FollowHyperlink(grid, grid->activeCell.row, grid->activeCell.column))
+            MoveActiveCellOnEnter();
         break;
     case 27:
         break;

@@ -116,4 +116,24 @@ TEST_F(HyperlinkTest, LinksThatLeadNowhereSaySo)
     EXPECT_EQ(OpenNames(), std::vector<std::wstring>{L"Start.xls"});
 }
 
+// Enter on the active cell follows its link; on a cell without one it moves
+// the active cell down as ever.
+TEST_F(HyperlinkTest, EnterFollowsTheActiveCellsLink)
+{
+    StartWith(L"[Report.xls]Sheet2!B3", 0);
+    MainOnChar(NULL, WM_CHAR, L'\r', 0);
+    EXPECT_EQ(OpenNames(), std::vector<std::wstring>{L"Report.xls"});
+    EXPECT_EQ(1, CurrentWorkbook()->activeSheet);
+    EXPECT_EQ(2, SheetGrid(1)->activeCell.row);
+    EXPECT_EQ(1, SheetGrid(1)->activeCell.column);
+
+    StartWith(L"Other.xls", 0);
+    SelectCell(SheetGrid(0), {0, 1}, SELECT_MAKE_ACTIVE, SELECT_NO_SCROLL);
+    MainOnChar(NULL, WM_CHAR, L'\r', 0);
+    EXPECT_EQ(OpenNames(), std::vector<std::wstring>{L"Start.xls"});
+    EXPECT_EQ(1, SheetGrid(0)->activeCell.row);
+    EXPECT_EQ(1, SheetGrid(0)->activeCell.column);
+    EXPECT_EQ(0u, RecordedMessageBoxes().size());
+}
+
 }  // namespace
