@@ -166,6 +166,7 @@ int ReadSheetSubstream(int version)
         }
     }
     FinishCellRecords();
+    FinishMergedCellRecords();
     return result;
 }
 

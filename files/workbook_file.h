@@ -435,6 +435,8 @@ enum BiffRangeRecordId : uint16_t {
     BIFF_CONDFMT = 0x01B0, BIFF_CF = 0x01B1, BIFF_DVAL = 0x01B2, BIFF_DV = 0x01BE,
 };
 int ReadMergedCellsRecord();
+// Frees what ReadMergedCellsRecord keeps between the records of a sheet.
+void FinishMergedCellRecords();
 // FILTERMODE, AUTOFILTERINFO and AUTOFILTER; the filter range comes from the
 // sheet's "_FilterDatabase" name, which the globals have read.
 int ReadAutoFilterRecord(int version);
