@@ -613,15 +613,15 @@ void RemoveValidationArrow();
 // Status bar
 // ---------------------------------------------------------------------------
 
-// Part edges: the address seven digit widths wide, END as wide as its word at
+// The status bar's part edges: the address seven digit widths wide, END as wide as its word at
 // the right end before a scroll-bar-wide strip, AutoCalc between.
 void LayoutStatusBarParts();
-// Part 0: the active cell's address on a worksheet or macro sheet, else empty.
+// The status bar's first part: the active cell's address on a worksheet or macro sheet, else empty.
 void ShowActiveCellAddress();
-// Part 1: the AutoCalc function's name, "=" and its value over the selection
+// Its second part: the AutoCalc function's name, "=" and its value over the selection
 // when more than one value counts; empty otherwise.
 void UpdateStatusAutoCalc();
-// Part 2: "END" while End mode is on.
+// Its third part: "END" while End mode is on.
 void UpdateEndIndicator();
 // The AutoCalc menu at the screen point; a choice becomes AutoCalcFunction.
 void ShowAutoCalcMenu(POINT screen);
