@@ -12,7 +12,7 @@
 #include "recalculation.h"
 #include "services.h"
 
-#include <charconv>
+#include <stdio.h>
 #include <string>
 #include <math.h>
 #include <stddef.h>
@@ -586,46 +586,57 @@ static void ApplyUnion(CellValue* left, CellValue* right)
 static int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* out)
 {
     WCHAR decimal = FormulaDecimalSeparator();
+    int negative = 0;
+    if (text[p] == L'+' || text[p] == L'-') negative = text[p++] == L'-';
     std::string digits;
-    if (text[p] == L'+' || text[p] == L'-') {
-        if (text[p] == L'-') digits += '-';
-        p++;
-    }
-    size_t first = digits.size();
-    while (p < end && IsDigit(text[p])) digits += (char)text[p++];
+    int significant = 0;    // digits seen from the first nonzero one
+    int magnitude = 0;      // the value is about 10^(magnitude - 1)
+    int afterPoint = 0;
+    auto take = [&](WCHAR c) {
+        digits += (char)c;
+        if (c != L'0' || significant) {
+            if (!significant) magnitude = afterPoint ? -afterPoint + 1 : 0;
+            significant++;
+        }
+    };
+    while (p < end && IsDigit(text[p])) take(text[p++]);
+    if (significant) magnitude = significant;
     if (p < end && text[p] == decimal) {
         p++;
         digits += '.';
-        while (p < end && IsDigit(text[p])) digits += (char)text[p++];
+        while (p < end && IsDigit(text[p])) {
+            afterPoint++;
+            take(text[p++]);
+        }
     }
-    // A bare separator has no digit: it reads as zero, as it always has.
-    if (digits.find_first_of("0123456789", first) == std::string::npos) digits += '0';
     int q = SkipBlanks(text, p, end);
-    int exponentNegative = 0;
+    int exponent = 0;
     if (q < end && (text[q] == L'E' || text[q] == L'e')) {
         q = SkipBlanks(text, q + 1, end);
-        std::string exponent = "e";
+        int negativeExponent = 0;
         if (q < end && (text[q] == L'+' || text[q] == L'-')) {
-            exponentNegative = text[q] == L'-';
-            if (exponentNegative) exponent += '-';
+            negativeExponent = text[q] == L'-';
             q = SkipBlanks(text, q + 1, end);
         }
         if (q < end && IsDigit(text[q])) {
-            while (q < end && IsDigit(text[q])) exponent += (char)text[q++];
-            digits += exponent;
+            for (; q < end && IsDigit(text[q]); q++) {
+                if (exponent < 100000) exponent = exponent * 10 + (text[q] - L'0');
+            }
+            if (negativeExponent) exponent = -exponent;
             p = q;
-        } else {
-            exponentNegative = 0;
         }
     }
+    // Zero stays zero whatever its exponent (a bare separator reads as zero).
     double value = 0;
-    std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Too large gives infinity (refused below as #NUM!); too small, zero.
-        value = exponentNegative ? 0.0 : HUGE_VAL;
-        if (digits[0] == '-') value = -value;
+    if (significant) {
+        if (exponent) {
+            char written[16];
+            snprintf(written, sizeof written, "e%d", exponent);
+            digits.append(written);
+        }
+        value = ConvertNormalisedDigits(digits.data(), digits.size(), magnitude + exponent);
     }
-    SetFiniteNumberValue(out, value);
+    SetFiniteNumberValue(out, negative ? -value : value);
     return p;
 }
 

@@ -92,10 +92,10 @@ static int ThreeDigitsFollow(const WCHAR* text, int i, int end)
 // The value of the plain decimal digits (at most one ".", an "e" and a signed
 // exponent) in one correctly rounded conversion; an exponent beyond the range
 // of a double gives infinity (digits of magnitude 10^magnitude and up) or 0.
-static double ConvertNormalisedDigits(const std::string& digits, int magnitude)
+double ConvertNormalisedDigits(const char* digits, size_t length, int magnitude)
 {
     double value = 0;
-    std::from_chars_result result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    std::from_chars_result result = std::from_chars(digits, digits + length, value);
     if (result.ec == std::errc::result_out_of_range) return magnitude > 0 ? HUGE_VAL : 0;
     return value;
 }
@@ -180,7 +180,7 @@ int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberTh
         snprintf(written, sizeof written, "e%d", exponent);
         digits.append(written);
     }
-    double value = ConvertNormalisedDigits(digits, magnitude + exponent);
+    double value = ConvertNormalisedDigits(digits.data(), digits.size(), magnitude + exponent);
     *out = negative ? -value : value;
     return 1;
 }

@@ -152,6 +152,10 @@ enum NumberThousandsFlag { NUMBER_NO_THOUSANDS = 0, NUMBER_THOUSANDS = 1 };
 // 1 and *out when text[start..end) is a whole number (which may be infinite
 // when its exponent overflows; callers that keep it make that #NUM!); else 0.
 int ParseNumberText(const WCHAR* text, int start, int end, double* out, NumberThousandsFlag thousands);
+// The value of plain decimal digits (at most one ".", then an "e" and a signed
+// exponent) in one correctly rounded conversion; beyond the range of a double,
+// infinity when the value is of order 10^magnitude with magnitude > 0, else 0.
+double ConvertNormalisedDigits(const char* digits, size_t length, int magnitude);
 // 1 and *out when text[start..end) is "whole numerator/denominator"; the count
 // of significant denominator digits in *digits (may be NULL); else 0.
 int ParseMixedFraction(const WCHAR* text, int start, int end, double* out, int* digits);

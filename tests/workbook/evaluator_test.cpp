@@ -156,10 +156,19 @@ TEST_F(EvaluatorTest, NumberLiteralsAreCorrectlyRounded)
         ASSERT_EQ(VAL_NUMBER, out.type);
         EXPECT_EQ(wcstod(literal, NULL), out.number);
     }
-    CellValue huge = {};
-    EvaluateExpression(L"=1E400", 0, 6, &huge, &context);
-    EXPECT_EQ(VAL_ERROR, huge.type);
-    EXPECT_EQ(ERR_NUM, huge.error);
+    // Out of range by the digits' own size, whatever the exponent's sign says.
+    const std::wstring many(400, L'0');
+    for (const std::wstring& text : {std::wstring(L"=1E400"), L"=1" + many + L"E-10"}) {
+        CellValue huge = {};
+        EvaluateExpression(text.c_str(), 0, (int)text.size(), &huge, &context);
+        EXPECT_EQ(VAL_ERROR, huge.type);
+        EXPECT_EQ(ERR_NUM, huge.error);
+    }
+    std::wstring tinyText = L"=0." + many + L"1E+5";
+    CellValue tiny = {};
+    EvaluateExpression(tinyText.c_str(), 0, (int)tinyText.size(), &tiny, &context);
+    ASSERT_EQ(VAL_NUMBER, tiny.type);
+    EXPECT_EQ(0.0, tiny.number);
 
     std::mt19937_64 random(20261228);
     for (int i = 0; i < 2000; i++) {
