@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <wchar.h>
 
-
 MessageBoxHandler MessageBoxHook;
 
 const WCHAR* LoadUiString(UINT id)
