@@ -2,12 +2,12 @@
 // later changes can be compared: wildcard patterns with many stars over long
 // texts, 50 x 50 matrices, and the text routines given texts of 100,000
 // characters. Each line is one workload with its size and rate.
-#include "../workbook/workbook.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "functions/functions.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -9,18 +9,18 @@
 // formulas, thin borders round every cell, a fill on every other row, a
 // conditional format over one column, comments, frozen panes below the header
 // and right of the first column, a selected range and five sheet tabs.
-#include "../files/files.h"
-#include "../functions/functions.h"
-#include "../objects/controls.h"
-#include "../window/window.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
+#include "files/files.h"
+#include "functions/functions.h"
+#include "objects/controls.h"
+#include "window/window.h"
+#include "workbook/workbook.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
 
 #include <stdio.h>
 #include <stdlib.h>

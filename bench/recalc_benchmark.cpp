@@ -8,13 +8,13 @@
 // The chain of N cells runs down column A and on through the next columns
 // (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
 // before it. Cells are entered in the sheet's reading order, row by row.
-#include "../files/files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <psapi.h>

@@ -1,12 +1,12 @@
 // Clear Contents, which the Del key and command 142 run: the entered texts of
 // the selection's cells go, their records and formats stay. ClearContentsInSelection.
-#include "commands.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/workbooks.h"
+#include "commands/commands.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/workbooks.h"
 
 // Removes the entered texts of the range's cells and what hangs on them: their
 // precedents, array formulas and hyperlinks inside the range; dependents of

@@ -2,12 +2,12 @@
 // parts of array formulas, parts of merged areas. Each shows its own message
 // and returns 1 to refuse, 0 to allow; CommandGuardServices hands them, with
 // the selection routines, to the view.
-#include "commands.h"
-#include "../workbook/cells.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/memory.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "commands/commands.h"
+#include "workbook/cells.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/memory.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <string.h>
 

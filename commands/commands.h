@@ -3,8 +3,8 @@
 // small selection and editing routines the commands and the view share.
 #pragma once
 
-#include "../workbook/workbook.h"
-#include "../window/window.h"
+#include "workbook/workbook.h"
+#include "window/window.h"
 
 // ---------------------------------------------------------------------------
 // Command guards

@@ -1,11 +1,11 @@
 // The small helpers that the dialog procedures share: numbers, enabling,
 // showing and focusing controls, and formulas and owned texts read from and
 // written to edit controls. Every text passes through the wide-text wrappers.
-#include "commands.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
+#include "commands/commands.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
 
 #include <string.h>
 

@@ -1,10 +1,10 @@
 // Routines the commands share about the selection and the active cell:
 // PushSelectionUndo and BeginCellEdit.
-#include "commands.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/workbooks.h"
+#include "commands/commands.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/workbooks.h"
 
 // The active sheet's selection as a range of the current workbook.
 static SheetRange ActiveSelection()

@@ -3,14 +3,14 @@
 // the sheet's "_FilterDatabase" name; WriteAutoFilterRecords writes them
 // back. The criteria array always holds at least one criterion per column of
 // the filter range, so that every column of the range has one.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 #include <wchar.h>

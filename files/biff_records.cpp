@@ -2,11 +2,11 @@
 // reads through (ReadBiffRecord, ReadNextContinue, ReadRecord..., strings) and
 // the writer's record routines (StartRecord, AppendToRecord, whole records,
 // BOF and EOF, BIFF strings). A read never passes the current part's body.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>

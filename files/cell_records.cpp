@@ -4,16 +4,16 @@
 // WriteRowCells writes a row's cells back. A cell keeps its entered text and
 // the value the file cached; numbers are written from the cached double, so
 // that a load and a save change no digit.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/recalculation.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>

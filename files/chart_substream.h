@@ -2,7 +2,7 @@
 // EOF, for chart sheets and for the charts that drawing objects embed.
 #pragma once
 
-#include "workbook_file.h"
+#include "files/workbook_file.h"
 
 // The records of chart substreams (the cached values are cell records).
 enum ChartRecordId : uint16_t {

@@ -4,13 +4,13 @@
 // into palette indexes. A block opens with the BEGIN after the record that
 // names it; blocks that no table reads are passed over by counting their
 // nesting, so that an END inside them never closes the block around them.
-#include "chart_substream.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/formulas.h"
+#include "files/chart_substream.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,13 +3,13 @@
 // texts, axes, chart group, legend and texts, then the cached values of the
 // series as the cells hold them now); WriteChartSheetSubstream adds a chart
 // sheet's window records and WriteChartCacheValue writes one cached value.
-#include "chart_substream.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/services.h"
+#include "files/chart_substream.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/services.h"
 
 #include <string.h>
 

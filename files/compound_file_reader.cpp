@@ -4,9 +4,9 @@
 // against the file's length before it is read, every chain the stream needs is
 // walked to its end once when the stream is opened, and a chain longer than
 // the sectors it may use has looped. Nothing is allocated.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
 
 #include <string.h>
 

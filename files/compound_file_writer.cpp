@@ -5,16 +5,16 @@
 // taken in order; in every block of 128 sectors but the first, position 2 holds
 // the block's FAT sector (position 3 when a DIFAT sector takes position 2), so
 // that where any sector stands follows from its number alone.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 CompoundWriterState CompoundWriter;
 

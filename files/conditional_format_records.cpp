@@ -2,12 +2,12 @@
 // CONDFMT and the CF records after it into the active sheet's conditional
 // formats; WriteConditionalFormatRecords writes them back (Excel 97 only).
 // A CF belongs to the CONDFMT before it, up to the count that record gave.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 

@@ -3,16 +3,16 @@
 // of the same tables. The writers number the EXTERNSHEET entries as
 // GetExternSheetIndex does: the add-in entry, one per sheet, the entry of
 // sheet-level names, the entry of macros and names.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 enum {
     NAME_HEAD_BYTES = 14,

@@ -2,15 +2,15 @@
 // (ImportDelimitedText, WriteDelimitedText), with the one-character reader and
 // the byte writers that other file writers use.
 // Text in the files is in the system ANSI code page; one character is one UTF-16 unit.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -18,7 +18,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // Limits of what is read: rows and columns of the sheet, characters of a field.
 enum { LAST_IMPORT_ROW = 65535, LAST_IMPORT_COLUMN = 255, FIELD_CAPACITY = 1023 };

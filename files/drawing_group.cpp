@@ -4,11 +4,11 @@
 // store from the picture objects and writes it with the shape-id clusters.
 // Store entry n (1-based) is the n-th picture object of the worksheets in
 // sheet and object order; SheetDrawingBaseId gives each sheet's first id.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <zlib.h>

@@ -4,14 +4,14 @@
 // comment is a NOTE holding its text. Other files call ReadObjRecord5,
 // ReadPictureDataRecord5, ReadCoordinateListRecord5, ReadNoteRecord5 and
 // WriteSheetObjects5. Fill and line fields become OfficeArt properties.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -4,16 +4,16 @@
 // object is followed by its chart substream, a comment by a NOTE. Other files
 // call ReadDrawingObjectRecord, WriteSheetObjects8, CountWrittenObjects8 and
 // the object-formula helpers. Every walk is bounded by the record it reads.
-#include "workbook_file.h"
-#include "files.h"
-#include "chart_substream.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/chart_records.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "files/chart_substream.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/chart_records.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

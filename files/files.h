@@ -1,9 +1,9 @@
 // What the other folders call in the file subsystem, one section per topic.
 #pragma once
 
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/services.h"
 
 // ---------------------------------------------------------------------------
 // Compound files: the container of workbook files

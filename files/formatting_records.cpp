@@ -2,18 +2,18 @@
 // STYLE and PALETTE, CheckFormattingTables after them, and
 // WriteFormattingRecords. Font indexes in files skip 4: a file index above 4
 // is one more than the model's.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/cells.h"
-#include "../workbook/number_formats.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cells.h"
+#include "workbook/number_formats.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 enum {
     FONT_HEAD_BYTES = 15,

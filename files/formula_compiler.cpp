@@ -5,15 +5,15 @@
 // short form of CompileFormula). It splits a text with the model's own
 // scanners (CheckExpression, SkipOperand, ParseReference, the catalogue
 // lookups), so it sees operands exactly where the evaluator does.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
 
 #include <math.h>
 #include <string.h>

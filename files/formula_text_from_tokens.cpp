@@ -5,14 +5,14 @@
 // The pending operands lie side by side in one buffer, each known by the
 // position where its text begins; operators insert characters at those
 // positions, so an operand's text always runs to the end of the buffer.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

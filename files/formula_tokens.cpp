@@ -2,10 +2,10 @@
 // bytes, the EXTERNSHEET numbering of this program's writers and the test for
 // calls of volatile functions. The token reader and the compiler walk token
 // strings only through FormulaTokenSize, which never steps past a length.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
 
 // Bytes of a token with a fixed size, id included; 0 where the token
 // describes its own size (tStr, the extended token, tAttr).

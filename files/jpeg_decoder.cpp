@@ -3,10 +3,10 @@
 // ParseJpegHeaders, DecodeJpegScan and DecodeJpegPicture. Every length, count
 // and table id read from a file is checked against the bytes present and the
 // tables the context has room for before it is used.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
 
 #include <math.h>
 #include <string.h>

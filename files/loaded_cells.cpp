@@ -3,13 +3,13 @@
 // in row and column order, which makes each an append; a cell out of order
 // goes to its sorted place and one at a position already filled replaces it,
 // so the cell vector stays sorted and free of duplicates whatever the file says.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
 
 enum { LAST_LOADED_ROW = 65535, LAST_LOADED_COLUMN = 255 };
 

@@ -3,12 +3,12 @@
 // overlap index the reader keeps while a sheet loads, WriteMergedCellsRecords
 // writes a sheet's list back in records of at most 1,027 ranges;
 // GrowLoadedArray is the growth step of the arrays these range readers append to.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 

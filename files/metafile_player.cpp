@@ -4,11 +4,11 @@
 // Only the records of the two tables below are drawn. A record that passes the
 // end of the data ends the walk; one too short for its fields, or naming an
 // object slot the table does not have, is passed over.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/services.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/services.h"
 
 #include <math.h>
 #include <string.h>

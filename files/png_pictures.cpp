@@ -3,10 +3,10 @@
 // libpng writer), MeasureCorePicture, MeasureDibHeader, ConvertDibPicture and
 // the small core-picture helpers. libpng reports an error by a long jump, so
 // what a conversion must free lives in a PngSession of the calling frame.
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
 
 #include <png.h>
 #include <setjmp.h>

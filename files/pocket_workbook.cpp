@@ -5,21 +5,21 @@
 // does not know, and at a record out of its place (globals or worksheet). A
 // record that means what a BIFF record means is handed, in its BIFF8 form, to
 // the handler of the BIFF readers.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 enum PxlRecordId : uint8_t {
     PXL_BLANK = 0x01, PXL_NUMBER = 0x03, PXL_LABEL = 0x04, PXL_BOOLERR = 0x05, PXL_FORMULA = 0x06,

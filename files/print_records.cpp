@@ -3,12 +3,12 @@
 // set-up, fit to page and protection into the active sheet; the two writers
 // put them back. Printer settings are kept as a 220-byte DEVMODEW followed
 // by the driver's own bytes; Excel 95 files hold the narrow DEVMODEA.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,13 +3,13 @@
 // and SHEETLAYOUT into the active sheet; the writers put back GUTS, the
 // default sizes, DIMENSIONS, COLINFO, ROW, WINDOW2, PANE and SELECTION.
 // Every position read is bounded by the sheet's 65,536 rows and 256 columns.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/formulas.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/workbooks.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 

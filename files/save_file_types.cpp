@@ -3,20 +3,20 @@
 // GetFileTypeFromExtension, SaveWorkbookToPath, RunSaveAsDialog, CmdSave,
 // CmdSaveAs, CmdExit. A save writes a new file beside its target and puts it
 // in the target's place only after every write and the close succeeded.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/services.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <commdlg.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 SaveFileSeamRecord SaveFileSeam;
 

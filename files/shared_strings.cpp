@@ -3,12 +3,12 @@
 // WriteSharedStrings build WriterStrings from the text cells and write SST and
 // EXTSST. WriterStrings keeps each distinct text once, in first-use order,
 // with a hash index beside it for the lookups.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
 
 #include <stdint.h>
 #include <string.h>

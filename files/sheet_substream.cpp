@@ -4,16 +4,16 @@
 // order, its rows in blocks of 32 with the INDEX and DBCELL records that
 // point at them. Charts embedded in a sheet are substreams of their own,
 // passed over whole.
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/drawing_objects.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/drawing_objects.h"
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 enum { ROW_BLOCK_SIZE = 32, LAST_SHEET_ROW = 65535, LAST_BIFF5_ROW = 16383, BIFF_EXTERNNAME_ID = 0x0023 };
 

@@ -3,14 +3,14 @@
 // writes them back (Excel 97 only). Formula values are kept in their stored
 // form: a number as its text, a literal list as its items, anything else as
 // formula text with "=".
-#include "files.h"
-#include "workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 #include <wchar.h>

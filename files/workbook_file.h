@@ -5,7 +5,7 @@
 // the reader and writer of Pocket Excel workbooks.
 #pragma once
 
-#include "files.h"
+#include "files/files.h"
 
 // ---------------------------------------------------------------------------
 // Workbook records: the framing of BIFF records, reading and writing them,

@@ -2,16 +2,16 @@
 // to their handlers (sheet list, window, code page, country, date system,
 // writer's name, and the formatting, string and name records of their files);
 // WriteGlobalsSubstream writes the whole substream in its fixed order.
-#include "workbook_file.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
+#include "files/workbook_file.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // The writer's name as kept: a flag byte (1: 16-bit characters) and the bytes.
 enum { USER_NAME_BYTES = 109, BIFF5_USER_NAME_BYTES = 31 };

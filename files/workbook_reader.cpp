@@ -3,19 +3,19 @@
 // readers, tidies LoaderScratch in every case and runs the
 // open macro (RunOpenMacro). The n-th sheet substream belongs to the n-th
 // BOUNDSHEET; none beyond the sheets the globals made is read.
-#include "workbook_file.h"
-#include "chart_substream.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/services.h"
+#include "files/workbook_file.h"
+#include "files/chart_substream.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 LoaderScratchRecord LoaderScratch;
 

@@ -1,15 +1,15 @@
 // The workbook file writer: WriteXlsWorkbook lays out the compound file,
 // writes the globals and then one substream per sheet (its body or its
 // chart, then SCL and SHEETLAYOUT), and finishes the container. The BOUNDSHEET of each sheet receives its BOF's stream offset.
-#include "workbook_file.h"
-#include "chart_substream.h"
-#include "files.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "files/workbook_file.h"
+#include "files/chart_substream.h"
+#include "files/files.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 enum { BOUNDSHEET_TABLE_SIZE = 256, BIFF5_LAST_ROW = 16383 };
 

@@ -2,13 +2,13 @@
 // binomial cores, ComputeAtan2, the bounded integer truncation that the function
 // files share, and the random-number generator behind RAND and RANDBETWEEN.
 // A routine never leaves an infinite or NaN number in its result: #NUM! instead.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/drawing_objects.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdio.h>

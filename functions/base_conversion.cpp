@@ -2,11 +2,11 @@
 // DEC2... and HEX2... routines), the step tests DELTA and GESTEP, and FACTDOUBLE.
 // Negative values are written and read as ten-digit two's complement in the
 // text's base; no result text is longer than ten digits.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
 
 #include <math.h>
 

@@ -1,9 +1,9 @@
 // The Bessel functions BESSELI, BESSELJ, BESSELK and BESSELY of integer order, and
 // the error functions ERF and ERFC by a fixed trapezoid rule (IntegrateErf).
 // Series are summed in extended precision until their terms no longer count.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <math.h>
 

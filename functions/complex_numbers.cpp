@@ -1,11 +1,11 @@
 // Complex numbers held as text ("3+4i", "-2.5j"): ParseComplexText and
 // FormatComplexText, which follow the regional decimal separator, StoreComplexResult,
 // and the COMPLEX and IM... routines that compute on the real and imaginary parts.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/drawing_objects.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -2,12 +2,12 @@
 // record against a criteria row and against a whole criteria range. Headers are
 // compared as texts with A-Z folded; nothing is indexed, every header is read
 // afresh for each comparison.
-#include "criteria.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/criteria.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <wchar.h>

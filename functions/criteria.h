@@ -4,7 +4,7 @@
 // criteria range (a header row, then one alternative per row).
 #pragma once
 
-#include "../workbook/workbook.h"
+#include "workbook/workbook.h"
 
 // 1 when the value satisfies the criterion, else 0. The criterion is only read.
 // The value may be converted in place (a text met by a number criterion becomes

@@ -2,13 +2,13 @@
 // database range that a criteria range accepts, aggregated. Records are walked
 // top to bottom and matched by the criteria matcher (criteria.h); only the
 // field column and the criteria columns are read.
-#include "criteria.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/criteria.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 // A database call with both ranges on resolved sheets.
 struct DatabaseQuery {

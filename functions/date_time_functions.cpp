@@ -4,13 +4,13 @@
 // way out; time-of-day functions read the value as it stands. NOW and TODAY
 // read the clock through ReadLocalClock, which tests replace. Month steps and
 // day counts are the financial cores of financial.h.
-#include "financial.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "functions/financial.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <math.h>
 #include <stdint.h>

@@ -3,13 +3,13 @@
 // helpers the other statistical files share: result arrays, the collection of cell
 // values for the functions that read texts and logicals, and ranges as arrays.
 // Spread is always summed about the mean in a second pass.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <math.h>
 #include <stdlib.h>

@@ -3,9 +3,9 @@
 // binomial and Poisson terms) and GAMMALN. Densities are formed in logarithms,
 // with the Stirling error and the deviance term, so that large parameters
 // neither overflow nor lose their digits to cancellation.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <float.h>
 #include <math.h>

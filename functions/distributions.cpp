@@ -2,9 +2,9 @@
 // CONFIDENCE and CRITBINOM. Arguments are checked first (#NUM! for a failed
 // check); each inverse brackets its root and closes in on it with Brent's
 // method, so a result is either accurate to the last digits or an error.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <float.h>
 #include <math.h>

@@ -5,7 +5,7 @@
 // shifted by FINANCIAL_1904_SHIFT on the way in and out.
 #pragma once
 
-#include "../workbook/workbook.h"
+#include "workbook/workbook.h"
 
 // ---------------------------------------------------------------------------
 // Day counts and coupon dates

@@ -4,12 +4,12 @@
 // rates are per period, and a rate of 0 takes the closed forms of the limit.
 #include <math.h>
 
-#include "financial.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "functions/financial.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 // (1 + rate)^periods - 1, without the loss of digits of small rates.
 static double GrowthMinusOne(double rate, double periods)

@@ -4,10 +4,10 @@
 // annual fractions; coupon dates and day counts come from the day-count cores.
 #include <math.h>
 
-#include "financial.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/financial.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 // Reads `count` date arguments from args[first] on; 0 when one lies outside
 // the supported range.

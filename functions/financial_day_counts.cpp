@@ -5,11 +5,11 @@
 // schedule needs no walk and month ends do not drift.
 #include <math.h>
 
-#include "financial.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
+#include "functions/financial.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
 
 static int IsLeapYear(int64_t year)
 {

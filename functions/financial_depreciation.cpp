@@ -4,10 +4,10 @@
 // geometric runs, so the cost of a call does not grow with the period asked.
 #include <math.h>
 
-#include "financial.h"
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/financial.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 CATALOGUE_ROUTINE(Fn_SLN)
 {

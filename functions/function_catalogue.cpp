@@ -1,12 +1,12 @@
 // The function catalogue: the 334 worksheet and macro functions, the 93 add-in
 // functions and the constant literals. Rows are sorted by UTF-16 code units of
 // the name, which the binary searches of the lookup rely on.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
 
 // The routine of the rows whose functions this build does not have: the macro
 // commands, the macro-control functions but END.IF, and CALL. This build has no

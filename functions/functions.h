@@ -4,10 +4,10 @@
 // workbook/formulas.h), and the shared cores other files call.
 #pragma once
 
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
 
 // The rows of the catalogue, sorted by UTF-16 code units of the name, and the
 // library table that InstallFunctionLibrary gives the interpreter.

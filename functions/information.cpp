@@ -2,15 +2,15 @@
 // ERROR.TYPE, N), CELL and COUNTBLANK on cells, and INFO on the environment,
 // which reads the platform through PlatformQueries so that tests can replace it.
 // NA and GETPIVOTDATA share the routine of the constant #N/A.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,14 +1,14 @@
 // Logical functions (AND, OR, NOT, IF with its block form on macro sheets);
 // TRUE, FALSE and the error literals are the model's constant routines.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
-#include "../workbook/recalculation.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
+#include "workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -4,13 +4,13 @@
 // HYPERLINK with its sheet's hyperlink list (at most one entry per cell).
 // BuildAddressText, ConvertTextToReference, ResolveSingleArea and
 // NextCellInRange are called from outside too.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <string.h>
 #include <wchar.h>

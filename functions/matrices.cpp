@@ -2,12 +2,12 @@
 // for the determinant and the inverse, the shape and numeric test of matrix
 // arguments, and MDETERM, MINVERSE and MMULT. Matrices are row-major arrays of
 // doubles on the model's heap, each returned to a caller that frees it.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>

@@ -2,10 +2,10 @@
 // normal equations, the simple fits of TREND and GROWTH, and the paired-range
 // measures (SLOPE, INTERCEPT, FORECAST, STEYX, PEARSON, RSQ, CORREL, COVAR).
 // Sums of squares and products are taken about the means in a second pass.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
 
 #include <math.h>
 

@@ -2,10 +2,10 @@
 // as arrays of values in row-major order: numbers take part, the first error
 // decides the result, anything else is passed over. Spread is summed about
 // the mean in a second pass.
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/formulas.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/formulas.h"
 
 #include <float.h>
 #include <math.h>

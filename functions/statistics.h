@@ -4,9 +4,9 @@
 // Matrices are row-major arrays of doubles on the model's heap.
 #pragma once
 
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/formulas.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/formulas.h"
 
 // ---------------------------------------------------------------------------
 // Results

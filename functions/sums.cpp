@@ -2,16 +2,16 @@
 // the conditional SUMIF and COUNTIF, SUMPRODUCT, the pairwise sums over two
 // arrays and SUBTOTAL; and AggregateNumberList, the aggregates that SUBTOTAL
 // and the database functions share.
-#include "criteria.h"
-#include "functions.h"
-#include "statistics.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
+#include "functions/criteria.h"
+#include "functions/functions.h"
+#include "functions/statistics.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 

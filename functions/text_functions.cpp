@@ -2,12 +2,12 @@
 // UTF-16 code units, letter case folds for A to Z only, and DOLLAR, FIXED and
 // TEXT render through the number formats. A text result is fresh storage that
 // the result owns; one that cannot be allocated is #N/A after the box.
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/formulas.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
 
 #include <math.h>
 #include <stdint.h>

@@ -2,9 +2,9 @@
 // (FindConversionUnit); a conversion goes through the base measure of the
 // unit's category. A prefixed row's factor is the decimal product of the
 // family's factor and the prefix, rounded once (the literal below).
-#include "functions.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
+#include "functions/functions.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <wchar.h>
 

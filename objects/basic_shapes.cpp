@@ -1,9 +1,9 @@
 // Renderers of the basic preset shapes: rectangles, ovals, polygons, solids and
 // pictograms with fixed proportions (several flowchart symbols share them).
 // Each is a ShapeRendererTable entry called by PaintShape with pen and brush selected.
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/drawing_objects.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/drawing_objects.h"
 
 static const double Pi = 3.14159265358979323846;
 

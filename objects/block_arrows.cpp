@@ -1,8 +1,8 @@
 // Renderers of the straight block arrows (single, double, triple and quadruple
 // heads, bent and striped) and of the arrow callouts (a box with arrows).
 // Each draws filled Polygons whose vertices are fixed fractions of the object.
-#include "objects.h"
-#include "../workbook/workbook.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
 
 
 int DrawArrowShape(HDC dc, const RECT* rect, const DrawingObject*, ShapeFrame* frame)

@@ -1,8 +1,8 @@
 // Renderers of the open bracket shapes: the single brackets and braces and the
 // bracket and brace pairs. Each outline is an open Polyline of quarter arcs;
 // the area between it and its chord is filled separately with no outline.
-#include "objects.h"
-#include "../workbook/workbook.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
 
 static const double HalfRootTwo = 0.7071067811865475;
 

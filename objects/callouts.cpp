@@ -1,9 +1,9 @@
 // Renderers of the callouts: the line callouts (a box with a leader and an
 // optional accent bar), the wedge callouts and the cloud. Their geometry comes
 // from the object's adjust values, so leaders and wedges may leave the rectangle.
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/drawing_objects.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/drawing_objects.h"
 
 #include <math.h>
 #include <stdlib.h>

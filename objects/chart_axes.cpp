@@ -4,12 +4,12 @@
 // A scaled axis always has minimum < maximum (both finite); ticks are capped.
 // The plots coarsen an automatic unit until its labels stand clear of each
 // other, and every label lies whole inside the plot area.
-#include "charts.h"
-#include "controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
+#include "objects/charts.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
 
 #include <math.h>
 #include <string.h>

@@ -2,8 +2,8 @@
 // category holds S + 1 equal slots (S series and a gap); series i always
 // takes slot i of each category, drawn or not. Data labels are drawn after
 // every bar, so that no bar covers a label.
-#include "charts.h"
-#include "../workbook/workbook.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
 
 // One bar of a series: its slot, value and whether it has a body.
 struct BarSlot {

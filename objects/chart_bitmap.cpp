@@ -1,11 +1,11 @@
 // The chart as a picture: the current chart drawn afresh off screen and
 // converted to a packed 8-bit device-independent bitmap whose colour table is
 // the workbook's 64-colour palette, for the clipboard and for .bmp files.
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/services.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/services.h"
 
 #include <string.h>
 

@@ -3,11 +3,11 @@
 // each taking its band from the plot rectangle before the plot fills the rest.
 // Also the text and colour helpers every chart file uses, and the labels of
 // a plot, which lie whole inside its area and never on each other.
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
 
 #include <stdio.h>
 #include <string.h>

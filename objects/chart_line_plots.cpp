@@ -1,11 +1,11 @@
 // The plots that join points (line, XY scatter, stacked area) and the two
 // primitives every series plot draws with: DrawPatternLine (the nine line
 // patterns, stepped pixel by pixel) and DrawMarker (the nine point markers).
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
 
 #include <string.h>
 

@@ -3,11 +3,11 @@
 // radar (a spoke per category, a closed line per series). Angles are radians
 // clockwise from 12 o'clock.
 // Data labels are drawn after every shape.
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
 
 #include <math.h>
 

@@ -1,8 +1,8 @@
 // Printing a chart sheet: the chart drawn into a printer page with fonts and
 // spacing at the printer's resolution. Other files call PrintChartPage.
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
 
 int PrintChartPage(HDC printer, const RECT* page, int xResolution, int yResolution)
 {

@@ -1,13 +1,13 @@
 // Chart series data: the data that a drawing pass or a file write resolves
 // from the series texts. Other files call FindChartSheet, EvaluateSeriesRef,
 // ResolveSeriesData, ResolveChartSeriesValues and FreeSeriesData.
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 

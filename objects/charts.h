@@ -3,7 +3,7 @@
 // The chart records themselves are shared model records in workbook/workbook.h.
 #pragma once
 
-#include "../workbook/workbook.h"
+#include "workbook/workbook.h"
 
 // ---------------------------------------------------------------------------
 // Series data: the numbers and labels of one series for one drawing pass

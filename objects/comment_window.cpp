@@ -2,14 +2,14 @@
 // cell's comment in a STATIC child or edits it in an EDIT child, storing an
 // edited text when the editor closes. The window shows CR LF line breaks;
 // comments keep bare LF, and only a text the user changed is stored.
-#include "controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/screen_invalidation.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/screen_invalidation.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -2,15 +2,15 @@
 // arrows and of the validation prompt box, with the building blocks (button
 // face, arrow button, scroll bar and its part arithmetic) that the control
 // behaviour shares. Every GDI object made here is deleted before returning.
-#include "controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/screen_invalidation.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/screen_invalidation.h"
 
 #include <string.h>
 

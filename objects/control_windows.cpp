@@ -2,16 +2,16 @@
 // the pressed control with its repeat timers, the thumb drag and the release,
 // the opened drop-down list, and the closing of the comment editor. Rectangles and points are in pane
 // coordinates (the main window's client area).
-#include "../objects/controls.h"
-#include "../resources/resource_ids.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/services.h"
-#include "../workbook/screen_invalidation.h"
+#include "objects/controls.h"
+#include "resources/resource_ids.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
+#include "workbook/screen_invalidation.h"
 
 PressedControlRecord PressedControl = {-1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
 ComboListRecord ComboList;

@@ -6,9 +6,9 @@
 // those of the main window's client area.
 #pragma once
 
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/services.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/services.h"
 
 // The pens, brushes and bitmaps made once at start-up and deleted at exit;
 // the drawing code selects them and never deletes them.

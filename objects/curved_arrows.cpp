@@ -2,8 +2,8 @@
 // the U-turn arrow and the four curved arrows. The curved up and down arrows
 // are the curved left and right arrows reflected in the diagonal through the
 // top-left corner, built in the reflected box and mapped back.
-#include "objects.h"
-#include "../workbook/workbook.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
 
 // Room for the longest curved-arrow outline: a walk over most of the circle
 // points plus a few corners.

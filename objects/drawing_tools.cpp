@@ -1,10 +1,10 @@
 // The pens, brushes and bitmaps shared by the drawing code, made once at
 // start-up and deleted at exit. Other files call CreateSharedDrawingTools and
 // DeleteSharedDrawingTools, and read SharedDrawingTools or GetSharedDrawingTools.
-#include "controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 SharedDrawingToolSet SharedDrawingTools;
 

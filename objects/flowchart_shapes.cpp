@@ -1,7 +1,7 @@
 // Renderers of the flowchart symbols that have a shape of their own; the
 // others (process, decision, connector and the rest) reuse the basic shapes.
-#include "objects.h"
-#include "../workbook/workbook.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
 
 static const double EllipseInsetFactor = 0.14644660940672624;
 

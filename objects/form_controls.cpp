@@ -3,15 +3,15 @@
 // value into its cell (WriteControlValue), option buttons form groups by the
 // group box around them, and a control's macro runs through RunControlMacro.
 // Values are u16 in the object; every step is computed in 32 bits and clamped.
-#include "controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/values.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/services.h"
-#include "../workbook/screen_invalidation.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
+#include "workbook/screen_invalidation.h"
 
 #include <math.h>
 #include <string.h>

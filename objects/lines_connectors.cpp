@@ -1,10 +1,10 @@
 // Renderers of the open shapes that join two corners of the object rectangle
 // (the straight line, the elbow and the S-shaped connector) and the arrowhead
 // drawn at their ends, which the arrowhead pickers of the dialogs also use.
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
 
 #include <math.h>
 

@@ -2,14 +2,14 @@
 // hit tests, clip exclusion, validation prompt, comment windows), the wrapper
 // that runs it in every pane, object redraws, and object text.
 // Sheet pixels are those of the sheet geometry; a pane adds its offset.
-#include "controls.h"
-#include "charts.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/services.h"
-#include "../workbook/screen_invalidation.h"
+#include "objects/controls.h"
+#include "objects/charts.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
+#include "workbook/screen_invalidation.h"
 
 #include <string.h>
 

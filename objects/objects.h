@@ -4,7 +4,7 @@
 // object rectangle's right and bottom are exclusive.
 #pragma once
 
-#include "../workbook/workbook.h"
+#include "workbook/workbook.h"
 
 enum { SHAPE_TYPE_COUNT = 203, CIRCLE_POINT_COUNT = 204, ELLIPSE_ARC_POINT_MAX = 206 };
 

@@ -1,8 +1,8 @@
 // Renderers of the banners with folded ends: the ribbons, the curved ribbons
 // and the scrolls. Each draws one large Polygon for the whole banner and then
 // redraws its folds and curls over it so that their outlines show.
-#include "objects.h"
-#include "../workbook/workbook.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
 
 enum { RIBBON_OUTLINE_POINTS = 520, RIBBON_CURL_POINTS = 154, RIBBON_RIGHT_CURL = 161, RIBBON_LEFT_CURL = 315,
        RIBBON_RIGHT_NOTCH = 108 };

@@ -1,12 +1,12 @@
 // Preset shapes: PaintShape (pen, brush, frame, renderer, text), the renderer
 // table indexed by shape type, the freeform renderer, and the ellipse, arc and
 // interpolation routines that every renderer file shares.
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/drawing_objects.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
 
 #include <math.h>
 #include <string.h>

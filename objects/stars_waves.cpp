@@ -1,8 +1,8 @@
 // Renderers of the stars, the regular seals of 4 to 32 points, the two
 // irregular seals and the two wave banners.
-#include "objects.h"
-#include "../workbook/workbook.h"
-#include "../workbook/memory.h"
+#include "objects/objects.h"
+#include "workbook/workbook.h"
+#include "workbook/memory.h"
 
 static const double Pi = 3.14159265358979323846;
 static const double OneMinusHalfRootTwo = 0.2928932188134525;

@@ -1,16 +1,16 @@
 // Start-up, the message loop and shut-down of the program: StartApplication,
 // ProcessLoopMessage, RunMessageLoop, ShutDownApplication and FreeGdiResources.
 // The shared drawing objects exist from start-up until FreeGdiResources.
-#include "window.h"
-#include "../files/files.h"
-#include "../functions/functions.h"
-#include "../objects/controls.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/screen_invalidation.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "files/files.h"
+#include "functions/functions.h"
+#include "objects/controls.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/screen_invalidation.h"
+#include "resources/resource_ids.h"
 
 #include <time.h>
 

@@ -2,17 +2,17 @@
 // formula, into the selection, with its undo record and the check of the
 // cells' data-validation rules: CommitCellEntry, SetCellFromEntry,
 // CompareValidationValue, EvaluateValidationBound and CheckArrayPartEdit.
-#include "window.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <math.h>
 #include <string.h>

@@ -2,11 +2,11 @@
 // in the rectangle of the cell that owns the text (its merged range, or its
 // centre-across run) and clipped to the painted cell, so each cell the text
 // covers shows its own slice. DrawCellText.
-#include "window.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/memory.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/memory.h"
+#include "workbook/workbooks.h"
 
 enum CellTextAlign {
     TEXT_GENERAL = 0, TEXT_LEFT = 1, TEXT_CENTRE = 2, TEXT_RIGHT = 3, TEXT_FILL = 4, TEXT_JUSTIFY = 5,

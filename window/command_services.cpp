@@ -1,7 +1,7 @@
 // The view's table of the commands layer's guards and routines, with the null
 // services that stand in until the program installs the real ones.
 // CommandServices, InstallCommandServices.
-#include "window.h"
+#include "window/window.h"
 
 static int RefuseNothing(const SheetRange* range)
 {

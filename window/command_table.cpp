@@ -1,11 +1,11 @@
 // The command table: every menu item, accelerator and toolbar button id with
 // its handler, searched by MainOnCommand. FindCommand. Ranges share one
 // handler, which reads the id from its argument.
-#include "window.h"
-#include "../files/files.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "files/files.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 // The handler of every command that is not built in this version: it shows
 // nothing and changes nothing.

@@ -3,13 +3,13 @@
 // RefreshFormulaBarFromActiveCell, which shows the active cell's text again.
 // The bar holds the whole text in UTF-16: nothing is cut or passed through a
 // code page on the way in or out.
-#include "window.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -4,15 +4,15 @@
 // mark, the sheet tabs and the drawing objects; a chart sheet through the
 // chart renderer. MainOnPaint, PaintMainClient. Later steps draw over earlier
 // ones, so the order of the steps in each cell is part of the picture.
-#include "window.h"
-#include "../objects/charts.h"
-#include "../objects/controls.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/number_formats.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "objects/charts.h"
+#include "objects/controls.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,11 +3,11 @@
 // the empty areas around them, following the painted trapezoids of the tabs
 // (HitTestSheetTabs); FindObjectAtPoint picks the drawing object under it and
 // ToggleObjectSelection and SelectDrawingObject change the selected object.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../workbook/cells.h"
-#include "../workbook/screen_invalidation.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "workbook/cells.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/workbooks.h"
 
 #include <stdlib.h>
 

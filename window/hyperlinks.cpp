@@ -2,17 +2,17 @@
 // current) and the cells it refers to are selected. FollowHyperlink. The
 // texts are copied before anything opens or closes, since a workbook that
 // closes takes its hyperlinks with it.
-#include "window.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/cells.h"
+#include "window/window.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/cells.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // The link's own text in a box captioned "Invalid link".
 static void ShowInvalidLink(const WCHAR* text)

@@ -4,14 +4,14 @@
 // moves, object cycling and the start of a cell entry. The message loop is
 // wide, so a character arrives here as one UTF-16 unit (a Hangul syllable
 // whole) and goes on to the formula bar as such.
-#include "window.h"
-#include "../workbook/cells.h"
-#include "../workbook/memory.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/screen_invalidation.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <wchar.h>
 

@@ -1,12 +1,12 @@
 // The main window procedure and its message table, with the small handlers
 // that belong to the frame: closing, commands, help, notifications, focus,
 // size and timers. CellvaneWndProc.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "resources/resource_ids.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -2,8 +2,8 @@
 // box, sheet-tab arrows, status bar, and the rebar with the toolbar band and
 // the formula-bar band laid out as the registry remembers them.
 // CreateMainWindows, CaptureBarLayout.
-#include "window.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "resources/resource_ids.h"
 
 #include <commctrl.h>
 

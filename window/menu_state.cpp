@@ -3,18 +3,18 @@
 // enabled, greyed, checked and renamed; the recent-file and window lists
 // rebuilt). MainOnInitMenuPopup, ModifyMenuWide, CanDeleteActiveSheet,
 // HasOtherVisibleSheet, HasHiddenSheet. Nothing is kept between calls.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/formulas.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/services.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/services.h"
 
 #include <string.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // The ANSI form of a menu text, cut at the last whole character that fits
 // the 128-byte buffer.

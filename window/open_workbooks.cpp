@@ -6,19 +6,19 @@
 // AddRecentFilePath and the commands CmdNew, CmdOpen, CmdClose and
 // CmdOpenRecentFile. A workbook is known by its file name without the
 // folder: two files of one name are never open together.
-#include "window.h"
-#include "../files/files.h"
-#include "../files/workbook_file.h"
-#include "../workbook/workbook.h"
-#include "../workbook/workbooks.h"
-#include "../workbook/memory.h"
-#include "../workbook/services.h"
+#include "window/window.h"
+#include "files/files.h"
+#include "files/workbook_file.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/services.h"
 
 #include <commdlg.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // The name the first new workbook of a run gets; only it is replaced unasked.
 static const WCHAR FirstDefaultName[] = L"Book1";

@@ -3,8 +3,8 @@
 // and the system's codes, so a parent handles it as a standard scroll-bar
 // control. ScrollControlWndProc. The stored position changes only through
 // SBM_SETSCROLLINFO: the parent decides where the thumb rests.
-#include "window.h"
-#include "../objects/controls.h"
+#include "window/window.h"
+#include "objects/controls.h"
 
 // The seven 32-bit window extra values.
 enum ScrollControlValue {

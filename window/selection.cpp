@@ -1,10 +1,10 @@
 // The selection and the active cell of the active sheet: SetSelection and
 // SelectCell change them, and nothing else does. After SetSelection the
 // selection contains every merged range that it overlaps.
-#include "window.h"
-#include "../workbook/cells.h"
-#include "../workbook/screen_invalidation.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "workbook/cells.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/workbooks.h"
 
 #include <algorithm>
 #include <string.h>

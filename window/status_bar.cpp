@@ -2,13 +2,13 @@
 // result over the selection and the End-mode indicator, with their layout and
 // the menu that picks the AutoCalc function. Nothing is written while the bar
 // is hidden; each writer recomputes its part from the workbook.
-#include "window.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/memory.h"
-#include "../workbook/values.h"
-#include "../workbook/workbooks.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/memory.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <commctrl.h>
 #include <string.h>

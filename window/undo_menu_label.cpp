@@ -1,12 +1,12 @@
 // The Edit menu's Undo item text for the undo stack as it stands.
-#include "window.h"
-#include "../workbook/workbook.h"
-#include "../workbook/memory.h"
-#include "../workbook/cell_blocks.h"
+#include "window/window.h"
+#include "workbook/workbook.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
 
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity)
 {

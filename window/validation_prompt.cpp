@@ -3,12 +3,12 @@
 // is active) and the rule's input message beside the cell. FindValidationRule,
 // PlaceValidationPrompt (the view's ShowValidationPrompt), RemoveValidationArrow. At most one arrow and one
 // message exist per sheet; the message is shown while promptRule is not -1.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../workbook/cells.h"
-#include "../workbook/drawing_objects.h"
-#include "../workbook/screen_invalidation.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "workbook/cells.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/workbooks.h"
 
 #include <string.h>
 

@@ -3,10 +3,10 @@
 // panes and scroll position, and the frame children placed around the cell
 // area. LayoutMainView, the view's side of LayoutMainWindow. Every metric is
 // recomputed in full each time; a hidden child keeps its old position and size.
-#include "window.h"
-#include "../workbook/cell_blocks.h"
-#include "../workbook/cells.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
 
 #include <commctrl.h>
 

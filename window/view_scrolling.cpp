@@ -4,13 +4,13 @@
 // and bringing a cell into view. The top row never
 // goes below the split row nor past row 65535, the left column likewise
 // against the split column and column 255.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../workbook/cells.h"
-#include "../workbook/formulas.h"
-#include "../workbook/recalculation.h"
-#include "../workbook/screen_invalidation.h"
-#include "../workbook/workbooks.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "workbook/cells.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/workbooks.h"
 
 #include <commctrl.h>
 

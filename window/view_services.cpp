@@ -1,9 +1,9 @@
 // The view services of the main window: the window side of the refreshes the
 // model asks for after a change. Each acts on a window only once it exists.
 // Start-up installs MainWindowViewServices.
-#include "window.h"
-#include "../workbook/workbook.h"
-#include "../workbook/services.h"
+#include "window/window.h"
+#include "workbook/workbook.h"
+#include "workbook/services.h"
 
 #include <commctrl.h>
 

@@ -4,8 +4,8 @@
 // with its window classes, children and dispatch tables.
 #pragma once
 
-#include "../workbook/workbook.h"
-#include "../workbook/services.h"
+#include "workbook/workbook.h"
+#include "workbook/services.h"
 
 // Wide-text window wrappers
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The nineteen window classes of the program, registered in table order at
 // start-up: the main window, the picker controls and their lists, the pop-up
 // lists, the scroll control, the comment window and the previews. RegisterWindowClasses.
-#include "window.h"
-#include "../objects/controls.h"
-#include "../resources/resource_ids.h"
+#include "window/window.h"
+#include "objects/controls.h"
+#include "resources/resource_ids.h"
 
 // clang-format off
 const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT] = {

@@ -1,7 +1,7 @@
 // The entry point of Cellvane.exe: the commands' services for the view,
 // start-up, the message loop, shut-down.
-#include "window.h"
-#include "../commands/commands.h"
+#include "window/window.h"
+#include "commands/commands.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {

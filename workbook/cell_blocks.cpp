@@ -4,14 +4,14 @@
 // those records, and the internal clipboard. MakeCellBlock, FreeCellBlock and
 // the copy routines are called by undo, pasting and the commands. A block's
 // cells are in the order of the sheet's cell vector (row, then column).
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "formulas.h"
-#include "drawing_objects.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/formulas.h"
+#include "workbook/drawing_objects.h"
 
 #include <string.h>
 

@@ -2,8 +2,8 @@
 // the undo stack and its execution, and the internal clipboard.
 #pragma once
 
-#include "workbook.h"
-#include "cells.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
 
 // One cell of a block, at its position in the block's own coordinates.
 struct BlockCell {

@@ -3,15 +3,15 @@
 // their fitting to wrapped text, and the small range helpers shared everywhere.
 // Invariant: a vector is sorted by its key without duplicates (cells by row, then
 // column); a search that misses gives the index at which the key would go.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "number_formats.h"
-#include "recalculation.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -3,7 +3,7 @@
 // extents, fonts and cell formats.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // ---------------------------------------------------------------------------
 // Cells, sorted vectors, columns and rows

@@ -1,11 +1,11 @@
 // The chart record's defaults and deep copy, which the model needs wherever a
 // chart is made or a sheet or object holding one is copied. Other files call
 // InitChartRecord and CopyChartRecord.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "drawing_objects.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
 
 #include <string.h>
 

@@ -1,13 +1,13 @@
 // Which condition of a sheet's conditional formats holds for a cell now.
 // Comparisons here are exact (no tolerance) and rank empty < numbers < texts
 // < logicals, unlike the formula operators.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <wchar.h>
 

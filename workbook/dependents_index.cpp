@@ -5,10 +5,10 @@
 // recalculation through the Visit... routines.
 // Invariant: while built, the live links are exactly the worksheet cells with
 // precedents or volatility 1, each filed under the pieces of its precedents.
-#include "workbook.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "recalculation.h"
+#include "workbook/workbook.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
 
 #include <string.h>
 

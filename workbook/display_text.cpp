@@ -1,14 +1,14 @@
 // The cached display text and colour of cells: BuildCellDisplayText renders a
 // cell's value through its number format, GetNumberCellPixelWidth gives the room
 // a number has, and ApplyTextSection renders a text through a code's text section.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "number_formats.h"
-#include "recalculation.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

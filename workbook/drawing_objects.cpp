@@ -2,12 +2,12 @@
 // line and fill, and the exact arc tangent shared with the shape renderers and
 // the angle functions. Invariant of the property list: sorted by the low 12
 // bits of the id (the property number), no two entries with the same number.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <math.h>
 #include <string.h>

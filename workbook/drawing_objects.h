@@ -3,8 +3,8 @@
 // layout that objects and prompts are measured and drawn with.
 #pragma once
 
-#include "workbook.h"
-#include "cells.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
 
 // OfficeArt property numbers (the low 12 bits of an ObjectProperty id) that the
 // model and the shape renderers read.

@@ -3,14 +3,14 @@
 // operators that follow by precedence, recursing on the text of each right
 // operand, parenthesised group and defined name. EvaluateFormula narrows the
 // result to one cell value; EvaluateReferenceText insists on a reference.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <stdio.h>
 #include <string>

@@ -2,12 +2,12 @@
 // sharing, the screen font cached in each font record for one zoom, and the
 // enumeration of a face on the system. Both tables only grow while a workbook
 // is open, so the indexes that cells, columns, objects and charts hold stay valid.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

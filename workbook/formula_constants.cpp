@@ -1,9 +1,9 @@
 // The constants of the formula language: TRUE, FALSE and the error literals,
 // each read by a routine of the catalogue's calling convention. The function
 // library's TRUE(), FALSE() and NA() rows use the same routines.
-#include "workbook.h"
-#include "formulas.h"
-#include "values.h"
+#include "workbook/workbook.h"
+#include "workbook/formulas.h"
+#include "workbook/values.h"
 
 #define LITERAL_ROUTINE(name) void name(CellValue* args, CellValue* result, EvalContext* context)
 

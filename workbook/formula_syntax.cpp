@@ -2,12 +2,12 @@
 // checker CheckExpression (called by input classification and the evaluator)
 // and the small scanners that step over operands, numbers and constants.
 // Positions are indexes into a UTF-16 text; every end is exclusive.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "memory.h"
-#include "formulas.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/services.h"
 
 #include <string.h>
 

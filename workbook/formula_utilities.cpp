@@ -1,12 +1,12 @@
 // Small routines the formula functions and commands share: wildcard matching,
 // weekday arithmetic, filter state, sheet extents, cell texts and the category
 // of a cell's number format.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "number_formats.h"
-#include "formulas.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
 
 #include <wchar.h>
 

@@ -3,9 +3,9 @@
 // reference rewriting and the formula utilities the functions share.
 #pragma once
 
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
 
 // ---------------------------------------------------------------------------
 // The function catalogue

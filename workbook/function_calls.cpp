@@ -3,14 +3,14 @@
 // conversion by ArgumentType letters, element-by-element calls over arrays,
 // and the number collector of the numeric functions. The evaluator reaches
 // every function through EvaluateFunctionCall.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -2,10 +2,10 @@
 // with coercion and the functions: ParseNumberText, ParseMixedFraction,
 // ParseTimeText and ParseDateText, all under the regional separators, with the
 // local clock (LocalClockHook) for dates typed without a year.
-#include "workbook.h"
-#include "values.h"
-#include "workbooks.h"
-#include "formulas.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/formulas.h"
 
 #include <math.h>
 #include <stdio.h>

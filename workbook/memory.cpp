@@ -2,15 +2,15 @@
 // Every allocation goes through here so that exhaustion is reported once, where it
 // happens, and so that tests can make allocation N fail, count live blocks and
 // see the most bytes held at once.
-#include "workbook.h"
-#include "memory.h"
-#include "formulas.h"
+#include "workbook/workbook.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 // Test hooks and bookkeeping of the allocator.
 static struct {

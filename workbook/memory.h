@@ -2,7 +2,7 @@
 // happens), small text helpers, the message boxes and the test countdown.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // Allocates into *slot; 1, or 0 after the out-of-memory box with *slot NULL.
 int AllocOrComplain(void* slot, size_t size);

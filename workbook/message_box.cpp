@@ -1,8 +1,8 @@
 // The one road of every message box: texts from the string table, owned by the
 // main window, with a hook through which tests record and answer the boxes.
-#include "workbook.h"
-#include "memory.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/memory.h"
+#include "workbook/services.h"
 
 #include <stdio.h>
 #include <wchar.h>

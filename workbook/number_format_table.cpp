@@ -2,12 +2,12 @@
 // replacing codes, translation between internal and display codes, and the
 // automatic format of typed input (BuildNumberFormatCode, ChooseXfForInput).
 // Entries keep the order they were added in; ids of added codes start at 50.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "number_formats.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -2,7 +2,7 @@
 // parsing sections, rendering numbers, and the display text of cells.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 enum {
     BUILTIN_FORMAT_COUNT = 36,

@@ -4,11 +4,11 @@
 // FreeFormatSections, LocateFormatSection and TestSectionCondition. FormatNumber
 // reads the code afresh on every call, copies nothing out of it and writes into
 // one static buffer.
-#include "workbook.h"
-#include "values.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "number_formats.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/number_formats.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,17 +3,17 @@
 // destination; clearing a destination of what a paste replaces; cutting
 // ranges out of range lists; deleting cell records. PasteBlock, PasteBlockCell,
 // PasteBlockRules and ClearRangeForPaste are called by undo and the commands.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "number_formats.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/number_formats.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <math.h>
 #include <string.h>

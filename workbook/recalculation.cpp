@@ -3,15 +3,15 @@
 // circularity detection and the refresh of volatile cells. Every walk over
 // cells uses explicit stacks that double as they grow, so the depth of a chain
 // never reaches the C stack and a push costs constant time.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "screen_invalidation.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/screen_invalidation.h"
+#include "workbook/services.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 // and conditional-format evaluation.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // Recalculation: reading cells computes dirty ones first.
 // Rebuilds the cell's precedents and volatility from its text and keeps the

@@ -2,11 +2,11 @@
 // defined names with sheet scope before workbook scope, and ResolveRangeText
 // for every dialog and object that keeps a range as text. All lookups are
 // against the current workbook.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "formulas.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/formulas.h"
 
 #include <wchar.h>
 

@@ -5,16 +5,15 @@
 // refreshing the formulas that use a defined name. AdjustFormulaRefs and
 // ReanchorFormula are called by the evaluator, the cell blocks, the shifting
 // of cells and the commands that move formulas.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
 
-#include "../files/files.h"
 
 #include <string.h>
 #include <wchar.h>

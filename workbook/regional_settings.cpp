@@ -1,8 +1,8 @@
 // The regional settings: LocaleSettings read once at start-up (ReadLocaleSettings,
 // GetLocaleInfoWide) and the AM/PM tokens, entry patterns and locale format codes
 // derived from them (DeriveLocaleSettings, ExpandCurrencyPattern).
-#include "workbook.h"
-#include "values.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <stddef.h>
 #include <wchar.h>

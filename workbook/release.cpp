@@ -1,14 +1,14 @@
 // Release of everything a workbook owns, part by part, in the order of its
 // ownership tree. Every routine tolerates NULL texts, empty vectors and
 // partially built records, and may run twice over the same record.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "formulas.h"
-#include "recalculation.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <string.h>
 

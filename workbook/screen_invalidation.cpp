@@ -2,11 +2,11 @@
 // window and the rectangles of ranges invalidated in each. Tests watch every
 // request through InvalidationHook. Sheet pixels are those of the sheet
 // geometry; a pane adds its offset.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "services.h"
-#include "screen_invalidation.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/services.h"
+#include "workbook/screen_invalidation.h"
 
 InvalidationWatcher InvalidationHook;
 

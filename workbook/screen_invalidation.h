@@ -2,7 +2,7 @@
 // window, and the requests that parts of it be painted again.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // One pane of a sheet's grid: its rectangle in the main window and the offset
 // that turns sheet pixels into pane pixels.

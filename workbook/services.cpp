@@ -1,10 +1,10 @@
 // The service tables through which the model reaches the layers above it,
 // their null services, and the model's share of the view's refreshes (the
 // metrics it measures with, the first visible sheet tab, the edit state).
-#include "workbook.h"
-#include "values.h"
-#include "workbooks.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/workbooks.h"
+#include "workbook/services.h"
 
 #include <wchar.h>
 

@@ -5,8 +5,8 @@
 // without its layer), so the model runs and is tested on its own.
 #pragma once
 
-#include "workbook.h"
-#include "formulas.h"
+#include "workbook/workbook.h"
+#include "workbook/formulas.h"
 
 // ---------------------------------------------------------------------------
 // The view

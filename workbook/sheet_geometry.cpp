@@ -3,9 +3,9 @@
 // the active sheet's zoom. Column widths are in 1/256 of the character width, row
 // heights in twips; every conversion to pixels rounds as MulDiv does, so that
 // cells and objects derived from these routines line up exactly.
-#include "workbook.h"
-#include "cells.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/services.h"
 
 static uint32_t ColumnKey(const void* record)
 {

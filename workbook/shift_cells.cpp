@@ -4,15 +4,15 @@
 // objects, comments, hyperlinks), then rewriting every reference to the moved
 // cells in the workbook. ShiftCells is called by the insert and delete
 // commands and by undo, which passes the opposite distance.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -3,15 +3,15 @@
 // records, deleting the active sheet, deleting a defined name, hiding and
 // unhiding sheets). Parts a record hands back on undo (a chart, name texts,
 // block texts) leave the record, so that freeing it afterwards frees nothing twice.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "formulas.h"
-#include "recalculation.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -2,17 +2,17 @@
 // one open workbook; pushing past the limit frees the oldest. A record is
 // cleared completely before it is filled and owns only what its pusher put
 // in, so freeing a record never touches another's parts.
-#include "workbook.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/services.h"
 
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 UndoStackRecord UndoStack;
 

@@ -2,13 +2,13 @@
 // (DereferenceArea), the element an array formula cell stands for
 // (PickArrayElement) and the in-place CoerceTo... conversions, with the readers
 // of cell values they rest on (FindCellAt, GetCellValue, GetCellValueAt).
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "formulas.h"
-#include "recalculation.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <string.h>

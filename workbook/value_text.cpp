@@ -3,8 +3,8 @@
 // addresses, and RoundHalfAway. Serials are days of the 1900 system, in which
 // serial 60 is the fictitious 29 February 1900; the calendar work is done in 64
 // bits so that no serial or year the callers can pass overflows.
-#include "workbook.h"
-#include "values.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,9 +3,9 @@
 // CollapseAreaList, the value setters (SetErrorValue, InitErrorValue,
 // SetFiniteNumberValue, SetLogicalValue, SetTextValue), SaturateToInt32 and the
 // name lookups.
-#include "workbook.h"
-#include "values.h"
-#include "memory.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/memory.h"
 
 #include <math.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 // input, and coercion between value kinds.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // ---------------------------------------------------------------------------
 // Values

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "chart_records.h"
+#include "workbook/chart_records.h"
 
 // ---------------------------------------------------------------------------
 // Values and references

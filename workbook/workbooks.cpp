@@ -2,22 +2,22 @@
 // lookup of sheets by name and the repair of precedents when sheets come and go.
 // Sheets are addressed by index; inserting or deleting one renumbers name
 // scopes, macro frames and precedent lists.
-#include "workbook.h"
-#include "values.h"
-#include "cells.h"
-#include "workbooks.h"
-#include "memory.h"
-#include "cell_blocks.h"
-#include "number_formats.h"
-#include "recalculation.h"
-#include "drawing_objects.h"
-#include "services.h"
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
+#include "workbook/drawing_objects.h"
+#include "workbook/services.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "../resources/resource_ids.h"
+#include "resources/resource_ids.h"
 
 OpenWorkbookList OpenWorkbooks;
 MacroStackRecord MacroStack;

@@ -2,7 +2,7 @@
 // creating and releasing workbooks, inserting, finding and releasing sheets.
 #pragma once
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 // The current workbook, or NULL when none is open.
 Workbook* CurrentWorkbook();

@@ -1,9 +1,9 @@
 // Word-wrapped text: lines broken at spaces to fit a width, measured or drawn,
 // optionally justified. Objects, comments and validation prompts are laid out
 // with it. Other files call DrawWrappedText.
-#include "workbook.h"
-#include "memory.h"
-#include "drawing_objects.h"
+#include "workbook/workbook.h"
+#include "workbook/memory.h"
+#include "workbook/drawing_objects.h"
 
 static SIZE MeasureText(HDC dc, const WCHAR* text, int length)
 {

@@ -1,5 +1,5 @@
 // Entry point of every test executable: no box may ever block a test.
-#include "test_support.h"
+#include "tests/common/test_support.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 // Message-box recording and the model reset shared by every test executable.
-#include "test_support.h"
+#include "tests/common/test_support.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 // The GUI harness: one start of the real program per test process, the hooks
 // that answer dialogs and observe commands, the watchdog, the loop pump, and
 // the key, typing and click helpers.
-#include "gui_test_support.h"
+#include "tests/window/gui_test_support.h"
 #include "objects/controls.h"
 #include "workbook/workbooks.h"
 

@@ -1,6 +1,6 @@
 // Screen pictures through a 32-bit DIB section, PNG files through libpng,
 // and the top-level window of a process found by class.
-#include "screen_capture.h"
+#include "tests/window/screen_capture.h"
 
 #include <png.h>
 #include <stdio.h>

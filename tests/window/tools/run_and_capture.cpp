@@ -2,7 +2,7 @@
 // as its argument), waits until its main window is up and the program idle,
 // writes a PNG of the whole screen, closes the window with WM_CLOSE and exits
 // with the program's exit code; 2 when it did not start, show its window or end.
-#include "../screen_capture.h"
+#include "tests/window/screen_capture.h"
 
 #include <stdio.h>
 
