@@ -161,7 +161,8 @@ static int WriteFileOfType(HANDLE file, int type)
     }
 }
 
-int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
+// SaveWorkbookToPath while the open workbooks are held.
+static int SaveHeldWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || !path) return 0;
@@ -194,6 +195,16 @@ int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
     return 1;
 }
 
+int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
+{
+    // The writers' boxes run modal loops: a close dispatched there waits
+    // until the workbook has been written.
+    HoldOpenWorkbooks();
+    int saved = SaveHeldWorkbookToPath(path, fromSaveAs);
+    ReleaseOpenWorkbooks();
+    return saved;
+}
+
 void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out, int capacity)
 {
     int used = 0;
@@ -221,7 +232,8 @@ static int FileNameInUse(const WCHAR* path)
     return 0;
 }
 
-int RunSaveAsDialog(const WCHAR* path)
+// RunSaveAsDialog while the open workbooks are held.
+static int RunHeldSaveAsDialog(const WCHAR* path)
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
@@ -276,6 +288,15 @@ int RunSaveAsDialog(const WCHAR* path)
     AddRecentFile(book->path);
     RefreshVolatileCells();
     InvalidateGridArea();
+    return saved;
+}
+
+int RunSaveAsDialog(const WCHAR* path)
+{
+    // The dialog runs a modal loop; the workbook it names stays until it returns.
+    HoldOpenWorkbooks();
+    int saved = RunHeldSaveAsDialog(path);
+    ReleaseOpenWorkbooks();
     return saved;
 }
 

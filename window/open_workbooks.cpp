@@ -110,9 +110,9 @@ static int ReadFileOfType(HANDLE file, int type)
     }
 }
 
-int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
+// OpenWorkbookFile while the open workbooks are held.
+static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
 {
-    if (!path) return 0;
     for (int i = 0; i < OpenWorkbooks.count; i++) {
         if (SameFileNamePart(OpenWorkbooks.books[i].path, path)) {
             SwitchWorkbook(i);
@@ -155,6 +155,17 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
     RefreshAfterBookSwitch();
     ScrollSheetTabsToActive();
     return 1;
+}
+
+int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
+{
+    if (!path) return 0;
+    // The reader's boxes run modal loops: a close dispatched there waits
+    // until the workbook being read is whole or gone.
+    HoldOpenWorkbooks();
+    int opened = OpenHeldWorkbookFile(path, recent);
+    ReleaseOpenWorkbooks();
+    return opened;
 }
 
 int OpenCommandLineFile(const WCHAR* commandLine)
@@ -218,11 +229,17 @@ int CloseWorkbook()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
+    // The save question and the save run modal loops; the workbook they ask
+    // about stays until they have returned.
+    HoldOpenWorkbooks();
     RunActivationMacro(1);
-    if (book->modified && ConfirmSaveChanges()) return 1;
-    RemoveOpenWorkbook(OpenWorkbooks.current);
-    RefreshAfterBookSwitch();
-    return 0;
+    int kept = book->modified && ConfirmSaveChanges();
+    if (!kept) {
+        RemoveOpenWorkbook(OpenWorkbooks.current);
+        RefreshAfterBookSwitch();
+    }
+    ReleaseOpenWorkbooks();
+    return kept;
 }
 
 void CmdNew(WPARAM command)

@@ -2,7 +2,8 @@
 // the recent-file items (the title, the recent list and the window list
 // follow; a name open from another folder only switches), failures that
 // leave everything as it was, the untouched first workbook giving way, the
-// template, the command line, and closing with the save question.
+// template, the command line, and closing with the save question; a close
+// that arrives while a load's or a save's box is up waits for it.
 #include "tests/window/gui_test_support.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/file_support.h"
@@ -345,6 +346,63 @@ TEST_F(OpenWorkbooksTest, TheCommandLineOpensItsFileQuotedOrNotAndPassesOverAMis
     ASSERT_NE(RecentFiles[0], (WCHAR*)NULL);
     EXPECT_EQ(path, RecentFiles[0]);
     EXPECT_EQ(L"5", CellText(0, 0));
+}
+
+class CloseWhileHeldTest : public GuiTest {
+protected:
+    TemporaryFolder folder;
+};
+
+// A close that the reader's box dispatches waits until the load has returned:
+// the workbooks that were open stay, and the close then ends them all.
+TEST_F(CloseWhileHeldTest, CloseDuringTheReadersBoxFollowsTheLoad)
+{
+    static const struct {
+        const char* file;
+        const wchar_t* box;
+    } rows[] = {
+        {"filepass.xls", L"password protected"},
+        {"mutant-61-18-damaged.xls", L"damaged"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string path = std::string(CELLVANE_SHARED_FIXTURES "/hostile/xls/") + row.file;
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            GTEST_SKIP() << "no hostile fixtures";
+        }
+        if (OpenWorkbooks.count == 0) {
+            ASSERT_TRUE(CreateWorkbook(NULL));
+        }
+        int open = OpenWorkbooks.count;
+        ExpectDialogs({{row.box, IDOK, L"", 0, WM_CLOSE}});
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        EXPECT_EQ(0, OpenWorkbookFile(wide, RECENT_FILE_KEEP));
+        EXPECT_EQ(open, OpenWorkbooks.count);
+        EXPECT_TRUE(PumpUntil([] { return OpenWorkbooks.count == 0; }));
+    }
+    EXPECT_TRUE(QuitMessageSeen(NULL));
+}
+
+// A close during the save question, and another during the box of the save
+// that the answer starts, wait for the question and the save: the workbook is
+// written once, closed once, and no second question is asked.
+TEST_F(CloseWhileHeldTest, CloseDuringTheSaveQuestionAndTheSaveFollowsThem)
+{
+    std::wstring path = folder.Path(L"closing.csv");
+    ASSERT_TRUE(WriteBytesOfFile(path, "old\r\n"));
+    ASSERT_EQ(1, CreateWorkbook(path.c_str()));
+    ASSERT_EQ(1, InsertSheet(1, L"Second", SK_WORKSHEET, SHEET_NO_UNDO));
+    ActivateSheet(0);
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"new", ChooseXfForInput(L"new", 0, 0, 0)));
+    CurrentWorkbook()->modified = 1;
+    ExpectDialogs({{L"closing.csv'의 변경 내용을 저장", IDYES, L"", 0, WM_CLOSE},
+                   {L"multiple sheets", IDOK, L"", 0, WM_CLOSE}});
+    PostMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return OpenWorkbooks.count == 0 && QuitMessageSeen(NULL); }));
+    PumpMessages();
+    EXPECT_EQ(2u, AnsweredDialogs().size());
+    EXPECT_EQ("new\r\n", ReadBytesOfFile(path));
 }
 
 }  // namespace
