@@ -1148,7 +1148,7 @@ static void PutPxlCells(const Workbook* book, int sheet, const GridBody* grid)
             PutPxlDouble(written.number);
             break;
         case INPUT_TEXT: {
-            const WCHAR* text = cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
+            const WCHAR* text = written.text;
             int length = PxlTextLength(text, 0xFFFF);
             PutPxlCellHeader(PXL_LABEL, book, cell);
             PutPxlU16((uint16_t)length);
@@ -1225,6 +1225,7 @@ static void PutPxlSheet(const Workbook* book, int index)
 int WritePxlWorkbook(HANDLE file)
 {
     const Workbook* book = CurrentWorkbook();
+    long failures = CountAllocationFailures();
     if (!BuildPxlSaveTables(book)) return 0;
     PxlOutput.file = file;
     PxlOutput.used = 0;
@@ -1238,5 +1239,7 @@ int WritePxlWorkbook(HANDLE file)
         ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
         return 0;
     }
-    return 1;
+    // A formula that could not be compiled or computed for want of memory
+    // went out as #N/A: after that box the file is not what the workbook holds.
+    return failures == CountAllocationFailures();
 }

@@ -190,7 +190,8 @@ void CheckNameScopes(int version);
 int ReadExternSheetRecord(int version);
 int ReadSupportingBookRecord(int version);
 int ReadExternNameRecord(int version);
-// Reads the SST (the current record) into LoaderScratch: 1; 0 after the box.
+// Reads the SST (the current record) into LoaderScratch in place of any
+// table read before it: 1; 0 after the box.
 int ReadSharedStrings();
 
 // ---------------------------------------------------------------------------
@@ -369,10 +370,12 @@ void GiveLoadedFormulaString(int row, int column, WCHAR* text);
 // How the writers see one cell.
 struct WrittenCell {
     const Cell* cell;
-    int kind;               // an InputClass; a cell in the text format "@" is text unless empty
-    double number;          // a loaded number's cached double
+    int kind;               // an InputClass: a constant's by the value it holds; a formula in
+                            // the text format "@" is text
+    double number;          // a number's double as the cell holds it
     int logical;
     int error;
+    const WCHAR* text;      // kind text: the text written (the cell's, not owned)
 };
 void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out);
 // 1 when the empty cell is written: its format differs from the default of
