@@ -264,6 +264,7 @@ WCHAR* GetCellDisplayTextOn(HDC dc, int sheet, Cell* cell)
     result = cell->displayText;
     cell->displayText = cached;
     cell->state = state;
+    if (state == CS_DIRTY) NoteCellChange();
     cell->displayColour = colour;
     return result;
 }

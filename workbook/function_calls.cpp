@@ -575,6 +575,11 @@ static void AppendAreaNumbers(int sheetIndex, const CellRange* range, NumberList
             ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) {
             continue;
         }
+        // A computed number is taken as it stands: no copy to make and free.
+        if (cell->state >= CS_VALUE_VALID && cell->value.type == VAL_NUMBER) {
+            list->values[list->count++] = cell->value.number;
+            continue;
+        }
         CellValue value = {};
         GetCellValue(sheetIndex, cell, &value);
         if (!TakeCollectedValue(&value, list)) return;
