@@ -248,16 +248,22 @@ static int LoadXls(const char* path)
 // when a file cannot be read or made.
 static int ConvertXls(const char* in, const char* csv, const char* xls)
 {
+    double start = Seconds();
     int ok = LoadXls(in);
+    double loaded = Seconds();
     if (ok) {
         RecalculateWorkbook();
         ComputeEverySheet();
+        double computed = Seconds();
         HANDLE output = CreateFileA(csv, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         ok = output != INVALID_HANDLE_VALUE && WriteDelimitedText(output, DELIMITED_CSV);
         if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        double written = Seconds();
         output = CreateFileA(xls, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         ok = ok && output != INVALID_HANDLE_VALUE && WriteXlsWorkbook(output);
         if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        printf("load %.4f s, recompute %.4f s, CSV %.4f s, xls %.4f s\n", loaded - start, computed - loaded,
+               written - computed, Seconds() - written);
     }
     CloseWorkbook();
     return ok;
