@@ -113,6 +113,10 @@ static int ReadFileOfType(HANDLE file, int type)
 // OpenWorkbookFile while the open workbooks are held.
 static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
 {
+    if (IsDeviceName(path)) {
+        ShowMessageArg(IDS_DEVICE_NAME, MB_OK, path);
+        return 0;
+    }
     for (int i = 0; i < OpenWorkbooks.count; i++) {
         if (SameFileNamePart(OpenWorkbooks.books[i].path, path)) {
             SwitchWorkbook(i);
@@ -139,8 +143,15 @@ static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         CloseHandle(file);
         return 0;
     }
+    // The file's code (the open macro, custom functions that a load computes)
+    // asks this flag for consent, so it is set before the reader runs.
+    CurrentWorkbook()->openedFromFile = 1;
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
+    long failures = CountAllocationFailures();
     int read = ReadFileOfType(file, type);
+    // A reader that ran out of memory may have passed over what it could not
+    // keep and gone on; such a workbook is not the file's, and is refused.
+    if (CountAllocationFailures() != failures) read = 0;
     CloseHandle(file);
     SetCursor(cursor);
     if (!read) {
@@ -149,7 +160,6 @@ static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         RefreshAfterBookSwitch();
         return 0;
     }
-    CurrentWorkbook()->openedFromFile = 1;
     if (replaced) RemoveOpenWorkbook(0);
     if (recent == RECENT_FILE_ADD) AddRecentFile(path);
     RefreshAfterBookSwitch();
@@ -181,7 +191,10 @@ int OpenCommandLineFile(const WCHAR* commandLine)
     }
     int opened = 0;
     HANDLE file = CreateFileWide(start, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
+    // A device is not opened, but the open says why.
+    if (IsDeviceName(start)) {
+        opened = OpenWorkbookFile(start, RECENT_FILE_ADD);
+    } else if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
         opened = OpenWorkbookFile(start, RECENT_FILE_ADD);
     }

@@ -349,6 +349,58 @@ TEST_F(OpenWorkbooksTest, TheCommandLineOpensItsFileQuotedOrNotAndPassesOverAMis
     EXPECT_EQ(L"5", CellText(0, 0));
 }
 
+// What the macro service saw of the workbook it was asked to run a macro of.
+static std::vector<int> OpenedFromFileAtMacro;
+static void RecordOpenMacro(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
+{
+    (void)macro, (void)context, (void)caller;
+    OpenedFromFileAtMacro.push_back(CurrentWorkbook() ? CurrentWorkbook()->openedFromFile : -1);
+}
+
+// The open macro of a file is handed over only once the workbook is marked as
+// read from a file, which the consent for its code goes by.
+TEST_F(OpenWorkbooksTest, TheWorkbookIsMarkedAsFromAFileBeforeItsOpenMacroIsAskedFor)
+{
+    std::string path = CELLVANE_SHARED_FIXTURES "/hostile/xls/auto.xls";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no hostile fixtures";
+    }
+    MacroServiceTable services = NullMacroServices;
+    services.runMacro = RecordOpenMacro;
+    MacroServiceTable previous = InstallMacroServices(&services);
+    OpenedFromFileAtMacro.clear();
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    EXPECT_EQ(1, OpenWorkbookFile(wide, RECENT_FILE_KEEP));
+    InstallMacroServices(&previous);
+    EXPECT_EQ(std::vector<int>({1}), OpenedFromFileAtMacro);
+}
+
+// A name that is a device's is refused with its message on open and on save,
+// and the device is never opened.
+TEST_F(OpenWorkbooksTest, DeviceNamesAreRefusedOnOpenAndOnSave)
+{
+    static const wchar_t* const names[] = {L"nul.csv", L"NUL.xls", L"con.txt", L"com1.xls", L"lpt1.pxl"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        std::wstring path = folder.Path(name);
+        int open = OpenWorkbooks.count;
+        ClearMessageBoxes();
+        EXPECT_EQ(0, OpenWorkbookFile(path.c_str(), RECENT_FILE_KEEP));
+        EXPECT_EQ(open, OpenWorkbooks.count);
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(path + L"\nnames a device, not a file", RecordedMessageBoxes()[0].text);
+
+        ClearMessageBoxes();
+        CurrentWorkbook()->modified = 1;
+        EXPECT_EQ(0, SaveWorkbookToPath(path.c_str(), SAVE_FROM_SAVE_AS));
+        EXPECT_EQ(1, CurrentWorkbook()->modified);
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(path + L"\nnames a device, not a file", RecordedMessageBoxes()[0].text);
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
 class CloseWhileHeldTest : public GuiTest {
 protected:
     TemporaryFolder folder;
