@@ -13,7 +13,6 @@ int ToolbarShown = 1;
 int FormulaBarShown = 1;
 int StatusBarShown = 1;
 int AutoCalcFunction = 0;
-WCHAR* RecentFiles[RECENT_FILE_COUNT];
 SettingsStoreRecord SettingsStore = {
     HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
 BarLayoutRecord BarLayout;
