@@ -154,6 +154,9 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         CloseHandle(file);
         return 0;
     }
+    // Set before anything can ask for the file's code: the recalculation at
+    // the end of the read, and the open macro.
+    CurrentWorkbook()->openedFromFile = 1;
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
     int read = ReadFileOfType(file, type);
     CloseHandle(file);
@@ -164,8 +167,6 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         RefreshAfterBookSwitch();
         return 0;
     }
-    // Set before anything can ask for the file's code, the open macro first.
-    CurrentWorkbook()->openedFromFile = 1;
     if (replaced) RemoveOpenWorkbook(0);
     if (recent == RECENT_FILE_ADD) AddRecentFilePath(path);
     RefreshAfterBookSwitch();
