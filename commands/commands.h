@@ -49,7 +49,7 @@ int PushSelectionUndo(int undoType);
 // texts of its cells removed (records and formats stay) with their array
 // formulas and hyperlinks; the grid and formula bar refreshed.
 void ClearContentsInSelection();
-// Starts editing the active cell in the formula bar (EditMode 2, caret at the
+// Starts editing the active cell in the formula bar (EDIT_EDITING, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();
 

@@ -9,7 +9,7 @@
 void CmdUndo(WPARAM command)
 {
     (void)command;
-    if (EditMode) {
+    if (EditMode != EDIT_NONE) {
         if (MainChildWindows.formulaBar) SendMessageW(MainChildWindows.formulaBar, EM_UNDO, 0, 0);
         return;
     }
@@ -20,5 +20,5 @@ void CmdEditCell(WPARAM command)
 {
     (void)command;
     Sheet* sheet = ActiveSheet();
-    if (EditMode == 0 && sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO)) BeginCellEdit();
+    if (EditMode == EDIT_NONE && sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO)) BeginCellEdit();
 }

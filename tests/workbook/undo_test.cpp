@@ -20,7 +20,7 @@ protected:
 
     void TearDown() override
     {
-        EditMode = 0;
+        EditMode = EDIT_NONE;
         MainChildWindows.formulaBar = NULL;
         MainChildWindows.toolbar = NULL;
         BlockTest::TearDown();
