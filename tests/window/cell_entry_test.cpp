@@ -176,15 +176,28 @@ TEST_F(CellEntryTest, OnAProtectedSheetTheBarRefusesLockedCellsAndHidesHiddenFor
 
 TEST_F(CellEntryTest, AFormulaWithAnErrorStaysInTheBarForCorrection)
 {
-    ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
-    Type(L"=1+");
-    Key(VK_RETURN);
-    EXPECT_EQ(EditMode, 2);
-    EXPECT_EQ(BarText(), L"=1+");
-    EXPECT_EQ(TextAt(0, 0), L"(none)");
-    Type(L"1");
-    Key(VK_RETURN);
-    EXPECT_EQ(TextAt(0, 0), L"=1+1");
+    static const struct {
+        const wchar_t* typed;       // into A1, B1, ...
+        const wchar_t* completion;  // typed at the end of the bar afterwards
+        const wchar_t* stored;
+    } cases[] = {
+        {L"=1+", L"1", L"=1+1"},
+        {L"=SUM(A1:A3", L")", L"=SUM(A1:A3)"},
+    };
+    for (int i = 0; i < (int)(sizeof cases / sizeof cases[0]); i++) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(testing::Message() << std::wstring(c.typed));
+        GoTo(0, i);
+        ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
+        Type(c.typed);
+        Key(VK_RETURN);
+        EXPECT_EQ(EditMode, 2);
+        EXPECT_EQ(BarText(), c.typed);
+        EXPECT_EQ(TextAt(0, i), L"(none)");
+        Type(c.completion);
+        Key(VK_RETURN);
+        EXPECT_EQ(TextAt(0, i), c.stored);
+    }
 }
 
 TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAndUndoRestoresTheArrayRanges)
