@@ -306,6 +306,10 @@ int CommitCellEntry(ArrayEntryFlag array)
     EditMode = 0;
     RefreshFormulaBar();
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
+    // An entry that validation takes back leaves the workbook as modified as it was.
+    int wasModified = book->modified;
     book->modified = 1;
-    return ValidateEntry(r);
+    if (ValidateEntry(r)) return 1;
+    book->modified = wasModified;
+    return 0;
 }

@@ -320,19 +320,22 @@ TEST_F(CellEntryTest, ValidationAlertsTakeBackOrKeepTheEntryByTheAnswer)
         int answer;
         const wchar_t* kept;    // A1's text afterwards
         int editMode;           // after the answer
+        int modified;           // the workbook is marked modified afterwards
     } cases[] = {
-        {"Retry hands the text back", L"2.5", IDRETRY, L"4", 2},
-        {"Cancel takes the entry back", L"2.5", IDCANCEL, L"4", 0},
-        {"a whole number in the bounds passes", L"6", 0, L"6", 0},
+        {"Retry hands the text back", L"2.5", IDRETRY, L"4", 2, 0},
+        {"Cancel takes the entry back", L"2.5", IDCANCEL, L"4", 0, 0},
+        {"a whole number in the bounds passes", L"6", 0, L"6", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoTo(0, 0);
+        CurrentWorkbook()->modified = 0;
         if (c.answer) ExpectDialogs({{L"입력한 값이 잘못되었습니다", c.answer}});
         Type(c.typed);
         Key(VK_RETURN);
         EXPECT_EQ(TextAt(0, 0), c.kept);
         EXPECT_EQ(EditMode, c.editMode);
+        EXPECT_EQ(c.modified, CurrentWorkbook()->modified != 0);
         if (c.answer == IDRETRY) {
             EXPECT_EQ(BarText(), c.typed);
             Key(VK_ESCAPE);
