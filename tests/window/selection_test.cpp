@@ -29,10 +29,14 @@ void RecordInvalidation(const CellRange* range, int)
     if (range) InvalidatedRanges.push_back(*range);
 }
 
-void CountFormulaBarRefresh()
+// Each refresh of the formula bar puts the active cell's text into it once.
+LRESULT CALLBACK CountFormulaBarRefresh(int code, WPARAM wParam, LPARAM lParam)
 {
-    FormulaBarRefreshes++;
-    MainWindowViewServices.refreshFormulaBar();
+    const CWPSTRUCT* message = (const CWPSTRUCT*)lParam;
+    if (code == HC_ACTION && message->hwnd == MainChildWindows.formulaBar && message->message == WM_SETTEXT) {
+        FormulaBarRefreshes++;
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
 class SelectionTest : public GuiTest {
@@ -40,18 +44,18 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        ViewServiceTable counting = MainWindowViewServices;
-        counting.refreshFormulaBar = CountFormulaBarRefresh;
-        InstallViewServices(&counting);
+        refreshHook = SetWindowsHookExW(WH_CALLWNDPROC, CountFormulaBarRefresh, NULL, GetCurrentThreadId());
+        ASSERT_NE((HHOOK)NULL, refreshHook);
         FormulaBarRefreshes = 0;
         InvalidatedRanges.clear();
     }
     void TearDown() override
     {
         InvalidationHook = NULL;
-        InstallViewServices(&MainWindowViewServices);
+        if (refreshHook) UnhookWindowsHookEx(refreshHook);
         GuiTest::TearDown();
     }
+    HHOOK refreshHook = NULL;
     GridBody* grid() { return &ActiveSheet()->grid; }
     void Watch()
     {
@@ -151,7 +155,7 @@ TEST_F(SelectionTest, MovingTheActiveCellDropsTheEntryAndRepaintsBothCells)
 {
     LayoutMainWindow();
     SelectCell(grid(), {0, 0}, SELECT_MAKE_ACTIVE, SELECT_NO_SCROLL);
-    EditMode = 1;
+    EditMode = EDIT_ENTERING;
     FormulaBarRefreshes = 0;
     Watch();
     CellRange caller = Range(0, 1, 0, 1);
@@ -172,14 +176,14 @@ TEST_F(SelectionTest, MovingTheActiveCellDropsTheEntryAndRepaintsBothCells)
 TEST_F(SelectionTest, SelectingWithoutMakingActiveLeavesTheEntryAlone)
 {
     SelectCell(grid(), {2, 2}, SELECT_MAKE_ACTIVE, SELECT_NO_SCROLL);
-    EditMode = 1;
+    EditMode = EDIT_ENTERING;
     FormulaBarRefreshes = 0;
     SelectCell(grid(), {40, 2}, SELECT_KEEP_ACTIVE, SELECT_NO_SCROLL);
     EXPECT_TRUE(SameRange(Range(40, 2, 40, 2), grid()->selection));
     EXPECT_EQ(2, grid()->activeCell.row);
     EXPECT_EQ(1, EditMode);
     EXPECT_EQ(0, FormulaBarRefreshes);
-    EditMode = 0;
+    EditMode = EDIT_NONE;
 }
 
 TEST_F(SelectionTest, SelectingWithScrollBringsTheActiveCellIntoView)
