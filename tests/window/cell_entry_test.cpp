@@ -200,6 +200,23 @@ TEST_F(CellEntryTest, AFormulaWithAnErrorStaysInTheBarForCorrection)
     }
 }
 
+// Characters typed while the formula-error box is up go to the box; they do
+// not end in the bar's text once it is answered.
+TEST_F(CellEntryTest, KeysTypedWhileAnErrorBoxIsUpAreNotEntered)
+{
+    ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
+    Type(L"=1+");
+    HWND bar = MainChildWindows.formulaBar;
+    PostMessageW(bar, WM_CHAR, L'\r', 1);
+    for (WCHAR c : {L'z', L'z'}) PostMessageW(bar, WM_CHAR, c, 1);
+    PumpMessages();
+    EXPECT_EQ(EditMode, 2);
+    EXPECT_EQ(BarText(), L"=1+");
+    Type(L"1");
+    EXPECT_EQ(BarText(), L"=1+1") << "the bar takes keys again once the box is gone";
+    Key(VK_ESCAPE);
+}
+
 TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAndUndoRestoresTheArrayRanges)
 {
     // An old array formula over A1:A2 that the new one replaces.
