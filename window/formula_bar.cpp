@@ -3,7 +3,9 @@
 // RefreshFormulaBarFromActiveCell, which shows the active cell's text again.
 // The bar holds the whole text in UTF-16: nothing is cut or passed through a
 // code page on the way in or out.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/selection.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/formulas.h"
@@ -160,6 +162,8 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK FormulaBarEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Keys typed while a box is up belong to the box, not to the next entry.
+    if (IsMessageBoxShowing() && message >= WM_KEYFIRST && message <= WM_KEYLAST) return 0;
     switch (message) {
     case WM_KEYDOWN:
         return BarOnKeyDown(window, message, wParam, lParam);

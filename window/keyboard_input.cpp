@@ -4,7 +4,11 @@
 // moves, object cycling and the start of a cell entry. The message loop is
 // wide, so a character arrives here as one UTF-16 unit (a Hangul syllable
 // whole) and goes on to the formula bar as such.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/hyperlinks.h"
+#include "window/main_window.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
@@ -197,6 +201,7 @@ LRESULT MainOnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     (void)window, (void)message, (void)lParam;
     Sheet* sheet = ActiveSheet();
     if (!sheet) return 1;
+    if (IsMessageBoxShowing()) return 0;    // typed at the box
     LRESULT result = 0;
     if (ShowsGrid(sheet) && GridKeyDown(CurrentWorkbook()->activeSheet, &sheet->grid, wParam, &result)) return result;
     return AnyKeyDown(wParam);
@@ -265,7 +270,7 @@ LRESULT MainOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)window, (void)message;
     Sheet* sheet = ActiveSheet();
-    if (!ShowsGrid(sheet) || KeyHeld(VK_CONTROL)) return 0;
+    if (!ShowsGrid(sheet) || KeyHeld(VK_CONTROL) || IsMessageBoxShowing()) return 0;
     int index = CurrentWorkbook()->activeSheet;
     GridBody* grid = &sheet->grid;
     switch (wParam) {
