@@ -79,9 +79,8 @@ void ResetModelState()
     MacroStack.depth = 0;
     MessageBoxHook = RecordMessageBox;
     InvalidationHook = NULL;
-    EditMode = 0;
-    RowScrollRangeStale = 0;
-    ColumnScrollRangeStale = 0;
+    EditMode = EDIT_NONE;
+    ScrollRangeStale = {};
     ResetLocaleSettings();
     ResetLinkedRecords();
 }

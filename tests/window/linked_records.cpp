@@ -11,7 +11,7 @@ void ResetLinkedRecords()
     ResetFunctionRecords();
     ResetObjectRecords();
     ResetFileRecords();
-    EndMode = 0;
+    RestoreStartupValue(KeyboardState);
     RestoreStartupValue(PointState);
     RestoreStartupValue(MainTimers);
     FreeRecentFiles();
