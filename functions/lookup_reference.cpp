@@ -2,8 +2,8 @@
 // LOOKUP, MATCH), picking (INDEX, CHOOSE), building and measuring references
 // (OFFSET, INDIRECT, ADDRESS, AREAS, ROW, ROWS, COLUMN, COLUMNS), TRANSPOSE and
 // HYPERLINK with its sheet's hyperlink list (at most one entry per cell).
-// BuildAddressText, ConvertTextToReference, ResolveSingleArea and
-// NextCellInRange are called from outside too.
+// BuildAddressText, ConvertTextToReference and ResolveSingleArea are called
+// from outside too.
 #include "functions/functions.h"
 #include "workbook/workbook.h"
 #include "workbook/values.h"
@@ -62,24 +62,6 @@ static int RangeRows(const CellRange* range)
 static int RangeColumns(const CellRange* range)
 {
     return range->lastColumn - range->firstColumn + 1;
-}
-
-// The vector is read afresh at each step, since reading a cell may compute others.
-Cell* NextCellInRange(int sheet, const CellRange* range, int* index)
-{
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid) return NULL;
-    if (*index < 0) {
-        FindCell(&grid->cells, range->firstRow, range->firstColumn, index);
-    } else {
-        (*index)++;
-    }
-    for (; *index < grid->cells.count; (*index)++) {
-        Cell* cell = (Cell*)grid->cells.items[*index];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn) return cell;
-    }
-    return NULL;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,8 +221,8 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
         CellRange column = table->area.range;
         column.lastColumn = column.firstColumn;
         column.lastRow = (uint16_t)(column.firstRow + length - 1);
-        int index = -1;
-        for (Cell* cell; (cell = NextCellInRange(table->area.sheet, &column, &index));) {
+        CellRangeCursor cursor = StartSheetRangeCursor(table->area.sheet, &column);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             if (CompareCellWithKey(table->area.sheet, cell, key) == ENTRY_EQUAL) return cell->row - column.firstRow;
         }
         return SEARCH_NOT_FOUND;
@@ -369,8 +351,8 @@ static int SearchLookupLine(const LookupTable* range, TableDirection direction, 
         } else {
             line.lastRow = line.firstRow;
         }
-        int index = -1;
-        for (Cell* cell; (cell = NextCellInRange(range->area.sheet, &line, &index));) {
+        CellRangeCursor cursor = StartSheetRangeCursor(range->area.sheet, &line);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             EntryOrder order = CompareCellWithKey(range->area.sheet, cell, key);
             int position = direction == TABLE_DOWN ? cell->row - line.firstRow : cell->column - line.firstColumn;
             if (order == ENTRY_EQUAL) return position;

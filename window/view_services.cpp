@@ -43,15 +43,15 @@ static void GetMainSheetAreaRect(RECT* out)
 }
 
 const ViewServiceTable MainWindowViewServices = {
-    RefreshFormulaBarFromActiveCell,    // refreshFormulaBar
-    LayoutMainView,             // layoutMainWindow
-    RepaintSheetTabs,           // showSheetTabs
-    EnableMainToolbarCommand,   // enableToolbarCommand
-    FocusMainWindow,            // endFormulaBarEdit
-    InvalidateMainGridArea,     // invalidateGridArea
-    PlaceValidationPrompt,      // showValidationPrompt
-    GetMainSheetAreaRect,       // getSheetAreaRect
-    UpdateMainWindowTitle,      // updateMainTitle
-    AddRecentFilePath,          // addRecentFile
-    FinishCellEntryBeforeMove,  // finishCellEntry
+    .refreshFormulaBar = RefreshFormulaBarFromActiveCell,
+    .layoutMainWindow = LayoutMainView,
+    .showSheetTabs = RepaintSheetTabs,
+    .enableToolbarCommand = EnableMainToolbarCommand,
+    .endFormulaBarEdit = FocusMainWindow,
+    .invalidateGridArea = InvalidateMainGridArea,
+    .showValidationPrompt = PlaceValidationPrompt,
+    .getSheetAreaRect = GetMainSheetAreaRect,
+    .updateMainTitle = UpdateMainWindowTitle,
+    .addRecentFile = AddRecentFilePath,
+    .finishCellEntry = FinishCellEntryBeforeMove,
 };

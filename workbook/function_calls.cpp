@@ -563,23 +563,15 @@ static void AppendAreaNumbers(int sheetIndex, const CellRange* range, NumberList
     Workbook* book = CurrentWorkbook();
     if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return;
     Sheet* sheet = book->sheets[sheetIndex];
-    const SortedVector* cells = &sheet->grid.cells;
-    int first;
-    FindCell(cells, range->firstRow, range->firstColumn, &first);
+    CellRangeCursor counting = StartCellRangeCursor(&sheet->grid.cells, range);
+    CellRangeCursor reading = counting;
     int visited = 0;
-    for (int i = first; i < cells->count; i++) {
-        const Cell* cell = (const Cell*)cells->items[i];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn) visited++;
-    }
+    while (StepCellRangeCursor(&counting)) visited++;
     int areaCells = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
     if (!ReserveNumbers(list, visited < areaCells ? visited : areaCells)) return;
     int skipHidden = list->hiddenRows == 1 || (list->hiddenRows == 2 && SheetHasActiveFilter(sheetIndex));
     // Reading a cell may compute it; the vector is read afresh at every step.
-    for (int i = first; i < sheet->grid.cells.count; i++) {
-        Cell* cell = (Cell*)sheet->grid.cells.items[i];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column < range->firstColumn || cell->column > range->lastColumn) continue;
+    for (Cell* cell; (cell = StepCellRangeCursor(&reading));) {
         if (skipHidden && IsRowHidden(sheet, cell->row)) continue;
         if (list->numbersOnly && list->skipSubtotals && cell->inputText &&
             ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) {

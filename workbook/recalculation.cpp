@@ -310,23 +310,16 @@ void EvaluateCell(int sheetIndex, Cell* start)
             int single = IsSingleCellRange(&area.range);
             if (!skip && top->position < 0) {
                 skip = !single && IsRangeWalked(&walked, &area);
-                if (!skip) FindCell(&sheet->grid.cells, area.range.firstRow, area.range.firstColumn, &top->position);
+                if (!skip) top->position = StartCellRangeCursor(&sheet->grid.cells, &area.range).index;
             }
             if (!skip) {
-                const SortedVector* cells = &sheet->grid.cells;
-                while (top->position < cells->count) {
-                    Cell* candidate = (Cell*)cells->items[top->position];
-                    if (candidate->row > area.range.lastRow ||
-                        (candidate->row == area.range.lastRow && candidate->column > area.range.lastColumn))
-                        break;
-                    top->position++;
-                    if (candidate->column >= area.range.firstColumn && candidate->column <= area.range.lastColumn &&
-                        candidate->state == CS_DIRTY) {
-                        next = candidate;
-                        nextSheet = area.sheet;
-                        break;
-                    }
+                CellRangeCursor cursor = {&sheet->grid.cells, area.range, top->position};
+                for (Cell* candidate; !next && (candidate = StepCellRangeCursor(&cursor));) {
+                    if (candidate->state != CS_DIRTY) continue;
+                    next = candidate;
+                    nextSheet = area.sheet;
                 }
+                top->position = cursor.index;
                 if (next) break;
                 if (!single) NoteWalkedRange(&walked, &area);
             }
@@ -705,14 +698,9 @@ void InvalidateDisplayTexts(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet || sheet->kind == SK_CHART) return;
-    int index;
-    const SortedVector* cells = &sheet->grid.cells;
-    FindCell(cells, range->firstRow, range->firstColumn, &index);
-    for (int i = index; i < cells->count; i++) {
-        Cell* cell = (Cell*)cells->items[i];
-        if (cell->row > range->lastRow) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn && cell->state == CS_DISPLAY_VALID)
-            cell->state = CS_VALUE_VALID;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
+        if (cell->state == CS_DISPLAY_VALID) cell->state = CS_VALUE_VALID;
     }
 }
 
