@@ -364,13 +364,14 @@ int FormulaResultValue(const uint8_t* r, CellValue* value, int* isText)
         memcpy(&value->number, r, sizeof value->number);
         return 1;
     }
-    int pattern = r[1] == 0 && r[3] == 0 && r[4] == 0 && r[5] == 0;
-    if (pattern && r[0] == 1) {
+    // Writers leave whatever they like in the bytes a result kind does not
+    // use, so the kind byte alone decides.
+    if (r[0] == 1) {
         value->type = VAL_LOGICAL;
         value->logical = r[2] != 0;
         return 1;
     }
-    if (pattern && r[0] == 2) {
+    if (r[0] == 2) {
         value->type = VAL_ERROR;
         value->error = TokenByteToErrorCode(r[2]);
         return 1;

@@ -2,12 +2,15 @@
 // CONDFMT and the CF records after it into the active sheet's conditional
 // formats; WriteConditionalFormatRecords writes them back (Excel 97 only).
 // A CF belongs to the CONDFMT before it, up to the count that record gave.
+// A CF's formulas are written for the top-left cell of the format's ranges,
+// the model's texts for A1; the two are moved into each other here.
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 
@@ -56,6 +59,18 @@ static uint16_t LoadU16(const uint8_t* at)
 static uint32_t LoadU32(const uint8_t* at)
 {
     return (uint32_t)LoadU16(at) | (uint32_t)LoadU16(at + 2) << 16;
+}
+
+// The top-left cell of the rectangle around the format's ranges (of which it has one or more).
+static CellAddress ConditionalFormatCorner(const ConditionalFormat* format)
+{
+    CellAddress corner = {format->ranges[0].firstRow, format->ranges[0].firstColumn};
+    for (int r = 1; r < format->rangeCount; r++) {
+        const CellRange* range = &format->ranges[r];
+        if (range->firstRow < corner.row) corner.row = range->firstRow;
+        if (range->firstColumn < corner.column) corner.column = range->firstColumn;
+    }
+    return corner;
 }
 
 // CONDFMT: a new conditional format with its ranges and no conditions. One
@@ -128,12 +143,17 @@ static void ReadPatternBlock(const uint8_t* block, uint32_t flags, FormatConditi
     condition->background = {!(flags & CF_BACKGROUND_NOT_PART), (colours >> 7) & 0x7F};
 }
 
-// The text of the formula at body[at, at + length) into *slot (NULL for length 0): 1; 0 after the box.
-static int ReadConditionFormula(const uint8_t* body, int at, int length, WCHAR** slot)
+// The text of the formula at body[at, at + length), written for the corner
+// cell, moved to A1 into *slot (NULL for length 0): 1; 0 after the box.
+// Relative references wrap around the sheet's edges, so one that points
+// above or left of the corner keeps its distance to the tested cell.
+static int ReadConditionFormula(const uint8_t* body, int at, int length, CellAddress corner, WCHAR** slot)
 {
     if (length == 0) return 1;
-    return DupString(slot, FormulaFromTokens(body + at, (uint16_t)length, length, 0, 0, FORMULA_BIFF8,
-                                             TOKENS_FROM_FILE));
+    const WCHAR* text = FormulaFromTokens(body + at, (uint16_t)length, length, corner.row, (uint8_t)corner.column,
+                                          FORMULA_BIFF8, TOKENS_FROM_FILE);
+    *slot = ReanchorFormula(text, (uint16_t)-corner.row, (uint8_t)-corner.column);
+    return *slot != NULL;
 }
 
 // CF: one more condition of the open conditional format. A record whose
@@ -166,10 +186,11 @@ static int ReadFormatCondition()
         at += CF_BORDER_BYTES;
     }
     if (flags & CF_PATTERN_BLOCK) ReadPatternBlock(body + at, flags, &condition);
-    int ok = ReadConditionFormula(body, length - length2 - length1, length1, &condition.formula1) &&
-             ReadConditionFormula(body, length - length2, length2, &condition.formula2);
-    ReadRecordBytes(NULL, (uint32_t)length);
     ConditionalFormat* format = &grid->conditionalFormats[OpenConditionalFormat.format];
+    CellAddress corner = ConditionalFormatCorner(format);
+    int ok = ReadConditionFormula(body, length - length2 - length1, length1, corner, &condition.formula1) &&
+             ReadConditionFormula(body, length - length2, length2, corner, &condition.formula2);
+    ReadRecordBytes(NULL, (uint32_t)length);
     if (ok) ok = GrowLoadedArray(&format->conditions, format->conditionCount, sizeof(FormatCondition));
     if (!ok) {
         FreeAndNull(&condition.formula1);
@@ -256,26 +277,30 @@ static uint32_t ConditionFlags(const FormatCondition* c)
            (c->patternFlag ? CF_PATTERN_BLOCK : 0);
 }
 
-// Compiles a condition's value into tokens and constant data: their joint length (0 for none).
-static uint16_t CompileConditionValue(int sheet, const WCHAR* text, uint8_t* bytes)
+// Compiles a condition's value, moved to the corner cell, into tokens and
+// constant data: their joint length (0 for none, or when memory runs out
+// after the box).
+static uint16_t CompileConditionValue(int sheet, const WCHAR* text, CellAddress corner, uint8_t* bytes)
 {
     if (!text) return 0;
+    WCHAR* moved = ReanchorFormula(text, corner.row, (uint8_t)corner.column);
+    if (!moved) return 0;
     static uint8_t data[FORMULA_EXTRA_CAPACITY];
     uint16_t tokenLength = 0, dataLength = 0;
-    if (!CompileFormula(sheet, text, FORMULA_BIFF8, CLASS_VALUE, TARGET_WORKBOOK, &tokenLength, bytes, &dataLength,
-                        data, COMPILE_RELATIVE_REFS, COMPILE_CELL_FORMULA)) {
-        return 0;
-    }
+    int ok = CompileFormula(sheet, moved, FORMULA_BIFF8, CLASS_VALUE, TARGET_WORKBOOK, &tokenLength, bytes,
+                            &dataLength, data, COMPILE_ABSOLUTE_REFS, COMPILE_CELL_FORMULA);
+    FreeAndNull(&moved);
+    if (!ok) return 0;
     memcpy(bytes + tokenLength, data, dataLength);
     return (uint16_t)(tokenLength + dataLength);
 }
 
-static void WriteFormatCondition(int sheet, const FormatCondition* c)
+static void WriteFormatCondition(int sheet, const FormatCondition* c, CellAddress corner)
 {
     static ContinuedRecordBuffer record;
     static uint8_t formulas[2][FORMULA_TOKEN_CAPACITY + FORMULA_EXTRA_CAPACITY];
-    uint16_t lengths[2] = {CompileConditionValue(sheet, c->formula1, formulas[0]),
-                           CompileConditionValue(sheet, c->formula2, formulas[1])};
+    uint16_t lengths[2] = {CompileConditionValue(sheet, c->formula1, corner, formulas[0]),
+                           CompileConditionValue(sheet, c->formula2, corner, formulas[1])};
     uint32_t flags = ConditionFlags(c);
     StartRecord(&record, BIFF_CF);
     AppendRecordU8(&record, (uint8_t)c->type);
@@ -315,6 +340,7 @@ void WriteConditionalFormatRecords(int version, int sheet)
         AppendRecordU16(&record, (uint16_t)format->rangeCount);
         for (int r = 0; r < format->rangeCount; r++) AppendRecordRange(&record, &format->ranges[r]);
         EndRecord(&record);
-        for (int c = 0; c < format->conditionCount; c++) WriteFormatCondition(sheet, &format->conditions[c]);
+        CellAddress corner = {bounds.firstRow, bounds.firstColumn};
+        for (int c = 0; c < format->conditionCount; c++) WriteFormatCondition(sheet, &format->conditions[c], corner);
     }
 }

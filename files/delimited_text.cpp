@@ -384,7 +384,7 @@ static int CodeShowsDateOrTime(const WCHAR* code)
     for (int i = 0; i < length;) {
         int next = SkipFormatCodeUnit(code, i, length);
         WCHAR c = FoldToLower(code[i]);
-        if (c == L'[') {
+        if (c == L'[' && next == i + 1) {
             while (next < length && code[next] != L']') next++;
             next = next < length ? next + 1 : length;
         } else if (next == i + 1 && (c == L'y' || c == L'm' || c == L'd' || c == L'h' || c == L's')) {

@@ -66,6 +66,10 @@ static int ReadSharedStringCharacters(WCHAR* text, int count, int wide)
 
 int ReadSharedStrings()
 {
+    // A second table replaces the first: the cells read after it index it alone.
+    for (int i = 0; i < LoaderScratch.stringCount; i++) FreeAndNull(&LoaderScratch.strings[i]);
+    FreeAndNull(&LoaderScratch.strings);
+    LoaderScratch.stringCount = 0;
     if (RecordBytesLeft() < 8) return 1;
     ReadRecordU32();
     uint32_t unique = ReadRecordU32();

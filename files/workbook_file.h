@@ -190,7 +190,8 @@ void CheckNameScopes(int version);
 int ReadExternSheetRecord(int version);
 int ReadSupportingBookRecord(int version);
 int ReadExternNameRecord(int version);
-// Reads the SST (the current record) into LoaderScratch: 1; 0 after the box.
+// Reads the SST (the current record) into LoaderScratch in place of any
+// table read before it: 1; 0 after the box.
 int ReadSharedStrings();
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,10 @@ void ApplyTextSection(const WCHAR* text, const WCHAR* code, WCHAR* out)
             if (next > i + 1) out[n++] = code[i + 1];
         } else if (c == L'_') {
             out[n++] = L' ';
+        } else if (c == L'[' && next > i + 1) {
+            // A locale group shows its currency symbol.
+            int symbol = LocaleGroupSymbol(code, i, next);
+            for (int j = 0; j < symbol; j++) out[n++] = code[i + 2 + j];
         } else {
             // Fill has no meaning in a text: "*" is copied like any character.
             out[n++] = c;

@@ -92,9 +92,27 @@ int IsElapsedTimeGroup(const WCHAR* inner, int length)
     return length == 1 || FoldToLower(inner[1]) == c;
 }
 
+int LocaleGroupEnd(const WCHAR* code, int i, int length)
+{
+    if (i + 1 >= length || code[i] != L'[' || code[i + 1] != L'$') return 0;
+    for (int j = i + 2; j < length && code[j] != L';'; j++) {
+        if (code[j] == L']') return j + 1;
+    }
+    return 0;
+}
+
+int LocaleGroupSymbol(const WCHAR* code, int i, int end)
+{
+    int n = 0;
+    while (i + 2 + n < end - 1 && code[i + 2 + n] != L'-') n++;
+    return n;
+}
+
 int SkipFormatCodeUnit(const WCHAR* code, int i, int length)
 {
     WCHAR c = code[i];
+    int group = LocaleGroupEnd(code, i, length);
+    if (group) return group;
     if (c == L'"') {
         i++;
         while (i < length && code[i] != L'"') i++;

@@ -31,9 +31,17 @@ int FindFormatColourWord(const WCHAR* word, int length, FormatWordForm form);
 // 1 when the `length` characters at `inner` are h, hh, m, mm, s or ss (any case):
 // the inside of an elapsed-time bracket group.
 int IsElapsedTimeGroup(const WCHAR* inner, int length);
+// A locale group "[$symbol-locale]" (or "[$-locale]") at i: the index just past
+// its "]", or 0 when none starts there (its "]" must come before any ";").
+int LocaleGroupEnd(const WCHAR* code, int i, int length);
+// The length of the currency symbol of the locale group code[i, end): the
+// characters after "[$" up to the first "-" or the "]"; 0 for a bare locale.
+// The symbol starts at code[i + 2].
+int LocaleGroupSymbol(const WCHAR* code, int i, int end);
 // The index just past the unit of a format code that starts at i: a quoted text
-// through its closing quote, "*", "\" or "_" with the character after it, or one
-// character. Never beyond `length`; every scanner of format codes steps with it.
+// through its closing quote, a locale group through its "]", "*", "\" or "_"
+// with the character after it, or one character. Never beyond `length`; every
+// scanner of format codes steps with it.
 int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
 
 // The number-format table of the current workbook. Lookups are linear; ids of

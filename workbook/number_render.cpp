@@ -73,6 +73,14 @@ static int ReadSectionOperator(const WCHAR* code, int i, int end, int* length)
 static int ReadSectionGroups(const WCHAR* code, int i, int length, FormatSection* section)
 {
     while (i < length && code[i] == L'[') {
+        // A locale group with a currency symbol stays in the code, which shows
+        // the symbol; a bare locale is dropped.
+        int group = LocaleGroupEnd(code, i, length);
+        if (group && LocaleGroupSymbol(code, i, group) > 0) break;
+        if (group) {
+            i = group;
+            continue;
+        }
         int close = i + 1;
         while (close < length && code[close] != L']' && code[close] != L';') close++;
         if (close >= length || code[close] != L']') break;
@@ -203,12 +211,27 @@ static SectionChoice ChooseThirdSection(int k3, int minus)
     return {2, minus};
 }
 
+// 1 when the section's condition holds for negative numbers only: such a
+// section is written for negatives and carries its own sign, so no minus is
+// put before it.
+static int HoldsForNegativesOnly(const FormatSection* section)
+{
+    switch (section->op) {
+    case SOP_LESS: return section->threshold <= 0;
+    case SOP_LESS_EQUAL:
+    case SOP_EQUAL: return section->threshold < 0;
+    default: return 0;
+    }
+}
+
 static SectionChoice ChooseSection(const FormatSection* s, double v)
 {
     int k2 = s[1].kind, k3 = s[2].kind;
     int c1 = TestSectionCondition(s[0].op, s[0].threshold, v);
     int c2 = TestSectionCondition(s[1].op, s[1].threshold, v);
     int negative = v < 0;
+    int minus1 = negative && !HoldsForNegativesOnly(&s[0]);
+    int minus2 = negative && !HoldsForNegativesOnly(&s[1]);
     const SectionChoice nothing = {CHOSEN_NOTHING, 0};
     switch (s[0].kind) {
     case FSK_ABSENT:
@@ -233,9 +256,9 @@ static SectionChoice ChooseSection(const FormatSection* s, double v)
         if (k2 == FSK_ABSENT) return {0, 1};
         if (k2 == FSK_NOTHING) return nothing;
         if (k2 == FSK_CODE) return {1, 0};
-        return c2 ? SectionChoice{1, 1} : ChooseThirdSection(k3, 1);
+        return c2 ? SectionChoice{1, minus2} : ChooseThirdSection(k3, 1);
     default:
-        if (c1) return {0, negative};
+        if (c1) return {0, minus1};
         if (k2 == FSK_ABSENT) return {CHOSEN_GENERAL, negative};
         if (k2 == FSK_NOTHING) {
             if (negative) return nothing;
@@ -245,7 +268,7 @@ static SectionChoice ChooseSection(const FormatSection* s, double v)
             if (v >= 0 && k3 != FSK_ABSENT) return ChooseThirdSection(k3, 0);
             return {1, 0};
         }
-        return c2 ? SectionChoice{1, negative} : ChooseThirdSection(k3, negative);
+        return c2 ? SectionChoice{1, minus2} : ChooseThirdSection(k3, negative);
     }
 }
 
@@ -272,6 +295,7 @@ struct SectionLayout {
     int decimalEnd;         // where decimal placeholders end; stop when there is no "."
     int exponentStart;      // first position after the sign of the "E"
     int numeratorStart, slash, denominatorEnd;
+    long long fixedDenominator;     // a denominator written as digits; 0 = none
     int twelveHour;         // an AM/PM token appears
     int subsecondUnit;      // 1, or 10 / 100 when seconds are shown in tenths / hundredths
 };
@@ -322,7 +346,7 @@ static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
     int dot = -1, e = -1, slash = -1;
     for (int i = 0; i < length;) {
         WCHAR c = code[i];
-        if (c == L'"' || c == L'*' || c == L'\\' || c == L'_') {
+        if (c == L'"' || c == L'*' || c == L'\\' || c == L'_' || LocaleGroupEnd(code, i, length)) {
             i = SkipFormatCodeUnit(code, i, length);
             continue;
         }
@@ -357,6 +381,14 @@ static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
         while (start > 0 && IsPlaceholder(code[start - 1])) start--;
         int end = slash + 1;
         while (end < length && IsPlaceholder(code[end])) end++;
+        if (end == slash + 1 && end < length && code[end] >= L'1' && code[end] <= L'9') {
+            // A denominator written as digits is fixed; more digits than
+            // a long long holds are not read.
+            while (end < length && code[end] >= L'0' && code[end] <= L'9' && end - slash <= 15) {
+                layout->fixedDenominator = layout->fixedDenominator * 10 + (code[end] - L'0');
+                end++;
+            }
+        }
         layout->numeratorStart = start;
         layout->slash = slash;
         layout->denominatorEnd = end;
@@ -391,7 +423,7 @@ static void CountPlaceholders(const WCHAR* code, int length, SectionLayout* layo
 {
     for (int i = 0; i < length;) {
         WCHAR c = code[i];
-        if (c == L'"' || c == L'*' || c == L'\\' || c == L'_') {
+        if (c == L'"' || c == L'*' || c == L'\\' || c == L'_' || LocaleGroupEnd(code, i, length)) {
             i = SkipFormatCodeUnit(code, i, length);
             continue;
         }
@@ -542,6 +574,26 @@ static void WriteFractionTexts(double* whole, double f, const SectionLayout* lay
 {
     int withInteger = layout->integerCount > 0;
     long long numerator = 0, denominator = 1;
+    digits->numerator[0] = digits->denominator[0] = 0;
+    if (layout->fixedDenominator > 0) {
+        // Rounded to the denominator the code gives; without integer
+        // placeholders the whole part joins the numerator.
+        denominator = layout->fixedDenominator;
+        double scaled = (withInteger ? f : *whole + f) * (double)denominator;
+        double rounded = floor(scaled + 0.5);
+        if (withInteger && rounded >= (double)denominator) {
+            *whole += 1;
+            rounded = 0;
+        }
+        if (withInteger && rounded == 0) {
+            digits->fractionBlank = 1;
+            return;
+        }
+        if (rounded >= 1) WriteWholeDigits(rounded, digits->numerator);
+        else wcscpy(digits->numerator, L"0");
+        swprintf(digits->denominator, 24, L"%lld", denominator);
+        return;
+    }
     if (f > 0) {
         int places = layout->denominatorCount < MAX_DENOMINATOR_DIGITS ? layout->denominatorCount
                                                                          : MAX_DENOMINATOR_DIGITS;
@@ -568,7 +620,6 @@ static void WriteFractionTexts(double* whole, double f, const SectionLayout* lay
             numerator = 0;
         }
     }
-    digits->numerator[0] = digits->denominator[0] = 0;
     if (numerator == 0) {
         if (withInteger) {
             digits->fractionBlank = 1;
@@ -794,6 +845,9 @@ static void WritePlaceholder(SectionWalk* w, int* i)
     case ROLE_DENOMINATOR:
         if (!digits->fractionBlank) {
             WriteAlignedDigit(w, c, digits->denominator, ++w->denominatorIndex, layout->denominatorCount, DIGITS_UNGROUPED);
+        } else if (layout->fixedDenominator) {
+            // A blank fraction hides a fixed denominator too, unless its "/" shows.
+            AppendChar(&w->out, w->out.length > 0 && w->out.text[w->out.length - 1] == L'/' ? c : L' ');
         } else if (w->out.length > 0 && w->out.text[w->out.length - 1] == L'/') {
             AppendChar(&w->out, L'1');
         } else if (QuestionMarkAround(code, *i - 1, w->length, LOOK_BOTH_WAYS)) {
@@ -1008,7 +1062,10 @@ static void WalkSection(SectionWalk* w)
             if (w->digits->exponentNegative) AppendChar(&w->out, L'-');
             else if (code[i + 1] == L'+') AppendChar(&w->out, L'+');
             i += 2;
-        } else if (IsPlaceholder(c)) {
+        } else if (c == L'[' && (n = LocaleGroupEnd(code, i, length)) > 0) {
+            AppendText(&w->out, code + i + 2, LocaleGroupSymbol(code, i, n));
+            i = n;
+        } else if (IsPlaceholder(c) || (w->layout->fixedDenominator && PlaceholderRoleAt(w->layout, i) == ROLE_DENOMINATOR)) {
             WritePlaceholder(w, &i);
         } else if ((n = WriteAmPmToken(w, i)) > 0) {
             i += n;

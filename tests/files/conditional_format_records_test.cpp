@@ -3,6 +3,7 @@
 // and CF records.
 #include "tests/files/workbook_file_test_support.h"
 #include "tests/common/value_support.h"
+#include "tests/common/cell_support.h"
 
 namespace {
 
@@ -231,6 +232,62 @@ TEST_F(ConditionalFormatRecordTest, ConditionsBelongToTheCountOfTheirFormatAndBa
     EXPECT_EQ(L"2 0 none none font 0: 0/0 0/0 0/0 0/0 0/0 border 1: 1/1/0 0/15/0 0/0/0 0/0/0 "
               L"fill 1: 0/40 0/0 0/0 ",
               DescribeCondition(grid->conditionalFormats[1].conditions[0]));
+}
+
+// A CF formula is written for the top-left cell of its format's ranges: as
+// such a file keeps it (tRef) or as offsets from that cell (tRefN), it reads
+// into the model's text for A1, tests each cell of the range against that
+// cell, and is written back for the top-left cell as a tRef.
+TEST_F(ConditionalFormatRecordTest, FormulasAreWrittenForTheTopLeftCellOfTheRanges)
+{
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    std::vector<uint8_t> stream = ReadWorkbookStream(file.handle);
+    // MOD(A2,2)=1 on A2:A10, A2 stored as the cell it names.
+    std::vector<uint8_t> odd = {2, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                0x44, 1, 0, 0, 0xC0, tInt, 2, 0, 0x41, 39, 0, tInt, 1, 0, tEQ};
+    // C3>0 on C3:C5, C3 stored as offsets from C3.
+    std::vector<uint8_t> positive = {2, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4C, 0, 0, 0, 0xC0, tInt, 0, 0, tGT};
+    std::vector<uint8_t> extra;
+    AppendRecord(extra, BIFF_CONDFMT, CondFmtBody(1, 1, {{1, 9, 0, 0}}));
+    AppendRecord(extra, BIFF_CF, odd);
+    AppendRecord(extra, BIFF_CONDFMT, CondFmtBody(1, 1, {{2, 4, 2, 2}}));
+    AppendRecord(extra, BIFF_CF, positive);
+    ASSERT_EQ(1, LoadStream(FORMULA_BIFF8, WithSheetRecords(stream, extra)));
+    ASSERT_EQ(2, LoadedGrid()->conditionalFormatCount);
+    EXPECT_STREQ(L"=MOD(A1,2)=1", LoadedGrid()->conditionalFormats[0].conditions[0].formula1);
+    EXPECT_STREQ(L"=A1>0", LoadedGrid()->conditionalFormats[1].conditions[0].formula1);
+
+    static const struct {
+        const wchar_t* cell;
+        const wchar_t* text;
+        int highlighted;
+    } cases[] = {
+        {L"A2", L"1", 1}, {L"A3", L"2", 0}, {L"A4", L"49", 1}, {L"A5", L"4", 0},
+        {L"A10", L"9", 1}, {L"C3", L"5", 1}, {L"C4", L"-5", 0}, {L"C5", L"0", 0},
+    };
+    for (const auto& c : cases) {
+        CellRange at = R(c.cell);
+        ASSERT_EQ(1, EnterCellText(0, at.firstRow, at.firstColumn, c.text));
+    }
+    CellValue any = {};
+    any.type = VAL_NUMBER;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        CellRange at = R(c.cell);
+        EXPECT_EQ(c.highlighted, FindFormatCondition(LoadedGrid(), at.firstRow, at.firstColumn, &any) != NULL);
+    }
+
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    std::vector<StreamRecord> cf = RecordsWithId(SplitRecords(ReadWorkbookStream(file.handle)), BIFF_CF);
+    ASSERT_EQ(2u, cf.size());
+    EXPECT_EQ(std::vector<uint8_t>({0x44, 1, 0, 0, 0xC0}), Bytes(cf[0].body, 12, 5));
+    EXPECT_EQ(std::vector<uint8_t>({0x44, 2, 0, 2, 0xC0}), Bytes(cf[1].body, 12, 5));
+    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Again.xls"));
+    ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+    EXPECT_STREQ(L"=MOD(A1,2)=1", LoadedGrid()->conditionalFormats[0].conditions[0].formula1);
+    EXPECT_STREQ(L"=A1>0", LoadedGrid()->conditionalFormats[1].conditions[0].formula1);
 }
 
 }  // namespace

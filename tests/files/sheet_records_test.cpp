@@ -51,6 +51,40 @@ TEST(RkNumberTest, DecodedAndClassified)
     }
 }
 
+TEST(FormulaResultTest, KindByteAloneDecidesTheCachedResult)
+{
+    // Other writers leave data in the bytes that a result kind does not use.
+    static const struct {
+        uint8_t bytes[8];
+        ValueType type;
+        int detail;         // the logical, or the error code
+        int isText;         // a STRING record may follow
+    } rows[] = {
+        {{1, 0, 1, 0, 0, 0, 0xFF, 0xFF},          VAL_LOGICAL, 1,         0},
+        {{1, 0x41, 0, 0x7C, 0x12, 0x9A, 0xFF, 0xFF}, VAL_LOGICAL, 0,     0},
+        {{1, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  VAL_LOGICAL, 1,        0},
+        {{2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF},        VAL_ERROR,   ERR_DIV0, 0},
+        {{2, 0x33, 0x2A, 0x01, 0x02, 0x03, 0xFF, 0xFF}, VAL_ERROR, ERR_NA, 0},
+        {{0, 0x55, 0x66, 0x77, 0, 0, 0xFF, 0xFF},  VAL_TEXT,    0,        1},
+        {{3, 0x01, 0x02, 0, 0, 0, 0xFF, 0xFF},     VAL_TEXT,    0,        0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << (int)row.bytes[0] << "/" << (int)row.bytes[1]);
+        CellValue value;
+        int isText = -1;
+        ASSERT_EQ(1, FormulaResultValue(row.bytes, &value, &isText));
+        EXPECT_EQ(row.type, value.type);
+        EXPECT_EQ(row.isText, isText);
+        if (row.type == VAL_LOGICAL) {
+            EXPECT_EQ(row.detail, value.logical);
+        }
+        if (row.type == VAL_ERROR) {
+            EXPECT_EQ(row.detail, (int)value.error);
+        }
+        FreeCellValue(&value);
+    }
+}
+
 class SheetRecordTest : public WorkbookFileTest {
 protected:
     GridBody* SavedGrid() { return &Saved()->sheets[0]->grid; }

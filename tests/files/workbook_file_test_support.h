@@ -165,6 +165,30 @@ inline std::string SharedFixturePath(const char* name)
     return folder + "/" + name;
 }
 
+// The path of a workbook of the hostile fixtures; empty when the folder is absent.
+inline std::string HostileWorkbookPath(const char* name)
+{
+    std::string folder = CELLVANE_SHARED_FIXTURES "/hostile/xls";
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+    return folder + "/" + name;
+}
+
+// The workbook stream with the records inserted before the EOF of its globals.
+inline std::vector<uint8_t> WithGlobalsRecords(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& extra)
+{
+    uint32_t at = 0;
+    for (const StreamRecord& record : SplitRecords(stream)) {
+        if (record.id == BIFF_EOF) {
+            at = record.offset;
+            break;
+        }
+    }
+    std::vector<uint8_t> out(stream.begin(), stream.begin() + at);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), stream.begin() + at, stream.end());
+    return out;
+}
+
 // Adds a bold font of the face, height and style (colour 10, underlined,
 // character set 129); its index.
 inline int AddFont(const wchar_t* face, int height, uint16_t style)

@@ -112,7 +112,7 @@ TEST_F(NumberRenderTest, SectionsConditionsAndColours)
         {L";0", -5, L"5", -1},
         {L"[<0]\"neg\";[=0]\"zero\";\"pos\"", 0, L"zero", -1},
         {L"[<0]\"neg\";[=0]\"zero\";\"pos\"", 7, L"pos", -1},
-        {L"[<0]\"neg\";[=0]\"zero\";\"pos\"", -7, L"-neg", -1},
+        {L"[<0]\"neg\";[=0]\"zero\";\"pos\"", -7, L"neg", -1},
         {L"[>=100][Red]0;0", 150, L"150", 2},
         {L"[Green][>=100]0;0", 50, L"50", -1},
         {L"[$-409]0.0", 5, L"5.0", -1},
@@ -293,6 +293,68 @@ TEST_F(NumberRenderTest, Fractions)
         {L"?/?%", 1.7e308, L"#NUM!"},
         // Long denominators are searched up to five digits, so this stays quick.
         {L"# ?????????" L"/?????????", 3.14159265358979, L"3     14093/    99532"},
+    };
+    ExpectRendered(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A section whose condition admits only negative numbers carries its own sign;
+// any other section chosen for a negative number gets the minus put before it.
+TEST_F(NumberRenderTest, SignOfConditionalSections)
+{
+    static const RenderCase cases[] = {
+        {L"[<0]-0.0;0.0", -7.3, L"-7.3"},
+        {L"[<0]-0.0;0.0", 7.3, L"7.3"},
+        {L"[>0]0.0;[<0]-0.0;0", -7.3, L"-7.3"},
+        {L"[<=-1]-0.0;0.0", -7.3, L"-7.3"},
+        {L"[=-1]\"minus one\";0", -1, L"minus one"},
+        {L"0.0;[<0]-0.0", -7.3, L"-7.3"},
+        // Conditions that also admit positive numbers keep the minus.
+        {L"[<5]0.0;0.0", -7.3, L"-7.3"},
+        {L"[<=0]0.0;0.0", -7.3, L"-7.3"},
+        {L"[>-10]0.0;0", -7.3, L"-7.3"},
+        {L"[>0]0.0;[<>0]0.0;0", -7.3, L"-7.3"},
+    };
+    ExpectRendered(cases, sizeof cases / sizeof cases[0]);
+}
+
+// "[$symbol-locale]" shows the symbol wherever it stands; a bare "[$-locale]"
+// shows nothing; the digits of the locale are never placeholders.
+TEST_F(NumberRenderTest, LocaleGroups)
+{
+    static const RenderCase cases[] = {
+        {L"[$$-409]#,##0.00", 2581.4, L"$2,581.40"},
+        {L"[$$-409]#,##0.00;-[$$-409]#,##0.00", -66.666, L"-$66.67"},
+        {L"[$$-409]#,##0.00;[Red]-[$$-409]#,##0.00", -66.666, L"-$66.67"},
+        {L"#,##0.00 [$\u20ac-407]", 1234.5, L"1,234.50 \u20ac"},
+        {L"[$\u20ac-407] #,##0.00", 2, L"\u20ac 2.00"},
+        {L"[Red][$\u20ac-407]0", 3, L"\u20ac3"},
+        {L"[$-409]#,##0.00", 2581.4, L"2,581.40"},
+        {L"0 [$-409]", 5, L"5 "},
+        {L"[$USD]0", 5, L"USD5"},
+        {L"[$-412]0;[$-412]-0", -5, L"-5"},
+        {L"[$-409]0.0", 5, L"5.0"},
+        {L"0[$", 5, L"5[$"},            // without "]" the characters are literals
+        {L"0[$-4;0", 5, L"5[$-4"},      // nor does a "]" beyond the ";" close it
+    };
+    ExpectRendered(cases, sizeof cases / sizeof cases[0]);
+    ASSERT_EQ(1, CreateWorkbook(NULL));
+    EXPECT_STREQ(L"03/15/24", FormatNumber(45366, L"[$-409]mm/dd/yy", NULL, 0, NULL));
+}
+
+TEST_F(NumberRenderTest, FixedDenominators)
+{
+    static const RenderCase cases[] = {
+        {L"?/8", 0.25, L"2/8"},
+        {L"# ?/100", 2.72, L"2 72/100"},
+        {L"# ?/8", 2.3, L"2 2/8"},
+        {L"# ?\?/16", 0.5, L"  8/16"},
+        {L"?/8", 1.5, L"12/8"},
+        {L"?/8", 0, L"0/8"},
+        {L"# ?/8", 2, L"2    "},        // a blank fraction hides the denominator too
+        {L"# ?/8", 2.99, L"3    "},     // rounds up to the next whole number
+        {L"# ?/8", -2.3, L"-2 2/8"},
+        {L"# ?/10", 0.38, L" 4/10"},    // the "0" of 10 is a digit, not a placeholder
+        {L"0/4", 0.5, L"2/4"},
     };
     ExpectRendered(cases, sizeof cases / sizeof cases[0]);
 }

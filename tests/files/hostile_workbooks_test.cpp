@@ -1,0 +1,82 @@
+// Workbook files made to fail (the hostile fixtures, and streams made here in
+// their image): each is read, refused or saved soundly, and leaves nothing
+// held that the workbook does not own.
+#include "files/workbook_file.h"
+#include "tests/files/workbook_file_test_support.h"
+#include "tests/common/cell_support.h"
+
+#include <string.h>
+
+namespace {
+
+class HostileWorkbookTest : public WorkbookFileTest {
+protected:
+    // Reads the hostile fixture into a new workbook: ReadXlsWorkbook's result.
+    int LoadHostile(const char* name)
+    {
+        std::vector<uint8_t> bytes = ReadWholeFile(HostileWorkbookPath(name));
+        EXPECT_FALSE(bytes.empty()) << name;
+        return LoadBytes(bytes);
+    }
+    // The entered text of a cell of the loaded workbook's first sheet; "" when none.
+    std::wstring LoadedText(int row, int column)
+    {
+        Workbook* book = Loaded();
+        SortedVector* cells = &book->sheets[0]->grid.cells;
+        int index;
+        if (!FindCell(cells, row, column, &index)) return L"";
+        const Cell* cell = (const Cell*)cells->items[index];
+        return cell->inputText ? cell->inputText : L"";
+    }
+    // Frees the loaded workbook, which must leave the heap as it was.
+    void ExpectLoadedFreed(long before)
+    {
+        FreeWorkbook();
+        OpenWorkbooks.count--;
+        OpenWorkbooks.current = 0;
+        EXPECT_EQ(before, CountLiveBlocks());
+    }
+};
+
+// An SST body of one string.
+std::vector<uint8_t> OneStringSst(const char* text)
+{
+    std::vector<uint8_t> body;
+    AppendU32(body, 1);
+    AppendU32(body, 1);
+    AppendU16(body, (uint16_t)strlen(text));
+    body.push_back(0);
+    body.insert(body.end(), text, text + strlen(text));
+    return body;
+}
+
+// Each shared-string table after the first replaces it: the cells read the
+// last one, and none of the earlier ones outlives the load.
+TEST_F(HostileWorkbookTest, LaterSharedStringTablesReplaceTheEarlierOnes)
+{
+    {
+        SCOPED_TRACE("two-sst.xls");
+        long before = CountLiveBlocks();
+        ASSERT_EQ(1, LoadHostile("two-sst.xls"));
+        EXPECT_EQ(L"second", LoadedText(0, 1));
+        EXPECT_EQ(0, LoaderScratch.stringCount);
+        ExpectLoadedFreed(before);
+    }
+    SCOPED_TRACE("100 tables");
+    ASSERT_TRUE(EnterCellText(0, 0, 0, L"first table"));
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    std::vector<uint8_t> extra;
+    for (int k = 1; k < 100; k++) {
+        char text[16];
+        snprintf(text, sizeof text, "table %d", k);
+        AppendRecord(extra, BIFF_SST, OneStringSst(text));
+    }
+    std::vector<uint8_t> stream = WithGlobalsRecords(ReadWorkbookStream(file.handle), extra);
+    long before = CountLiveBlocks();
+    ASSERT_EQ(1, LoadStream(FORMULA_BIFF8, stream));
+    EXPECT_EQ(L"table 99", LoadedText(0, 0));
+    ExpectLoadedFreed(before);
+}
+
+}  // namespace
