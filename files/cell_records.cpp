@@ -88,20 +88,28 @@ static int FitsRkInteger(double x)
     return x >= -536870912.0 && x < 536870912.0 && (double)(int32_t)x == x;
 }
 
+// x × 100 rounded to a double: the x87 unit would otherwise keep extra bits
+// in a register, and -6230.57 × 100 would truncate to -623056.
+static double TimesHundred(double x)
+{
+    volatile double scaled = x * 100;
+    return scaled;
+}
+
 uint32_t EncodeRkNumber(double x, int form)
 {
     switch (form) {
     case 0: return (uint32_t)(DoubleBits(x) >> 32) & 0xFFFFFFFCu;
-    case 1: return ((uint32_t)(DoubleBits(x * 100) >> 32) & 0xFFFFFFFCu) | 1u;
+    case 1: return ((uint32_t)(DoubleBits(TimesHundred(x)) >> 32) & 0xFFFFFFFCu) | 1u;
     case 2: return (uint32_t)(int32_t)x * 4u + 2u;
-    default: return (uint32_t)(int32_t)(x * 100) * 4u + 3u;
+    default: return (uint32_t)(int32_t)TimesHundred(x) * 4u + 3u;
     }
 }
 
 int ClassifyRkNumber(double x)
 {
     int form = -1;
-    double scaled = x * 100;
+    double scaled = TimesHundred(x);
     if ((DoubleBits(x) & 0x3FFFFFFFFull) == 0) form = 0;
     else if (FitsRkInteger(x)) form = 2;
     else if ((DoubleBits(scaled) & 0x3FFFFFFFFull) == 0) form = 1;
@@ -139,8 +147,50 @@ static int XfNumberFormat(uint16_t xf)
     return xf < book->xfCount ? book->xfs[xf].numberFormat : 0;
 }
 
+// 1 when typing the text into a cell of the sheet gives the number again
+// (a zero of either sign counts as zero).
+static int TextTypesNumber(int sheet, const WCHAR* text, double number)
+{
+    double typed;
+    return ClassifyInput(sheet, text, &typed, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER &&
+           (typed == number ? typed != 0 || number == 0 : DoubleBits(typed) == DoubleBits(number));
+}
+
+// The number rendered with the code when that text types the number again,
+// else NULL; the text is in FormatNumber's buffer.
+static const WCHAR* TypedRendering(int sheet, double number, const WCHAR* code)
+{
+    const WCHAR* text = FormatNumber(number, code, NULL, 0, NULL);
+    return text && TextTypesNumber(sheet, text, number) ? text : NULL;
+}
+
+// The forms a date or time is tried in: the regional one first, then with
+// seconds, then the year-month-day form that every date order reads.
+static const WCHAR* TypedDateText(int sheet, double number)
+{
+    WCHAR seconds[32], code[128];
+    wcscpy(seconds, LocaleSettings.timeCode);
+    wcscat(seconds, LocaleSettings.timeSeparator);
+    wcscat(seconds, L"ss");
+    int whole = number == floor(number);
+    const WCHAR* regional = number < 1 ? LocaleSettings.timeCode
+                            : whole    ? LocaleSettings.shortDateCode
+                                       : LocaleSettings.dateTimeCode;
+    const WCHAR* text = TypedRendering(sheet, number, regional);
+    if (text) return text;
+    if (number < 1) return TypedRendering(sheet, number, seconds);
+    if (!whole) {
+        swprintf(code, 128, L"%ls %ls", LocaleSettings.shortDateCode, seconds);
+        if ((text = TypedRendering(sheet, number, code))) return text;
+    }
+    swprintf(code, 128, whole ? L"yyyy-mm-dd" : L"yyyy-mm-dd %ls", seconds);
+    return TypedRendering(sheet, number, code);
+}
+
 // The entered text of a number read from a file into cell (row, column) of
-// the sheet with the XF, in a buffer that the next call overwrites.
+// the sheet with the XF, in a buffer that the next call overwrites: the
+// number as its format shows it where typing that gives the same double,
+// else the fewest significant digits that do.
 static const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int column)
 {
     if (xf == DEFAULT_COLUMN_XF) {
@@ -152,14 +202,15 @@ static const WCHAR* NumberToCellText(int sheet, double number, uint16_t xf, int 
         }
     }
     int id = XfNumberFormat(xf);
-    if (FormatHasDateParts(id)) {
-        const WCHAR* code = number < 1 ? LocaleSettings.timeCode
-                            : number == floor(number) ? LocaleSettings.shortDateCode
-                                                      : LocaleSettings.dateTimeCode;
-        return FormatNumber(number, code, NULL, 0, NULL);
+    const WCHAR* text = NULL;
+    if (FormatHasDateParts(id)) text = TypedDateText(sheet, number);
+    else if (id == 9 || id == 10) text = TypedRendering(sheet, number, L"General%");
+    if (text) return text;
+    for (int digits = 15; digits < 17; digits++) {
+        text = NumberToText(number, digits);
+        if (TextTypesNumber(sheet, text, number)) return text;
     }
-    if (id == 9 || id == 10) return FormatNumber(number, L"General%", NULL, 0, NULL);
-    return NumberToText(number, 15);
+    return NumberToText(number, 17);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,8 +268,10 @@ int AppendLoadedNumber(int row, int column, uint16_t xf, double number)
 // the writers write every such cell as text.
 int AppendLoadedText(int row, int column, uint16_t xf, WCHAR* string)
 {
-    int plain = ClassifyInput(ActiveSheetIndex(), string, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_TEXT ||
-                XfNumberFormat(xf) == TEXT_NUMBER_FORMAT;
+    // A text that begins with an apostrophe keeps it behind the one that marks it as text.
+    int plain = string[0] != L'\'' &&
+                (ClassifyInput(ActiveSheetIndex(), string, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_TEXT ||
+                 XfNumberFormat(xf) == TEXT_NUMBER_FORMAT);
     WCHAR* entered = EnteredTextOf(string, plain ? 0 : 1);
     if (!entered) {
         FreeAndNull(&string);
@@ -613,26 +666,49 @@ int ReadCellRecord(int version)
 // Writing
 // ---------------------------------------------------------------------------
 
+// The kind a constant's value is written as; INPUT_EMPTY when the value
+// cannot be trusted to be the constant's (not computed since its text changed).
+static int ConstantValueKind(const Cell* cell)
+{
+    if (cell->state < CS_VALUE_VALID) return INPUT_EMPTY;
+    switch (cell->value.type) {
+    case VAL_NUMBER: return INPUT_NUMBER;
+    case VAL_TEXT: return INPUT_TEXT;
+    case VAL_LOGICAL: return INPUT_LOGICAL;
+    case VAL_ERROR: return INPUT_ERROR;
+    default: return INPUT_EMPTY;
+    }
+}
+
 void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out)
 {
     out->cell = cell;
     out->number = 0;
     out->logical = 0;
     out->error = 0;
+    out->text = cell->inputText && cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
     out->kind = cell->inputText ? ClassifyInput(sheet, cell->inputText, &out->number, &out->logical, &out->error,
                                                 NULL, NULL, NULL)
                                 : INPUT_EMPTY;
     if (out->kind == INPUT_EMPTY) return;
-    if (XfNumberFormat(cell->format) == TEXT_NUMBER_FORMAT) {
-        out->kind = INPUT_TEXT;
+    if (out->kind == INPUT_FORMULA) {
+        // A formula typed into a cell in the text format "@" is its text.
+        if (XfNumberFormat(cell->format) == TEXT_NUMBER_FORMAT) out->kind = INPUT_TEXT;
         return;
     }
-    // The entered text of a loaded number is a rendering of it (a date in
-    // the regional form, 15 digits); the cached double is the number itself.
-    if (out->kind != INPUT_FORMULA && cell->value.type == VAL_NUMBER) {
-        out->kind = INPUT_NUMBER;
-        out->number = cell->value.number;
+    // A constant is written as the value it holds: a loaded number keeps its
+    // double, and a number, logical or error read into a cell in the format
+    // "@" stays what it was.
+    int held = ConstantValueKind(cell);
+    if (held == INPUT_EMPTY) {
+        if (XfNumberFormat(cell->format) == TEXT_NUMBER_FORMAT) out->kind = INPUT_TEXT;
+        return;
     }
+    out->kind = held;
+    if (held == INPUT_NUMBER) out->number = cell->value.number;
+    if (held == INPUT_LOGICAL) out->logical = cell->value.logical;
+    if (held == INPUT_ERROR) out->error = cell->value.error;
+    if (held == INPUT_TEXT) out->text = cell->value.text;
 }
 
 static void WriteCellHeader(uint16_t id, uint16_t length, const Cell* cell)
@@ -719,9 +795,10 @@ static int WriteNumberCells(const WrittenCell* cells, int at, int count)
     return n;
 }
 
-static void WriteTextCell(int version, const Cell* cell)
+static void WriteTextCell(int version, const WrittenCell* written)
 {
-    const WCHAR* text = cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
+    const Cell* cell = written->cell;
+    const WCHAR* text = written->text;
     int index = version == FORMULA_BIFF8 ? FindWriterString(text) : -1;
     if (index >= 0) {
         WriteCellHeader(BIFF_LABELSST, 10, cell);
@@ -854,7 +931,7 @@ void WriteRowCells(int version, int sheet, int row, int* index)
             }
             break;
         case INPUT_FORMULA: WriteFormulaCell(version, sheet, (Cell*)written->cell); break;
-        case INPUT_TEXT: WriteTextCell(version, written->cell); break;
+        case INPUT_TEXT: WriteTextCell(version, written); break;
         case INPUT_NUMBER:
             at += WriteNumberCells(cells, at, count);
             continue;

@@ -1148,7 +1148,7 @@ static void PutPxlCells(const Workbook* book, int sheet, const GridBody* grid)
             PutPxlDouble(written.number);
             break;
         case INPUT_TEXT: {
-            const WCHAR* text = cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
+            const WCHAR* text = written.text;
             int length = PxlTextLength(text, 0xFFFF);
             PutPxlCellHeader(PXL_LABEL, book, cell);
             PutPxlU16((uint16_t)length);

@@ -184,11 +184,10 @@ int CollectSharedStrings()
         for (int i = 0; i < sheet->grid.cells.count; i++) {
             const Cell* cell = (const Cell*)sheet->grid.cells.items[i];
             if (!cell->inputText) continue;
-            int kind = ClassifyInput(s, cell->inputText, NULL, NULL, NULL, NULL, NULL, NULL);
-            int textFormat = cell->format < book->xfCount && book->xfs[cell->format].numberFormat == 49;
-            if (kind != INPUT_TEXT && !(kind != INPUT_EMPTY && textFormat)) continue;
-            const WCHAR* text = cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
-            if (!AddWriterString(text)) return 0;
+            // The texts the cell writer looks up, as it decides them.
+            WrittenCell written;
+            ClassifyWrittenCell(s, cell, &written);
+            if (written.kind == INPUT_TEXT && !AddWriterString(written.text)) return 0;
         }
     }
     return 1;

@@ -370,10 +370,12 @@ void GiveLoadedFormulaString(int row, int column, WCHAR* text);
 // How the writers see one cell.
 struct WrittenCell {
     const Cell* cell;
-    int kind;               // an InputClass; a cell in the text format "@" is text unless empty
-    double number;          // a loaded number's cached double
+    int kind;               // an InputClass: a constant's by the value it holds; a formula in
+                            // the text format "@" is text
+    double number;          // a number's double as the cell holds it
     int logical;
     int error;
+    const WCHAR* text;      // kind text: the text written (the cell's, not owned)
 };
 void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out);
 // 1 when the empty cell is written: its format differs from the default of

@@ -672,6 +672,17 @@ void RefreshVolatileCells()
     if (book) RefreshVolatileKinds(0, book->sheetCount - 1, VK_VOLATILE, VK_CELL);
 }
 
+// 1 when the cell holds a constant whose value stands: its text is read
+// once, when it is entered or loaded, and never again to compute it, so a
+// number keeps its double and a number in the text format "@" stays one.
+static int HoldsComputedConstant(int sheet, const Cell* cell)
+{
+    const WCHAR* text = cell->inputText;
+    if (!text || cell->state < CS_VALUE_VALID) return 0;
+    if (text[0] != L'=' && text[0] != L'+' && text[0] != L'-') return 1;
+    return ClassifyInput(sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA;
+}
+
 void RefreshScrolledVolatileCells()
 {
     Workbook* book = CurrentWorkbook();
@@ -687,8 +698,8 @@ void InvalidateAllFormulas()
         if (!sheet || sheet->kind != SK_WORKSHEET) continue;
         for (int i = 0; i < sheet->grid.cells.count; i++) {
             Cell* cell = (Cell*)sheet->grid.cells.items[i];
-            // Every cell with text: a formula may have lost the precedent that would mark it.
-            if (cell->inputText) cell->state = CS_DIRTY;
+            // Every cell with a formula: it may have lost the precedent that would mark it.
+            if (cell->inputText && !HoldsComputedConstant(s, cell)) cell->state = CS_DIRTY;
         }
     }
     InvalidateGridArea();
@@ -704,12 +715,16 @@ void InvalidateDisplayTexts(const CellRange* range)
     }
 }
 
-// Every cell of the sheet becomes dirty (a sheet that is no grid is left alone).
+// Every cell of the sheet but its computed constants becomes dirty (a sheet
+// that is no grid is left alone).
 static void MarkSheetCellsDirty(int sheet)
 {
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return;
-    for (int i = 0; i < grid->cells.count; i++) ((Cell*)grid->cells.items[i])->state = CS_DIRTY;
+    for (int i = 0; i < grid->cells.count; i++) {
+        Cell* cell = (Cell*)grid->cells.items[i];
+        if (!HoldsComputedConstant(sheet, cell)) cell->state = CS_DIRTY;
+    }
 }
 
 void RecalculateWorkbook()

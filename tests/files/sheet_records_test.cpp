@@ -2,7 +2,10 @@
 // cell, rows, columns, view and print settings, the row index of a long
 // stream; RK numbers; and hostile sheet records passed over soundly.
 #include "tests/files/workbook_file_test_support.h"
+#include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <map>
@@ -41,6 +44,8 @@ TEST(RkNumberTest, DecodedAndClassified)
     } classified[] = {
         {1.0, 0}, {-0.0, 0}, {42.0, 0}, {123456789.0, 2}, {-123456789.0, 2}, {12345.67, 3}, {0.5, 0},
         {0.1, 1}, {0.35, -1}, {1.0 / 3, -1}, {1.5e300, -1}, {536870912.0, 0}, {536870913.0, -1},
+        // x × 100 is a whole number only once rounded to a double.
+        {-6230.57, 3},
     };
     for (const auto& row : classified) {
         SCOPED_TRACE(row.value);
@@ -527,6 +532,149 @@ TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLea
         EXPECT_STREQ(L"x", LoadedGrid()->filterCriteria[1].conditions[0].text);
         if (boxShown) continue;
         break;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The regional values of a Korean system: year-month-day order, ". " between
+// the date's parts (kept as its first character) and a trailing full stop.
+static void SetKoreanTestLocale()
+{
+    SetTestLocale(TEST_LOCALE_POINT);
+    SET_LOCALE(dateOrder, L"2");
+    SET_LOCALE(dateSeparator, L".");
+    SET_LOCALE(shortDatePicture, L"yyyy. M. d.");
+    SET_LOCALE(am, L"오전");
+    SET_LOCALE(pm, L"오후");
+    SET_LOCALE(currencySymbol, L"\x20A9");
+    SET_LOCALE(leadingZeroHours, L"1");
+    for (int i = 0; i < 12; i++) {
+        WCHAR month[16];
+        swprintf(month, 16, L"%d월", i + 1);
+        SetLocaleValue(LocaleSettings.monthNames[i], 64, month);
+        SetLocaleValue(LocaleSettings.abbrevMonthNames[i], 64, month);
+    }
+}
+
+// Doubles of the kinds that files hold, and of no kind at all.
+static std::vector<double> RandomDoubles(int count)
+{
+    std::vector<double> values;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    while ((int)values.size() < count) {
+        uint64_t r = next();
+        double x;
+        switch (r % 6) {
+        case 0:     // any finite double
+            do {
+                uint64_t bits = next();
+                memcpy(&x, &bits, 8);
+            } while (!isfinite(x));
+            break;
+        case 1: x = (double)(int64_t)(next() % 80000) + (double)(next() % 86400) / 86400; break;     // date and time
+        case 2: x = (double)(next() % 86400) / 86400; break;                                         // time of day
+        case 3: x = (double)((int64_t)(next() % 2000000) - 1000000) / 100; break;                    // money
+        case 4: x = (double)(int64_t)(next() % 3000000) / 10000 - 150; break;                        // any sign
+        default: x = ((double)(next() >> 11) / 9007199254740992.0 - 0.5) * 1e6; break;               // 17 digits
+        }
+        values.push_back(x);
+    }
+    values.push_back(23.0 / 24 + 59.0 / 1440 + 59.0 / 86400);
+    values.push_back(-12345.6789);
+    values.push_back(45000.5);
+    return values;
+}
+
+class LoadedNumberTest : public WorkbookFileTest {
+protected:
+    std::vector<uint16_t> xfs;
+
+    // One XF per built-in number format and per custom code the corpus uses.
+    void AddFormatXfs()
+    {
+        Workbook* book = Saved();
+        XfRecord base = book->xfs[15];
+        for (int id = 0; id <= 49; id++) {
+            if (id > 22 && id < 37) continue;
+            base.numberFormat = (uint16_t)id;
+            xfs.push_back((uint16_t)AddXf(base));
+        }
+        static const wchar_t* const custom[] = {L"[$-409]#,##0.00", L"yyyy\\-mm\\-dd", L"[$-409]mm/dd/yy",
+                                                L"mm/dd/yy", L"[$-409]yyyy\\-mm\\-dd", L"[h]:mm:ss",
+                                                L"yyyy\"년\" m\"월\" d\"일\"", L"hh:mm:ss.000"};
+        for (const wchar_t* code : custom) {
+            int id = FindOrAddNumberFormat(code);
+            ASSERT_LT(0, id);
+            base.numberFormat = (uint16_t)id;
+            xfs.push_back((uint16_t)AddXf(base));
+        }
+    }
+    void ExpectSameDoubles(const Workbook* book, const std::vector<double>& values, const char* stage)
+    {
+        SCOPED_TRACE(stage);
+        const SortedVector* cells = &book->sheets[0]->grid.cells;
+        ASSERT_EQ((int)(values.size() * xfs.size()), cells->count);
+        int failures = 0;
+        for (int i = 0; i < cells->count && failures < 10; i++) {
+            const Cell* cell = (const Cell*)cells->items[i];
+            double expected = values[cell->row];
+            if (cell->value.type != VAL_NUMBER || Bits(cell->value.number) != Bits(expected)) {
+                ADD_FAILURE() << "row " << cell->row << " format " << book->xfs[cell->format].numberFormat
+                              << testing::PrintToString(std::wstring(cell->inputText ? cell->inputText : L""))
+                              << " type " << cell->value.type << " " << std::hexfloat << cell->value.number << " for "
+                              << expected;
+                failures++;
+            }
+        }
+    }
+};
+
+TEST_F(LoadedNumberTest, EveryDoubleComesBackThroughLoadRecalculationAndSave)
+{
+    std::vector<double> values = RandomDoubles(10000);
+    for (int korean = 0; korean < 2; korean++) {
+        SCOPED_TRACE(korean ? "Korean settings" : "English settings");
+        if (korean) SetKoreanTestLocale();
+        else SetTestLocale(TEST_LOCALE_POINT);
+        ASSERT_NO_FATAL_FAILURE(AddFormatXfs());
+        OpenWorkbooks.current = 0;
+        for (int row = 0; row < (int)values.size(); row++) {
+            for (size_t f = 0; f < xfs.size(); f++) ASSERT_EQ(1, AppendLoadedNumber(row, (int)f, xfs[f], values[row]));
+        }
+        // Each loaded number's entered text types the same double again.
+        const SortedVector* cells = &Saved()->sheets[0]->grid.cells;
+        int mismatches = 0;
+        for (int i = 0; i < cells->count && mismatches < 10; i++) {
+            const Cell* cell = (const Cell*)cells->items[i];
+            double typed;
+            int kind = ClassifyInput(0, cell->inputText, &typed, NULL, NULL, NULL, NULL, NULL);
+            if (kind != INPUT_NUMBER || (Bits(typed) != Bits(cell->value.number) && cell->value.number != 0)) {
+                ADD_FAILURE() << testing::PrintToString(std::wstring(cell->inputText)) << " for "
+                              << cell->value.number;
+                mismatches++;
+            }
+        }
+        RecalculateWorkbook();
+        ExpectSameDoubles(Saved(), values, "recalculated");
+        for (int version : Versions) {
+            SCOPED_TRACE(version);
+            ASSERT_EQ(1, SaveAndReload(version));
+            ExpectSameDoubles(Loaded(), values, "saved and read again");
+            OpenWorkbooks.current = OpenWorkbooks.count - 1;
+            FreeWorkbook();
+            OpenWorkbooks.count--;
+        }
+        xfs.clear();
+        ASSERT_NO_FATAL_FAILURE(StartOver());
     }
 }
 
