@@ -1225,6 +1225,7 @@ static void PutPxlSheet(const Workbook* book, int index)
 int WritePxlWorkbook(HANDLE file)
 {
     const Workbook* book = CurrentWorkbook();
+    long failures = CountAllocationFailures();
     if (!BuildPxlSaveTables(book)) return 0;
     PxlOutput.file = file;
     PxlOutput.used = 0;
@@ -1238,5 +1239,7 @@ int WritePxlWorkbook(HANDLE file)
         ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
         return 0;
     }
-    return 1;
+    // A formula that could not be compiled or computed for want of memory
+    // went out as #N/A: after that box the file is not what the workbook holds.
+    return failures == CountAllocationFailures();
 }
