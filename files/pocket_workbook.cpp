@@ -1090,7 +1090,7 @@ static void PutPxlColumns(const Workbook* book, const GridBody* grid)
 
 static void PutPxlRows(const GridBody* grid)
 {
-    uint16_t standard = grid->viewFlags & SVF_STANDARD_HEIGHT ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight;
+    uint16_t standard = DefaultRowHeight(grid);
     for (int i = 0; i < grid->rows.count; i++) {
         const RowInfo* info = (const RowInfo*)grid->rows.items[i];
         if ((info->flags & ROW_DEFAULT_HEIGHT) && !(info->flags & (ROW_HIDDEN | ROW_SET_BY_HAND))) continue;
