@@ -473,14 +473,14 @@ int ShiftCells(const SheetRange* range, int rows, int columns)
         ShiftFrozenRows(&plan, grid);
         LayoutMainWindow();
     } else if (rows != 0) {
-        RowScrollRangeStale = 1;
+        ScrollRangeStale.rows = 1;
     }
     if (columns != 0 && plan.allRows) {
         ShiftInfoRecords(&grid->columns, &ColumnKey, plan.moved.firstColumn, plan.moved.lastColumn, columns);
         ShiftFrozenColumns(&plan, grid);
         LayoutMainWindow();
     } else if (columns != 0) {
-        ColumnScrollRangeStale = 1;
+        ScrollRangeStale.columns = 1;
     }
 
     ShiftSheetObjects(&plan, grid);
