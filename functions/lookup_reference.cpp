@@ -215,7 +215,26 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
                            int approximate, CellValue* result)
 {
     // Down an area, the exact search reads only the cells that exist and an
-    // error cell simply does not match.
+    // error cell simply does not match; across one, the first error met ends
+    // it. Either takes the line's kept index when it can.
+    if (!approximate && table->kind == VAL_AREA && length > 0) {
+        SheetRange line = table->area;
+        if (direction == TABLE_DOWN) {
+            line.range.lastColumn = line.range.firstColumn;
+            line.range.lastRow = (uint16_t)(line.range.firstRow + length - 1);
+        } else {
+            line.range.lastRow = line.range.firstRow;
+            line.range.lastColumn = (uint8_t)(line.range.firstColumn + length - 1);
+        }
+        LineMatch match;
+        if (SearchLineExactly(&line, key, &match)) {
+            if (direction == TABLE_ACROSS && match.error >= 0 && (match.equal < 0 || match.error < match.equal)) {
+                SetErrorValue(result, (ErrorCode)match.errorCode);
+                return SEARCH_ENDED;
+            }
+            return match.equal >= 0 ? match.equal : SEARCH_NOT_FOUND;
+        }
+    }
     if (direction == TABLE_DOWN && !approximate && table->kind == VAL_AREA) {
         if (length <= 0) return SEARCH_NOT_FOUND;
         CellRange column = table->area.range;
@@ -313,6 +332,18 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     }
     double matchType = args[2].type == VAL_EMPTY ? 1 : args[2].number;
     int count = range.searchRows * range.columns;
+    // An exact match in a line of cells takes the line's kept index; errors match nothing.
+    LineMatch match;
+    SheetRange line = range.area;
+    if (range.columns == 1) line.range.lastRow = (uint16_t)(line.range.firstRow + range.searchRows - 1);
+    if (matchType == 0 && range.kind == VAL_AREA && count > 0 && SearchLineExactly(&line, key, &match)) {
+        if (match.equal >= 0) {
+            SetFiniteNumberValue(result, match.equal + 1);
+        } else {
+            SetErrorValue(result, ERR_NA);
+        }
+        return;
+    }
     int passed = 0;
     for (; passed < count; passed++) {
         CellValue scratch;

@@ -64,6 +64,8 @@ void MergeAdjacentRanges(int32_t* count, CellRange* ranges);
 
 // Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
 int FindCell(const SortedVector* cells, int row, int column, int* index);
+// The FindCell calls made since the program started (for tests of what a walk costs).
+long CountCellSearches();
 // A walk over the cells that exist inside a range, in the vector's order (row
 // by row, left to right). It starts with a binary search for the range's first
 // row and steps forward, leaping over the cells left and right of the range's

@@ -563,18 +563,21 @@ static void AppendAreaNumbers(int sheetIndex, const CellRange* range, NumberList
     Workbook* book = CurrentWorkbook();
     if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return;
     Sheet* sheet = book->sheets[sheetIndex];
-    CellRangeCursor counting = StartCellRangeCursor(&sheet->grid.cells, range);
-    CellRangeCursor reading = counting;
     int visited = 0;
-    while (StepCellRangeCursor(&counting)) visited++;
-    int areaCells = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
-    if (!ReserveNumbers(list, visited < areaCells ? visited : areaCells)) return;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    while (StepCellRangeCursor(&cursor)) visited++;
+    if (!ReserveNumbers(list, visited)) return;
     int skipHidden = list->hiddenRows == 1 || (list->hiddenRows == 2 && SheetHasActiveFilter(sheetIndex));
-    // Reading a cell may compute it; the vector is read afresh at every step.
-    for (Cell* cell; (cell = StepCellRangeCursor(&reading));) {
+    cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         if (skipHidden && IsRowHidden(sheet, cell->row)) continue;
         if (list->numbersOnly && list->skipSubtotals && cell->inputText &&
             ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) {
+            continue;
+        }
+        // A computed number is taken as it stands: no copy to make and free.
+        if (cell->state >= CS_VALUE_VALID && cell->value.type == VAL_NUMBER) {
+            list->values[list->count++] = cell->value.number;
             continue;
         }
         CellValue value = {};

@@ -116,6 +116,7 @@ static void ShiftSheetCells(const ShiftPlan* plan, GridBody* grid)
     }
     if (plan->rows != 0 && !plan->allColumns)
         qsort(grid->cells.items, (size_t)grid->cells.count, sizeof(void*), CompareCellPositions);
+    NoteCellChange();
 }
 
 static int TopLeftMoves(const ShiftPlan* plan, const CellRange* range)
