@@ -190,6 +190,10 @@ static void FinishWorkbookLoad(int success)
     if (!success) return;
     book->activeSheet = activeTab < book->sheetCount ? activeTab : 0;
     LayoutMainWindow();
+    // The dependents index is built while the user waits for the file anyway,
+    // so that the first edit costs what later ones do. Without memory for it
+    // (after the box) it is built again when dependents are next marked.
+    BuildDependentsIndex();
     RefreshVolatileCells();
     if (ActiveSheet() && ActiveSheet()->kind == SK_WORKSHEET) ShowValidationPrompt();
 }
