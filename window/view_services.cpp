@@ -47,6 +47,5 @@ const ViewServiceTable MainWindowViewServices = {
     .showValidationPrompt = PlaceValidationPrompt,
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
-    .addRecentFile = AddRecentFilePath,
     .finishCellEntry = FinishCellEntryBeforeMove,
 };
