@@ -18,13 +18,9 @@ static void EraseRangeEntries(const SheetRange* range)
     int sheet = range->sheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return;
-    const CellRange* r = &range->range;
-    int index;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
-    for (; index < grid->cells.count; index++) {
-        Cell* cell = (Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn || !cell->inputText) continue;
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &range->range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
+        if (!cell->inputText) continue;
         FreeAndNull(&cell->inputText);
         DropFormulaProgram(cell);
         ScanFormulaPrecedents(sheet, cell);
