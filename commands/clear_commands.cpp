@@ -27,7 +27,6 @@ static void ForEachCellInRange(const SheetRange* range, void (*visit)(int sheet,
     if (!grid) return;
     CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &range->range);
     for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) visit(sheet, cell);
-    }
     ScrollRangeStale.rows = 1;
     ScrollRangeStale.columns = 1;
 }
