@@ -4,6 +4,10 @@
 // and bars stay as start-up made them.
 #include "tests/common/record_resets.h"
 #include "tests/common/test_support.h"
+#include "window/grid_painting.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
+#include "window/selection.h"
 #include "window/window.h"
 
 void ResetLinkedRecords()
