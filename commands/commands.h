@@ -107,22 +107,23 @@ int OpenCommandLineFile(const WCHAR* commandLine);
 // A new workbook from "Book.xlt" beside the program, with the next "Book%d"
 // name: 1; without the template, the result of CreateWorkbook(NULL).
 int NewWorkbookFromTemplate();
-// Closes the current workbook, asking first whether to save a modified one:
-// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
-// or was cancelled).
-int CloseWorkbook();
 // Frees the open workbook at the index without a question and takes it out
 // of the list; the current index follows the workbook it named (the next one
 // when it is the one removed, the one before it at the end, -1 when none is left).
 void RemoveOpenWorkbook(int index);
+
+// ---------------------------------------------------------------------------
+// Closing and saving
+// ---------------------------------------------------------------------------
+
+// Closes the current workbook, asking first whether to save a modified one:
+// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
+// or was cancelled).
+int CloseWorkbook();
 // The save question for the current workbook (Yes saves it as File > Save
 // does): 1 when it is to stay open (Cancel, or Yes and the save failed or was
 // cancelled); else 0.
 int ConfirmSaveChanges();
-
-// ---------------------------------------------------------------------------
-// Saving
-// ---------------------------------------------------------------------------
 
 // Saves the current workbook to the path as File > Save does: a path that a
 // plain save cannot write (no known type, a template) goes to the Save As

@@ -2,7 +2,7 @@
 // formula, into the selection, with its undo record and the alerts for cells
 // that fail their data-validation rules: CommitCellEntry, SetCellFromEntry and
 // CheckArrayPartEdit.
-#include "window/window.h"
+#include "window/cell_entry.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"

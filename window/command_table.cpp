@@ -2,7 +2,7 @@
 // its handler, searched by MainOnCommand and the Del key. FindCommand. Ranges
 // share one handler, which reads the id from its argument; a command without
 // a handler does nothing.
-#include "window/window.h"
+#include "window/main_window.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
