@@ -3,7 +3,9 @@
 // RefreshFormulaBarFromActiveCell, which shows the active cell's text again.
 // The bar holds the whole text in UTF-16: nothing is cut or passed through a
 // code page on the way in or out.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/selection.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/formulas.h"
@@ -83,7 +85,7 @@ static LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 static void CommitArrayEntry()
 {
     SheetRange selection = ActiveSelectionRange();
-    if (CommandServices.rejectMergedCellsInRange(&selection, 0)) {
+    if (RejectMergedCellsInRange(&selection, MERGE_SILENT)) {
         ShowMessageText(LoadUiString(IDS_ARRAY_IN_MERGED_CELLS), L"Cellvane", MB_OK);
         return;
     }
@@ -150,7 +152,7 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (!ActiveSheet()) return PassOn(window, message, wParam, lParam);
     SheetRange selection = ActiveSelectionRange();
-    if (CommandServices.rejectProtectedCellEdit(&selection) || CommandServices.rejectActiveCellArrayEdit()) return 0;
+    if (RejectProtectedCellEdit(&selection) || RejectActiveCellArrayEdit()) return 0;
     EndModeOff();
     EditModeState was = EditMode;
     EditMode = EDIT_EDITING;

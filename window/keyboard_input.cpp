@@ -4,7 +4,11 @@
 // moves, object cycling and the start of a cell entry. The message loop is
 // wide, so a character arrives here as one UTF-16 unit (a Hangul syllable
 // whole) and goes on to the formula bar as such.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/hyperlinks.h"
+#include "window/main_window.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
@@ -124,12 +128,12 @@ static int GridKeyDown(int sheet, GridBody* grid, WPARAM key, LRESULT* result)
     case VK_DELETE: {
         EndModeOff();
         const CommandEntry* clear = FindCommand(IDM_CLEAR_CONTENTS);
-        if (clear) clear->handler(IDM_CLEAR_CONTENTS);
+        if (clear && clear->handler) clear->handler(IDM_CLEAR_CONTENTS);
         return 1;
     }
     case VK_F2:
         EndModeOff();
-        CommandServices.beginCellEdit();
+        BeginCellEdit();
         return 1;
     default:
         EndModeOff();
@@ -241,8 +245,7 @@ static void EnterInEndMode(int sheet, GridBody* grid)
 static void TypeIntoEntry(int sheet, GridBody* grid, WCHAR ch, LPARAM keyData)
 {
     SheetRange selection = {(int16_t)sheet, grid->selection};
-    if (CommandServices.rejectProtectedCellEdit(&selection) || CommandServices.rejectPartialArrayEdit(&selection))
-        return;
+    if (RejectProtectedCellEdit(&selection) || RejectPartialArrayEdit(&selection)) return;
     if (ch < 32 && ch != L'\b') return;
     HWND bar = MainChildWindows.formulaBar;
     if (!bar) return;

@@ -3,14 +3,13 @@
 // are read once at start-up and written once at exit; every registry failure
 // is silent and keeps what is in memory. Registry text is exchanged in the
 // ANSI code page through 128-byte buffers.
-#include "window/window.h"
+#include "window/registry_settings.h"
 #include "workbook/workbook.h"
 #include "workbook/memory.h"
 
 #include <string.h>
 
 BarSettingsRecord BarSettings = {1, 1, 1, AUTOCALC_NONE};
-WCHAR* RecentFiles[RECENT_FILE_COUNT];
 SettingsStoreRecord SettingsStore = {
     HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
 BarLayoutRecord BarLayout;
