@@ -1093,5 +1093,5 @@ static int FindNameInFormulaTokens(int sheet, const WCHAR* text, const WCHAR* na
 }
 
 const CompilerServiceTable TokenCompilerServices = {
-    FindNameInFormulaTokens,    // formulaReferencesName
+    .formulaReferencesName = FindNameInFormulaTokens,
 };
