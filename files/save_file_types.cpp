@@ -8,6 +8,7 @@
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/wide_files.h"
 #include "workbook/values.h"
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
