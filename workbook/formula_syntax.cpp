@@ -286,11 +286,14 @@ static int SkipNameOperand(int sheet, const WCHAR* text, int start, int end, int
     if (p >= 0) return p;
     // A call refused for its depth is no bare word: the whole check fails.
     if (CheckTooDeep) return -1;
+    SheetSpan span;
+    SheetRange range;
+    uint32_t flags;
+    p = ParseSheetSpanReference(text, start, end, &span, &range, &flags);
+    if (p >= 0) return p;
     int16_t nameIndex;
     p = ParseDefinedNameRef(sheet, text, start, end, &nameIndex);
     if (p >= 0) return p;
-    SheetRange range;
-    uint32_t flags;
     p = ParseReference(text, start, end, &range, &flags, REF_A1);
     if (p >= 0) return p;
     return SkipBareWord(text, start, end);

@@ -860,6 +860,16 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
         }
         SheetRange area;
         uint32_t flags;
+        SheetSpan span;
+        after = ParseSheetSpanReference(text, i, end, &span, &area, &flags);
+        if (after > i) {
+            for (int s = NextSheetOfSpan(&span, -1); s >= 0; s = NextSheetOfSpan(&span, s)) {
+                area.sheet = (int16_t)s;
+                if (!AddPrecedentRange(cell, &area)) return MarkPrecedentsIncomplete(cell);
+            }
+            i = after;
+            continue;
+        }
         after = ParseReference(text, i, end, &area, &flags, REF_A1);
         if (after > i) {
             // "!A1" is read on whichever sheet is active, so no precedent on
