@@ -206,17 +206,18 @@ static void LayOutClient(int width, int height)
     GridMetrics.zoom = 0;
     UpdateGridMetrics();
     GridMetricsRecord& m = GridMetrics;
+    ViewLayoutRecord& view = ViewLayout;
     int bar = GetSystemMetrics(SM_CYHSCROLL);
-    m.areaTop = m.headerTop = 0;
-    m.headerLeft = 0;
-    m.clientRight = width;
-    m.areaBottom = m.clientAreaBottom = height;
-    m.cellAreaTop = m.headerTop + m.lineHeight;
+    view.areaTop = view.headerTop = 0;
+    view.headerLeft = 0;
+    view.clientRight = width;
+    view.areaBottom = m.clientAreaBottom = height;
+    m.cellAreaTop = view.headerTop + m.lineHeight;
     m.cellAreaLeft = m.charWidth * 3 + 3;
     m.cellAreaRight = width - GetSystemMetrics(SM_CXVSCROLL);
     m.cellAreaBottom = m.gridAreaBottom = height - bar;
-    m.tabArrowsRight = 2 * GetSystemMetrics(SM_CXHSCROLL);
-    m.tabStripRight = width / 2;
+    view.tabArrowsRight = 2 * GetSystemMetrics(SM_CXHSCROLL);
+    view.tabStripRight = width / 2;
     SetRect(&m.cellArea, m.cellAreaLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);
 }
 

@@ -1090,7 +1090,7 @@ static void PutPxlColumns(const Workbook* book, const GridBody* grid)
 
 static void PutPxlRows(const GridBody* grid)
 {
-    uint16_t standard = grid->viewFlags & SVF_STANDARD_HEIGHT ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight;
+    uint16_t standard = DefaultRowHeight(grid);
     for (int i = 0; i < grid->rows.count; i++) {
         const RowInfo* info = (const RowInfo*)grid->rows.items[i];
         if ((info->flags & ROW_DEFAULT_HEIGHT) && !(info->flags & (ROW_HIDDEN | ROW_SET_BY_HAND))) continue;
@@ -1225,6 +1225,7 @@ static void PutPxlSheet(const Workbook* book, int index)
 int WritePxlWorkbook(HANDLE file)
 {
     const Workbook* book = CurrentWorkbook();
+    long failures = CountAllocationFailures();
     if (!BuildPxlSaveTables(book)) return 0;
     PxlOutput.file = file;
     PxlOutput.used = 0;
@@ -1238,5 +1239,7 @@ int WritePxlWorkbook(HANDLE file)
         ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
         return 0;
     }
-    return 1;
+    // A formula that could not be compiled or computed for want of memory
+    // went out as #N/A: after that box the file is not what the workbook holds.
+    return failures == CountAllocationFailures();
 }

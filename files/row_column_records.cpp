@@ -217,12 +217,7 @@ void WriteSizeRecords(const GridBody* grid)
     WriteStreamU16(8);
     for (uint16_t word : grid->print.gutters) WriteStreamU16(word);
     WriteRecord2U16(BIFF_DEFAULTROWHEIGHT, (uint16_t)(grid->viewFlags & SVF_UNSYNCED_HEIGHT ? 1 : 0),
-                    grid->viewFlags & SVF_STANDARD_HEIGHT ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight);
-}
-
-uint16_t DefaultColumnWidth(const GridBody* grid)
-{
-    return grid->viewFlags & SVF_STANDARD_WIDTH ? (uint16_t)STANDARD_COLUMN_WIDTH : grid->defaultColumnWidth;
+                    DefaultRowHeight(grid));
 }
 
 // 1 when the two column records make one COLINFO run.
@@ -294,7 +289,7 @@ void WriteColumnRecords(int version, int sheet, int lastRow)
 
 void WriteRowRecord(const GridBody* grid, int row)
 {
-    uint16_t standard = grid->viewFlags & SVF_STANDARD_HEIGHT ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight;
+    uint16_t standard = DefaultRowHeight(grid);
     uint16_t height = standard;
     uint16_t options = 0x0001;
     int index;

@@ -402,8 +402,6 @@ int ReadRowColumnRecord(int version);
 // An XF index read from a file; one beyond the current workbook's table
 // gives the default cell format 15.
 uint16_t LoadedXfIndex(uint16_t xf);
-// The sheet's default column width in 1/256 of a character.
-uint16_t DefaultColumnWidth(const GridBody* grid);
 // The next run of column records from *index that one COLINFO holds (one
 // column or following ones with equal flags, width and XF), passing over
 // records that are all default: 1 with *first and *last, *index past the

@@ -304,7 +304,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     RefitRowHeights(&target);
     FreeAndNull(&text);
     EditMode = 0;
-    RefreshFormulaBar();
+    RefreshFormulaBarFromActiveCell();
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
     book->modified = 1;
     return ValidateEntry(r);

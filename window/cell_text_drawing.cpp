@@ -42,17 +42,17 @@ static const XfRecord* CellTextXf(const Workbook* book, int xf)
     return book && xf >= 0 && xf < book->xfCount ? &book->xfs[xf] : &none;
 }
 
+// A column's width and a row's height on the screen, or on the printer page.
 static int ColumnPixels(const CellTextRequest* request, int column)
 {
-    int width = GetColumnWidth(request->sheet, column);
-    if (request->print) return MulDiv(request->printerZeroWidth, width, 256);
-    return MulDiv(GridMetrics.charWidth, width, 256);
+    if (!request->print) return GetColumnPixelWidth(request->sheet, column);
+    return MulDiv(request->printerZeroWidth, GetColumnWidth(request->sheet, column), 256);
 }
 
 static int RowPixels(const CellTextRequest* request, int row)
 {
-    int height = GetRowHeight(request->sheet, row);
-    return MulDiv(height, request->print ? request->printerDpiY : GridMetrics.pixelsPerInchY, 1440);
+    if (!request->print) return GetRowPixelHeight(request->sheet, row);
+    return MulDiv(GetRowHeight(request->sheet, row), request->printerDpiY, 1440);
 }
 
 static int ColumnSpan(const CellTextRequest* request, int first, int last)

@@ -350,8 +350,8 @@ static void WalkActiveCell(GridAxis axis, int direction)
         InvalidateRowHeader(grid->activeCell.row);
     }
     InvalidateSelection();
-    RefreshFormulaBar();
-    ShowValidationPrompt();
+    RefreshFormulaBarFromActiveCell();
+    PlaceValidationPrompt();
 }
 
 // Tab (along columns) or Enter (along rows), Shift reversing: a single step

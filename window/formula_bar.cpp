@@ -129,7 +129,7 @@ static LRESULT BarOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case 27:
         EditMode = 0;
-        RefreshFormulaBar();
+        RefreshFormulaBarFromActiveCell();
         if (MainChildWindows.main) SetFocus(MainChildWindows.main);
         return 0;
     case L'.':
@@ -154,7 +154,7 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
     EndModeOff();
     int was = EditMode;
     EditMode = 2;
-    if (was == 0) RefreshFormulaBar();
+    if (was == 0) RefreshFormulaBarFromActiveCell();
     return PassOn(window, message, wParam, lParam);
 }
 

@@ -57,16 +57,6 @@ static const XfRecord* XfAt(const Workbook* book, int xf)
     return xf >= 0 && xf < book->xfCount ? &book->xfs[xf] : &none;
 }
 
-static int ColumnPixels(const GridPaint* p, int column)
-{
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(p->sheet, column), 256);
-}
-
-static int RowPixels(const GridPaint* p, int row)
-{
-    return MulDiv(GetRowHeight(p->sheet, row), GridMetrics.pixelsPerInchY, 1440);
-}
-
 static Cell* CellRecordAt(const GridBody* grid, int row, int column)
 {
     int index;
@@ -180,16 +170,17 @@ static void DrawHeaderLabel(const GridPaint* p, const WCHAR* label, int active, 
 static int PaintColumnHeaderRange(const GridPaint* p, int x, int first, int last, int xFrom, int xTo)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     for (int column = first; column <= last; column++) {
-        int width = ColumnPixels(p, column);
+        int width = GetColumnPixelWidth(p->sheet, column);
         if (width == 0) continue;
         if (x >= xTo) break;
         int right = x + width;
         if (right > xFrom) {
             int active = column == p->grid->activeCell.column;
-            PaintHeaderCell(p->dc, x, m.headerTop, right, m.cellAreaTop, active);
+            PaintHeaderCell(p->dc, x, view.headerTop, right, m.cellAreaTop, active);
             SetTextColor(p->dc, RGB(0, 0, 0));
-            DrawHeaderLabel(p, FormatColumnLetters(column), active, x, m.headerTop, width);
+            DrawHeaderLabel(p, FormatColumnLetters(column), active, x, view.headerTop, width);
         }
         x = right;
     }
@@ -200,26 +191,28 @@ static int PaintColumnHeaderRange(const GridPaint* p, int x, int first, int last
 static void PaintColumnHeaders(const GridPaint* p, int xFrom, int xTo)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     const GridBody* grid = p->grid;
-    PaintHeaderCell(p->dc, m.headerLeft, m.headerTop, m.cellAreaLeft, m.cellAreaTop, 0);
+    PaintHeaderCell(p->dc, view.headerLeft, view.headerTop, m.cellAreaLeft, m.cellAreaTop, 0);
     int x = m.cellAreaLeft;
     if (grid->split.column != 0) {
         x = PaintColumnHeaderRange(p, x, grid->frozen.column, grid->split.column - 1, xFrom, xTo);
     }
     x = PaintColumnHeaderRange(p, x, grid->scrollOrigin.column, LAST_COLUMN, xFrom, xTo);
-    if (x < xTo && x < m.cellAreaRight) FillLightGrey(p->dc, x, m.headerTop, m.cellAreaRight, m.cellAreaTop);
+    if (x < xTo && x < m.cellAreaRight) FillLightGrey(p->dc, x, view.headerTop, m.cellAreaRight, m.cellAreaTop);
 }
 
 static void PaintRowHeader(const GridPaint* p, int row, int top, int bottom)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     int active = row == p->grid->activeCell.row;
-    PaintHeaderCell(p->dc, m.headerLeft, top, m.cellAreaLeft, bottom, active);
+    PaintHeaderCell(p->dc, view.headerLeft, top, m.cellAreaLeft, bottom, active);
     const GridBody* grid = p->grid;
     int filtered = row > grid->filterRange.firstRow && row <= grid->filterRange.lastRow &&
                    SheetHasActiveFilter(p->sheet);
     SetTextColor(p->dc, filtered ? RGB(0, 0, 255) : RGB(0, 0, 0));
-    DrawHeaderLabel(p, FormatRowNumber(row), active, m.headerLeft, top, m.cellAreaLeft - m.headerLeft);
+    DrawHeaderLabel(p, FormatRowNumber(row), active, view.headerLeft, top, m.cellAreaLeft - view.headerLeft);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +405,7 @@ static int FindSpillSource(const GridPaint* p, int row, int index, int step)
     for (int i = index; i >= 0 && i < cells->count; i += step) {
         const Cell* cell = (const Cell*)cells->items[i];
         if (cell->row != row) return -1;
-        if (!HasEnteredText(cell) || ColumnPixels(p, cell->column) == 0) continue;
+        if (!HasEnteredText(cell) || GetColumnPixelWidth(p->sheet, cell->column) == 0) continue;
         return i;
     }
     return -1;
@@ -561,7 +554,7 @@ static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
 static int PaintCellRow(const GridPaint* p, int x, int top, int bottom, int first, int last, int row, int xTo)
 {
     for (int column = first; column <= last; column++) {
-        int width = ColumnPixels(p, column);
+        int width = GetColumnPixelWidth(p->sheet, column);
         if (width == 0) continue;
         if (x >= xTo) break;
         RECT r = {x, top, x + width, bottom};
@@ -579,7 +572,7 @@ static int PaintRowRange(const GridPaint* p, int y, int first, int last, int yFr
     const GridMetricsRecord& m = GridMetrics;
     const GridBody* grid = p->grid;
     for (int row = first; row <= last; row++) {
-        int height = RowPixels(p, row);
+        int height = GetRowPixelHeight(p->sheet, row);
         if (height == 0) continue;
         if (y >= yTo) break;
         int bottom = y + height;
@@ -600,11 +593,12 @@ static int PaintRowRange(const GridPaint* p, int y, int first, int last, int yFr
 static void PaintCellRows(const GridPaint* p, int yFrom, int yTo, int xTo)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     const GridBody* grid = p->grid;
     int y = m.cellAreaTop;
     if (grid->split.row != 0) y = PaintRowRange(p, y, grid->frozen.row, grid->split.row - 1, yFrom, yTo, xTo);
     y = PaintRowRange(p, y, grid->scrollOrigin.row, LAST_ROW, yFrom, yTo, xTo);
-    if (y < yTo && y < m.cellAreaBottom) FillLightGrey(p->dc, m.headerLeft, y, m.cellAreaRight, m.cellAreaBottom);
+    if (y < yTo && y < m.cellAreaBottom) FillLightGrey(p->dc, view.headerLeft, y, m.cellAreaRight, m.cellAreaBottom);
 }
 
 // ---------------------------------------------------------------------------
@@ -702,15 +696,13 @@ static void FillTabPolygon(HDC dc, const POINT* points, int count, COLORREF colo
 
 // The end of the tab of a shown sheet before the first shown tab, at the
 // strip's left end; behind the first tab's slant when that tab is active.
-static void PaintTabBeforeFirst(const GridPaint* p, int x0, int top, int bottom, int h)
+static void PaintTabBeforeFirst(const GridPaint* p, const SheetTabStrip* strip)
 {
-    const Workbook* book = p->book;
-    int before = SheetBeforeFirstTab(book->firstVisibleTab);
-    if (before < 0) return;
-    int firstActive = book->firstVisibleTab == book->activeSheet;
-    POINT tip = firstActive ? POINT{x0 + h / 2, top + h} : POINT{x0 + h, top};
+    if (strip->before < 0) return;
+    int x0 = strip->left, top = strip->top, bottom = strip->bottom, h = strip->slant;
+    POINT tip = strip->first == strip->active ? POINT{x0 + h / 2, top + h} : POINT{x0 + h, top};
     POINT points[3] = {{x0, bottom - 1}, tip, {x0, top}};
-    FillTabPolygon(p->dc, points, 3, TabFillColour(book, before));
+    FillTabPolygon(p->dc, points, 3, TabFillColour(p->book, strip->before));
     DrawLine(p->dc, x0, bottom - 1, tip.x, tip.y, (HPEN)GetStockObject(BLACK_PEN));
 }
 
@@ -719,36 +711,30 @@ static void PaintTabBeforeFirst(const GridPaint* p, int x0, int top, int bottom,
 // lies behind the inactive tab before it and behind the active tab after it,
 // and the active tab in front of both its neighbours, joined to the sheet by
 // a gap in the strip's top line.
-static void PaintSheetTabs(const GridPaint* p)
+static void PaintSheetTabs(const GridPaint* p, const SheetTabStrip* strip)
 {
-    const GridMetricsRecord& m = GridMetrics;
     const Workbook* book = p->book;
     HDC dc = p->dc;
-    int top = m.cellAreaBottom, bottom = m.clientAreaBottom;
-    int h = (bottom - top) / 2, x0 = m.tabArrowsRight, xR = m.tabStripRight;
+    int top = strip->top, bottom = strip->bottom;
+    int h = strip->slant, x0 = strip->left, xR = strip->right;
     if (xR <= x0 || bottom <= top) return;
     int saved = SaveDC(dc);
     IntersectClipRect(dc, x0, top, xR, bottom);
     FillLightGrey(dc, x0, top, xR, bottom);
     if (book->tabFont) SelectObject(dc, book->tabFont);
     SetBkMode(dc, TRANSPARENT);
-    PaintTabBeforeFirst(p, x0, top, bottom, h);
-    int hasBefore = SheetBeforeFirstTab(book->firstVisibleTab) >= 0;
+    PaintTabBeforeFirst(p, strip);
 
     int activeLeft = -1, activeRight = -1;
-    int x = x0;
-    int first = book->firstVisibleTab >= 0 && book->firstVisibleTab < book->sheetCount ? book->firstVisibleTab : 0;
-    if (!IsShownTab(book, first)) first = NextShownTab(book, first);
-    for (int s = first, previous = hasBefore ? -2 : -1; s >= 0; previous = s, s = NextShownTab(book, s)) {
+    SheetTab tab;
+    for (FirstSheetTab(strip, dc, &tab); tab.sheet >= 0; NextSheetTab(strip, dc, &tab)) {
+        int s = tab.sheet, x = tab.left, w = tab.nameWidth;
         int active = s == book->activeSheet;
-        int behindLeft = previous != -1 && !active;
-        if ((behindLeft ? x + (bottom - top) / 4 : x) >= xR) break;
+        if ((tab.behindLeft ? x + (bottom - top) / 4 : x) >= xR) break;
         const WCHAR* name = book->sheets[s]->name;
-        int w = TextWidthOf(dc, name);
-        int behindRight = NextShownTab(book, s) == book->activeSheet && !active;
         POINT points[7];
         int n = 0;
-        if (behindLeft) {
+        if (tab.behindLeft) {
             points[n++] = {x + h, top};
             points[n++] = {x + h / 2, top + h};
             points[n++] = {x + h, bottom - 1};
@@ -757,7 +743,7 @@ static void PaintSheetTabs(const GridPaint* p)
             points[n++] = {x + h, bottom - 1};
         }
         points[n++] = {x + h + w, bottom - 1};
-        if (behindRight) {
+        if (tab.behindRight) {
             points[n++] = {x + h + w + h / 2, top + h};
             points[n++] = {x + h + w, top};
         } else {
@@ -779,7 +765,6 @@ static void PaintSheetTabs(const GridPaint* p)
             activeLeft = x;
             activeRight = x + 2 * h + w;
         }
-        x += h + w;
     }
     HPEN black = (HPEN)GetStockObject(BLACK_PEN);
     if (activeLeft < 0) {
@@ -805,21 +790,22 @@ static int MeetsUpdate(HDC dc, int left, int top, int right, int bottom)
 static void PaintGridSheet(GridPaint* p, const RECT* update)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     HDC dc = p->dc;
     SetBkMode(dc, TRANSPARENT);
     int made = 0;
     MakeHeaderFonts(GridMetrics.zoom ? GridMetrics.zoom : 100, &p->headerFont, &p->headerBoldFont, &made);
     int xTo = update->right < m.cellAreaRight ? update->right : m.cellAreaRight;
-    if (MeetsUpdate(dc, m.headerLeft, m.headerTop, m.cellAreaRight, m.cellAreaTop)) {
+    if (MeetsUpdate(dc, view.headerLeft, view.headerTop, m.cellAreaRight, m.cellAreaTop)) {
         int saved = SaveDC(dc);
-        IntersectClipRect(dc, m.headerLeft, m.headerTop, m.cellAreaRight, m.cellAreaTop);
+        IntersectClipRect(dc, view.headerLeft, view.headerTop, m.cellAreaRight, m.cellAreaTop);
         PaintColumnHeaders(p, update->left, xTo);
         RestoreDC(dc, saved);
     }
-    if (MeetsUpdate(dc, m.headerLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom)) {
+    if (MeetsUpdate(dc, view.headerLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom)) {
         // The objects' exclusion and the cell clip end with this block, before the tabs and objects paint.
         int saved = SaveDC(dc);
-        IntersectClipRect(dc, m.headerLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);
+        IntersectClipRect(dc, view.headerLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);
         ExcludeOpaqueObjects(p);
         int yTo = update->bottom < m.cellAreaBottom ? update->bottom : m.cellAreaBottom;
         PaintCellRows(p, update->top, yTo, xTo);
@@ -830,7 +816,7 @@ static void PaintGridSheet(GridPaint* p, const RECT* update)
         SelectObject(dc, ui);
         SetTextColor(dc, RGB(0, 0, 0));
         int width = TextWidthOf(dc, L"CIR");
-        TextOutW(dc, (m.cellAreaLeft - m.headerLeft - width) / 2, m.headerTop, L"CIR", 3);
+        TextOutW(dc, (m.cellAreaLeft - view.headerLeft - width) / 2, view.headerTop, L"CIR", 3);
     }
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     if (made) {
@@ -843,15 +829,16 @@ static void PaintGridSheet(GridPaint* p, const RECT* update)
 void PaintMainClient(HDC dc, const RECT* update)
 {
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     int saved = SaveDC(dc);
     IntersectClipRect(dc, update->left, update->top, update->right, update->bottom);
     // The three pixels between the rebar and the sheet area belong to no child.
-    RECT gap = {0, m.areaTop - 3, m.clientRight, m.areaTop};
+    RECT gap = {0, view.areaTop - 3, view.clientRight, view.areaTop};
     if (gap.top >= 0) FillRect(dc, &gap, GetSysColorBrush(COLOR_BTNFACE));
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
     if (!book || !sheet) {
-        RECT rest = {0, m.areaTop, m.clientRight, m.areaBottom};
+        RECT rest = {0, view.areaTop, view.clientRight, view.areaBottom};
         FillRect(dc, &rest, (HBRUSH)GetStockObject(GRAY_BRUSH));
         RestoreDC(dc, saved);
         return;
@@ -864,7 +851,7 @@ void PaintMainClient(HDC dc, const RECT* update)
     p.book = book;
     p.sheet = book->activeSheet;
     int grid = sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO;
-    RECT body = {m.headerLeft, m.areaTop, m.cellAreaRight, m.cellAreaBottom};
+    RECT body = {view.headerLeft, view.areaTop, m.cellAreaRight, m.cellAreaBottom};
     if (grid) {
         p.grid = &sheet->grid;
         p.formulaView = (p.grid->viewFlags & SVF_SHOW_FORMULAS) != 0;
@@ -876,8 +863,10 @@ void PaintMainClient(HDC dc, const RECT* update)
     } else {
         FillRect(dc, &body, (HBRUSH)GetStockObject(WHITE_BRUSH));
     }
-    if (book->tabsShown && MeetsUpdate(dc, m.tabArrowsRight, m.cellAreaBottom, m.tabStripRight, m.clientAreaBottom)) {
-        PaintSheetTabs(&p);
+    SheetTabStrip strip;
+    if (book->tabsShown && MeasureSheetTabStrip(&strip) &&
+        MeetsUpdate(dc, strip.left, strip.top, strip.right, strip.bottom)) {
+        PaintSheetTabs(&p, &strip);
     }
     if (sheet->kind == SK_WORKSHEET) PaintObjectsOverlay(&p);
     RestoreDC(dc, saved);

@@ -13,16 +13,6 @@
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
-static int RowHeightPixels(int sheet, int row)
-{
-    return MulDiv(GetRowHeight(sheet, row), GridMetrics.pixelsPerInchY, 1440);
-}
-
-static int ColumnWidthPixels(int sheet, int column)
-{
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, column), 256);
-}
-
 // A row or column under a pixel position: its index, its near edge and size.
 struct LineHit {
     int index, edge, size;
@@ -52,19 +42,19 @@ static int FindLineAt(int sheet, int (*pixels)(int sheet, int index), int start,
 
 static int FindColumnAt(int sheet, const GridBody* grid, int x, LineHit* out)
 {
-    return FindLineAt(sheet, ColumnWidthPixels, GridMetrics.cellAreaLeft, grid->frozen.column, grid->split.column,
+    return FindLineAt(sheet, GetColumnPixelWidth, GridMetrics.cellAreaLeft, grid->frozen.column, grid->split.column,
                       grid->scrollOrigin.column, LAST_COLUMN, x, out);
 }
 
 static int FindRowAt(int sheet, const GridBody* grid, int y, LineHit* out)
 {
-    return FindLineAt(sheet, RowHeightPixels, GridMetrics.cellAreaTop, grid->frozen.row, grid->split.row,
+    return FindLineAt(sheet, GetRowPixelHeight, GridMetrics.cellAreaTop, grid->frozen.row, grid->split.row,
                       grid->scrollOrigin.row, LAST_ROW, y, out);
 }
 
 static int IsInTabStrip(int x)
 {
-    return x >= GridMetrics.tabArrowsRight && x < GridMetrics.tabStripRight;
+    return x >= ViewLayout.tabArrowsRight && x < ViewLayout.tabStripRight;
 }
 
 SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int* rowY, int* tab)
@@ -73,6 +63,7 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
     Sheet* sheet = ActiveSheet();
     if (!book || !sheet) return HIT_NOTHING;
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     int tabIndex = -1;
     int* tabOut = tab ? tab : &tabIndex;
     if (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO) {
@@ -81,10 +72,10 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
     }
     int index = book->activeSheet;
     const GridBody* grid = &sheet->grid;
-    if (y < m.headerTop) return HIT_NOTHING;
+    if (y < view.headerTop) return HIT_NOTHING;
     LineHit column, row;
     if (y < m.cellAreaTop) {
-        if (x < m.headerLeft) return HIT_NOTHING;
+        if (x < view.headerLeft) return HIT_NOTHING;
         if (x < m.cellAreaLeft) return HIT_CORNER_BOX;
         if (x >= m.cellAreaRight) return HIT_RIGHT_OF_CELLS;
         if (!FindColumnAt(index, grid, x, &column)) return HIT_NOTHING;
@@ -92,7 +83,7 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
         return HIT_COLUMN_HEADER;
     }
     if (y >= m.cellAreaBottom) {
-        if (x < m.tabArrowsRight) return HIT_BOTTOM_BAR;
+        if (x < view.tabArrowsRight) return HIT_BOTTOM_BAR;
         if (IsInTabStrip(x)) return HitTestSheetTabs(x, y, tabOut);
         return x < m.cellAreaRight ? HIT_BOTTOM_BAR : HIT_BOTTOM_RIGHT;
     }
@@ -112,91 +103,49 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
     return HIT_CELL;
 }
 
-int IsShownTab(const Workbook* book, int sheet)
+// Whether the point lies on the tab, before the next shown tab. Where a
+// neighbour lies in front, the shared slope is cut off at the crossing point
+// (half-way down). Sets *ended when the point lies at or left of the foot of
+// the tab's left slope, where no later tab is hit either.
+static int IsOnTab(const SheetTabStrip* s, const SheetTab* tab, int x, int y, int* ended)
 {
-    return book->sheets[sheet] && book->sheets[sheet]->visibility == 0;
-}
-
-int SheetBeforeFirstTab(int firstTab)
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return -1;
-    if (firstTab > book->sheetCount) firstTab = book->sheetCount;
-    for (int i = firstTab - 1; i >= 0; i--) {
-        if (IsShownTab(book, i)) return i;
-    }
-    return -1;
-}
-
-int NextShownTab(const Workbook* book, int sheet)
-{
-    for (int i = sheet + 1; i < book->sheetCount; i++) {
-        if (IsShownTab(book, i)) return i;
-    }
-    return -1;
-}
-
-// The tab strip's shape: its top, the width v of a tab's slanted end (half
-// the strip's height), its middle, q = v / 2, and the active sheet, whose tab
-// lies in front of its neighbours.
-struct TabStripShape {
-    int top, v, mid, q;
-    int active;
-};
-
-// Whether the point lies on the tab of the sheet that starts at l with a name
-// w wide, before the tab of `next` (-1 none); `lies` when its left slope lies
-// under the tab before it. Where a neighbour lies in front, the shared slope
-// is cut off at the crossing point. Sets *ended when the point lies at or
-// left of the foot of the tab's left slope, where no later tab is hit either.
-
-static int IsOnTab(const TabStripShape* s, int sheet, int next, int lies, int l, int w, int x, int y, int* ended)
-{
-    if (x > l + s->v) {
-        if (x <= l + s->v + w) return 1;
-        if (next >= 0 && next == s->active) return abs(y - s->mid) < 2 * (l + s->v + w + s->q - x);
-        return (y - s->top) < 2 * (l + 2 * s->v + w - x);
+    int v = s->slant, q = v / 2, mid = (s->top + s->bottom) / 2;
+    int l = tab->left, w = tab->nameWidth;
+    if (x > l + v) {
+        if (x <= l + v + w) return 1;
+        if (tab->behindRight) return abs(y - mid) < 2 * (l + v + w + q - x);
+        return (y - s->top) < 2 * (l + 2 * v + w - x);
     }
     *ended = 1;
-    if (sheet == s->active || !lies) return (y - s->top) < 2 * (x - l);
-    return abs(y - s->mid) < 2 * (x - s->q - l);
+    if (!tab->behindLeft) return (y - s->top) < 2 * (x - l);
+    return abs(y - mid) < 2 * (x - q - l);
 }
 
 SheetHitCode HitTestSheetTabs(int x, int y, int* tab)
 {
-    Workbook* book = CurrentWorkbook();
-    if (!book || book->sheetCount <= 0) return HIT_BOTTOM_BAR;
-    int top = GridMetrics.cellAreaBottom, bottom = GridMetrics.clientAreaBottom;
-    int v = (bottom - top) / 2;
-    TabStripShape shape = {top, v, (top + bottom) / 2, v / 2, book->activeSheet};
-    int x0 = GridMetrics.tabArrowsRight;
-    int first = book->firstVisibleTab >= 0 && book->firstVisibleTab < book->sheetCount ? book->firstVisibleTab : 0;
-    int before = SheetBeforeFirstTab(first);
-    if (before >= 0) {
+    SheetTabStrip strip;
+    if (!MeasureSheetTabStrip(&strip)) return HIT_BOTTOM_BAR;
+    int top = strip.top, v = strip.slant, x0 = strip.left;
+    if (strip.before >= 0) {
         // The end of the earlier sheet's tab shows at the strip's left end.
-        int hit = first == shape.active ? abs(y - shape.mid) < 2 * (shape.q + x0 - x) : (y - top) < 2 * (v + x0 - x);
+        int mid = (strip.top + strip.bottom) / 2;
+        int hit = strip.first == strip.active ? abs(y - mid) < 2 * (v / 2 + x0 - x) : (y - top) < 2 * (v + x0 - x);
         if (hit) {
-            *tab = before;
+            *tab = strip.before;
             return HIT_SHEET_TAB;
         }
     }
     HDC dc = GetDC(MainChildWindows.main);
     SheetHitCode result = HIT_BOTTOM_BAR;
-    int l = x0;
-    // The first shown tab's left slope lies under nothing when no earlier tab shows.
-    int lies = before >= 0;
-    for (int i = first; i < book->sheetCount; i++) {
-        if (!IsShownTab(book, i)) continue;
-        int w = GetSheetTabNameWidth(dc, i);
+    SheetTab shown;
+    for (FirstSheetTab(&strip, dc, &shown); shown.sheet >= 0; NextSheetTab(&strip, dc, &shown)) {
         int ended = 0;
-        if (IsOnTab(&shape, i, NextShownTab(book, i), lies, l, w, x, y, &ended)) {
-            *tab = i;
+        if (IsOnTab(&strip, &shown, x, y, &ended)) {
+            *tab = shown.sheet;
             result = HIT_SHEET_TAB;
             break;
         }
         if (ended) break;
-        l += v + w;
-        lies = 1;
     }
     ReleaseDC(MainChildWindows.main, dc);
     return result;

@@ -47,8 +47,8 @@ static void ActivatePagedRow(GridBody* grid, int row)
     grid->activeCell = at;
     InvalidateActiveCellMove(before, at);
     SelectCell(grid, at, SELECT_KEEP_ACTIVE, SELECT_NO_SCROLL);
-    RefreshFormulaBar();
-    ShowValidationPrompt();
+    RefreshFormulaBarFromActiveCell();
+    PlaceValidationPrompt();
 }
 
 // Home: to the split column of the active row, or with Ctrl of the split row;

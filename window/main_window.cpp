@@ -115,7 +115,7 @@ static LRESULT MainOnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     NMHDR* header = (NMHDR*)lParam;
     if (!header) return 0;
     if (header->code == RBN_HEIGHTCHANGE && header->hwndFrom == MainChildWindows.rebar) {
-        LayoutMainWindow();
+        LayoutMainView();
     } else if (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW) {
         FillToolbarTip(header);
     } else if ((header->code == NM_RCLICK || header->code == NM_DBLCLK) &&
@@ -137,9 +137,9 @@ static LRESULT MainOnSize(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 {
     (void)window, (void)message, (void)lParam;
     if (wParam == SIZE_MINIMIZED) return 0;
-    LayoutMainWindow();
+    LayoutMainView();
     LayoutStatusBarParts();
-    if (OpenWorkbooks.count > 0) ScrollSheetTabsToActive();
+    if (OpenWorkbooks.count > 0) ScrollSheetTabStrip();
     return 0;
 }
 

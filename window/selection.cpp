@@ -112,8 +112,8 @@ void SetSelection(GridBody* grid, const CellRange* range, const CellAddress* act
     InvalidateActiveCellMove(before, grid->activeCell);
     EditMode = 0;
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
-    RefreshFormulaBar();
-    ShowValidationPrompt();
+    RefreshFormulaBarFromActiveCell();
+    PlaceValidationPrompt();
     InvalidateSelection();
 }
 

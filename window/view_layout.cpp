@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 
+ViewLayoutRecord ViewLayout;
+
 enum { TOOLBAR_BAND_ID = 7, FORMULA_BAR_BAND_ID = 9 };
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
@@ -72,18 +74,8 @@ static int PasteIsPossible(const Sheet* sheet)
 static void EnableCellCommands(int enable, int paste)
 {
     static const int commands[] = {CMD_CUT, CMD_COPY, CMD_FUNCTION, CMD_AUTOSUM};
-    for (int command : commands) EnableToolbarCommand(command, enable);
-    EnableToolbarCommand(CMD_PASTE, enable && paste);
-}
-
-static int RowPixels(int sheet, int row)
-{
-    return MulDiv(GetRowHeight(sheet, row), GridMetrics.pixelsPerInchY, 1440);
-}
-
-static int ColumnPixels(int sheet, int column)
-{
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, column), 256);
+    for (int command : commands) EnableMainToolbarCommand(command, enable);
+    EnableMainToolbarCommand(CMD_PASTE, enable && paste);
 }
 
 typedef int (*AxisPixels)(int sheet, int index);
@@ -110,9 +102,10 @@ static int LastVisibleIndex(int sheet, AxisPixels pixels, int start, int frozen,
 static void LayOutEmptyView()
 {
     GridMetricsRecord& m = GridMetrics;
+    ViewLayoutRecord& view = ViewLayout;
     m.charWidth = m.lineHeight = m.pixelsPerInchX = m.pixelsPerInchY = 0;
-    m.cellAreaLeft = m.cellAreaRight = m.tabArrowsRight = m.tabStripRight = 0;
-    m.cellAreaTop = m.cellAreaBottom = m.gridAreaBottom = m.clientAreaBottom = m.areaBottom = m.areaTop;
+    m.cellAreaLeft = m.cellAreaRight = view.tabArrowsRight = view.tabStripRight = 0;
+    m.cellAreaTop = m.cellAreaBottom = m.gridAreaBottom = m.clientAreaBottom = view.areaBottom = view.areaTop;
     const FrameChildWindowSet& frame = FrameChildWindows;
     HWND hidden[] = {frame.verticalScroll, frame.horizontalScroll, frame.cornerBox, frame.tabArrows, frame.statusBar};
     for (HWND child : hidden) PlaceChild(child, 0, 0, 0, 0, 0);
@@ -121,6 +114,7 @@ static void LayOutEmptyView()
 
 void LayoutMainView()
 {
+    UpdateGridMetrics();
     HWND main = MainChildWindows.main;
     if (!main) return;
     Workbook* book = CurrentWorkbook();
@@ -133,12 +127,13 @@ void LayoutMainView()
     if (FrameChildWindows.statusBar) SendMessageW(FrameChildWindows.statusBar, WM_SIZE, 0, 0);
 
     GridMetricsRecord& m = GridMetrics;
+    ViewLayoutRecord& view = ViewLayout;
     RECT area;
-    GetSheetAreaRect(&area);
-    m.areaTop = m.headerTop = area.top;
-    m.areaBottom = area.bottom;
-    m.headerLeft = 0;
-    m.clientRight = area.right;
+    GetMainSheetAreaRect(&area);
+    view.areaTop = view.headerTop = area.top;
+    view.areaBottom = area.bottom;
+    view.headerLeft = 0;
+    view.clientRight = area.right;
     if (!book) {
         LayOutEmptyView();
     } else {
@@ -149,45 +144,45 @@ void LayoutMainView()
         EnableCellCommands(grid, PasteIsPossible(sheet));
         const FrameChildWindowSet& frame = FrameChildWindows;
         GridBody* body = grid ? &sheet->grid : NULL;
-        m.cellAreaTop = m.headerTop + (body && (body->viewFlags & SVF_HEADERS) ? m.lineHeight : 0);
-        m.clientAreaBottom = m.areaBottom - (StatusBarShown ? WindowHeight(frame.statusBar) : 0);
+        m.cellAreaTop = view.headerTop + (body && (body->viewFlags & SVF_HEADERS) ? m.lineHeight : 0);
+        m.clientAreaBottom = view.areaBottom - (StatusBarShown ? WindowHeight(frame.statusBar) : 0);
         int bottomStrip = (book->hScrollShown && grid) || book->tabsShown;
         m.cellAreaBottom = m.clientAreaBottom - (bottomStrip ? GetSystemMetrics(SM_CYHSCROLL) : 0);
         m.gridAreaBottom = m.cellAreaBottom;
-        m.tabArrowsRight = 2 * GetSystemMetrics(SM_CXHSCROLL);
+        view.tabArrowsRight = 2 * GetSystemMetrics(SM_CXHSCROLL);
         if (!body) {
             m.cellAreaLeft = 0;
-            m.tabStripRight = m.cellAreaRight = m.clientRight;
+            view.tabStripRight = m.cellAreaRight = view.clientRight;
             PlaceChild(frame.verticalScroll, 0, 0, 0, 0, 0);
             PlaceChild(frame.horizontalScroll, 0, 0, 0, 0, 0);
             PlaceChild(frame.cornerBox, 0, 0, 0, 0, 0);
         } else {
-            int lastRow = LastVisibleIndex(sheetIndex, RowPixels, m.cellAreaTop, body->frozen.row, body->split.row,
-                                           body->scrollOrigin.row, m.cellAreaBottom, LAST_ROW);
+            int lastRow = LastVisibleIndex(sheetIndex, GetRowPixelHeight, m.cellAreaTop, body->frozen.row,
+                                           body->split.row, body->scrollOrigin.row, m.cellAreaBottom, LAST_ROW);
             body->lastVisible.row = (uint16_t)lastRow;
             int digits = lastRow < 999 ? 3 : lastRow < 9999 ? 4 : 5;
             m.cellAreaLeft = body->viewFlags & SVF_HEADERS ? m.charWidth * digits + 3 : 0;
             // The row headers keep their width; every column doubles.
             if (body->viewFlags & SVF_SHOW_FORMULAS) m.charWidth *= 2;
-            m.tabStripRight = !book->tabsShown ? 0 : book->hScrollShown ? m.clientRight / 2 : m.clientRight;
-            m.cellAreaRight = m.clientRight - (book->vScrollShown ? GetSystemMetrics(SM_CXVSCROLL) : 0);
-            int lastColumn = LastVisibleIndex(sheetIndex, ColumnPixels, m.cellAreaLeft, body->frozen.column,
+            view.tabStripRight = !book->tabsShown ? 0 : book->hScrollShown ? view.clientRight / 2 : view.clientRight;
+            m.cellAreaRight = view.clientRight - (book->vScrollShown ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+            int lastColumn = LastVisibleIndex(sheetIndex, GetColumnPixelWidth, m.cellAreaLeft, body->frozen.column,
                                               body->split.column, body->scrollOrigin.column, m.cellAreaRight,
                                               LAST_COLUMN);
             body->lastVisible.column = (uint8_t)lastColumn;
             RowScrollRangeStale = ColumnScrollRangeStale = 1;
             int strip = m.clientAreaBottom - m.cellAreaBottom;
-            PlaceChild(frame.verticalScroll, book->vScrollShown, m.cellAreaRight, m.headerTop,
-                       m.clientRight - m.cellAreaRight, m.cellAreaBottom - m.headerTop);
-            PlaceChild(frame.horizontalScroll, book->hScrollShown, m.tabStripRight, m.cellAreaBottom,
-                       m.cellAreaRight - m.tabStripRight, strip);
+            PlaceChild(frame.verticalScroll, book->vScrollShown, m.cellAreaRight, view.headerTop,
+                       view.clientRight - m.cellAreaRight, m.cellAreaBottom - view.headerTop);
+            PlaceChild(frame.horizontalScroll, book->hScrollShown, view.tabStripRight, m.cellAreaBottom,
+                       m.cellAreaRight - view.tabStripRight, strip);
             PlaceChild(frame.cornerBox, book->vScrollShown && book->hScrollShown, m.cellAreaRight, m.cellAreaBottom,
-                       m.clientRight - m.cellAreaRight, strip);
+                       view.clientRight - m.cellAreaRight, strip);
         }
         int strip = m.clientAreaBottom - m.cellAreaBottom;
-        PlaceChild(frame.tabArrows, book->tabsShown, 0, m.cellAreaBottom, m.tabArrowsRight, strip);
-        PlaceChild(frame.statusBar, StatusBarShown, 0, m.clientAreaBottom, m.clientRight,
-                   m.areaBottom - m.clientAreaBottom);
+        PlaceChild(frame.tabArrows, book->tabsShown, 0, m.cellAreaBottom, view.tabArrowsRight, strip);
+        PlaceChild(frame.statusBar, StatusBarShown, 0, m.clientAreaBottom, view.clientRight,
+                   view.areaBottom - m.clientAreaBottom);
     }
     SetRect(&m.cellArea, m.cellAreaLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);
     ApplyScrollRanges();

@@ -33,7 +33,7 @@ void SetTopRow(int row, ScrollRefreshFlag refresh)
     GridBody* grid = ActiveGrid();
     if (!grid) return;
     grid->scrollOrigin.row = (uint16_t)(row < 0 ? 0 : row > LAST_ROW ? LAST_ROW : row);
-    LayoutMainWindow();
+    LayoutMainView();
     RefreshVolatileAfterScroll(grid, refresh);
 }
 
@@ -42,7 +42,7 @@ void SetLeftColumn(int column, ScrollRefreshFlag refresh)
     GridBody* grid = ActiveGrid();
     if (!grid) return;
     grid->scrollOrigin.column = (uint8_t)(column < 0 ? 0 : column > LAST_COLUMN ? LAST_COLUMN : column);
-    LayoutMainWindow();
+    LayoutMainView();
     RefreshVolatileAfterScroll(grid, refresh);
 }
 
@@ -52,42 +52,32 @@ static int ActiveSheetIndex()
     return book ? book->activeSheet : -1;
 }
 
-static int RowPixels(int row)
-{
-    return MulDiv(GetRowHeight(ActiveSheetIndex(), row), GridMetrics.pixelsPerInchY, 1440);
-}
-
-static int ColumnPixels(int column)
-{
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(ActiveSheetIndex(), column), 256);
-}
-
-typedef int (*ScrollAxisPixels)(int index);
-
 // One axis of the scrolling pane, so that rows and columns share the walks.
 struct ScrollAxis {
-    ScrollAxisPixels pixels;
+    int (*pixels)(int sheet, int index);            // GetRowPixelHeight or GetColumnPixelWidth
+    int sheet;                                      // the active sheet's index
     int frozen, split, origin, lastVisible, last;   // indexes
     int start, limit;                               // pixel edges of the cell area
 };
 
 static ScrollAxis RowAxis(const GridBody* grid)
 {
-    return {RowPixels, grid->frozen.row, grid->split.row, grid->scrollOrigin.row, grid->lastVisible.row, LAST_ROW,
-            GridMetrics.cellAreaTop, GridMetrics.cellAreaBottom};
+    return {GetRowPixelHeight, ActiveSheetIndex(), grid->frozen.row, grid->split.row, grid->scrollOrigin.row,
+            grid->lastVisible.row, LAST_ROW, GridMetrics.cellAreaTop, GridMetrics.cellAreaBottom};
 }
 
 static ScrollAxis ColumnAxis(const GridBody* grid)
 {
-    return {ColumnPixels, grid->frozen.column, grid->split.column, grid->scrollOrigin.column,
-            grid->lastVisible.column, LAST_COLUMN, GridMetrics.cellAreaLeft, GridMetrics.cellAreaRight};
+    return {GetColumnPixelWidth, ActiveSheetIndex(), grid->frozen.column, grid->split.column,
+            grid->scrollOrigin.column, grid->lastVisible.column, LAST_COLUMN, GridMetrics.cellAreaLeft,
+            GridMetrics.cellAreaRight};
 }
 
 // The pixel edge where the scrolling pane starts: after the frozen indexes.
 static int PaneStart(const ScrollAxis* axis)
 {
     int edge = axis->start;
-    for (int i = axis->frozen; i < axis->split; i++) edge += axis->pixels(i);
+    for (int i = axis->frozen; i < axis->split; i++) edge += axis->pixels(axis->sheet, i);
     return edge;
 }
 
@@ -108,7 +98,7 @@ static int PageBackOrigin(const ScrollAxis* axis)
     int sum = PaneStart(axis);
     int taken = -1;
     for (int i = axis->origin - 1; i >= axis->split; i--) {
-        sum += axis->pixels(i);
+        sum += axis->pixels(axis->sheet, i);
         if (sum > axis->limit) break;
         taken = i;
     }
@@ -285,13 +275,13 @@ static AxisPlace PlaceOnAxis(const ScrollAxis* axis, int index)
 {
     int edge = axis->start;
     if (index < axis->split) {
-        for (int i = axis->frozen; i < index; i++) edge += axis->pixels(i);
-        return {edge, edge + axis->pixels(index), 1};
+        for (int i = axis->frozen; i < index; i++) edge += axis->pixels(axis->sheet, i);
+        return {edge, edge + axis->pixels(axis->sheet, index), 1};
     }
     edge = PaneStart(axis);
     int i = axis->origin;
-    while (i < index && edge < axis->limit) edge += axis->pixels(i++);
-    return {edge, edge + axis->pixels(index), i == index};
+    while (i < index && edge < axis->limit) edge += axis->pixels(axis->sheet, i++);
+    return {edge, edge + axis->pixels(axis->sheet, index), i == index};
 }
 
 // The new first index of the scrolling pane that shows `index`; the current
@@ -301,7 +291,7 @@ static int OriginShowing(const ScrollAxis* axis, int index, const AxisPlace* pla
     if (index >= axis->split && index < axis->origin) return index;
     // A frozen index is always shown: the pane stays.
     if (index < axis->split) return axis->origin;
-    int size = axis->pixels(index);
+    int size = axis->pixels(axis->sheet, index);
     if (size >= axis->limit - axis->start) return index;
     if (place->reached && place->farEdge < axis->limit) return axis->origin;
     // Bring the index to the far edge: as many indexes before it as fit.
@@ -309,7 +299,7 @@ static int OriginShowing(const ScrollAxis* axis, int index, const AxisPlace* pla
     int s = axis->limit - size;
     int r = index - 1;
     for (; r > axis->origin; r--) {
-        s -= axis->pixels(r);
+        s -= axis->pixels(axis->sheet, r);
         if (s < paneStart) break;
     }
     return r + 1;
@@ -334,7 +324,7 @@ void InvalidateColumnHeader(int column)
     GridBody* grid = ActiveGrid();
     if (!grid) return;
     ScrollAxis columns = ColumnAxis(grid);
-    InvalidateHeaderCell(&columns, column, GridMetrics.headerTop, GridMetrics.cellAreaTop, 1);
+    InvalidateHeaderCell(&columns, column, ViewLayout.headerTop, GridMetrics.cellAreaTop, 1);
 }
 
 void InvalidateRowHeader(int row)
@@ -342,7 +332,7 @@ void InvalidateRowHeader(int row)
     GridBody* grid = ActiveGrid();
     if (!grid) return;
     ScrollAxis rows = RowAxis(grid);
-    InvalidateHeaderCell(&rows, row, GridMetrics.headerLeft, GridMetrics.cellAreaLeft, 0);
+    InvalidateHeaderCell(&rows, row, ViewLayout.headerLeft, GridMetrics.cellAreaLeft, 0);
 }
 
 void ScrollCellIntoView(int row, int column)
@@ -366,8 +356,8 @@ void ScrollCellIntoView(int row, int column)
     }
     EditMode = 0;
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
-    RefreshFormulaBar();
-    ShowValidationPrompt();
+    RefreshFormulaBarFromActiveCell();
+    PlaceValidationPrompt();
 }
 
 void GoToCell(int row, int column)

@@ -1,18 +1,13 @@
 // The view services of the main window: the window side of the refreshes the
 // model asks for after a change. Each acts on a window only once it exists.
-// Start-up installs MainWindowViewServices.
+// Start-up installs MainWindowViewServices; the view calls these routines itself.
 #include "window/window.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
 
 #include <commctrl.h>
 
-static void RepaintSheetTabs()
-{
-    if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, FALSE);
-}
-
-static void EnableMainToolbarCommand(int command, int enable)
+void EnableMainToolbarCommand(int command, int enable)
 {
     if (MainChildWindows.toolbar) {
         SendMessageW(MainChildWindows.toolbar, TB_ENABLEBUTTON, (WPARAM)command, MAKELPARAM(enable ? TRUE : FALSE, 0));
@@ -32,7 +27,7 @@ static void InvalidateMainGridArea()
     InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
-static void GetMainSheetAreaRect(RECT* out)
+void GetMainSheetAreaRect(RECT* out)
 {
     SetRectEmpty(out);
     if (!MainChildWindows.main) return;
@@ -45,7 +40,7 @@ static void GetMainSheetAreaRect(RECT* out)
 const ViewServiceTable MainWindowViewServices = {
     RefreshFormulaBarFromActiveCell,    // refreshFormulaBar
     LayoutMainView,             // layoutMainWindow
-    RepaintSheetTabs,           // showSheetTabs
+    ScrollSheetTabStrip,        // scrollSheetTabsToActive
     EnableMainToolbarCommand,   // enableToolbarCommand
     FocusMainWindow,            // endFormulaBarEdit
     InvalidateMainGridArea,     // invalidateGridArea

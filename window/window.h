@@ -392,6 +392,22 @@ LRESULT CALLBACK ScrollControlWndProc(HWND window, UINT message, WPARAM wParam, 
 // buttons, applies the scroll ranges and invalidates the client area without
 // erasing. Without a workbook the cell area is empty and the children hidden.
 void LayoutMainView();
+// The view's edges that only the view reads, beside the model's GridMetrics,
+// in main-window client pixels; LayoutMainView sets them.
+struct ViewLayoutRecord {
+    int32_t areaTop;            // client top + the rebar's height + 3
+    int32_t headerTop;          // top of the column-header strip; equal to areaTop
+    int32_t areaBottom;         // client bottom
+    int32_t headerLeft;         // left edge of the row-header strip; 0
+    int32_t tabArrowsRight;     // right edge of the sheet-tab arrows
+    int32_t tabStripRight;      // right end of the sheet tabs: left edge of the horizontal scroll control
+    int32_t clientRight;        // client width
+};
+extern ViewLayoutRecord ViewLayout;
+// The client rectangle below the rebar; empty without a main window.
+void GetMainSheetAreaRect(RECT* out);
+// Enables or disables the toolbar button of the command.
+void EnableMainToolbarCommand(int command, int enable);
 // Sends the scroll controls the active sheet's ranges, pages and positions
 // when the model or a layout marked them stale, and clears the marks.
 void ApplyScrollRanges();
@@ -422,6 +438,49 @@ void GoToCell(int row, int column);
 // The scrolling half of GoToCell; then the formula bar and validation prompt
 // follow the new active cell and the main window has the focus.
 void ScrollCellIntoView(int row, int column);
+
+// ---------------------------------------------------------------------------
+// The sheet-tab strip
+// ---------------------------------------------------------------------------
+
+// The nearest sheet before the first shown tab that is not hidden, or -1.
+int SheetBeforeFirstTab(int firstTab);
+// 1 when the sheet of the book has a tab (it is not hidden), else 0.
+int IsShownTab(const Workbook* book, int sheet);
+// The next sheet after `sheet` that has a tab, or -1.
+int NextShownTab(const Workbook* book, int sheet);
+// The pixel width of the sheet's name in the current workbook's tab font on the
+// device context (its font restored); 0 for no such sheet.
+int GetSheetTabNameWidth(HDC dc, int sheet);
+
+// The strip as the last layout placed it, in main-window client pixels.
+struct SheetTabStrip {
+    int top, bottom;    // the bottom bar: the cell area's bottom to the status bar's top
+    int left, right;    // the tab arrows' right edge to the horizontal scroll control's left edge
+    int slant;          // h, the width of a tab's slanted end: half the bar's height
+    int first;          // the first shown tab from the workbook's first visible tab; -1 none
+    int before;         // the nearest shown sheet before it, whose tab's end shows at `left`; -1 none
+    int active;         // the active sheet, whose tab lies in front of its neighbours
+};
+// The current workbook's strip: 1; 0 without a workbook or sheets.
+int MeasureSheetTabStrip(SheetTabStrip* out);
+// One tab of the strip, its outline from (left, top) to (left + 2h + nameWidth, top).
+struct SheetTab {
+    int sheet;          // -1 once the shown tabs have run out
+    int left;
+    int nameWidth;      // the name in the tab font
+    int behindLeft;     // 1 when a tab lies before it and it is not the active one: its
+                        // left slope is hidden below the crossing point, half-way down
+    int behindRight;    // 1 when the next shown tab is the active one: its right slope likewise
+};
+// The strip's first shown tab, then each next one, h + nameWidth further right.
+void FirstSheetTab(const SheetTabStrip* strip, HDC dc, SheetTab* tab);
+void NextSheetTab(const SheetTabStrip* strip, HDC dc, SheetTab* tab);
+// The view's ScrollSheetTabsToActive: the first visible tab moves back to the
+// active sheet when that lies before it, else forward (over hidden sheets)
+// until the active tab fits in the strip or is the first one shown; then the
+// tabs are repainted.
+void ScrollSheetTabStrip();
 
 // ---------------------------------------------------------------------------
 // Selection
@@ -535,12 +594,6 @@ SheetHitCode HitTestSheet(int x, int y, ObjectAnchor* anchor, int* columnX, int*
 // HIT_SHEET_TAB with the sheet whose painted tab holds the point (the active
 // tab in front, else the left one over the right one), or HIT_BOTTOM_BAR.
 SheetHitCode HitTestSheetTabs(int x, int y, int* tab);
-// The nearest sheet before the first shown tab that is not hidden, or -1.
-int SheetBeforeFirstTab(int firstTab);
-// 1 when the sheet of the book has a tab (it is not hidden), else 0.
-int IsShownTab(const Workbook* book, int sheet);
-// The next sheet after `sheet` that has a tab, or -1.
-int NextShownTab(const Workbook* book, int sheet);
 // The drawing object of the sheet (index `sheet`, body grid) under the point,
 // whose anchor is given: a line not selected when the point is within 8 px of
 // it, other objects (the selected line too) when the anchor lies within their

@@ -300,7 +300,7 @@ static int MeasureCellHeight(HDC dc, int sheet, const GridBody* grid, Cell* cell
             SelectObject(dc, GetXfFontHandle(cell->format));
         }
         if (cell->displayText) {
-            int width = MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, cell->column), 256) - 3;
+            int width = GetColumnPixelWidth(sheet, cell->column) - 3;
             int widest;
             DrawWrappedText(dc, cell->displayText, (int)wcslen(cell->displayText), width, WRAP_MEASURE, 0, 0, 0, NULL,
                             &lines, 0, WRAP_NO_JUSTIFY, &widest);

@@ -92,6 +92,15 @@ void GetRowInfo(const SortedVector* rows, int row, RowInfo* out);
 int GetColumnWidth(int sheet, int column);
 // Height in twips (0 when hidden).
 int GetRowHeight(int sheet, int row);
+// The width (height) in force for a column (row) of the sheet without a
+// record of its own: the standard size while the sheet's view flag asks for
+// it, else the sheet's own default; 1/256 characters (twips).
+uint16_t DefaultColumnWidth(const GridBody* grid);
+uint16_t DefaultRowHeight(const GridBody* grid);
+// The column's width (row's height) in pixels at the active sheet's zoom, as
+// every pixel position rounds it; 0 when hidden.
+int GetColumnPixelWidth(int sheet, int column);
+int GetRowPixelHeight(int sheet, int row);
 // Pixel x of the point `fraction`/1024 into the column.
 int GetColumnX(int sheet, int column, int fraction);
 // Pixel y of the point `fraction`/256 into the row.

@@ -15,11 +15,6 @@
 
 enum { ALIGN_CENTRE_ACROSS = 6, TEXT_SECTION = 3 };
 
-static int ColumnPixelWidth(int sheet, int column)
-{
-    return MulDiv(GetColumnWidth(sheet, column), GridMetrics.charWidth, 256);
-}
-
 static const XfRecord* FindXf(const Workbook* book, int xf)
 {
     return (xf >= 0 && xf < book->xfCount) ? &book->xfs[xf] : NULL;
@@ -30,15 +25,14 @@ int GetNumberCellPixelWidth(int sheet, const Cell* cell)
     Workbook* book = CurrentWorkbook();
     GridBody* grid = SheetGrid(sheet);
     if (!book || !grid) return 0;
-    UpdateGridMetrics();
     int width = 0;
     int merged = FindMergedRange(grid, cell->row, cell->column);
     if (merged >= 0) {
         const CellRange* range = &grid->merged[merged];
-        for (int c = range->firstColumn; c <= range->lastColumn; c++) width += ColumnPixelWidth(sheet, c);
+        for (int c = range->firstColumn; c <= range->lastColumn; c++) width += GetColumnPixelWidth(sheet, c);
         return width - 3;
     }
-    width = ColumnPixelWidth(sheet, cell->column);
+    width = GetColumnPixelWidth(sheet, cell->column);
     const XfRecord* xf = FindXf(book, cell->format);
     if (xf && xf->horizontalAlign == ALIGN_CENTRE_ACROSS) {
         // The centred text spreads over the empty centred-across cells after it.
@@ -50,7 +44,7 @@ int GetNumberCellPixelWidth(int sheet, const Cell* cell)
             if ((next->inputText && next->inputText[0]) || !nextXf ||
                 nextXf->horizontalAlign != ALIGN_CENTRE_ACROSS || FindMergedRange(grid, cell->row, c) >= 0)
                 break;
-            width += ColumnPixelWidth(sheet, c);
+            width += GetColumnPixelWidth(sheet, c);
         }
     }
     return width - 3;

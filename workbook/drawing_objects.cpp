@@ -126,18 +126,6 @@ double ComputeAtan2(double y, double x)
 
 enum { LAST_SHEET_COLUMN = 255, LAST_SHEET_ROW = 65535, LIST_ARROW_WIDTH = 16 };
 
-static int ColumnPixels(int sheet, int column)
-{
-    UpdateGridMetrics();
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, column), 256);
-}
-
-static int RowPixels(int sheet, int row)
-{
-    UpdateGridMetrics();
-    return MulDiv(GetRowHeight(sheet, row), GridMetrics.pixelsPerInchY, 1440);
-}
-
 // Moves (index, offset in 1/unit of the cell) by d pixels along one axis.
 // A walk that would leave the sheet stops at its first or last cell; a cell of
 // no size takes offset 0.
@@ -170,12 +158,12 @@ static void MoveAnchorAlong(int sheet, int (*pixels)(int, int), int last, int un
 
 void MoveAnchorByColumns(int sheet, ObjectAnchor* anchor, int distance)
 {
-    MoveAnchorAlong(sheet, ColumnPixels, LAST_SHEET_COLUMN, 1024, &anchor->column, &anchor->xOffset, distance);
+    MoveAnchorAlong(sheet, GetColumnPixelWidth, LAST_SHEET_COLUMN, 1024, &anchor->column, &anchor->xOffset, distance);
 }
 
 void MoveAnchorByRows(int sheet, ObjectAnchor* anchor, int distance)
 {
-    MoveAnchorAlong(sheet, RowPixels, LAST_SHEET_ROW, 256, &anchor->row, &anchor->yOffset, distance);
+    MoveAnchorAlong(sheet, GetRowPixelHeight, LAST_SHEET_ROW, 256, &anchor->row, &anchor->yOffset, distance);
 }
 
 void ComputeObjectRect(int sheet, int index)

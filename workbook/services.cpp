@@ -1,6 +1,6 @@
 // The service tables through which the model reaches the layers above it,
 // their null services, and the model's share of the view's refreshes (the
-// metrics it measures with, the first visible sheet tab, the edit state).
+// metrics it measures with, the edit state).
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
@@ -23,7 +23,7 @@ static int CommitNoEntry() { return 1; }
 const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // refreshFormulaBar
     ChangeNoWindow,         // layoutMainWindow
-    ChangeNoWindow,         // showSheetTabs
+    ChangeNoWindow,         // scrollSheetTabsToActive
     EnableNoToolbarCommand, // enableToolbarCommand
     ChangeNoWindow,         // endFormulaBarEdit
     ChangeNoWindow,         // invalidateGridArea
@@ -126,55 +126,6 @@ void LayoutMainWindow()
 {
     UpdateGridMetrics();
     ViewServices.layoutMainWindow();
-}
-
-int GetSheetTabNameWidth(HDC dc, int sheet)
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book || sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet]) return 0;
-    HGDIOBJ old = book->tabFont ? SelectObject(dc, book->tabFont) : NULL;
-    const WCHAR* name = book->sheets[sheet]->name;
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, name, (int)wcsnlen(name, sizeof book->sheets[sheet]->name / sizeof(WCHAR)), &size);
-    if (old) SelectObject(dc, old);
-    return size.cx;
-}
-
-static int IsShownSheetTab(const Workbook* book, int sheet)
-{
-    return book->sheets[sheet] && book->sheets[sheet]->visibility == 0;
-}
-
-void ScrollSheetTabsToActive()
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return;
-    int active = book->activeSheet;
-    if (active < 0 || active >= book->sheetCount) return;
-    int first = book->firstVisibleTab >= 0 && book->firstVisibleTab < book->sheetCount ? book->firstVisibleTab : 0;
-    if (active < first) {
-        first = active;
-    } else {
-        while (first < active && !IsShownSheetTab(book, first)) first++;
-        HDC dc = GetDC(MainChildWindows.main);
-        // Each tab before the active one takes its name's width + h; the
-        // active one its name's width + 2h, its slanted ends included.
-        int h = (GridMetrics.clientAreaBottom - GridMetrics.cellAreaBottom) / 2;
-        int x = GridMetrics.tabArrowsRight;
-        for (int i = first; i < active; i++) {
-            if (IsShownSheetTab(book, i)) x += GetSheetTabNameWidth(dc, i) + h;
-        }
-        int needed = GetSheetTabNameWidth(dc, active) + 2 * h;
-        // A tab wider than the strip never fits: it is shown first, cut off.
-        while (x + needed > GridMetrics.tabStripRight && first < active) {
-            x -= GetSheetTabNameWidth(dc, first) + h;
-            first++;
-            while (first < active && !IsShownSheetTab(book, first)) first++;
-        }
-        ReleaseDC(MainChildWindows.main, dc);
-    }
-    book->firstVisibleTab = (int16_t)first;
-    ViewServices.showSheetTabs();
 }
 
 void EndFormulaBarEdit()

@@ -40,14 +40,6 @@ struct GridMetricsRecord {
     RECT cellArea;              // the same edges as one rectangle
     int32_t gridAreaBottom;     // pixel bottom of the grid area, kept by the view's layout
     int32_t clientAreaBottom;   // pixel bottom of the client area above the status bar
-    // The rest of the view's layout, in main-window client pixels.
-    int32_t areaTop;            // client top + the rebar's height + 3
-    int32_t headerTop;          // top of the column-header strip; equal to areaTop
-    int32_t areaBottom;         // client bottom
-    int32_t headerLeft;         // left edge of the row-header strip; 0
-    int32_t tabArrowsRight;     // right edge of the sheet-tab arrows
-    int32_t tabStripRight;      // right end of the sheet tabs: left edge of the horizontal scroll control
-    int32_t clientRight;        // client width
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
@@ -64,7 +56,9 @@ extern int32_t ColumnScrollRangeStale;  // the used columns changed
 struct ViewServiceTable {
     void (*refreshFormulaBar)();        // shows the active cell's text in the formula bar again
     void (*layoutMainWindow)();         // lays out the panes and scroll bars for the active sheet
-    void (*showSheetTabs)();            // repaints the sheet tabs from the first visible one
+    // Moves the current workbook's first visible tab so that the active
+    // sheet's tab shows, and repaints the tabs. The null service moves none.
+    void (*scrollSheetTabsToActive)();
     void (*enableToolbarCommand)(int command, int enable);
     void (*endFormulaBarEdit)();        // leaves the formula bar and gives the main window the focus
     void (*invalidateGridArea)();       // repaints the cell area of the main window
@@ -94,14 +88,7 @@ inline void AddRecentFile(const WCHAR* path) { ViewServices.addRecentFile(path);
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
-// Moves the current workbook's first visible tab so that the active sheet's tab
-// shows: back to the active sheet when it lies beyond it, else forward (over
-// hidden sheets) until the active tab fits in the tab strip or is the first
-// one shown; then has the view show the tabs.
-void ScrollSheetTabsToActive();
-// The pixel width of the sheet's name in the current workbook's tab font on the
-// device context (its font restored); 0 for no such sheet.
-int GetSheetTabNameWidth(HDC dc, int sheet);
+inline void ScrollSheetTabsToActive() { ViewServices.scrollSheetTabsToActive(); }
 // Ends any editing in the formula bar (EditMode 0) and tells the view.
 void EndFormulaBarEdit();
 // The refreshes after another workbook became current: editing ends (EditMode

@@ -52,14 +52,14 @@ void GetRowInfo(const SortedVector* rows, int row, RowInfo* out)
     out->height = 0;
 }
 
-static int DefaultColumnWidth(const GridBody* grid)
+uint16_t DefaultColumnWidth(const GridBody* grid)
 {
-    return (grid->viewFlags & SVF_STANDARD_WIDTH) ? (int)STANDARD_COLUMN_WIDTH : grid->defaultColumnWidth;
+    return (grid->viewFlags & SVF_STANDARD_WIDTH) ? (uint16_t)STANDARD_COLUMN_WIDTH : grid->defaultColumnWidth;
 }
 
-static int DefaultRowHeight(const GridBody* grid)
+uint16_t DefaultRowHeight(const GridBody* grid)
 {
-    return (grid->viewFlags & SVF_STANDARD_HEIGHT) ? (int)STANDARD_ROW_HEIGHT : grid->defaultRowHeight;
+    return (grid->viewFlags & SVF_STANDARD_HEIGHT) ? (uint16_t)STANDARD_ROW_HEIGHT : grid->defaultRowHeight;
 }
 
 int GetColumnWidth(int sheet, int column)
@@ -82,6 +82,18 @@ int GetRowHeight(int sheet, int row)
     if (info.flags & ROW_HIDDEN) return 0;
     if (!(info.flags & ROW_DEFAULT_HEIGHT)) return info.height;
     return DefaultRowHeight(grid);
+}
+
+int GetColumnPixelWidth(int sheet, int column)
+{
+    UpdateGridMetrics();
+    return MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, column), 256);
+}
+
+int GetRowPixelHeight(int sheet, int row)
+{
+    UpdateGridMetrics();
+    return MulDiv(GetRowHeight(sheet, row), GridMetrics.pixelsPerInchY, 1440);
 }
 
 // One column or row record as the position walk sees it.
@@ -135,7 +147,7 @@ int GetColumnX(int sheet, int column, int fraction)
     GridBody* grid = SheetGrid(sheet);
     int x = grid ? RecordsPixelOffset(&grid->columns, ReadColumnRecord, column, DefaultColumnWidth(grid), cw, 256)
                  : column * MulDiv(cw, STANDARD_COLUMN_WIDTH, 256);
-    if (fraction) x += MulDiv(fraction, MulDiv(cw, GetColumnWidth(sheet, column), 256), 1024);
+    if (fraction) x += MulDiv(fraction, GetColumnPixelWidth(sheet, column), 1024);
     return x;
 }
 
@@ -146,7 +158,7 @@ int GetRowY(int sheet, int row, int fraction)
     GridBody* grid = SheetGrid(sheet);
     int y = grid ? RecordsPixelOffset(&grid->rows, ReadRowRecord, row, DefaultRowHeight(grid), v, 1440)
                  : row * MulDiv(v, STANDARD_ROW_HEIGHT, 1440);
-    if (fraction) y += MulDiv(fraction, MulDiv(GetRowHeight(sheet, row), v, 1440), 256);
+    if (fraction) y += MulDiv(fraction, GetRowPixelHeight(sheet, row), 256);
     return y;
 }
 

@@ -5,6 +5,7 @@
 // through the interpreter, and tables of formulas with what they give.
 #pragma once
 
+#include "tests/common/allocation_failures.h"
 #include "tests/common/value_support.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
@@ -444,32 +445,27 @@ protected:
     {
         for (size_t i = 0; i < count; i++) {
             SCOPED_TRACE(testing::Message() << cases[i].formula);
-            std::wstring text = cases[i].formula;
-            for (int failAt = 1;; failAt++) {
-                SCOPED_TRACE(failAt);
-                EvalContext context = Context(SHEET1, 30, 30);
-                CellValue out = {};
-                long blocks = CountLiveBlocks();
-                ClearMessageBoxes();
-                SetAllocationFailure(failAt);
-                EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
-                SetAllocationFailure(0);
-                std::wstring got = DescribeValue(out);
-                FreeCellValue(&out);
-                EXPECT_EQ(blocks, CountLiveBlocks());
-                if (CountMessageBoxes(L"메모리 부족") == 0) {
-                    EXPECT_EQ(cases[i].expected, got);
-                    break;
-                }
-                EXPECT_EQ(1u, RecordedMessageBoxes().size());
-                if (rule == OOM_GIVES_NOT_AVAILABLE) {
-                    EXPECT_EQ(L"#N/A", got);
-                }
-                if (failAt > 5000) {
-                    ADD_FAILURE() << "allocations never stop failing";
-                    break;
-                }
-            }
+            std::wstring text = cases[i].formula, got;
+            RunEachAllocationFailing({
+                .act =
+                    [&] {
+                        EvalContext context = Context(SHEET1, 30, 30);
+                        CellValue out = {};
+                        EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
+                        got = DescribeValue(out);
+                        FreeCellValue(&out);
+                    },
+                .check =
+                    [&](AllocationFailureRun& run) {
+                        EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                        if (!run.failed) {
+                            EXPECT_EQ(cases[i].expected, got);
+                        } else if (rule == OOM_GIVES_NOT_AVAILABLE) {
+                            EXPECT_EQ(L"#N/A", got);
+                        }
+                    },
+                .limit = 5000,
+            });
         }
     }
     template <size_t N>

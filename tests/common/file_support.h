@@ -1,12 +1,22 @@
 // Files on disk for the tests that open and save workbooks: a folder of the
 // test's own under the temporary folder, removed with everything in it, and
-// the bytes of a file read or written whole.
+// the bytes of a file read or written whole, and the workbooks of other
+// programs in the shared fixtures.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+// The path of a workbook made by another program in the shared fixtures'
+// xls folder; empty when the folder is absent (the tests that need it skip).
+inline std::string SharedFixturePath(const char* name)
+{
+    std::string folder = CELLVANE_SHARED_FIXTURES "/xls";
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+    return folder + "/" + name;
+}
 
 // A new empty folder under the temporary folder; the destructor removes it
 // with the files in it (read-only ones included).

@@ -635,19 +635,14 @@ TEST_P(ChartRoundTripTest, LoadRefusedForWantOfMemoryFreesWhatItRead)
     CurrentWorkbook()->biffVersion = FORMULA_BIFF8;
     file.Truncate(0);
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        int result = LoadFailingAt(n);
-        ASSERT_NE(-1, result);
-        if (result) {
-            EXPECT_EQ(0u, RecordedMessageBoxes().size());
-            EXPECT_EQ(ArrayText({L"1", L"2", L"3"}), Loaded()->sheets[1]->chart.series[0].values);
-            break;
-        }
-        ExpectRefusedLoadFreed(before);
-        ASSERT_LT(n, 400);
-    }
+    LoadEachAllocationFailing(
+        [&](AllocationFailureRun& run, int result) {
+            EXPECT_EQ(!run.failed, result);
+            if (result) {
+                EXPECT_EQ(ArrayText({L"1", L"2", L"3"}), Loaded()->sheets[1]->chart.series[0].values);
+            }
+        },
+        400);
 }
 
 INSTANTIATE_LOCALE_TESTS(ChartRoundTripTest);

@@ -397,6 +397,11 @@ TEST_F(CompoundReaderTest, ATruncatedFileIsRefusedOrGivesAPrefixOfItsStream)
         ASSERT_EQ(1, Open(f.bytes));
         ASSERT_EQ(data, ReadRestOfStream());
         for (uint32_t length = (uint32_t)f.bytes.size(); length-- > 0;) {
+            // Every cut inside the header; past it, the cuts at and beside each
+            // 64-byte boundary, where a mini sector or a sector loses its end or
+            // is left one byte short or long (a cut further inside a sector
+            // leaves it short as those do).
+            if (length >= 512 && (length + 1) % 64 > 2) continue;
             file.Truncate(length);
             if (!OpenWorkbookStream(file.handle)) continue;
             std::vector<uint8_t> read = ReadRestOfStream(100);

@@ -1,6 +1,7 @@
 // Delimited text: files read into a sheet (fields, quotes, line ends, code-page
 // characters, limits, memory exhaustion), sheets written as bytes, and the two
 // read back into each other.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 
 #include "files/files.h"
@@ -496,27 +497,30 @@ TEST_F(DelimitedTextTest, WriteThatMeetsOutOfMemoryFails)
     ASSERT_EQ(1, CreateWorkbook(NULL));
     EnterCells({{L"A1", L"text"}, {L"B1", L"2.5"}, {L"C1", L"=A1&\"s\""}, {L"A2", L"=B1*2"}});
     const std::string complete = "text,2.5,texts\r\n5,,\r\n";
-    for (int failAt = 1;; failAt++) {
-        SCOPED_TRACE(failAt);
-        // The formulas are computed afresh by every write.
-        for (Cell* cell : {CellAt(0, 2), CellAt(1, 0)}) cell->state = CS_DIRTY;
-        HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        ClearMessageBoxes();
-        SetAllocationFailure(failAt);
-        int result = WriteDelimitedText(file, DELIMITED_CSV);
-        SetAllocationFailure(0);
-        CloseHandle(file);
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1, result);
-            EXPECT_EQ(complete, FileBytes());
-            break;
-        }
-        EXPECT_EQ(0, result);
-        EXPECT_EQ(1, CountMessageBoxes(OutOfMemoryText));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        ASSERT_LT(failAt, 100);
-    }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int result = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                // The formulas are computed afresh by every write.
+                for (Cell* cell : {CellAt(0, 2), CellAt(1, 0)}) cell->state = CS_DIRTY;
+                file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+                ASSERT_NE(INVALID_HANDLE_VALUE, file);
+            },
+        .act = [&] { result = WriteDelimitedText(file, DELIMITED_CSV); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                CloseHandle(file);
+                EXPECT_EQ(!run.failed, result);
+                if (!run.failed) {
+                    EXPECT_EQ(complete, FileBytes());
+                }
+                // A formula whose computation failed holds #N/A in place of its
+                // text: computed again, the cells hold what they held before.
+                for (Cell* cell : {CellAt(0, 2), CellAt(1, 0)}) EvaluateCell(0, cell);
+            },
+        .limit = 100,
+    });
 }
 
 TEST_F(DelimitedTextTest, OutOfMemoryShowsOneBoxAndLeavesASortedSheet)
@@ -524,35 +528,43 @@ TEST_F(DelimitedTextTest, OutOfMemoryShowsOneBoxAndLeavesASortedSheet)
     const std::string bytes = "a,1,\"2\"\r\n\"x\ny\",=A1+1,\xC7\xD1\r\n,,tail";
     static const std::vector<std::wstring> complete = {L"A1=a", L"B1=1", L"C1='2", L"A2=x\ny", L"B2==A1+1",
                                                         L"C2=한", L"C3=tail"};
-    for (int failAt = 1;; failAt++) {
-        SCOPED_TRACE(failAt);
-        ResetModelState();
-        ASSERT_EQ(1, CreateWorkbook(NULL));
-        PutFileBytes(bytes);
-        ClearMessageBoxes();
-        HANDLE file = CreateFileWide(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        SetAllocationFailure(failAt);
-        int result = ImportDelimitedText(file, DELIMITED_CSV);
-        SetAllocationFailure(0);
-        CloseHandle(file);
-        std::vector<std::wstring> cells = SheetCells();
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1, result);
-            EXPECT_EQ(complete, cells);
-            break;
-        }
-        ASSERT_EQ(1u, RecordedMessageBoxes().size());
-        EXPECT_EQ(1, CountMessageBoxes(OutOfMemoryText));
-        // A failed format choice leaves the cell with its plain format and the
-        // import goes on; every other failure stops it.
-        if (result == 0) {
-            ASSERT_LE(cells.size(), complete.size());
-            EXPECT_EQ(std::vector<std::wstring>(complete.begin(), complete.begin() + cells.size()), cells);
-        } else {
-            EXPECT_EQ(complete, cells);
-        }
-    }
+    ResetModelState();
+    const long empty = CountLiveBlocks();
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int result = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                ResetModelState();
+                ASSERT_EQ(1, CreateWorkbook(NULL));
+                PutFileBytes(bytes);
+                file = CreateFileWide(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+                ASSERT_NE(INVALID_HANDLE_VALUE, file);
+            },
+        .act = [&] { result = ImportDelimitedText(file, DELIMITED_CSV); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                CloseHandle(file);
+                std::vector<std::wstring> cells = SheetCells();
+                if (!run.failed) {
+                    EXPECT_EQ(1, result);
+                    EXPECT_EQ(complete, cells);
+                    return;
+                }
+                // A failed format choice leaves the cell with its plain format and the
+                // import goes on; every other failure stops it.
+                if (result == 0) {
+                    ASSERT_LE(cells.size(), complete.size());
+                    EXPECT_EQ(std::vector<std::wstring>(complete.begin(), complete.begin() + cells.size()), cells);
+                } else {
+                    EXPECT_EQ(complete, cells);
+                }
+                // The cells read before the failure stay in the workbook.
+                ResetModelState();
+                run.expectedHeld = empty;
+            },
+        .limit = 1000,
+    });
 }
 
 TEST_F(DelimitedTextTest, AppendedCellsStaySortedWhatEverTheOrder)

@@ -210,24 +210,13 @@ TEST_F(MergedCellRecordTest, LoadOfManyRangesOutOfMemoryGivesOneBoxAndKeepsNothi
     ranges.push_back({0, 65535, 0, 255});
     std::vector<CellRange> expected = KeptBySimpleRule(ranges);
     WriteMergedRangesFile(ranges);
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        int result = LoadFailingAt(n);
-        ASSERT_NE(-1, result);
-        ASSERT_LT(n, 3000);
-        if (!result) {
-            ExpectRefusedLoadFreed(before);
-            continue;
-        }
-        if (!RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1u, RecordedMessageBoxes().size());
-            continue;
-        }
-        EXPECT_EQ(DescribeRanges((int)expected.size(), expected.data()),
-                  DescribeRanges(LoadedGrid()->mergedCount, LoadedGrid()->merged));
-        break;
-    }
+    LoadEachAllocationFailing(
+        [&](AllocationFailureRun& run, int result) {
+            if (!result || run.failed) return;
+            EXPECT_EQ(DescribeRanges((int)expected.size(), expected.data()),
+                      DescribeRanges(LoadedGrid()->mergedCount, LoadedGrid()->merged));
+        },
+        3000);
 }
 
 TEST_F(MergedCellRecordTest, MergedRangesOfAnotherProgramsFileRead)

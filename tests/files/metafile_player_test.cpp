@@ -1,5 +1,6 @@
 // Metafiles recorded with the system's own GDI and hand-made hostile ones,
 // drawn into pictures whose pixels are read at points the drawing fixes.
+#include "tests/common/allocation_failures.h"
 #include "tests/files/picture_test_support.h"
 
 #include <random>
@@ -669,25 +670,23 @@ TEST_F(MetafilePlayerTest, UnusableSizesAndKindsLeaveNoData)
 TEST_F(MetafilePlayerTest, OutOfMemoryKeepsNoPartialPicture)
 {
     std::vector<uint8_t> bytes = RecordWmf(DrawWmfShapes);
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        long blocks = CountLiveBlocks();
-        SetAllocationFailure(n + 1);   // the entry's own copy is the first allocation
-        PictureEntry entry = MakePictureEntry(PICTURE_WMF, bytes);
-        RasterizeMetafile(PICTURE_WMF, 200, 100, entry.data, entry.size, &entry);
-        int failed = CountOutOfMemoryBoxes();
-        SetAllocationFailure(0);
-        EXPECT_LE(failed, 1);
-        if (entry.data)
-            ExpectCorePicture(entry, 200, 100);
-        else
-            EXPECT_EQ(0u, entry.size);
-        FreeAndNull(&entry.data);
-        EXPECT_EQ(blocks, CountLiveBlocks());
-        if (!failed) break;
-        ASSERT_LT(n, 100);
-    }
+    long blocks = CountLiveBlocks();
+    PictureEntry entry;
+    RunEachAllocationFailing({
+        .prepare = [&] { entry = MakePictureEntry(PICTURE_WMF, bytes); },
+        .act = [&] { RasterizeMetafile(PICTURE_WMF, 200, 100, entry.data, entry.size, &entry); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (entry.data)
+                    ExpectCorePicture(entry, 200, 100);
+                else
+                    EXPECT_EQ(0u, entry.size);
+                FreeAndNull(&entry.data);
+                EXPECT_EQ(blocks, CountLiveBlocks());
+                run.expectedHeld = blocks;  // the entry's own copy, made before, went with the picture
+            },
+        .limit = 100,
+    });
 }
 
 // Recorded metafiles with random bytes changed, drawn from a guarded page.

@@ -1,6 +1,7 @@
 // PNG decoding and encoding, and stored DIBs turned into the kept 24-bit
 // form. Test PNGs come from a small encoder written here (any colour type and
 // depth, damaged on purpose) and from libpng's writer (interlaced, 16-bit).
+#include "tests/common/allocation_failures.h"
 #include "tests/files/picture_test_support.h"
 
 #include <math.h>
@@ -479,29 +480,29 @@ TEST_F(PngPicturesTest, OutOfMemoryFailsWithOneBoxAndNothingKept)
     std::vector<uint8_t> dib = MakeColourDib(97, 61);
     for (int encode = 0; encode < 2; encode++) {
         SCOPED_TRACE(encode ? "encoding" : "decoding");
-        int n = 1;
-        for (;; n++) {
-            SCOPED_TRACE(n);
-            ClearMessageBoxes();
-            long blocks = CountLiveBlocks();
-            PngJob job = encode ? PngJob{dib.data(), (uint32_t)dib.size(), 0.45455, NULL, 0, 0}
-                                : PngJob{png.data(), (uint32_t)png.size(), 0, NULL, 0, 0};
-            SetAllocationFailure(n);
-            int result = encode ? EncodePngPicture(&job) : DecodePngPicture(&job);
-            SetAllocationFailure(0);
-            if (result == PNG_DONE) {
-                EXPECT_EQ(0, CountOutOfMemoryBoxes());
-                FreeAndNull(&job.result);
-                EXPECT_EQ(blocks, CountLiveBlocks());
-                break;
-            }
-            EXPECT_EQ(PNG_NO_MEMORY, result);
-            EXPECT_EQ(1, CountOutOfMemoryBoxes());
-            EXPECT_TRUE(job.result == NULL);
-            EXPECT_EQ(blocks, CountLiveBlocks());
-            ASSERT_LT(n, 500);
-        }
-        EXPECT_GT(n, 2) << "the conversion allocates through the model";
+        PngJob job;
+        int result = 0;
+        int failures = RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    job = encode ? PngJob{dib.data(), (uint32_t)dib.size(), 0.45455, NULL, 0, 0}
+                                 : PngJob{png.data(), (uint32_t)png.size(), 0, NULL, 0, 0};
+                },
+            .act = [&] { result = encode ? EncodePngPicture(&job) : DecodePngPicture(&job); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    if (!run.failed) {
+                        EXPECT_EQ(PNG_DONE, result);
+                        FreeAndNull(&job.result);
+                        EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                        return;
+                    }
+                    EXPECT_EQ(PNG_NO_MEMORY, result);
+                    EXPECT_TRUE(job.result == NULL);
+                },
+            .limit = 500,
+        });
+        EXPECT_GT(failures, 1) << "the conversion allocates through the model";
     }
 }
 

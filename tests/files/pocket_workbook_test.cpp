@@ -1,6 +1,7 @@
 // Pocket Excel workbooks written and read back, files made byte by byte that
 // the reader takes or refuses, and mutations of written files.
 #include "files/workbook_file.h"
+#include "tests/common/allocation_failures.h"
 #include "tests/files/workbook_file_test_support.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/hang_watchdog.h"
@@ -491,35 +492,34 @@ TEST_F(PocketWorkbookTest, ExhaustedMemory)
     ASSERT_NO_FATAL_FAILURE(BuildRoundTripWorkbook());
     file.Truncate(0);
     ASSERT_EQ(1, WritePxlWorkbook(file.handle));
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.pxl"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadPxlWorkbook(file.handle);
-        SetAllocationFailure(0);
-        if (result) {
-            EXPECT_EQ(0u, RecordedMessageBoxes().size());
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        CloseRefusedWorkbook(before);
-        ASSERT_LT(n, 1000);
-    }
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        OpenWorkbooks.current = 0;
-        ClearMessageBoxes();
-        file.Truncate(0);
-        SetAllocationFailure(n);
-        int result = WritePxlWorkbook(file.handle);
-        SetAllocationFailure(0);
-        if (result) break;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        ASSERT_LT(n, 100);
-    }
+    long before = 0;
+    int result = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                before = CountLiveBlocks();
+                ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.pxl"));
+            },
+        .act = [&] { result = ReadPxlWorkbook(file.handle); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, result);
+                if (result) return;
+                CloseRefusedWorkbook(before);
+                run.expectedHeld = before;
+            },
+        .limit = 1000,
+    });
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                OpenWorkbooks.current = 0;
+                file.Truncate(0);
+            },
+        .act = [&] { result = WritePxlWorkbook(file.handle); },
+        .check = [&](AllocationFailureRun& run) { EXPECT_EQ(!run.failed, result); },
+        .limit = 100,
+    });
 }
 
 // Bytes of written files changed, cut and repeated at places a seeded

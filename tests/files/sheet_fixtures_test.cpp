@@ -351,27 +351,17 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
                              "charts_embedded.xls"}) {
         SCOPED_TRACE(name);
         file.Replace(ReadWholeFile(SharedFixturePath(name)));
-        for (int n = 1;; n++) {
-            SCOPED_TRACE(n);
-            long before = CountLiveBlocks();
-            int result = LoadFailingAt(n);
-            ASSERT_NE(-1, result);
-            if (result) {
+        LoadEachAllocationFailing(
+            [&](AllocationFailureRun& run, int result) {
+                if (!result || !run.failed) return;
                 // A box shown by a load that went on must have cost nothing
                 // that a load with all the memory it wants keeps.
-                if (!RecordedMessageBoxes().empty()) {
-                    EXPECT_EQ(1u, RecordedMessageBoxes().size());
-                    int partial = OpenWorkbooks.count - 1;
-                    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Full.xls"));
-                    ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
-                    ExpectSameCells(&OpenWorkbooks.books[partial], Loaded());
-                    continue;
-                }
-                break;
-            }
-            ExpectRefusedLoadFreed(before);
-            ASSERT_LT(n, 20000);
-        }
+                int partial = OpenWorkbooks.count - 1;
+                ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Full.xls"));
+                ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+                ExpectSameCells(&OpenWorkbooks.books[partial], Loaded());
+            },
+            20000);
         ResetModelState();
         ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
     }

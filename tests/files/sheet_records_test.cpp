@@ -509,30 +509,20 @@ TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLea
     }
     file.Truncate(0);
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        int result = LoadFailingAt(n);
-        ASSERT_NE(-1, result);
-        if (!result) {
-            ExpectRefusedLoadFreed(before);
-            ASSERT_LT(n, 2000);
-            continue;
-        }
-        // A load that went on after a box may lack the filter's criteria, nothing else.
-        int boxShown = !RecordedMessageBoxes().empty();
-        EXPECT_GE(1u, RecordedMessageBoxes().size());
-        EXPECT_EQ(1, LoadedGrid()->mergedCount);
-        ASSERT_EQ(1, LoadedGrid()->conditionalFormatCount);
-        EXPECT_EQ(2, LoadedGrid()->conditionalFormats[0].conditionCount);
-        ASSERT_EQ(1, LoadedGrid()->validationCount);
-        EXPECT_STREQ(L"title", LoadedGrid()->validations[0].rule.inputTitle);
-        if (boxShown && !LoadedGrid()->filterCriteria) continue;
-        ASSERT_TRUE(LoadedGrid()->filterCriteria != NULL);
-        EXPECT_STREQ(L"x", LoadedGrid()->filterCriteria[1].conditions[0].text);
-        if (boxShown) continue;
-        break;
-    }
+    LoadEachAllocationFailing(
+        [&](AllocationFailureRun& run, int result) {
+            if (!result) return;
+            // A load that went on after a box may lack the filter's criteria, nothing else.
+            EXPECT_EQ(1, LoadedGrid()->mergedCount);
+            ASSERT_EQ(1, LoadedGrid()->conditionalFormatCount);
+            EXPECT_EQ(2, LoadedGrid()->conditionalFormats[0].conditionCount);
+            ASSERT_EQ(1, LoadedGrid()->validationCount);
+            EXPECT_STREQ(L"title", LoadedGrid()->validations[0].rule.inputTitle);
+            if (run.failed && !LoadedGrid()->filterCriteria) return;
+            ASSERT_TRUE(LoadedGrid()->filterCriteria != NULL);
+            EXPECT_STREQ(L"x", LoadedGrid()->filterCriteria[1].conditions[0].text);
+        },
+        2000);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "files/workbook_file.h"
 #include "files/files.h"
+#include "tests/common/allocation_failures.h"
+#include "tests/common/file_support.h"
 #include "tests/common/test_support.h"
 #include "tests/files/compound_test_support.h"
 
@@ -157,14 +160,6 @@ inline std::wstring OneCellRangesAsCells(const std::wstring& text)
     return std::regex_replace(text, oneCell, L"$1");
 }
 
-// The path of a fixture made by another program; empty when the folder is absent.
-inline std::string SharedFixturePath(const char* name)
-{
-    std::string folder = CELLVANE_SHARED_FIXTURES "/xls";
-    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
-    return folder + "/" + name;
-}
-
 // The path of a workbook of the hostile fixtures; empty when the folder is absent.
 inline std::string HostileWorkbookPath(const char* name)
 {
@@ -235,19 +230,6 @@ inline void AddDefinedName(const wchar_t* name, const wchar_t* definition, int s
     entry->scope = (uint16_t)scope;
 }
 
-// After a load that failed for want of memory: exactly one out-of-memory
-// box was shown; the half-read workbook, which owns all that the load kept,
-// is freed, and the heap holds what it held before the load.
-inline void ExpectRefusedLoadFreed(long before)
-{
-    EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-    EXPECT_EQ(1u, RecordedMessageBoxes().size());
-    FreeWorkbook();
-    OpenWorkbooks.count--;
-    OpenWorkbooks.current = 0;
-    EXPECT_EQ(before, CountLiveBlocks());
-}
-
 // Tests that save the current workbook and read it back into a second one.
 class WorkbookFileTest : public ModelTest {
 protected:
@@ -289,16 +271,41 @@ protected:
         if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
         return ReadXlsWorkbook(file.handle);
     }
-    // Reads the file into a new workbook with allocation n failing (the
-    // boxes of the load alone recorded): ReadXlsWorkbook's result.
-    int LoadFailingAt(int n)
+    // Reads the file into a new workbook with its first, second, ...
+    // allocation failing until a read meets no failure (RunEachAllocationFailing);
+    // `check` gets ReadXlsWorkbook's result. A refused read must have shown the
+    // box. After a failed run the workbooks opened since the read began, which
+    // own all that it kept, are closed and the heap holds what it held before.
+    // Returns the number of failed runs.
+    int LoadEachAllocationFailing(const std::function<void(AllocationFailureRun&, int result)>& check, int limit)
     {
-        if (!CreateWorkbook(L"C:\\tests\\Loaded.xls")) return -1;
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = ReadXlsWorkbook(file.handle);
-        SetAllocationFailure(0);
-        return result;
+        long before = 0;
+        int books = 0, result = 0;
+        return RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    before = CountLiveBlocks();
+                    books = OpenWorkbooks.count;
+                    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+                },
+            .act = [&] { result = ReadXlsWorkbook(file.handle); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    if (!result) {
+                        EXPECT_TRUE(run.failed) << "a refused read shows the out-of-memory box";
+                    }
+                    check(run, result);
+                    if (!run.failed) return;
+                    while (OpenWorkbooks.count > books) {
+                        OpenWorkbooks.current = OpenWorkbooks.count - 1;
+                        FreeWorkbook();
+                        OpenWorkbooks.count--;
+                    }
+                    OpenWorkbooks.current = 0;
+                    run.expectedHeld = before;
+                },
+            .limit = limit,
+        });
     }
     // Frees every workbook and opens a new one to be saved, for the next row.
     void StartOver()

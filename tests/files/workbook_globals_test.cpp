@@ -424,21 +424,14 @@ TEST_F(WorkbookFileTest, ExhaustedMemoryDuringALoad)
     book->nameCount = 1;
     book->biffVersion = FORMULA_BIFF8;
     ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        long before = CountLiveBlocks();
-        int result = LoadFailingAt(n);
-        ASSERT_NE(-1, result);
-        EXPECT_EQ(0, LoaderScratch.stringCount);
-        EXPECT_TRUE(LoaderScratch.strings == NULL);
-        EXPECT_TRUE(FileExternReferences.externSheets == NULL);
-        if (result) {
-            EXPECT_EQ(0u, RecordedMessageBoxes().size());
-            break;
-        }
-        ExpectRefusedLoadFreed(before);
-        ASSERT_LT(n, 400);
-    }
+    LoadEachAllocationFailing(
+        [&](AllocationFailureRun& run, int result) {
+            EXPECT_EQ(!run.failed, result);
+            EXPECT_EQ(0, LoaderScratch.stringCount);
+            EXPECT_TRUE(LoaderScratch.strings == NULL);
+            EXPECT_TRUE(FileExternReferences.externSheets == NULL);
+        },
+        400);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The model's engine together with the function catalogue: formulas that call
 // catalogue functions checked, classified, evaluated, recalculated and moved
 // with shifted cells. The model's own tests run without the catalogue.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/evaluator_fixture.h"
 #include "tests/workbook/formula_syntax_fixture.h"
 #include "tests/workbook/number_format_table_fixture.h"
@@ -421,34 +422,46 @@ TEST_F(ShiftCellsTest, EveryFailedAllocationLeavesAConsistentSheet)
     };
     AddName(L"Total", L"=Sheet1!$C$9");
     SheetRange source = On(SHEET1, L"A1:B3");
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        build();
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        CellBlock block;
-        int ok = MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN);
-        if (ok && CountMessageBoxes(L"메모리 부족") == 0) {
-            SheetRange to = On(SHEET1, L"D4:E6");
-            ClearRangeForPaste(&to, PASTE_ALL);
-            PasteBlock(&block, &to, PASTE_ALL, 0, PASTE_MARK_DEPENDENTS, PASTE_OP_NONE, PASTE_BLANKS);
-        }
-        if (CountMessageBoxes(L"메모리 부족") == 0) {
-            SheetRange rows = On(SHEET1, L"A2:IV65535");
-            ok = ShiftCells(&rows, 1, 0);
-        }
-        int boxes = CountMessageBoxes(L"메모리 부족");
-        SetAllocationFailure(0);
-        FreeCellBlock(&block);
-        ExpectConsistentSheet(SHEET1);
-        if (HasFatalFailure()) return;
-        if (boxes == 0) {
-            EXPECT_EQ(1, ok);
-            break;
-        }
-        EXPECT_EQ(1, boxes);
-        ASSERT_LT(n, 400);
-    }
+    CellBlock block;
+    int ok = 0;
+    long freed = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                FreeSheet(SHEET1);
+                DropDependentsIndex(CurrentWorkbook());
+                freed = CountLiveBlocks();
+                build();
+            },
+        .act =
+            [&] {
+                ok = MakeCellBlock(&block, &source, BLOCK_KEEP_HIDDEN);
+                if (ok && CountMessageBoxes(L"메모리 부족") == 0) {
+                    SheetRange to = On(SHEET1, L"D4:E6");
+                    ClearRangeForPaste(&to, PASTE_ALL);
+                    PasteBlock(&block, &to, PASTE_ALL, 0, PASTE_MARK_DEPENDENTS, PASTE_OP_NONE, PASTE_BLANKS);
+                }
+                if (CountMessageBoxes(L"메모리 부족") == 0) {
+                    SheetRange rows = On(SHEET1, L"A2:IV65535");
+                    ok = ShiftCells(&rows, 1, 0);
+                }
+            },
+        .check =
+            [&](AllocationFailureRun& run) {
+                FreeCellBlock(&block);
+                ExpectConsistentSheet(SHEET1);
+                if (!run.failed) {
+                    EXPECT_EQ(1, ok);
+                    return;
+                }
+                // What the failed paste or shift left is the sheet's and the
+                // index's: only freeing them tells a leak from it.
+                FreeSheet(SHEET1);
+                DropDependentsIndex(CurrentWorkbook());
+                run.expectedHeld = freed;
+            },
+        .limit = 400,
+    });
     EXPECT_EQ(L"=A1*2", TextAt(SHEET1, L"A3"));
     EXPECT_EQ(L"=SUM(A1:A3)", TextAt(SHEET1, L"C10"));
     EXPECT_EQ(L"=D5*2", TextAt(SHEET1, L"D6"));

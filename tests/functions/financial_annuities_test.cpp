@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "functions/financial.h"
+#include "tests/common/allocation_failures.h"
 #include "tests/common/routine_support.h"
 
 namespace {
@@ -247,33 +248,42 @@ TEST_F(FinancialAnnuities, CashFlowListsThatCannotGrow)
         {"FVSCHEDULE", Fn_FVSCHEDULE, 1, -1, ERR_NA},
     };
     for (const auto& c : cases) {
-        for (int failAt = 1;; failAt++) {
-            SCOPED_TRACE(testing::Message() << c.name << " failing allocation " << failAt);
-            CellValue args[30] = {};
-            for (int i = 0; i < 3; i++) {
-                args[i].type = VAL_NUMBER;
-                args[i].number = 0.1;
-            }
-            args[c.valuesSlot] = MakeArgValue(FlowArg({-70, 12, 15, 18, 21, 26}));
-            if (c.datesSlot >= 0) args[c.datesSlot] = MakeArgValue(FlowArg({0, 31, 59, 90, 120, 151}));
-            long blocks = CountLiveBlocks();
-            ClearMessageBoxes();
-            SetAllocationFailure(failAt);
-            CellValue result = {};
-            EvalContext context = {};
-            c.routine(args, &result, &context);
-            SetAllocationFailure(0);
-            int boxes = CountMessageBoxes(L"메모리 부족");
-            EXPECT_EQ(blocks, CountLiveBlocks());
-            for (CellValue& arg : args) FreeCellValue(&arg);
-            if (boxes == 0) {
-                EXPECT_EQ(VAL_NUMBER, result.type);
-                EXPECT_GT(failAt, 1) << "the list was built without allocating";
-                break;
-            }
-            EXPECT_EQ(1, boxes);
-            EXPECT_TRUE(ValueMatches(result, IsError((ErrorCode)c.error)));
-        }
+        SCOPED_TRACE(c.name);
+        CellValue args[30];
+        CellValue result;
+        long start = 0;
+        int failures = RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    start = CountLiveBlocks();
+                    for (CellValue& arg : args) arg = {};
+                    for (int i = 0; i < 3; i++) {
+                        args[i].type = VAL_NUMBER;
+                        args[i].number = 0.1;
+                    }
+                    args[c.valuesSlot] = MakeArgValue(FlowArg({-70, 12, 15, 18, 21, 26}));
+                    if (c.datesSlot >= 0) args[c.datesSlot] = MakeArgValue(FlowArg({0, 31, 59, 90, 120, 151}));
+                    result = {};
+                },
+            .act =
+                [&] {
+                    EvalContext context = {};
+                    c.routine(args, &result, &context);
+                },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                    for (CellValue& arg : args) FreeCellValue(&arg);
+                    run.expectedHeld = start;   // the arguments, made before the act, are freed
+                    if (!run.failed) {
+                        EXPECT_EQ(VAL_NUMBER, result.type);
+                        return;
+                    }
+                    EXPECT_TRUE(ValueMatches(result, IsError((ErrorCode)c.error)));
+                },
+            .limit = 1000,
+        });
+        EXPECT_GT(failures, 0) << "the list was built without allocating";
     }
 }
 

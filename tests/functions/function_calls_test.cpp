@@ -1,6 +1,7 @@
 // The function catalogue and its lookups, the macro-only gate, argument
 // conversion by letters, element-by-element calls and the number collector.
 #include "functions/functions.h"
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 
 #include <set>
@@ -413,14 +414,19 @@ TEST_F(FunctionCallsTest, NotesAddInFunctionsOnce)
     book->addins[0][0] = L'e';                      // names already listed match ignoring case
     NoteAddInFunctionUse(edate);
     EXPECT_EQ(2, book->addinCount);
-    for (int failAt = 1; failAt <= 2; failAt++) {
-        SCOPED_TRACE(failAt);
-        ClearMessageBoxes();
-        SetAllocationFailure(failAt);
-        NoteAddInFunctionUse(FindAddInFunction(L"ERF", 0, 3, LOOKUP_WHOLE_TEXT));
-        EXPECT_EQ(2, book->addinCount);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-    }
+    int erf = FindAddInFunction(L"ERF", 0, 3, LOOKUP_WHOLE_TEXT);
+    int failures = RunEachAllocationFailing({
+        .act = [&] { NoteAddInFunctionUse(erf); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (run.failed) {
+                    EXPECT_EQ(2, book->addinCount);
+                }
+            },
+        .limit = 10,
+    });
+    EXPECT_EQ(2, failures);
+    EXPECT_EQ(3, book->addinCount);
 }
 
 // References over a range of sheets read each worksheet and macro sheet

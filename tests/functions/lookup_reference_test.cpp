@@ -2,6 +2,7 @@
 // searches over areas and arrays, the kinds they compare, the rows they search,
 // positions picked and built as references, address texts, and the hyperlink
 // list that HYPERLINK keeps.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 
 namespace {
@@ -371,24 +372,21 @@ TEST_F(LookupFormulaTest, ResultsThatCannotBeAllocatedAreNotAvailable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
-        // Allocation n fails, for n = 1, 2, ... until none does.
-        for (int n = 1;; n++) {
-            ASSERT_LT(n, 100);
-            long before = CountLiveBlocks();
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            std::wstring value = Evaluated(c.formula, Context(SHEET1, 0, 100, 1), 0);
-            SetAllocationFailure(0);
-            EXPECT_EQ(before, CountLiveBlocks());
-            int boxes = CountMessageBoxes(L"메모리 부족");
-            if (boxes == 0) {
-                EXPECT_EQ(c.expected, value);
-                break;
-            }
-            // The value that could not be made, or a part of it, is #N/A.
-            EXPECT_EQ(1, boxes);
-            EXPECT_NE(std::wstring::npos, value.find(L"#N/A")) << value;
-        }
+        std::wstring value;
+        RunEachAllocationFailing({
+            .act = [&] { value = Evaluated(c.formula, Context(SHEET1, 0, 100, 1), 0); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                    if (!run.failed) {
+                        EXPECT_EQ(c.expected, value);
+                        return;
+                    }
+                    // The value that could not be made, or a part of it, is #N/A.
+                    EXPECT_NE(std::wstring::npos, value.find(L"#N/A")) << value;
+                },
+            .limit = 100,
+        });
     }
 }
 
@@ -452,31 +450,32 @@ TEST_F(HyperlinkTest, EntriesThatCannotBeMadeAreLeftAsTheyWere)
         SCOPED_TRACE(c.before ? c.before : L"no entry");
         std::vector<std::wstring> previous;
         if (c.before) previous.push_back(std::wstring(L"C5=") + c.before);
-        for (int n = 1;; n++) {
-            ASSERT_LT(n, 100);
-            FreeHyperlinks(SheetGrid(SHEET1));
-            if (c.before) Evaluated(std::wstring(L"=HYPERLINK(\"") + c.before + L"\")", context);
-            long held = CountLiveBlocks();
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            std::wstring value = Evaluated(L"=HYPERLINK(\"#new\",\"shown\")", context);
-            SetAllocationFailure(0);
-            std::vector<std::wstring> links = Links(SHEET1);
-            int boxes = CountMessageBoxes(L"메모리 부족");
-            if (boxes == 0) {
-                EXPECT_EQ(L"'shown'", value);
-                EXPECT_EQ(std::vector<std::wstring>{c.after}, links);
-                break;
-            }
-            // The shown text is whole or #N/A, the list is made or as it was,
-            // and the failure shows in one of them.
-            EXPECT_EQ(1, boxes);
-            EXPECT_TRUE(value == L"'shown'" || value == L"#N/A") << value;
-            EXPECT_TRUE(links == previous || links == std::vector<std::wstring>{c.after});
-            EXPECT_FALSE(value == L"'shown'" && links != previous);
-            // A grown list holds one more block; a failed run holds none more.
-            EXPECT_EQ(held + (links.size() > previous.size() ? 2 : 0), CountLiveBlocks());
-        }
+        std::wstring value;
+        RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    FreeHyperlinks(SheetGrid(SHEET1));
+                    if (c.before) Evaluated(std::wstring(L"=HYPERLINK(\"") + c.before + L"\")", context);
+                },
+            .act = [&] { value = Evaluated(L"=HYPERLINK(\"#new\",\"shown\")", context); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    std::vector<std::wstring> links = Links(SHEET1);
+                    if (!run.failed) {
+                        EXPECT_EQ(L"'shown'", value);
+                        EXPECT_EQ(std::vector<std::wstring>{c.after}, links);
+                        return;
+                    }
+                    // The shown text is whole or #N/A, the list is made or as it was,
+                    // and the failure shows in one of them.
+                    EXPECT_TRUE(value == L"'shown'" || value == L"#N/A") << value;
+                    EXPECT_TRUE(links == previous || links == std::vector<std::wstring>{c.after});
+                    EXPECT_FALSE(value == L"'shown'" && links != previous);
+                    // A grown list holds one more block; a failed run holds none more.
+                    run.expectedHeld = run.heldBefore + (links.size() > previous.size() ? 2 : 0);
+                },
+            .limit = 100,
+        });
     }
 }
 

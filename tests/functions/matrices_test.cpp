@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "functions/statistics.h"
+#include "tests/common/allocation_failures.h"
 #include "tests/common/routine_support.h"
 
 namespace {
@@ -81,45 +82,57 @@ TEST_F(MatricesTest, FailedAllocationIsNeitherZeroNorSingular)
     double d = 99;
     EXPECT_EQ(MATRIX_NO_MEMORY, ComputeDeterminant(a.data(), 4, &d));
     EXPECT_EQ(99, d);
-    for (int failure = 1; failure <= 3; failure++) {
-        SCOPED_TRACE(failure);
-        ClearMessageBoxes();
-        SetAllocationFailure(failure);
-        double* inverse = NULL;
-        MatrixStatus status = InvertMatrix(a.data(), 4, &inverse);
-        SetAllocationFailure(0);
-        EXPECT_EQ(MATRIX_NO_MEMORY, status);
-        EXPECT_EQ(nullptr, inverse);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-    }
+    double* inverse = NULL;
+    MatrixStatus status = MATRIX_NO_MEMORY;
+    int failures = RunEachAllocationFailing({
+        .prepare = [&] { inverse = NULL; },
+        .act = [&] { status = InvertMatrix(a.data(), 4, &inverse); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (!run.failed) {
+                    FreeAndNull(&inverse);
+                    return;
+                }
+                EXPECT_EQ(MATRIX_NO_MEMORY, status);
+                EXPECT_EQ(nullptr, inverse);
+            },
+        .limit = 10,
+    });
+    EXPECT_EQ(3, failures);
     EXPECT_EQ(before, CountLiveBlocks());
 
     // Through the catalogue every failure gives #N/A until enough memory is there.
     RoutineArg matrix = NumbersArg(4, 4, a);
-    for (int failure = 1;; failure++) {
-        SCOPED_TRACE(failure);
-        CellValue slot = MakeArgValue(matrix);
-        CellValue slots[30] = {slot};
-        CellValue result = {};
-        EvalContext context = {0, 0, 0, 0};
-        long blocks = CountLiveBlocks();
-        ClearMessageBoxes();
-        SetAllocationFailure(failure);
-        Fn_MINVERSE(slots, &result, &context);
-        SetAllocationFailure(0);
-        int failed = result.type == VAL_ERROR;
-        if (failed) {
-            EXPECT_EQ(ERR_NA, result.error);
-            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        } else {
-            EXPECT_EQ(VAL_ARRAY, result.type);
-        }
-        FreeCellValue(&result);
-        EXPECT_EQ(blocks, CountLiveBlocks());
-        FreeCellValue(&slots[0]);
-        if (!failed) break;
-        ASSERT_LT(failure, 20);
-    }
+    CellValue slots[30] = {};
+    CellValue result = {};
+    long start = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                start = CountLiveBlocks();
+                slots[0] = MakeArgValue(matrix);
+                result = {};
+            },
+        .act =
+            [&] {
+                EvalContext context = {0, 0, 0, 0};
+                Fn_MINVERSE(slots, &result, &context);
+            },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (run.failed) {
+                    EXPECT_EQ(VAL_ERROR, result.type);
+                    EXPECT_EQ(ERR_NA, result.error);
+                } else {
+                    EXPECT_EQ(VAL_ARRAY, result.type);
+                }
+                FreeCellValue(&result);
+                EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                FreeCellValue(&slots[0]);
+                run.expectedHeld = start;   // the argument, made before the act, is freed
+            },
+        .limit = 20,
+    });
 }
 
 TEST_F(MatricesTest, MatrixFunctionsOverArraysAndNumbers)

@@ -13,8 +13,9 @@ namespace {
 
 typedef std::set<std::pair<int, int>> PixelSet;
 
-// The stepping loop as written for pattern lines: every pixel it sets.
-PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
+// The stepping loop as written for pattern lines: every pixel it sets (those
+// inside `clip` alone when one is given).
+PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1, const RECT* clip = NULL)
 {
     PixelSet out;
     int dx = abs(x1 - x0), dy = abs(y1 - y0), sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
@@ -28,7 +29,10 @@ PixelSet ReferencePatternPixels(uint32_t mask, int x0, int y0, int x1, int y1)
             else x += sx;
             error += 2LL * M;
         }
-        if (mask & (0x80000000u >> (i % 32))) out.insert({x, y});
+        if ((mask & (0x80000000u >> (i % 32))) &&
+            (!clip || (x >= clip->left && x < clip->right && y >= clip->top && y < clip->bottom))) {
+            out.insert({x, y});
+        }
         error -= 2LL * m;
         if (xMajor) x += sx;
         else y += sy;
@@ -104,10 +108,8 @@ TEST_F(ChartTest, PatternLinesFarOffTheSurfaceOnlyStepInsideIt)
     DibCanvas canvas(100, 50);
     // Twenty million steps, almost all of them outside the canvas.
     DrawPatternLine(canvas.dc, 2, -10000000, 5, 10000000, 40, 10);
-    PixelSet expected;
-    for (const auto& p : ReferencePatternPixels(0x0F0F0F0F, -10000000, 5, 10000000, 40)) {
-        if (p.first >= 0 && p.first < 100 && p.second >= 0 && p.second < 50) expected.insert(p);
-    }
+    const RECT surface = {0, 0, 100, 50};
+    PixelSet expected = ReferencePatternPixels(0x0F0F0F0F, -10000000, 5, 10000000, 40, &surface);
     PixelSet drawn;
     for (int y = 0; y < 50; y++) {
         for (int x = 0; x < 100; x++) {

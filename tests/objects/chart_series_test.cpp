@@ -1,5 +1,6 @@
 // Chart records: the defaults, deep copies under allocation failure, the
 // sheet that holds a chart, and the series data resolved from series texts.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 #include "tests/objects/chart_test_support.h"
 
@@ -60,34 +61,32 @@ TEST_F(ChartTest, CopyIsDeepAndSurvivesEveryAllocationFailure)
     ChartRecord source;
     MakeFullChart(&source);
     long before = CountLiveBlocks();
-    for (int fail = 1;; fail++) {
-        SCOPED_TRACE(fail);
-        ClearMessageBoxes();
-        SetAllocationFailure(fail);
-        ChartRecord copy;
-        int ok = CopyChartRecord(&copy, &source);
-        SetAllocationFailure(0);
-        if (!ok) {
-            EXPECT_EQ(before, CountLiveBlocks());
-            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-            EXPECT_EQ(nullptr, copy.series);
-            continue;
-        }
-        EXPECT_EQ(0u, RecordedMessageBoxes().size());
-        EXPECT_NE(source.title, copy.title);
-        EXPECT_STREQ(L"Title", copy.title);
-        EXPECT_STREQ(L"Y", copy.valueAxis.title);
-        ASSERT_EQ(2, copy.seriesCount);
-        EXPECT_NE(source.series, copy.series);
-        EXPECT_STREQ(L"first", copy.series[0].name);
-        EXPECT_STREQ(L"Sheet1!$A$1:$A$4", copy.series[1].categories);
-        EXPECT_EQ(2.5, copy.series[1].trendIntercept);
-        ASSERT_EQ(2, copy.fontMapCount);
-        EXPECT_EQ(6, copy.fontMap[1].font);
-        FreeChartRecord(&copy);
-        EXPECT_EQ(before, CountLiveBlocks());
-        break;
-    }
+    ChartRecord copy;
+    int ok = 0;
+    RunEachAllocationFailing({
+        .act = [&] { ok = CopyChartRecord(&copy, &source); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, ok);
+                if (!ok) {
+                    EXPECT_EQ(nullptr, copy.series);
+                }
+            },
+        .limit = 1000,
+    });
+    ASSERT_EQ(1, ok);
+    EXPECT_NE(source.title, copy.title);
+    EXPECT_STREQ(L"Title", copy.title);
+    EXPECT_STREQ(L"Y", copy.valueAxis.title);
+    ASSERT_EQ(2, copy.seriesCount);
+    EXPECT_NE(source.series, copy.series);
+    EXPECT_STREQ(L"first", copy.series[0].name);
+    EXPECT_STREQ(L"Sheet1!$A$1:$A$4", copy.series[1].categories);
+    EXPECT_EQ(2.5, copy.series[1].trendIntercept);
+    ASSERT_EQ(2, copy.fontMapCount);
+    EXPECT_EQ(6, copy.fontMap[1].font);
+    FreeChartRecord(&copy);
+    EXPECT_EQ(before, CountLiveBlocks());
     FreeChartRecord(&source);
 }
 
@@ -275,18 +274,16 @@ TEST_F(ChartTest, DefaultCategoriesThatCannotBeHadAreEmpty)
     ChartRecord chart;
     MakeTextFreeChart(&chart, CHART_COLUMN, 1);
     DupString(&chart.series[0].values, L"Sheet1!$A$1:$A$2");
-    long before = CountLiveBlocks();
-    for (int fail = 1;; fail++) {
-        SCOPED_TRACE(fail);
-        ClearMessageBoxes();
-        SetAllocationFailure(fail);
-        SeriesData* data = ResolveSeriesData(&chart);
-        SetAllocationFailure(0);
-        if (data) FreeSeriesData(&chart, data);
-        EXPECT_EQ(before, CountLiveBlocks());
-        if (RecordedMessageBoxes().empty()) break;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-    }
+    SeriesData* data = NULL;
+    RunEachAllocationFailing({
+        .act = [&] { data = ResolveSeriesData(&chart); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (data) FreeSeriesData(&chart, data);
+                EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+            },
+        .limit = 1000,
+    });
     FreeChartRecord(&chart);
 }
 

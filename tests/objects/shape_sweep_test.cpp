@@ -1,10 +1,12 @@
-// Every renderer at every small and ordinary size, with adjust values at and
+// Every renderer at small and ordinary sizes, with adjust values at and
 // beyond their limits: nothing crashes, every GDI object is given back, and no
 // figure leaves the object rectangle (grown by a pixel or two) except where a
 // shape type is allowed to overhang.
 #include "tests/objects/shape_test_support.h"
 
 #include <limits.h>
+
+#include <vector>
 
 namespace {
 
@@ -46,9 +48,31 @@ bool FindPointOutside(const DrawingRecording& r, RECT rect, int margin, POINT* o
     return false;
 }
 
+// The sizes drawn: every square, and each small size against each ordinary
+// one both ways. A figure a few pixels across leaves its grown rectangle only
+// through arithmetic that one side alone sets off (a zero or negative divisor,
+// an overflow) or that equal sides do, so two small sides of different lengths
+// add no case of their own.
+std::vector<SIZE> SweptSizes()
+{
+    static const int small[] = {0, 1, 2, 3, 7}, ordinary[] = {40, 101};
+    std::vector<SIZE> sizes;
+    for (int side : small) sizes.push_back({side, side});
+    for (int side : ordinary) sizes.push_back({side, side});
+    for (int a : small) {
+        for (int b : ordinary) {
+            sizes.push_back({a, b});
+            sizes.push_back({b, a});
+        }
+    }
+    sizes.push_back({ordinary[0], ordinary[1]});
+    sizes.push_back({ordinary[1], ordinary[0]});
+    return sizes;
+}
+
 TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
 {
-    static const int sizes[] = {0, 1, 2, 3, 7, 40, 101};
+    const std::vector<SIZE> sizes = SweptSizes();
     // The first set leaves the adjust values absent.
     static const int32_t adjustSets[] = {0, 0, 21600, -30000, 60000, INT_MIN, INT_MAX};
     // A freeform over the whole vertex space.
@@ -71,16 +95,15 @@ TEST(ShapeSweep, EverySizeStaysInsideAndGivesBackItsObjects)
             properties.push_back({OP_LINE_END_ARROWHEAD, 3});
             DrawingObject object = MakeShapeObject(type, properties.data(), (int)properties.size());
             object.lineDirection = type % 4;
-            for (int w : sizes) {
-                for (int h : sizes) {
-                    RECT rect = {200, 300, 200 + w, 300 + h};
-                    DrawingRecording r = RecordShape(&object, rect);
-                    EXPECT_EQ(r.created, r.deleted) << w << " x " << h;
-                    EXPECT_TRUE(r.penRestored && r.brushRestored) << w << " x " << h;
-                    POINT outside;
-                    if (!IsOverhangingShapeType(type) && FindPointOutside(r, rect, AllowedMargin(type), &outside)) {
-                        ADD_FAILURE() << w << " x " << h << ": point (" << outside.x << ", " << outside.y << ")";
-                    }
+            for (SIZE size : sizes) {
+                int w = size.cx, h = size.cy;
+                RECT rect = {200, 300, 200 + w, 300 + h};
+                DrawingRecording r = RecordShape(&object, rect);
+                EXPECT_EQ(r.created, r.deleted) << w << " x " << h;
+                EXPECT_TRUE(r.penRestored && r.brushRestored) << w << " x " << h;
+                POINT outside;
+                if (!IsOverhangingShapeType(type) && FindPointOutside(r, rect, AllowedMargin(type), &outside)) {
+                    ADD_FAILURE() << w << " x " << h << ": point (" << outside.x << ", " << outside.y << ")";
                 }
             }
         }

@@ -403,4 +403,32 @@ TEST_F(CellTextDrawingTest, DistributedTextSpreadsAtSpacesAndCentresASingleWord)
     EXPECT_EQ(PlainInk(distributed, L"word", r.left + (r.right - w - r.left - 1) / 2, r.top, r), DrawnInk(request));
 }
 
+// Hangul in a cell whose face has no Hangul glyphs is drawn from the Korean
+// face the system links to it, as a Korean Windows does, and not as the
+// face's empty box: two different syllables leave different ink, and neither
+// leaves the ink of a private-use character, which no face draws.
+TEST_F(CellTextDrawingTest, HangulInAWesternFaceDrawsItsOwnGlyphsNotBoxes)
+{
+    static const wchar_t* const faces[] = {L"Arial", L"DejaVu Sans", L"Times New Roman", L"Courier New"};
+    for (const wchar_t* face : faces) {
+        SCOPED_TRACE(testing::Message() << "face " << std::wstring(face));
+        XfRecord record = CurrentWorkbook()->xfs[15];
+        record.font = (uint16_t)FindOrAddFont(face, FONT_PLAIN, 200, AUTOMATIC_FONT_COLOUR);
+        uint16_t xf = 15;
+        ASSERT_EQ(1, FindOrAddXf(&record, &xf));
+        auto draw = [&](const wchar_t* text, DibCanvas* canvas) {
+            ASSERT_TRUE(EnterCellText(0, 0, 0, text, xf));
+            CellTextRequest request = Request(canvas->dc, 0, 0, 0, 0, text, VAL_TEXT);
+            DrawCellText(&request);
+        };
+        DibCanvas ga(CANVAS_WIDTH, CANVAS_HEIGHT), na(CANVAS_WIDTH, CANVAS_HEIGHT), box(CANVAS_WIDTH, CANVAS_HEIGHT);
+        draw(L"\uAC00", &ga);
+        draw(L"\uB098", &na);
+        draw(L"\uE000", &box);
+        EXPECT_NE(RECT({0, 0, 0, 0}), InkBox(ga, White, {0, 0, CANVAS_WIDTH, CANVAS_HEIGHT}));
+        EXPECT_FALSE(SamePixels(ga, na));
+        EXPECT_FALSE(SamePixels(ga, box));
+    }
+}
+
 } // namespace

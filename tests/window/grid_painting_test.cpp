@@ -30,16 +30,17 @@ const COLORREF LightGrey = RGB(192, 192, 192);
 void LayOutGrid(int headers)
 {
     GridMetricsRecord& m = GridMetrics;
-    m.areaTop = m.headerTop = 0;
-    m.headerLeft = 0;
+    ViewLayoutRecord& view = ViewLayout;
+    view.areaTop = view.headerTop = 0;
+    view.headerLeft = 0;
     m.cellAreaLeft = headers ? ROW_HEADER_WIDTH : 0;
     m.cellAreaTop = headers ? HEADER_HEIGHT : 0;
     m.cellAreaRight = CELLS_RIGHT;
     m.cellAreaBottom = m.gridAreaBottom = CELLS_BOTTOM;
-    m.clientAreaBottom = m.areaBottom = STRIP_BOTTOM;
-    m.tabArrowsRight = TAB_ARROWS_RIGHT;
-    m.tabStripRight = TAB_STRIP_RIGHT;
-    m.clientRight = CANVAS_WIDTH;
+    m.clientAreaBottom = view.areaBottom = STRIP_BOTTOM;
+    view.tabArrowsRight = TAB_ARROWS_RIGHT;
+    view.tabStripRight = TAB_STRIP_RIGHT;
+    view.clientRight = CANVAS_WIDTH;
     SetRect(&m.cellArea, m.cellAreaLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);
 }
 
@@ -164,9 +165,9 @@ protected:
 TEST(GridPaintingNoWorkbook, TheAreaBelowTheRebarIsGrey)
 {
     ResetModelState();
-    GridMetrics.areaTop = 10;
-    GridMetrics.clientRight = 60;
-    GridMetrics.areaBottom = 40;
+    ViewLayout.areaTop = 10;
+    ViewLayout.clientRight = 60;
+    ViewLayout.areaBottom = 40;
     DibCanvas canvas(60, 40, White);
     PaintInto(canvas);
     EXPECT_EQ(60 * 7, canvas.Count(White, 0, 0, 60, 7));

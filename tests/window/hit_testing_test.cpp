@@ -75,15 +75,16 @@ TEST_F(HitTestingTest, PointsAroundTheGridGiveTheirCodesAndDetails)
         int xOffset, yOffset;   // of a cell's anchor
     };
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     int cw = ColumnPixels(), rh = RowPixels();
     int left = m.cellAreaLeft, top = m.cellAreaTop;
     Case cases[] = {
-        {"above the header strip", 0, 0, 0, 0, -1, left + 5, m.headerTop - 1, HIT_NOTHING, -1, -1, 0, 0},
-        {"row-header strip beside the column headers", 0, 0, 0, 0, -1, left - 1, m.headerTop, HIT_CORNER_BOX,
+        {"above the header strip", 0, 0, 0, 0, -1, left + 5, view.headerTop - 1, HIT_NOTHING, -1, -1, 0, 0},
+        {"row-header strip beside the column headers", 0, 0, 0, 0, -1, left - 1, view.headerTop, HIT_CORNER_BOX,
          -1, -1, 0, 0},
-        {"column header of C", 0, 0, 0, 0, -1, left + 2 * cw + 3, m.headerTop + 1, HIT_COLUMN_HEADER, 2, -1, 0,
+        {"column header of C", 0, 0, 0, 0, -1, left + 2 * cw + 3, view.headerTop + 1, HIT_COLUMN_HEADER, 2, -1, 0,
          0},
-        {"header strip right of the cells", 0, 0, 0, 0, -1, m.cellAreaRight, m.headerTop + 1,
+        {"header strip right of the cells", 0, 0, 0, 0, -1, m.cellAreaRight, view.headerTop + 1,
          HIT_RIGHT_OF_CELLS, -1, -1, 0, 0},
         {"row header of row 4", 0, 0, 0, 0, -1, left - 1, top + 3 * rh + 1, HIT_ROW_HEADER, -1, 3, 0, 0},
         {"cell B5 with its offsets", 0, 0, 0, 0, -1, left + cw + cw / 2, top + 4 * rh + rh / 4, HIT_CELL, 1, 4,
@@ -91,9 +92,9 @@ TEST_F(HitTestingTest, PointsAroundTheGridGiveTheirCodesAndDetails)
         {"top-left pixel of A1", 0, 0, 0, 0, -1, left, top, HIT_CELL, 0, 0, 0, 0},
         {"right of the cells beside them", 0, 0, 0, 0, -1, m.cellAreaRight + 1, top + 5, HIT_RIGHT_OF_CELLS, -1,
          -1, 0, 0},
-        {"bottom bar left of the tab strip", 0, 0, 0, 0, -1, m.tabArrowsRight - 1, m.cellAreaBottom + 2,
+        {"bottom bar left of the tab strip", 0, 0, 0, 0, -1, view.tabArrowsRight - 1, m.cellAreaBottom + 2,
          HIT_BOTTOM_BAR, -1, -1, 0, 0},
-        {"bottom bar right of the tab strip", 0, 0, 0, 0, -1, m.tabStripRight + 3, m.cellAreaBottom + 2,
+        {"bottom bar right of the tab strip", 0, 0, 0, 0, -1, view.tabStripRight + 3, m.cellAreaBottom + 2,
          HIT_BOTTOM_BAR, -1, -1, 0, 0},
         {"bottom bar right of the cell area", 0, 0, 0, 0, -1, m.cellAreaRight + 1, m.cellAreaBottom + 2,
          HIT_BOTTOM_RIGHT, -1, -1, 0, 0},
@@ -102,9 +103,9 @@ TEST_F(HitTestingTest, PointsAroundTheGridGiveTheirCodesAndDetails)
         {"frozen column B itself", 2, 0, 10, 0, -1, left + cw + 1, top + 1, HIT_CELL, 1, 0, 1024 / cw, 256 / rh},
         {"frozen row 1, then the pane from row 51", 0, 1, 0, 50, -1, left - 1, top + rh + 1, HIT_ROW_HEADER, -1,
          50, 0, 0},
-        {"a hidden column takes no pixels", 0, 0, 0, 0, 1, left + cw + 1, m.headerTop + 1, HIT_COLUMN_HEADER, 2,
+        {"a hidden column takes no pixels", 0, 0, 0, 0, 1, left + cw + 1, view.headerTop + 1, HIT_COLUMN_HEADER, 2,
          -1, 0, 0},
-        {"column header past column IV", 0, 0, 250, 0, -1, left + 6 * cw + 5, m.headerTop + 1, HIT_NOTHING, -1, -1,
+        {"column header past column IV", 0, 0, 250, 0, -1, left + 6 * cw + 5, view.headerTop + 1, HIT_NOTHING, -1, -1,
          0, 0},
         {"cell past column IV", 0, 0, 250, 0, -1, left + 6 * cw + 5, top + 1, HIT_NOTHING, -1, -1, 0, 0},
         {"column IV itself", 0, 0, 250, 0, -1, left + 5 * cw + 5, top + 1, HIT_CELL, LAST_COLUMN, 0, 5 * 1024 / cw,
@@ -144,9 +145,10 @@ TEST_F(HitTestingTest, OptionalDetailsMayBeLeftOut)
 {
     ObjectAnchor anchor;
     const GridMetricsRecord& m = GridMetrics;
-    EXPECT_EQ(HIT_COLUMN_HEADER, HitTestSheet(m.cellAreaLeft + 1, m.headerTop + 1, &anchor, NULL, NULL, NULL));
+    const ViewLayoutRecord& view = ViewLayout;
+    EXPECT_EQ(HIT_COLUMN_HEADER, HitTestSheet(m.cellAreaLeft + 1, view.headerTop + 1, &anchor, NULL, NULL, NULL));
     EXPECT_EQ(HIT_ROW_HEADER, HitTestSheet(m.cellAreaLeft - 1, m.cellAreaTop + 1, &anchor, NULL, NULL, NULL));
-    EXPECT_EQ(HIT_SHEET_TAB, HitTestSheet(m.tabArrowsRight + V() + 1, Mid(), &anchor, NULL, NULL, NULL));
+    EXPECT_EQ(HIT_SHEET_TAB, HitTestSheet(view.tabArrowsRight + V() + 1, Mid(), &anchor, NULL, NULL, NULL));
 }
 
 TEST_F(HitTestingTest, AChartSheetAnswersOnlyInTheTabStrip)
@@ -154,6 +156,7 @@ TEST_F(HitTestingTest, AChartSheetAnswersOnlyInTheTabStrip)
     ASSERT_EQ(1, InsertSheet(1, L"Chart", SK_CHART, SHEET_NO_UNDO));
     ShowTabs(0, 1);
     const GridMetricsRecord& m = GridMetrics;
+    const ViewLayoutRecord& view = ViewLayout;
     ObjectAnchor anchor;
     int tab = -1;
     struct Case {
@@ -162,14 +165,14 @@ TEST_F(HitTestingTest, AChartSheetAnswersOnlyInTheTabStrip)
         SheetHitCode code;
         int tab;
     };
-    int l1 = m.tabArrowsRight + V() + NameWidth(0);
+    int l1 = view.tabArrowsRight + V() + NameWidth(0);
     const Case cases[] = {
-        {"inside the chart", m.cellAreaRight / 2, (m.headerTop + m.cellAreaBottom) / 2, HIT_NOTHING, -1},
-        {"where headers would be", 2, m.headerTop + 2, HIT_NOTHING, -1},
+        {"inside the chart", m.cellAreaRight / 2, (view.headerTop + m.cellAreaBottom) / 2, HIT_NOTHING, -1},
+        {"where headers would be", 2, view.headerTop + 2, HIT_NOTHING, -1},
         {"on the chart's own tab", l1 + V() + NameWidth(1) / 2, Mid(), HIT_SHEET_TAB, 1},
-        {"on the first tab", m.tabArrowsRight + V() + 1, Mid(), HIT_SHEET_TAB, 0},
-        {"in the strip beyond the tabs", m.tabStripRight - 2, Mid(), HIT_BOTTOM_BAR, -1},
-        {"just above the tab strip", m.tabArrowsRight + V() + 1, m.cellAreaBottom - 1, HIT_NOTHING, -1},
+        {"on the first tab", view.tabArrowsRight + V() + 1, Mid(), HIT_SHEET_TAB, 0},
+        {"in the strip beyond the tabs", view.tabStripRight - 2, Mid(), HIT_BOTTOM_BAR, -1},
+        {"just above the tab strip", view.tabArrowsRight + V() + 1, m.cellAreaBottom - 1, HIT_NOTHING, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +185,7 @@ TEST_F(HitTestingTest, AChartSheetAnswersOnlyInTheTabStrip)
 TEST_F(HitTestingTest, TabsAreHitAlongTheirSlantedShapes)
 {
     AddSheets(2);
-    int x0 = GridMetrics.tabArrowsRight, v = V(), top = Top(), mid = Mid(), bottom = Bottom();
+    int x0 = ViewLayout.tabArrowsRight, v = V(), top = Top(), mid = Mid(), bottom = Bottom();
     int w0 = NameWidth(0), w1 = NameWidth(1), w2 = NameWidth(2);
     int l1 = x0 + v + w0, l2 = l1 + v + w1;
     struct Case {

@@ -76,6 +76,8 @@ protected:
 
 TEST_F(OpenThroughTheMenuTest, CsvTxtAndXlsOpenAndTheTitleRecentListAndWindowListFollow)
 {
+    std::string fixture = SharedFixturePath("values_basic.xls");
+    if (fixture.empty()) GTEST_SKIP() << "the shared fixtures folder is absent";
     // The first default workbook alone is open, untouched; the real message boxes.
     ResetModelState();
     MessageBoxHook = NULL;
@@ -83,8 +85,7 @@ TEST_F(OpenThroughTheMenuTest, CsvTxtAndXlsOpenAndTheTitleRecentListAndWindowLis
     std::wstring csv = folder.Path(L"first.csv"), txt = folder.Path(L"second.txt"), xls = folder.Path(L"third.xls");
     ASSERT_TRUE(WriteBytesOfFile(csv, "1,=A1+1\r\nname,\"a,b\"\r\n"));
     ASSERT_TRUE(WriteBytesOfFile(txt, "x\ty z\r\n"));
-    ASSERT_TRUE(CopyFileA(CELLVANE_SHARED_FIXTURES "/xls/values_basic.xls", std::string(xls.begin(), xls.end()).c_str(),
-                          FALSE));
+    ASSERT_TRUE(CopyFileA(fixture.c_str(), std::string(xls.begin(), xls.end()).c_str(), FALSE));
     static const struct {
         const wchar_t* name;
         const wchar_t* a1;

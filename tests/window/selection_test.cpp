@@ -29,10 +29,14 @@ void RecordInvalidation(const CellRange* range, int)
     if (range) InvalidatedRanges.push_back(*range);
 }
 
-void CountFormulaBarRefresh()
+// Each refresh of the formula bar puts the active cell's text into it once.
+LRESULT CALLBACK CountFormulaBarRefresh(int code, WPARAM wParam, LPARAM lParam)
 {
-    FormulaBarRefreshes++;
-    MainWindowViewServices.refreshFormulaBar();
+    const CWPSTRUCT* message = (const CWPSTRUCT*)lParam;
+    if (code == HC_ACTION && message->hwnd == MainChildWindows.formulaBar && message->message == WM_SETTEXT) {
+        FormulaBarRefreshes++;
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
 class SelectionTest : public GuiTest {
@@ -40,18 +44,18 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        ViewServiceTable counting = MainWindowViewServices;
-        counting.refreshFormulaBar = CountFormulaBarRefresh;
-        InstallViewServices(&counting);
+        refreshHook = SetWindowsHookExW(WH_CALLWNDPROC, CountFormulaBarRefresh, NULL, GetCurrentThreadId());
+        ASSERT_NE((HHOOK)NULL, refreshHook);
         FormulaBarRefreshes = 0;
         InvalidatedRanges.clear();
     }
     void TearDown() override
     {
         InvalidationHook = NULL;
-        InstallViewServices(&MainWindowViewServices);
+        if (refreshHook) UnhookWindowsHookEx(refreshHook);
         GuiTest::TearDown();
     }
+    HHOOK refreshHook = NULL;
     GridBody* grid() { return &ActiveSheet()->grid; }
     void Watch()
     {

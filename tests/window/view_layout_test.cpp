@@ -128,17 +128,18 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
         if (lastColumn > 255) lastColumn = 255;
 
         const GridMetricsRecord& m = GridMetrics;
-        EXPECT_EQ(areaTop, m.areaTop);
-        EXPECT_EQ(areaTop, m.headerTop);
+        const ViewLayoutRecord& view = ViewLayout;
+        EXPECT_EQ(areaTop, view.areaTop);
+        EXPECT_EQ(areaTop, view.headerTop);
         EXPECT_EQ(headerHeight, m.lineHeight);
         EXPECT_EQ(charWidth, m.charWidth);
         EXPECT_EQ(ppiY, m.pixelsPerInchY);
         EXPECT_EQ(MulDiv(font.ppiX, c.zoom, 100), m.pixelsPerInchX);
         EXPECT_EQ(RECT({cellsLeft, cellsTop, cellsRight, cellsBottom}), m.cellArea);
         EXPECT_EQ(stripBottom, m.clientAreaBottom);
-        EXPECT_EQ(client.bottom, m.areaBottom);
-        EXPECT_EQ(tabsRight, m.tabStripRight);
-        EXPECT_EQ(2 * GetSystemMetrics(SM_CXHSCROLL), m.tabArrowsRight);
+        EXPECT_EQ(client.bottom, view.areaBottom);
+        EXPECT_EQ(tabsRight, view.tabStripRight);
+        EXPECT_EQ(2 * GetSystemMetrics(SM_CXHSCROLL), view.tabArrowsRight);
         EXPECT_EQ(lastRow, grid()->lastVisible.row);
         EXPECT_EQ(lastColumn, grid()->lastVisible.column);
 

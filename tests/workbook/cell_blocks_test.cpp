@@ -1,6 +1,7 @@
 // Cell blocks: what a block copies from its range, with and without the
 // hidden rows and columns, the deep copies of anchored records, freeing, and
 // the internal clipboard.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/block_test_support.h"
 
 namespace {
@@ -162,21 +163,15 @@ TEST_F(CellBlocksTest, CopiedObjectsOwnEveryPartIncludingTheirChart)
 
     // A failed copy leaves the copy owning nothing and the original intact.
     MakeRichObject(&original);
-    long held = CountLiveBlocks();
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = CopyDrawingObject(&copy, &original);
-        SetAllocationFailure(0);
-        if (ok) {
-            FreeObjectParts(&copy);
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(held, CountLiveBlocks());
-        ASSERT_LT(n, 50);
-    }
+    int ok = 0;
+    RunEachAllocationFailing({
+        .act = [&] { ok = CopyDrawingObject(&copy, &original); },
+        .check =
+            [&](AllocationFailureRun&) {
+                if (ok) FreeObjectParts(&copy);
+            },
+        .limit = 50,
+    });
     FreeObjectParts(&original);
 }
 
@@ -212,22 +207,22 @@ TEST_F(CellBlocksTest, EveryFailedAllocationLeavesABlockThatFreesCleanly)
     ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 1, 0, 3000, 15));
     HideRow(SHEET1, 2);
     SheetRange range = On(SHEET1, L"A1:B3");
-    long before = CountLiveBlocks();
     for (BlockHiddenFlag hidden : {BLOCK_KEEP_HIDDEN, BLOCK_SKIP_HIDDEN}) {
-        for (int n = 1;; n++) {
-            SCOPED_TRACE(n);
-            ClearMessageBoxes();
-            CellBlock block;
-            SetAllocationFailure(n);
-            int ok = MakeCellBlock(&block, &range, hidden);
-            int failed = CountMessageBoxes(L"메모리 부족");
-            SetAllocationFailure(0);
-            FreeCellBlock(&block);
-            EXPECT_EQ(before, CountLiveBlocks());
-            if (ok && failed == 0) break;
-            EXPECT_EQ(1, failed);
-            ASSERT_LT(n, 200);
-        }
+        SCOPED_TRACE(hidden);
+        CellBlock block;
+        int ok = 0;
+        RunEachAllocationFailing({
+            .act = [&] { ok = MakeCellBlock(&block, &range, hidden); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    FreeCellBlock(&block);
+                    EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                    if (!run.failed) {
+                        EXPECT_EQ(1, ok);
+                    }
+                },
+            .limit = 200,
+        });
     }
 }
 

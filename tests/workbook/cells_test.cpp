@@ -1,5 +1,6 @@
 // Cells, row records and the range helpers: sorted insertion, entry of text,
 // effective formats, row fitting, merged ranges, hyperlinks and lookups.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 
 #include <string.h>
@@ -284,54 +285,55 @@ TEST_F(CellsTest, OutOfMemoryInSetCellTextLeavesTheVectorConsistent)
         ASSERT_EQ(1, CreateWorkbook(NULL));
         grid = SheetGrid(0);
         for (int i = 0; i < filled; i++) ASSERT_EQ(1, Enter(i / 64, i % 64, L"v"));
-        int failures = 0;
-        for (int n = 1;; n++) {
-            SCOPED_TRACE(n);
-            int row = 500 + n;  // a new cell and a new row each round
-            SortedVector before = grid->cells;
-            long baseline = CountLiveBlocks();
-            WCHAR* text = NULL;
-            ASSERT_EQ(1, DupString(&text, L"new"));
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            int ok = SetCellText(0, row, 3, text, 15, CELL_MARK_DEPENDENTS, CELL_AUTOFIT);
-            SetAllocationFailure(0);
-            ExpectCellsSorted();
-            if (ok && RecordedMessageBoxes().empty()) {
-                EXPECT_EQ(1, HasRowRecord(row));
-                break;
-            }
-            if (ok) {
-                // The cell is stored, but computing it or fitting its row ran
-                // out of memory: it is left to be computed again, or holds its
-                // text, or #N/A where building the value failed.
-                EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-                EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
-                Cell* stored = CellAt(row, 3);
-                ASSERT_NE(nullptr, stored);
-                EXPECT_STREQ(L"new", stored->inputText);
-                if (stored->state != CS_DIRTY) {
-                    EXPECT_TRUE((stored->value.type == VAL_TEXT && wcscmp(stored->value.text, L"new") == 0) ||
-                                (stored->value.type == VAL_ERROR && stored->value.error == ERR_NA));
-                }
-                ASSERT_LT(n, 20);
-                continue;
-            }
-            failures++;
-            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-            EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
-            Cell* cell = CellAt(row, 3);
-            if (!cell) {
-                EXPECT_EQ(before.count, grid->cells.count);
-                EXPECT_EQ(before.capacity, grid->cells.capacity);
-                EXPECT_EQ(before.items, grid->cells.items);
-                EXPECT_EQ(baseline, CountLiveBlocks());
-            } else {
-                EXPECT_STREQ(L"new", cell->inputText);
-                EXPECT_EQ(before.count + 1, grid->cells.count);
-            }
-            ASSERT_LT(n, 20);
-        }
+        int failures = 0, row = 500, ok = 0;
+        SortedVector before;
+        long baseline = 0;
+        WCHAR* text = NULL;
+        RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    row++;  // a new cell and a new row each round
+                    before = grid->cells;
+                    baseline = CountLiveBlocks();
+                    ASSERT_EQ(1, DupString(&text, L"new"));
+                },
+            .act = [&] { ok = SetCellText(0, row, 3, text, 15, CELL_MARK_DEPENDENTS, CELL_AUTOFIT); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    ExpectCellsSorted();
+                    if (!run.failed) {
+                        EXPECT_EQ(1, ok);
+                        EXPECT_EQ(1, HasRowRecord(row));
+                        return;
+                    }
+                    Cell* stored = CellAt(row, 3);
+                    if (ok) {
+                        // The cell is stored, but computing it or fitting its row ran
+                        // out of memory: it is left to be computed again, or holds its
+                        // text, or #N/A where building the value failed.
+                        ASSERT_NE(nullptr, stored);
+                        EXPECT_STREQ(L"new", stored->inputText);
+                        if (stored->state != CS_DIRTY) {
+                            EXPECT_TRUE((stored->value.type == VAL_TEXT && wcscmp(stored->value.text, L"new") == 0) ||
+                                        (stored->value.type == VAL_ERROR && stored->value.error == ERR_NA));
+                        }
+                        run.keeps = true;
+                        return;
+                    }
+                    failures++;
+                    if (!stored) {
+                        EXPECT_EQ(before.count, grid->cells.count);
+                        EXPECT_EQ(before.capacity, grid->cells.capacity);
+                        EXPECT_EQ(before.items, grid->cells.items);
+                        run.expectedHeld = baseline;    // the text given is released
+                    } else {
+                        EXPECT_STREQ(L"new", stored->inputText);
+                        EXPECT_EQ(before.count + 1, grid->cells.count);
+                        run.keeps = true;
+                    }
+                },
+            .limit = 20,
+        });
         EXPECT_GE(failures, 2);
     }
 }
@@ -363,38 +365,40 @@ TEST_F(CellsTest, OutOfMemoryEnteringAChainHeadLeavesARecalculationRight)
 {
     static const wchar_t* const chain[] = {L"=REPT(\"x\",2)", L"=LEN(A1)", L"=A2+1", L"=A3&\"!\"", L"=LEN(A4)*2",
                                            L"=A5+A2"};
-    std::vector<std::wstring> before, after;
-    for (int n = 0;; n++) {
-        SCOPED_TRACE(n);
+    WCHAR* text = NULL;
+    // The chain, and the head's text to be entered.
+    auto build = [&] {
         ResetModelState();
         ASSERT_EQ(1, CreateWorkbook(NULL));
         grid = SheetGrid(0);
         for (int i = 0; i < (int)(sizeof chain / sizeof chain[0]); i++) ASSERT_EQ(1, Enter(i, 0, chain[i]));
-        if (n == 0) before = RecalculatedCells();
-        WCHAR* text = NULL;
         ASSERT_EQ(1, DupString(&text, L"=REPT(\"y\",5)"));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = SetCellText(0, 0, 0, text, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
-        SetAllocationFailure(0);
-        std::vector<std::wstring> cells = RecalculatedCells();
-        if (n == 0) {
-            ASSERT_EQ(1, ok);
-            after = cells;
-            ASSERT_NE(before, after);
-            continue;
-        }
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1, ok);
-            EXPECT_EQ(after, cells);
-            break;
-        }
-        EXPECT_EQ(0, ok);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        EXPECT_TRUE(cells == before || cells == after);
-        ASSERT_LT(n, 100);
-    }
+    };
+    ResetModelState();
+    const long empty = CountLiveBlocks();
+    build();
+    const std::vector<std::wstring> before = RecalculatedCells();
+    ASSERT_EQ(1, SetCellText(0, 0, 0, text, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+    const std::vector<std::wstring> after = RecalculatedCells();
+    ASSERT_NE(before, after);
+    int ok = 0;
+    RunEachAllocationFailing({
+        .prepare = build,
+        .act = [&] { ok = SetCellText(0, 0, 0, text, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                std::vector<std::wstring> cells = RecalculatedCells();
+                EXPECT_EQ(!run.failed, ok);
+                if (!run.failed) {
+                    EXPECT_EQ(after, cells);
+                } else {
+                    EXPECT_TRUE(cells == before || cells == after);
+                }
+                ResetModelState();  // what the run left, computed values included, all freed
+                run.expectedHeld = empty;
+            },
+        .limit = 100,
+    });
 }
 
 TEST_F(CellsTest, PutRowInfoKeepsRowsSortedAndGrowsByEight)
@@ -418,23 +422,22 @@ TEST_F(CellsTest, PutRowInfoKeepsRowsSortedAndGrowsByEight)
 TEST_F(CellsTest, OutOfMemoryInPutRowInfoLeavesTheVector)
 {
     for (int r = 0; r < INFO_VECTOR_STEP; r++) ASSERT_EQ(1, PutRowInfo(&grid->rows, r * 2, 0, 300));
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        SortedVector before = grid->rows;
-        long baseline = CountLiveBlocks();
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = PutRowInfo(&grid->rows, 5, 0, 500);
-        SetAllocationFailure(0);
-        if (ok) break;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(before.count, grid->rows.count);
-        EXPECT_EQ(before.capacity, grid->rows.capacity);
-        EXPECT_EQ(before.items, grid->rows.items);
-        EXPECT_EQ(0, HasRowRecord(5));
-        EXPECT_EQ(baseline, CountLiveBlocks());
-        ASSERT_LT(n, 10);
-    }
+    SortedVector before;
+    int ok = 0;
+    RunEachAllocationFailing({
+        .prepare = [&] { before = grid->rows; },
+        .act = [&] { ok = PutRowInfo(&grid->rows, 5, 0, 500); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, ok);
+                if (ok) return;
+                EXPECT_EQ(before.count, grid->rows.count);
+                EXPECT_EQ(before.capacity, grid->rows.capacity);
+                EXPECT_EQ(before.items, grid->rows.items);
+                EXPECT_EQ(0, HasRowRecord(5));
+            },
+        .limit = 10,
+    });
     EXPECT_EQ(500, Row(5).height);
     EXPECT_EQ(INFO_VECTOR_STEP + 1, grid->rows.count);
 }

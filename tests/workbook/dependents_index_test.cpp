@@ -4,6 +4,7 @@
 // marking from a changed cell (or range) marks exactly the cells a scan of all
 // cells finds, in the same order; running out of memory while the index or a
 // stack grows still leaves every dependent marked.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/block_test_support.h"
 #include "workbook/cell_blocks.h"
 
@@ -453,31 +454,6 @@ TEST_F(DependentsIndexTest, RangesOverWholeColumnsAndTheSheetAreFoundFromEveryCe
     }
 }
 
-// Runs `act` with allocation n failing for n = 1, 2, ... until none fails;
-// after each failure exactly one box was shown, `check` finds the workbook
-// consistent, and the index marks exactly as the scan does again.
-template <typename Act, typename Check>
-static void ForEachAllocationFailure(DependentsIndexTest* test, Act act, Check check)
-{
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = act();
-        SetAllocationFailure(0);
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1, ok);
-            break;
-        }
-        EXPECT_EQ(0, ok);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        check();
-        ASSERT_LT(n, 200);
-        (void)test;
-    }
-}
-
 class DependentsIndexMemoryTest : public DependentsIndexTest {
 protected:
     // A chain down column A, a fan of readers of A1 in column B, a range reader
@@ -521,19 +497,34 @@ TEST_F(DependentsIndexMemoryTest, MarkingWithoutMemoryForTheIndexOrAStackMarksEv
         {"index kept", 0},
         {"index built afresh", 1},
     };
+    DropDependentsIndex(CurrentWorkbook());
+    const long withoutIndex = CountLiveBlocks();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ForEachAllocationFailure(
-            this,
-            [&]() {
-                SettleAll();
-                if (c.dropIndex) DropDependentsIndex(CurrentWorkbook());
-                return InvalidateDependents(SHEET1, a1, DEPENDENTS_ONLY);
-            },
-            [&]() {
-                ExpectEveryDependentOfA1Marked(scan.marked);
-                for (int k = 0; k < 4; k++) ExpectMarkingFromACellAsTheScanGives();
-            });
+        int ok = 0;
+        RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    DropDependentsIndex(CurrentWorkbook());
+                    if (!c.dropIndex) {
+                        ASSERT_EQ(1, InvalidateDependents(SHEET1, a1, DEPENDENTS_ONLY));
+                    }
+                    SettleAll();
+                },
+            .act = [&] { ok = InvalidateDependents(SHEET1, a1, DEPENDENTS_ONLY); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    EXPECT_EQ(!run.failed, ok);
+                    if (!run.failed) return;
+                    // After each failure the index marks exactly as the scan does again.
+                    ExpectEveryDependentOfA1Marked(scan.marked);
+                    for (int k = 0; k < 4; k++) ExpectMarkingFromACellAsTheScanGives();
+                    // A failed marking may keep or drop the index the model owns.
+                    DropDependentsIndex(CurrentWorkbook());
+                    run.expectedHeld = withoutIndex;
+                },
+            .limit = 200,
+        });
     }
 }
 
@@ -543,20 +534,17 @@ TEST_F(DependentsIndexMemoryTest, EntriesWithoutMemoryForTheIndexKeepItTrue)
     ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, L"A1"), DEPENDENTS_ONLY));  // the index is built
     std::wstring wide = L"=A1";
     for (int r = 2; r <= 40; r++) wide += L"+A" + std::to_wstring(r) + L"+A" + std::to_wstring(r) + L":IV" + std::to_wstring(r);
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        WCHAR* copy = NULL;
-        ASSERT_EQ(1, DupString(&copy, wide.c_str()));
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        SetCellText(SHEET2, 7, 3, copy, 15, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT);
-        SetAllocationFailure(0);
-        bool failed = !RecordedMessageBoxes().empty();
-        EXPECT_LE(CountMessageBoxes(L"메모리 부족"), 1);
-        for (int k = 0; k < 4; k++) ExpectMarkingFromACellAsTheScanGives();
-        if (!failed) break;
-        ASSERT_LT(n, 200);
-    }
+    WCHAR* copy = NULL;
+    RunEachAllocationFailing({
+        .prepare = [&] { ASSERT_EQ(1, DupString(&copy, wide.c_str())); },
+        .act = [&] { SetCellText(SHEET2, 7, 3, copy, 15, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                for (int k = 0; k < 4; k++) ExpectMarkingFromACellAsTheScanGives();
+                run.keeps = true;   // the cell may be stored, with its text, before the failure
+            },
+        .limit = 200,
+    });
 }
 
 TEST_F(DependentsIndexTest, SheetsInsertedOfEveryKindKeepReadersOfLaterSheetsMarked)

@@ -1,5 +1,6 @@
 // Drawing-object records: the sorted property list and its readers, the
 // checked vertex blocks, and the exact arc tangent.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
 
@@ -354,25 +355,29 @@ TEST_F(ObjectAnchorTest, CommentAtTheSheetsEdgeStaysInside)
 
 TEST_F(ObjectAnchorTest, CommentWithoutMemoryIsNotAppended)
 {
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        DrawingObject comment = {};
-        comment.commentRow = 4;
-        comment.commentColumn = 2;
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int index = CreateCommentObject(0, &comment);
-        SetAllocationFailure(0);
-        if (index >= 0) {
-            EXPECT_EQ(0, CountMessageBoxes(L"메모리 부족"));
-            EXPECT_EQ(1, grid->objectCount);
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(0, grid->objectCount);
-        FreeObjectParts(&comment);
-        ASSERT_LT(n, 20);
-    }
+    DrawingObject comment;
+    int index = -1;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                comment = {};
+                comment.commentRow = 4;
+                comment.commentColumn = 2;
+            },
+        .act = [&] { index = CreateCommentObject(0, &comment); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (!run.failed) {
+                    EXPECT_LE(0, index);
+                    EXPECT_EQ(1, grid->objectCount);
+                    return;
+                }
+                EXPECT_GT(0, index);
+                EXPECT_EQ(0, grid->objectCount);
+                FreeObjectParts(&comment);
+            },
+        .limit = 20,
+    });
 }
 
 TEST_F(ObjectAnchorTest, ActiveCellOrTheStartOfItsMergedRange)

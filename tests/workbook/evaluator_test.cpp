@@ -1,5 +1,6 @@
 // The expression evaluator: operators and precedence, comparisons, arrays,
 // references and names, and texts no checker has seen.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/evaluator_fixture.h"
 #include "tests/common/guarded_memory.h"
 #include "tests/common/cell_support.h"
@@ -274,24 +275,24 @@ TEST_F(EvaluatorTest, ReportsFailedAllocationsAsValues)
     AddName(L"Right", L"=B1");
     for (const wchar_t* text : texts) {
         SCOPED_TRACE(text);
-        for (int failAt = 1;; failAt++) {
-            SCOPED_TRACE(failAt);
-            ClearMessageBoxes();
-            long blocks = CountLiveBlocks();
-            SetAllocationFailure(failAt);
-            CellValue out = {};
-            EvalContext context = Context(SHEET1, 9, 9, 1);
-            EvaluateExpression(text, 0, (int)wcslen(text), &out, &context);
-            int failed = CountMessageBoxes(L"메모리 부족");
-            SetAllocationFailure(0);
-            if (failed) {
-                EXPECT_NE(std::wstring::npos, DescribeValue(out).find(L"#N/A"));
-            }
-            FreeCellValue(&out);
-            EXPECT_EQ(blocks, CountLiveBlocks());
-            EXPECT_LE(failed, 1);
-            if (!failed) break;
-        }
+        CellValue out = {};
+        RunEachAllocationFailing({
+            .prepare = [&] { out = {}; },
+            .act =
+                [&] {
+                    EvalContext context = Context(SHEET1, 9, 9, 1);
+                    EvaluateExpression(text, 0, (int)wcslen(text), &out, &context);
+                },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    if (run.failed) {
+                        EXPECT_NE(std::wstring::npos, DescribeValue(out).find(L"#N/A"));
+                    }
+                    FreeCellValue(&out);
+                    EXPECT_EQ(run.heldBefore, CountLiveBlocks());
+                },
+            .limit = 1000,
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 // Fonts and cell formats: find-or-add sharing, equality, the zoom-keyed
 // screen-font cache and the face enumeration. No face or glyph metric is
 // asserted: the fonts installed decide those.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/test_support.h"
 
 #include <string.h>
@@ -174,25 +175,27 @@ TEST_F(FontsTest, ObjectFontIsAddedOnceAsTheFifthFont)
 
 TEST_F(FontsTest, OutOfMemoryInFindOrAddFontAnswersFontZero)
 {
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        int count = book->fontCount;
-        FontRecord* fonts = book->fonts;
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int index = FindOrAddFont(L"Courier New", FONT_ITALIC, 260, 9);
-        SetAllocationFailure(0);
-        if (index != 0) {
-            EXPECT_EQ(count, index);
-            EXPECT_EQ(0, (int)RecordedMessageBoxes().size());
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
-        EXPECT_EQ(count, book->fontCount);
-        EXPECT_EQ(fonts, book->fonts);
-        ASSERT_LT(n, 10);
-    }
+    int count = 0, index = 0;
+    FontRecord* fonts = NULL;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                count = book->fontCount;
+                fonts = book->fonts;
+            },
+        .act = [&] { index = FindOrAddFont(L"Courier New", FONT_ITALIC, 260, 9); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (!run.failed) {
+                    EXPECT_EQ(count, index);
+                    return;
+                }
+                EXPECT_EQ(0, index);
+                EXPECT_EQ(count, book->fontCount);
+                EXPECT_EQ(fonts, book->fonts);
+            },
+        .limit = 10,
+    });
 }
 
 TEST_F(FontsTest, FindOrAddXfSharesOnlyIdenticalRecords)
@@ -248,25 +251,28 @@ TEST_F(FontsTest, OutOfMemoryInFindOrAddXfLeavesTheTable)
 {
     XfRecord record = book->xfs[15];
     record.bottomColour = 12;
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        int count = book->xfCount;
-        uint16_t index = 0x1234;
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = FindOrAddXf(&record, &index);
-        SetAllocationFailure(0);
-        if (ok) {
-            EXPECT_EQ(count, index);
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
-        EXPECT_EQ(0x1234, index);
-        EXPECT_EQ(count, book->xfCount);
-        EXPECT_EQ(12, record.bottomColour);
-        ASSERT_LT(n, 10);
-    }
+    int count = 0, ok = 0;
+    uint16_t index = 0;
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                count = book->xfCount;
+                index = 0x1234;
+            },
+        .act = [&] { ok = FindOrAddXf(&record, &index); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, ok);
+                if (ok) {
+                    EXPECT_EQ(count, index);
+                    return;
+                }
+                EXPECT_EQ(0x1234, index);
+                EXPECT_EQ(count, book->xfCount);
+                EXPECT_EQ(12, record.bottomColour);
+            },
+        .limit = 10,
+    });
 }
 
 TEST_F(FontsTest, ScreenFontsAreCachedForOneZoom)

@@ -1,5 +1,6 @@
 // The number-format table: built-in and regional codes, lookup, adding and
 // replacing codes, localising, automatic formats and the XF chosen for input.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/number_format_table_fixture.h"
 #include "tests/common/test_support.h"
 
@@ -105,24 +106,26 @@ TEST_F(NumberFormatTableTest, OutOfMemoryLeavesTheTableAsItWas)
         SCOPED_TRACE(operation.name);
         ResetModelState();
         ASSERT_EQ(1, CreateWorkbook(NULL));
-        for (int n = 1;; n++) {
-            SCOPED_TRACE(testing::Message() << "failing allocation " << n);
-            Workbook* book = CurrentWorkbook();
-            int count = book->formatCount;
-            std::wstring code3 = Entry(3)->code;
-            long blocks = CountLiveBlocks();
-            ClearMessageBoxes();
-            SetAllocationFailure(n);
-            int result = operation.run();
-            SetAllocationFailure(0);
-            if (result) break;
-            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-            EXPECT_EQ(count, book->formatCount);
-            EXPECT_EQ(code3, Entry(3)->code);
-            EXPECT_NE(nullptr, Entry(3)->displayCode);
-            EXPECT_EQ(blocks, CountLiveBlocks());
-            ASSERT_LT(n, 20);
-        }
+        Workbook* book = CurrentWorkbook();
+        int count = 0, result = 0;
+        std::wstring code3;
+        RunEachAllocationFailing({
+            .prepare =
+                [&] {
+                    count = book->formatCount;
+                    code3 = Entry(3)->code;
+                },
+            .act = [&] { result = operation.run(); },
+            .check =
+                [&](AllocationFailureRun& run) {
+                    EXPECT_EQ(!run.failed, result != 0);
+                    if (result) return;
+                    EXPECT_EQ(count, book->formatCount);
+                    EXPECT_EQ(code3, Entry(3)->code);
+                    EXPECT_NE(nullptr, Entry(3)->displayCode);
+                },
+            .limit = 20,
+        });
     }
     ResetModelState();
     EXPECT_EQ(0, CountLiveBlocks());

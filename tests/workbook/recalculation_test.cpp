@@ -1,4 +1,5 @@
 // Precedents, volatility, demand-driven evaluation, circularity and dirty marking.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/recalculation_fixture.h"
 #include "tests/common/cell_support.h"
 
@@ -152,19 +153,18 @@ TEST_F(RecalculationTest, OutOfMemoryInEvaluationLeavesNoCellBeingEvaluated)
         swprintf(text, 16, L"=A%d+1", r);
         EnterCell(SHEET1, r, 0, text, CELL_KEEP_DEPENDENTS);
     }
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        for (int r = 0; r < 6; r++) CellAt(SHEET1, r, 0)->state = CS_DIRTY;
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        EvaluateCell(SHEET1, CellAt(SHEET1, 5, 0));
-        SetAllocationFailure(0);
-        for (int r = 0; r < 6; r++) EXPECT_NE(CS_EVALUATING, CellAt(SHEET1, r, 0)->state);
-        if (RecordedMessageBoxes().empty()) break;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(L"6", ValueAt(SHEET1, 5, 0));  // the next evaluation starts clean
-        ASSERT_LT(n, 40);
-    }
+    RunEachAllocationFailing({
+        .prepare = [] { for (int r = 0; r < 6; r++) CellAt(SHEET1, r, 0)->state = CS_DIRTY; },
+        .act = [] { EvaluateCell(SHEET1, CellAt(SHEET1, 5, 0)); },
+        .check =
+            [](AllocationFailureRun& run) {
+                for (int r = 0; r < 6; r++) EXPECT_NE(CS_EVALUATING, CellAt(SHEET1, r, 0)->state);
+                if (run.failed) {
+                    EXPECT_EQ(L"6", ValueAt(SHEET1, 5, 0));  // the next evaluation starts clean
+                }
+            },
+        .limit = 40,
+    });
     EXPECT_EQ(L"6", ValueAt(SHEET1, 5, 0));
 }
 

@@ -1,6 +1,7 @@
 // The undo stack and undo execution: the limit of records, what a record owns
 // and frees, the Undo item's label, the formula-bar pass-through, and a round
 // trip per kind of action: act, undo, and find the workbook as it was.
+#include "tests/common/allocation_failures.h"
 #include "tests/workbook/block_test_support.h"
 
 #include <commctrl.h>
@@ -327,30 +328,46 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
 TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
 {
     const std::wstring filled = WorkbookSnapshot();
-    SheetRange all = On(SHEET1, L"A1:E8");
-    ASSERT_EQ(1, PushRangeUndo(UNDO_CLEAR, &all));
-    DeleteCellsInRange(&all);
-    ClearRangeForPaste(&all, PASTE_ALL);
-    const std::wstring cleared = WorkbookSnapshot();
-    ASSERT_NE(filled, cleared);
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        CmdUndo();
-        SetAllocationFailure(0);
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(0, UndoStack.count);
-            EXPECT_EQ(filled, WorkbookSnapshot());
-            break;
-        }
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        ASSERT_EQ(1, UndoStack.count);
-        EXPECT_EQ(UNDO_CLEAR, Top()->type);
-        EXPECT_EQ(cleared, WorkbookSnapshot());
-        ASSERT_LT(n, 400);
-    }
+    std::wstring cleared;
+    // The filled sheet cleared with its undo record pushed.
+    auto clear = [&] {
+        SheetRange all = On(SHEET1, L"A1:E8");
+        ASSERT_EQ(1, PushRangeUndo(UNDO_CLEAR, &all));
+        DeleteCellsInRange(&all);
+        ClearRangeForPaste(&all, PASTE_ALL);
+        cleared = WorkbookSnapshot();
+        ASSERT_NE(filled, cleared);
+    };
+    clear();
+    ResetModelState();
+    const long empty = CountLiveBlocks();
+    RunEachAllocationFailing({
+        .prepare =
+            [&] {
+                TearDown();
+                SetUp();
+                clear();
+            },
+        .act = [] { CmdUndo(); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (!run.failed) {
+                    EXPECT_EQ(0, UndoStack.count);
+                    EXPECT_EQ(filled, WorkbookSnapshot());
+                    return;
+                }
+                ASSERT_EQ(1, UndoStack.count);
+                EXPECT_EQ(UNDO_CLEAR, Top()->type);
+                EXPECT_EQ(cleared, WorkbookSnapshot());
+                CmdUndo();  // the record kept brings the cells back
+                EXPECT_EQ(filled, WorkbookSnapshot());
+                // The cells put back keep index entries the model owns: only
+                // freeing the workbook tells a leak from them.
+                ResetModelState();
+                run.expectedHeld = empty;
+            },
+        .limit = 400,
+    });
 }
 
 // Deleting a sheet that defined names and other sheets' formulas refer to,
@@ -358,45 +375,40 @@ TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
 // a deletion without failure gives.
 TEST_F(UndoTest, OutOfMemoryDeletingAReferredSheetLeavesARecalculationRight)
 {
-    AddName(L"Far", L"=Sheet1!$D$8+1");
-    Put(SHEET2, L"B1", L"=Far*2");
-    Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
-    Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
-    std::wstring deleted;
-    for (int n = 0;; n++) {
-        SCOPED_TRACE(n);
-        if (n > 0) {
+    auto build = [&](int first) {
+        if (!first) {
             TearDown();
             SetUp();
-            AddName(L"Far", L"=Sheet1!$D$8+1");
-            Put(SHEET2, L"B1", L"=Far*2");
-            Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
-            Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
         }
+        AddName(L"Far", L"=Sheet1!$D$8+1");
+        Put(SHEET2, L"B1", L"=Far*2");
+        Put(SHEET2, L"B2", L"=Sheet2!A2+Rate");
+        Put(MY_SHEET, L"A1", L"=Rate+Sheet2!B1");
         for (int s = 0; s < CurrentWorkbook()->sheetCount; s++) {
             if (CurrentWorkbook()->sheets[s]->kind != SK_CHART) Snapshot(s);  // every value computed
         }
         ActivateSheet(SHEET1);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int result = DeleteActiveSheet();
-        SetAllocationFailure(0);
-        if (n == 0) {
-            ASSERT_EQ(1, result);
-            deleted = WorkbookSnapshot();
-            continue;
-        }
-        if (RecordedMessageBoxes().empty()) {
-            EXPECT_EQ(1, result);
-            EXPECT_EQ(deleted, WorkbookSnapshot());
-            break;
-        }
-        EXPECT_EQ(0, result);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1u, RecordedMessageBoxes().size());
-        EXPECT_EQ(deleted, WorkbookSnapshot());
-        ASSERT_LT(n, 400);
-    }
+    };
+    build(1);
+    ASSERT_EQ(1, DeleteActiveSheet());
+    const std::wstring deleted = WorkbookSnapshot();
+    ResetModelState();
+    const long empty = CountLiveBlocks();
+    int result = 0;
+    RunEachAllocationFailing({
+        .prepare = [&] { build(0); },
+        .act = [&] { result = DeleteActiveSheet(); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, result);
+                EXPECT_EQ(deleted, WorkbookSnapshot());
+                // The sheet is gone even after the box: only freeing the
+                // workbook tells a leak from what the deletion freed.
+                ResetModelState();
+                run.expectedHeld = empty;
+            },
+        .limit = 400,
+    });
 }
 
 TEST_F(UndoTest, TheSeventeenthPushFreesTheOldest)

@@ -1,5 +1,6 @@
 // Tagged values: what freeing, copying and narrowing a value does to the storage
 // it owns, and the error and logical texts.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/value_support.h"
 
 #include <string.h>
@@ -93,24 +94,24 @@ TEST_F(ValuesTest, FailedCopyGivesNotAvailableAfterOneBox)
     long before = CountLiveBlocks();
     CellValue source = ArrayOf(1, 2, {TextValue(L"a"), TextValue(L"b")});
     // The element array, then each text: every failure point in turn.
-    for (int failAt = 1; failAt <= 3; failAt++) {
-        SCOPED_TRACE(failAt);
-        ClearMessageBoxes();
-        SetAllocationFailure(failAt);
-        CellValue copy;
-        CopyCellValue(&source, &copy);
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        if (failAt == 1) {
-            EXPECT_EQ(VAL_ERROR, copy.type);
-            EXPECT_EQ(ERR_NA, copy.error);
-        } else {
-            ASSERT_EQ(VAL_ARRAY, copy.type);
-            EXPECT_EQ(VAL_ERROR, copy.array.items[failAt - 2].type);  // the text that could not be copied
-            EXPECT_EQ(ERR_NA, copy.array.items[failAt - 2].error);
-        }
-        FreeCellValue(&copy);
-    }
-    SetAllocationFailure(0);
+    CellValue copy;
+    int failures = RunEachAllocationFailing({
+        .act = [&] { CopyCellValue(&source, &copy); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                if (run.failed && run.failAt == 1) {
+                    EXPECT_EQ(VAL_ERROR, copy.type);
+                    EXPECT_EQ(ERR_NA, copy.error);
+                } else if (run.failed) {
+                    ASSERT_EQ(VAL_ARRAY, copy.type);
+                    EXPECT_EQ(VAL_ERROR, copy.array.items[run.failAt - 2].type);  // the text that could not be copied
+                    EXPECT_EQ(ERR_NA, copy.array.items[run.failAt - 2].error);
+                }
+                FreeCellValue(&copy);
+            },
+        .limit = 10,
+    });
+    EXPECT_EQ(3, failures);
     FreeCellValue(&source);
     EXPECT_EQ(before, CountLiveBlocks());
 }

@@ -1,4 +1,5 @@
 // Workbooks and sheets: defaults, naming, insertion, renumbering and release.
+#include "tests/common/allocation_failures.h"
 #include "tests/common/test_support.h"
 
 #include <string.h>
@@ -354,28 +355,20 @@ TEST_F(WorkbooksTest, AutoFilterReleaseRemovesOnlyTheArrows)
 TEST_F(WorkbooksTest, OutOfMemoryAnywhereInCreationUnwinds)
 {
     ASSERT_EQ(1, CreateWorkbook(L"first.xls"));
-    long baseline = CountLiveBlocks();
-    int failures = 0;
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = CreateWorkbook(NULL);
-        SetAllocationFailure(0);
-        if (ok) {
-            EXPECT_EQ(0, (int)RecordedMessageBoxes().size());
-            break;
-        }
-        failures++;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1, (int)RecordedMessageBoxes().size());
-        EXPECT_EQ(1, OpenWorkbooks.count);
-        EXPECT_EQ(0, OpenWorkbooks.current);
-        EXPECT_STREQ(L"first.xls", CurrentWorkbook()->path);
-        // The grown list array may have been kept; nothing else survives.
-        EXPECT_EQ(baseline, CountLiveBlocks());
-        ASSERT_LT(n, 100);
-    }
+    int ok = 0;
+    int failures = RunEachAllocationFailing({
+        .act = [&] { ok = CreateWorkbook(NULL); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, ok);
+                if (ok) return;
+                EXPECT_EQ(1, OpenWorkbooks.count);
+                EXPECT_EQ(0, OpenWorkbooks.current);
+                EXPECT_STREQ(L"first.xls", CurrentWorkbook()->path);
+                // The grown list array may have been kept; nothing else survives.
+            },
+        .limit = 100,
+    });
     EXPECT_GT(failures, 5);
 }
 
@@ -383,19 +376,19 @@ TEST_F(WorkbooksTest, OutOfMemoryInInsertSheetLeavesTheWorkbook)
 {
     ASSERT_EQ(1, CreateWorkbook(NULL));
     Workbook* book = CurrentWorkbook();
-    for (int n = 1;; n++) {
-        SCOPED_TRACE(n);
-        ClearMessageBoxes();
-        SetAllocationFailure(n);
-        int ok = InsertSheet(0, NULL, SK_WORKSHEET, SHEET_NO_UNDO);
-        SetAllocationFailure(0);
-        if (ok) break;
-        EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
-        EXPECT_EQ(1, book->sheetCount);
-        EXPECT_EQ(0, book->activeSheet);
-        EXPECT_STREQ(L"Sheet1", book->sheets[0]->name);
-        ASSERT_LT(n, 10);
-    }
+    int ok = 0;
+    RunEachAllocationFailing({
+        .act = [&] { ok = InsertSheet(0, NULL, SK_WORKSHEET, SHEET_NO_UNDO); },
+        .check =
+            [&](AllocationFailureRun& run) {
+                EXPECT_EQ(!run.failed, ok);
+                if (ok) return;
+                EXPECT_EQ(1, book->sheetCount);
+                EXPECT_EQ(0, book->activeSheet);
+                EXPECT_STREQ(L"Sheet1", book->sheets[0]->name);
+            },
+        .limit = 10,
+    });
     EXPECT_EQ(2, book->sheetCount);
     EXPECT_STREQ(L"Sheet2", book->sheets[0]->name);
 }

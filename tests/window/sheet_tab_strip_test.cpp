@@ -1,6 +1,7 @@
-// The model's share of the view's refreshes: keeping the active sheet's tab
-// in the tab strip, with the strip's geometry set here as a layout leaves it.
+// Keeping the active sheet's tab in the tab strip, with the strip's geometry
+// set here as a layout leaves it.
 #include "tests/common/test_support.h"
+#include "window/window.h"
 
 #include <string.h>
 
@@ -12,6 +13,12 @@ protected:
     {
         ModelTest::SetUp();
         saved = GridMetrics;
+        savedLayout = ViewLayout;
+        // Only the tabs follow an activation here: a layout of the real
+        // window would replace the strip's geometry set below.
+        ViewServiceTable tabsOnly = NullViewServices;
+        tabsOnly.scrollSheetTabsToActive = ScrollSheetTabStrip;
+        savedView = InstallViewServices(&tabsOnly);
         ASSERT_EQ(1, CreateWorkbook(NULL));
         static const wchar_t* const names[] = {L"Second", L"Third", L"A much longer fourth", L"Fifth"};
         for (const wchar_t* name : names) {
@@ -20,11 +27,13 @@ protected:
         // A bottom bar 16 pixels high (slanted tab ends 8 wide), the strip from x = 30.
         GridMetrics.cellAreaBottom = 400;
         GridMetrics.clientAreaBottom = 416;
-        GridMetrics.tabArrowsRight = 30;
+        ViewLayout.tabArrowsRight = 30;
     }
     void TearDown() override
     {
+        InstallViewServices(&savedView);
         GridMetrics = saved;
+        ViewLayout = savedLayout;
         ModelTest::TearDown();
     }
     // The name's width in the tab font, measured here on the screen.
@@ -44,13 +53,15 @@ protected:
     // name's width + 8, then the active name + 16.
     int FittingRight(int first, int active)
     {
-        int x = GridMetrics.tabArrowsRight;
+        int x = ViewLayout.tabArrowsRight;
         for (int i = first; i < active; i++) {
             if (CurrentWorkbook()->sheets[i]->visibility == 0) x += NameWidth(i) + 8;
         }
         return x + NameWidth(active) + 16;
     }
     GridMetricsRecord saved;
+    ViewLayoutRecord savedLayout;
+    ViewServiceTable savedView;
 };
 
 TEST_F(SheetTabScrollTest, TheFirstShownTabMovesUntilTheActiveTabFitsOrIsFirst)
@@ -80,15 +91,15 @@ TEST_F(SheetTabScrollTest, TheFirstShownTabMovesUntilTheActiveTabFitsOrIsFirst)
         for (int i = 0; i < book->sheetCount; i++) book->sheets[i]->visibility = i == c.hidden ? 1 : 0;
         book->activeSheet = c.active;
         book->firstVisibleTab = (int16_t)c.first;
-        GridMetrics.tabStripRight = FittingRight(c.fitFirst, c.active) - c.shrink;
-        ScrollSheetTabsToActive();
+        ViewLayout.tabStripRight = FittingRight(c.fitFirst, c.active) - c.shrink;
+        ScrollSheetTabStrip();
         EXPECT_EQ(c.expected, book->firstVisibleTab);
     }
 }
 
 TEST_F(SheetTabScrollTest, ActivatingTheLastAndThenTheFirstSheetScrollsTheTabsBothWays)
 {
-    GridMetrics.tabStripRight = FittingRight(2, 4);
+    ViewLayout.tabStripRight = FittingRight(2, 4);
     CurrentWorkbook()->activeSheet = 0;
     CurrentWorkbook()->firstVisibleTab = 0;
     ActivateSheet(4);
