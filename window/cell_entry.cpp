@@ -70,9 +70,9 @@ static void ReturnTextToBar(const WCHAR* text)
 
 int EvaluateValidationBound(const WCHAR* text, double* out, CellAddress cell)
 {
-    double number = 0;
-    if (ClassifyInput(CurrentWorkbook()->activeSheet, text, &number, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) {
-        *out = number;
+    InputClassification typed;
+    if (ClassifyInput(CurrentWorkbook()->activeSheet, text, &typed) != INPUT_FORMULA) {
+        *out = typed.number;
         return 1;
     }
     CellValue value;
@@ -122,7 +122,7 @@ static int ListHoldsValue(const WCHAR* list, const CellValue* value)
             if (AllocOrComplain(&copy, (length + 1) * sizeof(WCHAR))) {
                 memcpy(copy, item, length * sizeof(WCHAR));
                 copy[length] = 0;
-                int isNumber = ClassifyInput(sheet, copy, &number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER;
+                int isNumber = ClassifyTypedNumber(sheet, copy, &number);
                 FreeAndNull(&copy);
                 if (isNumber && number == value->number) return 1;
             }
@@ -276,7 +276,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     SheetRange position = {(int16_t)sheetIndex, {start.row, start.column, start.row, start.column}};
     WCHAR* text = ReadEntryText(&position);
     if (!text) return 0;
-    int kind = ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL);
+    int kind = ClassifyInput(sheetIndex, text, NULL);
     if (wcslen(text) > 1 && text[0] == L'=' && kind != INPUT_FORMULA) {
         ShowMessageText(LoadUiString(IDS_FORMULA_ERROR), L"Cellvane", MB_OK);
         FreeAndNull(&text);

@@ -269,7 +269,7 @@ int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* for
         // The blanks after a constant are read as after any operand, so that in
         // =#REF! B1 (a copy moved A1 off the sheet) the blank is the intersection.
         return start + (int)wcslen(ConstantTable[row].literal);
-    } else if (FindMacroNameCall(text, start, end) >= 0) {
+    } else if (FindMacroNameCall(text, start, end) >= 0 || IsForeignFunctionCall(text, start, end)) {
         SetFormatHint(formatHint, 0);
         result = CheckArguments(sheet, text, start, end, CustomFunctionLetters, formatHint);
     }

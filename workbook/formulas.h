@@ -80,6 +80,10 @@ int FindErrorLiteral(const WCHAR* text, int position, int end);
 // Index of the defined name called at the position as a custom function (a
 // name on a macro sheet followed by "("), or -1.
 int FindMacroNameCall(const WCHAR* text, int position, int end);
+// 1 when a call of a name that the workbook's file brought as an add-in or
+// newer function (its add-in names) and that no catalogue holds stands at
+// the position: such a call is kept as written and evaluates to #NAME?.
+int IsForeignFunctionCall(const WCHAR* text, int position, int end);
 // Evaluates the call whose name starts at the position into out (overwritten).
 void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
 // Evaluates the call or constant at the position when the checker accepts one

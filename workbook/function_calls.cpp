@@ -117,6 +117,20 @@ int FindMacroNameCall(const WCHAR* text, int position, int end)
     return -1;
 }
 
+int IsForeignFunctionCall(const WCHAR* text, int position, int end)
+{
+    int q = position;
+    while (q < end && IsNameChar(text[q])) q++;
+    Workbook* book = CurrentWorkbook();
+    if (q == position || q >= end || text[q] != L'(' || !book) return 0;
+    int length = q - position;
+    for (int i = 0; i < book->addinCount; i++) {
+        const WCHAR* name = book->addins[i];
+        if (name && (int)wcslen(name) == length && EqualTextNoCase(name, text + position, length)) return 1;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Argument conversion by ArgumentType letters
 // ---------------------------------------------------------------------------
@@ -440,6 +454,15 @@ void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out,
     EvaluateArgumentSpans(text, &found, out, context, routine, letters, nameIndex);
 }
 
+// A function this program does not have: its arguments are evaluated as
+// any call's, and the call is #NAME?, as other programs without it give.
+static void GiveForeignFunctionError(CellValue* args, CellValue* result, EvalContext* context)
+{
+    (void)args;
+    (void)context;
+    SetErrorValue(result, ERR_NAME);
+}
+
 // What a name followed by "(" (or a constant) calls.
 struct CallTarget {
     FunctionRoutine routine;    // NULL for a custom function
@@ -482,6 +505,11 @@ static int FindCallTarget(const WCHAR* text, int position, int end, const EvalCo
         target->letters = CustomFunctionLetters;
         target->nameIndex = row;
         target->gated = MacroStack.depth == 0 && IsMacroSheet(context->sheet);
+        return 1;
+    }
+    if (IsForeignFunctionCall(text, position, end)) {
+        target->routine = GiveForeignFunctionError;
+        target->letters = CustomFunctionLetters;
         return 1;
     }
     return 0;

@@ -484,7 +484,7 @@ void RefreshNameUsers(const WCHAR* name)
         for (int i = 0; i < cells->count; i++) {
             Cell* cell = (Cell*)cells->items[i];
             if (!cell->inputText || !ContainsTextNoCase(cell->inputText, name)) continue;
-            if (ClassifyInput(s, cell->inputText, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) continue;
+            if (ClassifyInput(s, cell->inputText, NULL) != INPUT_FORMULA) continue;
             if (!FormulaReferencesName(s, cell->inputText, name)) continue;
             ScanFormulaPrecedents(s, cell);
             if (cell->state != CS_DIRTY) InvalidateDependents(s, cell, MARK_SELF);

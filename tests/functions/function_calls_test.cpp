@@ -193,7 +193,7 @@ TEST_F(FunctionCallsTest, ConvertsArgumentsByTheirLetters)
         int called;         // 0: an error of a short-circuit letter is the result
     } cases[] = {
         {"NN", L"F(\"5\",TRUE)", 9, 0, L"5", L"1", 1},
-        {"N", L"F(\"abc\")", 9, 0, L"#NAME?", L"empty", 0},
+        {"N", L"F(\"abc\")", 9, 0, L"#VALUE!", L"empty", 0},
         {"N", L"F(A1:A3)", 1, 0, L"5", L"empty", 1},                   // implicit intersection with row 2
         {"N", L"F(A1:A3)", 9, 0, L"#VALUE!", L"empty", 0},
         {"N", L"F({3,4})", 9, 0, L"3", L"empty", 1},
