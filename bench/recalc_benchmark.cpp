@@ -5,16 +5,23 @@
 //   recalc_benchmark.exe --sizes N,...   the same at the sizes given
 //   recalc_benchmark.exe --peer N CSV    compare-peers' in-process workloads on the N-cell chain in CSV
 //   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
+//   recalc_benchmark.exe --xls IN CSV XLS  reads the workbook IN, computes every formula, writes CSV and XLS
+//   recalc_benchmark.exe --first-edit IN   reads IN, computes it, then times one edit and the reads after it
+//   recalc_benchmark.exe --kind NAME CSV   recomputes the workbook of one kind of formula in CSV (median of 5)
 // The chain of N cells runs down column A and on through the next columns
 // (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
 // before it. Cells are entered in the sheet's reading order, row by row.
 #include "files/files.h"
+#include "files/workbook_file.h"
+#include "functions/functions.h"
+#include "objects/controls.h"
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
+#include "workbook/services.h"
 
 #include <math.h>
 #include <psapi.h>
@@ -210,6 +217,114 @@ static int ConvertCsv(const char* in, const char* out)
     return ok;
 }
 
+// Every cell of every worksheet of the current workbook computed.
+static void ComputeEverySheet()
+{
+    Workbook* book = CurrentWorkbook();
+    for (int s = 0; s < book->sheetCount; s++) {
+        GridBody* grid = book->sheets[s]->kind == SK_WORKSHEET ? SheetGrid(s) : NULL;
+        for (int i = 0; grid && i < grid->cells.count; i++) {
+            Cell* cell = (Cell*)grid->cells.items[i];
+            if (cell->state == CS_DIRTY) EvaluateCell(s, cell);
+        }
+    }
+}
+
+// Reads the workbook file into a new current workbook; 1, or 0 when it cannot be read.
+static int LoadXls(const char* path)
+{
+    wchar_t wide[MAX_PATH];
+    swprintf(wide, MAX_PATH, L"%hs", path);
+    CreateWorkbook(wide);
+    HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (input == INVALID_HANDLE_VALUE) return 0;
+    int ok = ReadXlsWorkbook(input);
+    CloseHandle(input);
+    return ok;
+}
+
+// Reads the workbook, recomputes every formula of it and writes its first
+// sheet as CSV and the whole workbook as .xls, as a converter would; 1, or 0
+// when a file cannot be read or made.
+static int ConvertXls(const char* in, const char* csv, const char* xls)
+{
+    double start = Seconds();
+    int ok = LoadXls(in);
+    double loaded = Seconds();
+    if (ok) {
+        RecalculateWorkbook();
+        ComputeEverySheet();
+        double computed = Seconds();
+        HANDLE output = CreateFileA(csv, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ok = output != INVALID_HANDLE_VALUE && WriteDelimitedText(output, DELIMITED_CSV);
+        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        double written = Seconds();
+        output = CreateFileA(xls, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ok = ok && output != INVALID_HANDLE_VALUE && WriteXlsWorkbook(output);
+        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        printf("load %.4f s, recompute %.4f s, CSV %.4f s, xls %.4f s\n", loaded - start, computed - loaded,
+               written - computed, Seconds() - written);
+    }
+    CloseWorkbook();
+    return ok;
+}
+
+// The first edit after a load and the next ones: a number typed into the
+// first cell of the first sheet that holds a number read by a formula, then
+// every dirty cell of the first screen (50 rows, 20 columns) read, as a
+// repaint would. Prints the first edit's time and the median of four more.
+static int TimeFirstEdit(const char* path)
+{
+    if (!LoadXls(path)) {
+        CloseWorkbook();
+        return 0;
+    }
+    ComputeEverySheet();
+    GridBody* grid = SheetGrid(0);
+    int row = 0, column = 0;
+    for (int i = 0; i < grid->cells.count; i++) {
+        const Cell* cell = (const Cell*)grid->cells.items[i];
+        if (cell->value.type == VAL_NUMBER && cell->inputText && cell->inputText[0] != L'=') {
+            row = cell->row;
+            column = cell->column;
+            break;
+        }
+    }
+    double times[5];
+    for (int k = 0; k < 5; k++) {
+        double start = Seconds();
+        WCHAR* copy = NULL;
+        if (DupString(&copy, k % 2 ? L"7" : L"8"))
+            SetCellText(0, row, column, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+        for (int r = 0; r < 50; r++) {
+            for (int c = 0; c < 20; c++) {
+                SheetRange address = {0, {(uint16_t)r, (uint8_t)c, (uint16_t)r, (uint8_t)c}};
+                Cell* cell = FindCellAt(&address);
+                if (cell && cell->state == CS_DIRTY) EvaluateCell(0, cell);
+            }
+        }
+        times[k] = Seconds() - start;
+    }
+    printf("first_edit %.6f\n", times[0]);
+    printf("later_edit %.6f\n", Median(times + 1, 4));
+    CloseWorkbook();
+    return 1;
+}
+
+// Recomputing the workbook of one kind of formula read from CSV (F9, then
+// every cell read), median of five; "NAME seconds" and the peak memory.
+static int RecomputeKind(const char* name, const char* path)
+{
+    if (!LoadCsv(path)) {
+        CloseWorkbook();
+        return 0;
+    }
+    printf("%s %.6f\n", name, RecomputeAll());
+    printf("peak_mb %.1f\n", PeakMegabytes());
+    CloseWorkbook();
+    return 1;
+}
+
 // One cell read by 20,000 cells (column B): change it, then read every reader.
 static void FanOut()
 {
@@ -290,8 +405,15 @@ static int RunPeerWorkloads(int length, const char* path)
 int main(int argc, char** argv)
 {
     ReadLocaleSettings();
+    // Formulas read from files and calling functions need the layers above the model.
+    InstallFunctionLibrary(&BuiltinFunctionLibrary);
+    InstallObjectServices(&DrawingObjectServices);
+    InstallCompilerServices(&TokenCompilerServices);
     if (argc == 4 && strcmp(argv[1], "--csv") == 0) return ConvertCsv(argv[2], argv[3]) ? 0 : 1;
     if (argc == 4 && strcmp(argv[1], "--peer") == 0) return RunPeerWorkloads(atoi(argv[2]), argv[3]) ? 0 : 1;
+    if (argc == 5 && strcmp(argv[1], "--xls") == 0) return ConvertXls(argv[2], argv[3], argv[4]) ? 0 : 1;
+    if (argc == 3 && strcmp(argv[1], "--first-edit") == 0) return TimeFirstEdit(argv[2]) ? 0 : 1;
+    if (argc == 4 && strcmp(argv[1], "--kind") == 0) return RecomputeKind(argv[2], argv[3]) ? 0 : 1;
     int sizes[8] = {10000, 100000, 1000000};
     int count = 3;
     if (argc == 3 && strcmp(argv[1], "--sizes") == 0) {

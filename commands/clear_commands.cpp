@@ -29,8 +29,8 @@ static void EraseRangeEntries(const SheetRange* range)
         if (cell->state != CS_DIRTY) InvalidateDependents(sheet, cell, MARK_SELF);
     }
     // The used rows and columns are measured again at the next paint.
-    RowScrollRangeStale = 1;
-    ColumnScrollRangeStale = 1;
+    ScrollRangeStale.rows = 1;
+    ScrollRangeStale.columns = 1;
     RemoveArrayFormulasIn(range);
     RemoveHyperlinksInRange(range);
     UpdateLinkedControls(range, NULL);

@@ -30,7 +30,7 @@ void BeginCellEdit()
     if (!ActiveSheet()) return;
     SheetRange range = ActiveSelection();
     if (RejectProtectedCellEdit(&range) || RejectActiveCellArrayEdit()) return;
-    EditMode = 2;
+    EditMode = EDIT_EDITING;
     RefreshFormulaBar();
     HWND bar = MainChildWindows.formulaBar;
     if (!bar) return;

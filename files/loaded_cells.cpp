@@ -61,5 +61,6 @@ int AppendLoadedValue(WCHAR* text, int row, int column, uint16_t xf, CellValue* 
     cell->value = *value;
     value->type = VAL_EMPTY;
     cell->state = state;
+    NoteCellChange();
     return ScanFormulaPrecedents(CurrentWorkbook()->activeSheet, cell);
 }

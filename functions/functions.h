@@ -397,9 +397,9 @@ int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
 // a sheet of -1 resolved to the evaluating cell's; 0 for a list of several
 // areas or any other value.
 int ResolveSingleArea(const CellValue* reference, const EvalContext* context, SheetRange* out);
-// The next existing cell of the range in its sheet's cell vector after *index
-// (-1 to start), in vector order; NULL when none is left.
-Cell* NextCellInRange(int sheet, const CellRange* range, int* index);
+// A cursor over the cells that exist in the range of the sheet of the current
+// workbook (a walk of nothing for a sheet without cells).
+CellRangeCursor StartAreaCursor(int sheet, const CellRange* range);
 
 // The platform as INFO reads it, through routines that tests replace.
 struct PlatformQueryRecord {

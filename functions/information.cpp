@@ -145,8 +145,8 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
     }
     const CellRange* range = &area.range;
     int blanks = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
-    int index = -1;
-    for (Cell* cell; (cell = NextCellInRange(area.sheet, range, &index));) {
+    CellRangeCursor cursor = StartAreaCursor(area.sheet, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         CellValue value = {};
         GetCellValue(area.sheet, cell, &value);
         int blank = value.type == VAL_EMPTY || (value.type == VAL_TEXT && (!value.text || !value.text[0]));

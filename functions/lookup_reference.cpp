@@ -3,7 +3,7 @@
 // (OFFSET, INDIRECT, ADDRESS, AREAS, ROW, ROWS, COLUMN, COLUMNS), TRANSPOSE and
 // HYPERLINK with its sheet's hyperlink list (at most one entry per cell).
 // BuildAddressText, ConvertTextToReference, ResolveSingleArea and
-// NextCellInRange are called from outside too.
+// StartAreaCursor are called from outside too.
 #include "functions/functions.h"
 #include "workbook/workbook.h"
 #include "workbook/values.h"
@@ -64,22 +64,10 @@ static int RangeColumns(const CellRange* range)
     return range->lastColumn - range->firstColumn + 1;
 }
 
-// The vector is read afresh at each step, since reading a cell may compute others.
-Cell* NextCellInRange(int sheet, const CellRange* range, int* index)
+CellRangeCursor StartAreaCursor(int sheet, const CellRange* range)
 {
     GridBody* grid = SheetGrid(sheet);
-    if (!grid) return NULL;
-    if (*index < 0) {
-        FindCell(&grid->cells, range->firstRow, range->firstColumn, index);
-    } else {
-        (*index)++;
-    }
-    for (; *index < grid->cells.count; (*index)++) {
-        Cell* cell = (Cell*)grid->cells.items[*index];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn) return cell;
-    }
-    return NULL;
+    return StartCellRangeCursor(grid ? &grid->cells : NULL, range);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,14 +221,33 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
                            int approximate, CellValue* result)
 {
     // Down an area, the exact search reads only the cells that exist and an
-    // error cell simply does not match.
+    // error cell simply does not match; across one, the first error met ends
+    // it. Either takes the line's kept index when it can.
+    if (!approximate && table->kind == VAL_AREA && length > 0) {
+        SheetRange line = table->area;
+        if (direction == TABLE_DOWN) {
+            line.range.lastColumn = line.range.firstColumn;
+            line.range.lastRow = (uint16_t)(line.range.firstRow + length - 1);
+        } else {
+            line.range.lastRow = line.range.firstRow;
+            line.range.lastColumn = (uint8_t)(line.range.firstColumn + length - 1);
+        }
+        LineMatch match;
+        if (SearchLineExactly(&line, key, &match)) {
+            if (direction == TABLE_ACROSS && match.error >= 0 && (match.equal < 0 || match.error < match.equal)) {
+                SetErrorValue(result, (ErrorCode)match.errorCode);
+                return SEARCH_ENDED;
+            }
+            return match.equal >= 0 ? match.equal : SEARCH_NOT_FOUND;
+        }
+    }
     if (direction == TABLE_DOWN && !approximate && table->kind == VAL_AREA) {
         if (length <= 0) return SEARCH_NOT_FOUND;
         CellRange column = table->area.range;
         column.lastColumn = column.firstColumn;
         column.lastRow = (uint16_t)(column.firstRow + length - 1);
-        int index = -1;
-        for (Cell* cell; (cell = NextCellInRange(table->area.sheet, &column, &index));) {
+        CellRangeCursor cursor = StartAreaCursor(table->area.sheet, &column);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             if (CompareCellWithKey(table->area.sheet, cell, key) == ENTRY_EQUAL) return cell->row - column.firstRow;
         }
         return SEARCH_NOT_FOUND;
@@ -331,6 +338,18 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     }
     double matchType = args[2].type == VAL_EMPTY ? 1 : args[2].number;
     int count = range.searchRows * range.columns;
+    // An exact match in a line of cells takes the line's kept index; errors match nothing.
+    LineMatch match;
+    SheetRange line = range.area;
+    if (range.columns == 1) line.range.lastRow = (uint16_t)(line.range.firstRow + range.searchRows - 1);
+    if (matchType == 0 && range.kind == VAL_AREA && count > 0 && SearchLineExactly(&line, key, &match)) {
+        if (match.equal >= 0) {
+            SetFiniteNumberValue(result, match.equal + 1);
+        } else {
+            SetErrorValue(result, ERR_NA);
+        }
+        return;
+    }
     int passed = 0;
     for (; passed < count; passed++) {
         CellValue scratch;
@@ -369,8 +388,8 @@ static int SearchLookupLine(const LookupTable* range, TableDirection direction, 
         } else {
             line.lastRow = line.firstRow;
         }
-        int index = -1;
-        for (Cell* cell; (cell = NextCellInRange(range->area.sheet, &line, &index));) {
+        CellRangeCursor cursor = StartAreaCursor(range->area.sheet, &line);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             EntryOrder order = CompareCellWithKey(range->area.sheet, cell, key);
             int position = direction == TABLE_DOWN ? cell->row - line.firstRow : cell->column - line.firstColumn;
             if (order == ENTRY_EQUAL) return position;

@@ -163,15 +163,22 @@ CATALOGUE_ROUTINE(Fn_SERIESSUM)
 // Conditional sums and counts
 // ---------------------------------------------------------------------------
 
-static void ReadSheetCell(int sheet, int row, int column, CellValue* out)
+// The number of positions of the area.
+static double AreaPositions(const CellRange* r)
 {
-    SheetRange address = {(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
-    out->type = VAL_EMPTY;
-    GetCellValueAt(&address, out);
+    return (double)(r->lastRow - r->firstRow + 1) * (r->lastColumn - r->firstColumn + 1);
 }
 
-// The rows at and below the sheet's last used row hold no cells: COUNTIF
-// walks the used rows and counts every position below them as one empty value.
+// 1 when an empty value meets the criterion.
+static int EmptyMeetsCriterion(const CellValue* criterion)
+{
+    CellValue empty = {};
+    empty.type = VAL_EMPTY;
+    return MatchCriterion(criterion, &empty);
+}
+
+// The cells of the range are walked once, in order; every position without a
+// cell counts as one empty value.
 CATALOGUE_ROUTINE(Fn_COUNTIF)
 {
     SheetRange range;
@@ -179,46 +186,31 @@ CATALOGUE_ROUTINE(Fn_COUNTIF)
         SetErrorValue(result, ERR_VALUE);
         return;
     }
-    SheetRange used = range;
-    ClampRangeToUsedRows(&used);
-    const CellRange& r = used.range;
-    double count = 0;
-    for (int row = r.firstRow; row <= r.lastRow; row++) {
-        for (int column = r.firstColumn; column <= r.lastColumn; column++) {
-            CellValue value;
-            ReadSheetCell(used.sheet, row, column, &value);
-            count += MatchCriterion(&args[1], &value);
-            FreeCellValue(&value);
-        }
+    double count = 0, cells = 0;
+    CellRangeCursor cursor = StartAreaCursor(range.sheet, &range.range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
+        CellValue value = {};
+        GetCellValue(range.sheet, cell, &value);
+        count += MatchCriterion(&args[1], &value);
+        FreeCellValue(&value);
+        cells++;
     }
-    int walkedRows = r.lastRow >= r.firstRow ? r.lastRow - r.firstRow + 1 : 0;
-    int emptyRows = range.range.lastRow - range.range.firstRow + 1 - walkedRows;
-    CellValue empty = {};
-    empty.type = VAL_EMPTY;
-    if (emptyRows > 0 && MatchCriterion(&args[1], &empty)) {
-        count += (double)emptyRows * (range.range.lastColumn - range.range.firstColumn + 1);
-    }
+    if (EmptyMeetsCriterion(&args[1])) count += AreaPositions(&range.range) - cells;
     result->number = count;
     result->type = VAL_NUMBER;
 }
 
-// The last row of the range that SUMIF must walk. Below it neither the range
-// cell nor the sum cell it pairs with can hold a value: past the used rows of
-// the range's sheet, and past those of the sum range's sheet once the sum
-// range's offset is applied (a sum range that starts higher, or stands on a
-// longer sheet, still pairs empty range cells with cells that hold numbers).
-static int LastSumIfRow(const SheetRange* range, const SheetRange* sums)
+// A cell met by one of SUMIF's walks, by its distance from its area's top-left corner.
+static uint32_t SumIfKey(const Cell* cell, const CellRange* area)
 {
-    int last = LastUsedRow(range->sheet);
-    int offset = sums->range.firstRow - range->range.firstRow;
-    int sumLast = LastUsedRow(sums->sheet) - offset;
-    if (sumLast > last) last = sumLast;
-    return last < range->range.lastRow ? last : range->range.lastRow;
+    return (uint32_t)(cell->row - area->firstRow) << 8 | (uint32_t)(cell->column - area->firstColumn);
 }
 
 // With a sum range the cell added stands at the matching cell's distance from
 // the range's top-left corner, counted from the sum range's top-left corner;
-// the sum range's own size is not used.
+// the sum range's own size is not used. The range's cells and the cells paired
+// with them are walked side by side, once each: a position holding neither
+// adds nothing, whatever the criterion.
 CATALOGUE_ROUTINE(Fn_SUMIF)
 {
     SheetRange range, sums;
@@ -227,30 +219,54 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
         SetErrorValue(result, ERR_VALUE);
         return;
     }
-    if (!summed) sums = range;
     const CellRange& r = range.range;
-    int lastRow = LastSumIfRow(&range, &sums);
     double sum = 0;
-    for (int row = r.firstRow; row <= lastRow; row++) {
-        for (int column = r.firstColumn; column <= r.lastColumn; column++) {
-            CellValue value;
-            ReadSheetCell(range.sheet, row, column, &value);
+    CellRangeCursor cursor = StartAreaCursor(range.sheet, &range.range);
+    if (!summed) {
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
+            CellValue value = {};
+            GetCellValue(range.sheet, cell, &value);
             // The matcher may turn a text into a number; the cell itself is added only when it held one.
             int wasNumber = value.type == VAL_NUMBER;
             double number = wasNumber ? value.number : 0;
-            int matches = MatchCriterion(&args[1], &value);
+            if (MatchCriterion(&args[1], &value)) sum += number;
             FreeCellValue(&value);
-            if (!matches) continue;
-            if (!summed) {
-                sum += number;
-                continue;
+        }
+        SetFiniteNumberValue(result, sum);
+        return;
+    }
+    // The cells paired with the range: the range's shape from the sum range's
+    // corner, cut at the sheet's edge (beyond it there is no cell).
+    SheetRange paired = sums;
+    int lastRow = sums.range.firstRow + (r.lastRow - r.firstRow);
+    int lastColumn = sums.range.firstColumn + (r.lastColumn - r.firstColumn);
+    paired.range.lastRow = (uint16_t)(lastRow < 0xFFFF ? lastRow : 0xFFFF);
+    paired.range.lastColumn = (uint8_t)(lastColumn < 0xFF ? lastColumn : 0xFF);
+    CellRangeCursor pairs = StartAreaCursor(paired.sheet, &paired.range);
+    int emptyMeets = EmptyMeetsCriterion(&args[1]);
+    Cell* cell = StepCellRangeCursor(&cursor);
+    Cell* pair = StepCellRangeCursor(&pairs);
+    while (cell || pair) {
+        uint32_t cellKey = cell ? SumIfKey(cell, &r) : UINT32_MAX;
+        uint32_t pairKey = pair ? SumIfKey(pair, &paired.range) : UINT32_MAX;
+        int matches = 0;
+        if (cellKey <= pairKey) {
+            CellValue value = {};
+            GetCellValue(range.sheet, cell, &value);
+            matches = MatchCriterion(&args[1], &value);
+            FreeCellValue(&value);
+            cell = StepCellRangeCursor(&cursor);
+        } else {
+            matches = emptyMeets;
+        }
+        if (pairKey <= cellKey) {
+            if (matches) {
+                CellValue value = {};
+                GetCellValue(paired.sheet, pair, &value);
+                if (value.type == VAL_NUMBER) sum += value.number;
+                FreeCellValue(&value);
             }
-            int sumRow = sums.range.firstRow + (row - r.firstRow);
-            int sumColumn = sums.range.firstColumn + (column - r.firstColumn);
-            if (sumRow > 0xFFFF || sumColumn > 0xFF) continue;  // beyond the sheet: no cell
-            ReadSheetCell(sums.sheet, sumRow, sumColumn, &value);
-            if (value.type == VAL_NUMBER) sum += value.number;
-            FreeCellValue(&value);
+            pair = StepCellRangeCursor(&pairs);
         }
     }
     SetFiniteNumberValue(result, sum);

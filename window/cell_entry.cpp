@@ -28,7 +28,7 @@ int SetCellFromEntry(int row, int column, WCHAR* text)
 int CheckArrayPartEdit()
 {
     Sheet* sheet = ActiveSheet();
-    if (EditMode == 0 || !sheet) return 0;
+    if (EditMode == EDIT_NONE || !sheet) return 0;
     const GridBody* grid = &sheet->grid;
     for (int i = 0; i < grid->arrayFormulaCount; i++) {
         if (EqualRanges(&grid->arrayFormulas[i].range, &grid->selection)) {
@@ -46,7 +46,7 @@ static WCHAR* ReadEntryText(const SheetRange* position)
 {
     HWND bar = MainChildWindows.formulaBar;
     WCHAR* text = NULL;
-    if (EditMode == 2 && bar && !SendMessageW(bar, EM_GETMODIFY, 0, 0)) {
+    if (EditMode == EDIT_EDITING && bar && !SendMessageW(bar, EM_GETMODIFY, 0, 0)) {
         return DupString(&text, GetCellTextOrEmpty(position)) ? text : NULL;
     }
     int length = bar ? GetWindowTextLengthW(bar) : 0;
@@ -60,7 +60,7 @@ static WCHAR* ReadEntryText(const SheetRange* position)
 static void ReturnTextToBar(const WCHAR* text)
 {
     HWND bar = MainChildWindows.formulaBar;
-    EditMode = 2;
+    EditMode = EDIT_EDITING;
     if (!bar) return;
     SetWindowTextW(bar, text);
     SendMessageW(bar, EM_SETMODIFY, TRUE, 0);
@@ -280,7 +280,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     if (wcslen(text) > 1 && text[0] == L'=' && kind != INPUT_FORMULA) {
         ShowMessageText(LoadUiString(IDS_FORMULA_ERROR), L"Cellvane", MB_OK);
         FreeAndNull(&text);
-        EditMode = 2;
+        EditMode = EDIT_EDITING;
         return 0;
     }
     SheetRange target = array == ENTRY_ARRAY ? SheetRange{(int16_t)sheetIndex, grid->selection} : position;
@@ -303,7 +303,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     }
     RefitRowHeights(&target);
     FreeAndNull(&text);
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     RefreshFormulaBarFromActiveCell();
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
     book->modified = 1;

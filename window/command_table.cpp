@@ -25,7 +25,7 @@ static void CmdEditCell(WPARAM command)
 {
     (void)command;
     Sheet* sheet = ActiveSheet();
-    if (EditMode == 0 && sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO))
+    if (EditMode == EDIT_NONE && sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO))
         CommandServices.beginCellEdit();
 }
 

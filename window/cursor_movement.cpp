@@ -8,7 +8,6 @@
 #include "workbook/formulas.h"
 #include "workbook/workbooks.h"
 
-int32_t EndMode = 0;
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
@@ -460,7 +459,7 @@ static void JumpToBlockEdge(GridBody* grid, GridAxis axis, int direction, BlockJ
         else active.column = (uint8_t)target;
         SelectCell(grid, active, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
     }
-    if (source == JUMP_FROM_END_MODE) EndMode = 0;
+    if (source == JUMP_FROM_END_MODE) KeyboardState.endMode = 0;
 }
 
 void JumpToBlockEdgeVertical(GridBody* grid, int direction, BlockJumpSource source, SelectionExtendFlag extend)

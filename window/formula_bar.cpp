@@ -50,7 +50,7 @@ void RefreshFormulaBarFromActiveCell()
                      (book->xfs[xf].flags & XF_FORMULA_HIDDEN);
         const WCHAR* text = hidden ? L"" : GetCellTextOrEmpty(&position);
         WCHAR* braced = NULL;
-        if (!hidden && EditMode != 2 && IsInArrayFormula(at.row, at.column)) {
+        if (!hidden && EditMode != EDIT_EDITING && IsInArrayFormula(at.row, at.column)) {
             size_t length = wcslen(text);
             if (AllocOrComplain(&braced, (length + 3) * sizeof(WCHAR))) {
                 braced[0] = L'{';
@@ -68,7 +68,7 @@ void RefreshFormulaBarFromActiveCell()
 
 int FinishCellEntryBeforeMove()
 {
-    if (EditMode == 0) return 1;
+    if (EditMode == EDIT_NONE) return 1;
     if (CheckArrayPartEdit()) return 0;
     return CommitCellEntry(ENTRY_PLAIN);
 }
@@ -101,7 +101,7 @@ static LRESULT BarOnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        if (EditMode != 1) break;
+        if (EditMode != EDIT_ENTERING) break;
         if (CommitCellEntry(ENTRY_PLAIN)) {
             if (wParam == VK_LEFT) MoveCursorLeft();
             else if (wParam == VK_UP) MoveCursorUp();
@@ -110,7 +110,7 @@ static LRESULT BarOnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case VK_F2:
-        if (EditMode != 0) EditMode = 3 - EditMode;
+        if (EditMode != EDIT_NONE) EditMode = EditMode == EDIT_ENTERING ? EDIT_EDITING : EDIT_ENTERING;
         break;
     default:
         break;
@@ -127,8 +127,8 @@ static LRESULT BarOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case L'\r':
         if (!CheckArrayPartEdit() && CommitCellEntry(ENTRY_PLAIN)) MoveActiveCellOnEnter();
         return 0;
-    case 27:
-        EditMode = 0;
+    case VK_ESCAPE:
+        EditMode = EDIT_NONE;
         RefreshFormulaBarFromActiveCell();
         if (MainChildWindows.main) SetFocus(MainChildWindows.main);
         return 0;
@@ -152,9 +152,9 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
     SheetRange selection = ActiveSelectionRange();
     if (CommandServices.rejectProtectedCellEdit(&selection) || CommandServices.rejectActiveCellArrayEdit()) return 0;
     EndModeOff();
-    int was = EditMode;
-    EditMode = 2;
-    if (was == 0) RefreshFormulaBarFromActiveCell();
+    EditModeState was = EditMode;
+    EditMode = EDIT_EDITING;
+    if (was == EDIT_NONE) RefreshFormulaBarFromActiveCell();
     return PassOn(window, message, wParam, lParam);
 }
 

@@ -823,7 +823,7 @@ static void PaintGridSheet(GridPaint* p, const RECT* update)
         DeleteObject(p->headerFont);
         DeleteObject(p->headerBoldFont);
     }
-    if (RowScrollRangeStale || ColumnScrollRangeStale) ApplyScrollRanges();
+    if (ScrollRangeStale.rows || ScrollRangeStale.columns) ApplyScrollRanges();
 }
 
 void PaintMainClient(HDC dc, const RECT* update)

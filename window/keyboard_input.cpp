@@ -15,6 +15,8 @@
 
 #include <wchar.h>
 
+KeyboardStateRecord KeyboardState;
+
 enum { LAST_ROW = 65535 };
 // The built-in percent formats "0%" and "0.00%": typed digits go before the sign.
 enum { PERCENT_FORMAT = 9, PERCENT_DECIMALS_FORMAT = 10 };
@@ -23,8 +25,8 @@ enum { NAME_COMMAND_MACRO = 0x0008 };
 
 void EndModeOff()
 {
-    if (!EndMode) return;
-    EndMode = 0;
+    if (!KeyboardState.endMode) return;
+    KeyboardState.endMode = 0;
     UpdateEndIndicator();
 }
 
@@ -78,23 +80,23 @@ static int GridKeyDown(int sheet, GridBody* grid, WPARAM key, LRESULT* result)
     case VK_CONTROL:
         return 0;
     case VK_PRIOR:
-        if (ctrl || EditMode != 0 || grid->scrollOrigin.row <= grid->split.row) return 0;
+        if (ctrl || EditMode != EDIT_NONE || grid->scrollOrigin.row <= grid->split.row) return 0;
         ActivatePagedRow(grid, ScrollPageUp());
         return 1;
     case VK_NEXT:
-        if (ctrl || EditMode != 0 || grid->scrollOrigin.row >= LAST_ROW) return 0;
+        if (ctrl || EditMode != EDIT_NONE || grid->scrollOrigin.row >= LAST_ROW) return 0;
         ActivatePagedRow(grid, ScrollPageDown());
         return 1;
     case VK_END:
         if (ctrl) {
             GoToLastUsedCell(sheet, grid, ExtendWhenShift());
         } else {
-            EndMode = !EndMode;
+            KeyboardState.endMode = !KeyboardState.endMode;
             UpdateEndIndicator();
         }
         return 1;
     case VK_HOME:
-        if (EndMode && !ctrl) GoToLastUsedCell(sheet, grid, ExtendWhenShift());
+        if (KeyboardState.endMode && !ctrl) GoToLastUsedCell(sheet, grid, ExtendWhenShift());
         else GoHome(grid, ctrl);
         EndModeOff();
         return 1;
@@ -102,7 +104,7 @@ static int GridKeyDown(int sheet, GridBody* grid, WPARAM key, LRESULT* result)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN: {
-        if (ctrl || EndMode) {
+        if (ctrl || KeyboardState.endMode) {
             BlockJumpSource source = ctrl ? JUMP_FROM_CTRL : JUMP_FROM_END_MODE;
             int direction = key == VK_LEFT || key == VK_UP ? -1 : 1;
             if (key == VK_LEFT || key == VK_RIGHT) JumpToBlockEdgeHorizontal(grid, direction, source, ExtendWhenShift());
@@ -244,9 +246,9 @@ static void TypeIntoEntry(int sheet, GridBody* grid, WCHAR ch, LPARAM keyData)
     if (ch < 32 && ch != L'\b') return;
     HWND bar = MainChildWindows.formulaBar;
     if (!bar) return;
-    if (EditMode == 0) {
+    if (EditMode == EDIT_NONE) {
         SetWindowTextW(bar, L"");
-        EditMode = 1;
+        EditMode = EDIT_ENTERING;
         SetFocus(bar);
         Workbook* book = CurrentWorkbook();
         uint16_t xf = GetCellXfIndex(sheet, grid->activeCell.row, grid->activeCell.column);
@@ -274,11 +276,11 @@ LRESULT MainOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case L'\r':
         // Enter follows the active cell's link; only a cell without one moves on.
-        if (EndMode) EnterInEndMode(index, grid);
+        if (KeyboardState.endMode) EnterInEndMode(index, grid);
         else if (KeyHeld(VK_SHIFT) || !FollowHyperlink(grid, grid->activeCell.row, grid->activeCell.column))
             MoveActiveCellOnEnter();
         break;
-    case 27:
+    case VK_ESCAPE:
         break;
     default:
         TypeIntoEntry(index, grid, (WCHAR)wParam, lParam);

@@ -129,7 +129,7 @@ static LRESULT MainOnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 static LRESULT MainOnSetFocus(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)window, (void)message, (void)wParam, (void)lParam;
-    if (EditMode != 0 && MainChildWindows.formulaBar) SetFocus(MainChildWindows.formulaBar);
+    if (EditMode != EDIT_NONE && MainChildWindows.formulaBar) SetFocus(MainChildWindows.formulaBar);
     return 0;
 }
 

@@ -116,8 +116,8 @@ static void InsertBarBands(HWND main)
         InsertBand(rebar, MainChildWindows.toolbar, TOOLBAR_ID, &BarLayout.toolbar);
         InsertBand(rebar, MainChildWindows.formulaBar, FORMULA_BAR_BAND_ID, &BarLayout.formulaBar);
     }
-    ShowBand(TOOLBAR_ID, ToolbarShown);
-    ShowBand(FORMULA_BAR_BAND_ID, FormulaBarShown);
+    ShowBand(TOOLBAR_ID, BarSettings.toolbarShown);
+    ShowBand(FORMULA_BAR_BAND_ID, BarSettings.formulaBarShown);
 }
 
 void CreateMainWindows()

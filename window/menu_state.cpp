@@ -124,7 +124,7 @@ static MenuConditions ReadMenuConditions()
     MenuConditions c = {};
     const Workbook* book = CurrentWorkbook();
     const Sheet* sheet = ActiveSheet();
-    if (EditMode != 0) {
+    if (EditMode != EDIT_NONE) {
         c.canUndo = MainChildWindows.formulaBar && SendMessageW(MainChildWindows.formulaBar, EM_CANUNDO, 0, 0);
     } else {
         c.canUndo = UndoStack.count > 0;
@@ -346,9 +346,9 @@ static void UpdateWorkbookViewMenu(HMENU menu, const MenuConditions* c)
 static void UpdateProgramMenu(HMENU menu, const MenuConditions* c)
 {
     (void)c;
-    CheckById(menu, IDM_TOOLBAR, ToolbarShown);
-    CheckById(menu, IDM_FORMULA_BAR, FormulaBarShown);
-    CheckById(menu, IDM_STATUS_BAR, StatusBarShown);
+    CheckById(menu, IDM_TOOLBAR, BarSettings.toolbarShown);
+    CheckById(menu, IDM_FORMULA_BAR, BarSettings.formulaBarShown);
+    CheckById(menu, IDM_STATUS_BAR, BarSettings.statusBarShown);
 }
 
 static void UpdateDataMenu(HMENU menu, const MenuConditions* c)

@@ -9,10 +9,7 @@
 
 #include <string.h>
 
-int ToolbarShown = 1;
-int FormulaBarShown = 1;
-int StatusBarShown = 1;
-int AutoCalcFunction = 0;
+BarSettingsRecord BarSettings = {1, 1, 1, AUTOCALC_NONE};
 WCHAR* RecentFiles[RECENT_FILE_COUNT];
 SettingsStoreRecord SettingsStore = {
     HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
@@ -142,16 +139,16 @@ void ReadBarLayout(int clientWidth)
     BarLayout.toolbar = {0, DEFAULT_TOOLBAR_STYLE, clientWidth};
     BarLayout.formulaBar = {1, DEFAULT_FORMULA_BAR_STYLE, clientWidth};
     BarLayout.formulaBarFirst = 0;
-    ToolbarShown = 1;
-    FormulaBarShown = 1;
+    BarSettings.toolbarShown = 1;
+    BarSettings.formulaBarShown = 1;
     HKEY key;
     if (RegOpenKeyExW(SettingsStore.root, SettingsStore.optionsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     BYTE data[BAR_LAYOUT_BYTES];
     DWORD type = REG_NONE, size = sizeof data;
     if (QueryRegistryValueWide(key, L"CmdBarData", NULL, &type, data, &size) == ERROR_SUCCESS && type == REG_BINARY &&
         size == BAR_LAYOUT_BYTES) {
-        ReadBand(data, &BarLayout.toolbar, &ToolbarShown);
-        ReadBand(data + 12, &BarLayout.formulaBar, &FormulaBarShown);
+        ReadBand(data, &BarLayout.toolbar, &BarSettings.toolbarShown);
+        ReadBand(data + 12, &BarLayout.formulaBar, &BarSettings.formulaBarShown);
         BarLayout.formulaBarFirst = BarLayout.toolbar.position > BarLayout.formulaBar.position;
     }
     BYTE status[4];
@@ -160,8 +157,8 @@ void ReadBarLayout(int clientWidth)
     // anything else keeps what is in memory.
     if (QueryRegistryValueWide(key, L"StsBarData", NULL, &type, status, &size) == ERROR_SUCCESS && size == 4 &&
         type == REG_DWORD) {
-        StatusBarShown = status[0] != 0;
-        if (status[1] <= 6) AutoCalcFunction = status[1];
+        BarSettings.statusBarShown = status[0] != 0;
+        if (status[1] <= AUTOCALC_SUM) BarSettings.autoCalcFunction = status[1];
     }
     RegCloseKey(key);
 }
@@ -173,10 +170,10 @@ void SaveBarLayout()
                         NULL, &key, NULL) != ERROR_SUCCESS)
         return;
     BYTE data[BAR_LAYOUT_BYTES];
-    WriteBand(data, &BarLayout.toolbar, ToolbarShown);
-    WriteBand(data + 12, &BarLayout.formulaBar, FormulaBarShown);
+    WriteBand(data, &BarLayout.toolbar, BarSettings.toolbarShown);
+    WriteBand(data + 12, &BarLayout.formulaBar, BarSettings.formulaBarShown);
     SetRegistryValueWide(key, L"CmdBarData", 0, REG_BINARY, data, sizeof data);
-    BYTE status[4] = {(BYTE)(StatusBarShown ? 1 : 0), (BYTE)AutoCalcFunction, 0, 0};
+    BYTE status[4] = {(BYTE)(BarSettings.statusBarShown ? 1 : 0), (BYTE)BarSettings.autoCalcFunction, 0, 0};
     SetRegistryValueWide(key, L"StsBarData", 0, REG_DWORD, status, sizeof status);
     RegCloseKey(key);
 }

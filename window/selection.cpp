@@ -110,7 +110,7 @@ void SetSelection(GridBody* grid, const CellRange* range, const CellAddress* act
     CellAddress before = grid->activeCell;
     grid->activeCell = *active;
     InvalidateActiveCellMove(before, grid->activeCell);
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
     RefreshFormulaBarFromActiveCell();
     PlaceValidationPrompt();

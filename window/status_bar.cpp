@@ -15,8 +15,6 @@
 #include <wchar.h>
 
 enum { ADDRESS_PART = 0, AUTOCALC_PART = 1, END_PART = 2 };
-enum { AUTOCALC_NONE = 0, AUTOCALC_AVERAGE = 1, AUTOCALC_COUNT = 2, AUTOCALC_COUNT_NUMBERS = 3, AUTOCALC_MAXIMUM = 4,
-       AUTOCALC_MINIMUM = 5, AUTOCALC_SUM = 6 };
 
 static void SetPartText(int part, const WCHAR* text)
 {
@@ -53,7 +51,7 @@ static int ShowsGrid(const Sheet* sheet)
 
 void ShowActiveCellAddress()
 {
-    if (!StatusBarShown) return;
+    if (!BarSettings.statusBarShown) return;
     Sheet* sheet = ActiveSheet();
     WCHAR text[16] = L"";
     if (ShowsGrid(sheet)) {
@@ -119,11 +117,11 @@ static int ComputeAutoCalc(int function, int sheetIndex, const GridBody* grid, d
 
 void UpdateStatusAutoCalc()
 {
-    if (!StatusBarShown) return;
+    if (!BarSettings.statusBarShown) return;
     WCHAR text[96] = L"";
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
-    int function = AutoCalcFunction;
+    int function = BarSettings.autoCalcFunction;
     double value = 0;
     if (function > AUTOCALC_NONE && function <= AUTOCALC_SUM && ShowsGrid(sheet) && sheet->grid.cells.count >= 2 &&
         ComputeAutoCalc(function, book->activeSheet, &sheet->grid, &value)) {
@@ -136,8 +134,8 @@ void UpdateStatusAutoCalc()
 
 void UpdateEndIndicator()
 {
-    if (!StatusBarShown) return;
-    SetPartText(END_PART, EndMode ? LoadUiString(IDS_END_MODE) : L"");
+    if (!BarSettings.statusBarShown) return;
+    SetPartText(END_PART, KeyboardState.endMode ? LoadUiString(IDS_END_MODE) : L"");
 }
 
 void ShowAutoCalcMenu(POINT screen)
@@ -147,12 +145,12 @@ void ShowAutoCalcMenu(POINT screen)
     for (int i = AUTOCALC_NONE; i <= AUTOCALC_SUM; i++) {
         InsertMenuW(menu, (UINT)i, MF_BYPOSITION | MF_STRING, (UINT_PTR)(i + 1), LoadUiString(IDS_AUTOCALC_FIRST + i));
     }
-    CheckMenuItem(menu, (UINT)AutoCalcFunction, MF_BYPOSITION | MF_CHECKED);
+    CheckMenuItem(menu, (UINT)BarSettings.autoCalcFunction, MF_BYPOSITION | MF_CHECKED);
     int chosen = (int)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_CENTERALIGN | TPM_RIGHTBUTTON,
                                      screen.x, screen.y, 0, MainChildWindows.main, NULL);
     DestroyMenu(menu);
     if (chosen >= 1) {
-        AutoCalcFunction = chosen - 1;
+        BarSettings.autoCalcFunction = chosen - 1;
         UpdateStatusAutoCalc();
     }
 }

@@ -120,8 +120,8 @@ void LayoutMainView()
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
     int grid = IsGridSheet(sheet);
-    ShowBarBand(TOOLBAR_BAND_ID, ToolbarShown);
-    ShowBarBand(FORMULA_BAR_BAND_ID, FormulaBarShown && book && grid);
+    ShowBarBand(TOOLBAR_BAND_ID, BarSettings.toolbarShown);
+    ShowBarBand(FORMULA_BAR_BAND_ID, BarSettings.formulaBarShown && book && grid);
     // The rebar and the status bar size themselves to the parent's width.
     if (MainChildWindows.rebar) SendMessageW(MainChildWindows.rebar, WM_SIZE, 0, 0);
     if (FrameChildWindows.statusBar) SendMessageW(FrameChildWindows.statusBar, WM_SIZE, 0, 0);
@@ -145,7 +145,7 @@ void LayoutMainView()
         const FrameChildWindowSet& frame = FrameChildWindows;
         GridBody* body = grid ? &sheet->grid : NULL;
         m.cellAreaTop = view.headerTop + (body && (body->viewFlags & SVF_HEADERS) ? m.lineHeight : 0);
-        m.clientAreaBottom = view.areaBottom - (StatusBarShown ? WindowHeight(frame.statusBar) : 0);
+        m.clientAreaBottom = view.areaBottom - (BarSettings.statusBarShown ? WindowHeight(frame.statusBar) : 0);
         int bottomStrip = (book->hScrollShown && grid) || book->tabsShown;
         m.cellAreaBottom = m.clientAreaBottom - (bottomStrip ? GetSystemMetrics(SM_CYHSCROLL) : 0);
         m.gridAreaBottom = m.cellAreaBottom;
@@ -170,7 +170,7 @@ void LayoutMainView()
                                               body->split.column, body->scrollOrigin.column, m.cellAreaRight,
                                               LAST_COLUMN);
             body->lastVisible.column = (uint8_t)lastColumn;
-            RowScrollRangeStale = ColumnScrollRangeStale = 1;
+            ScrollRangeStale.rows = ScrollRangeStale.columns = 1;
             int strip = m.clientAreaBottom - m.cellAreaBottom;
             PlaceChild(frame.verticalScroll, book->vScrollShown, m.cellAreaRight, view.headerTop,
                        view.clientRight - m.cellAreaRight, m.cellAreaBottom - view.headerTop);
@@ -181,7 +181,7 @@ void LayoutMainView()
         }
         int strip = m.clientAreaBottom - m.cellAreaBottom;
         PlaceChild(frame.tabArrows, book->tabsShown, 0, m.cellAreaBottom, view.tabArrowsRight, strip);
-        PlaceChild(frame.statusBar, StatusBarShown, 0, m.clientAreaBottom, view.clientRight,
+        PlaceChild(frame.statusBar, BarSettings.statusBarShown, 0, m.clientAreaBottom, view.clientRight,
                    view.areaBottom - m.clientAreaBottom);
     }
     SetRect(&m.cellArea, m.cellAreaLeft, m.cellAreaTop, m.cellAreaRight, m.cellAreaBottom);

@@ -163,23 +163,23 @@ void ApplyScrollRanges()
 {
     GridBody* grid = ActiveGrid();
     if (!grid) return;
-    if (RowScrollRangeStale) {
+    if (ScrollRangeStale.rows) {
         int top = grid->scrollOrigin.row;
         int page = (grid->lastVisible.row > top ? grid->lastVisible.row - top : 0) + 1;
         int used = LastUsedRow(ActiveSheetIndex());
         int maximum = (used > grid->lastVisible.row ? used : grid->lastVisible.row) + page;
         SetScrollControlRange(FrameChildWindows.verticalScroll, grid->split.row,
                               maximum < LAST_ROW ? maximum : LAST_ROW, page, top);
-        RowScrollRangeStale = 0;
+        ScrollRangeStale.rows = 0;
     }
-    if (ColumnScrollRangeStale) {
+    if (ScrollRangeStale.columns) {
         int left = grid->scrollOrigin.column;
         int page = (grid->lastVisible.column > left ? grid->lastVisible.column - left : 0) + 1;
         int used = LastColumnWithText(grid);
         int maximum = (used > grid->lastVisible.column ? used : grid->lastVisible.column) + page;
         SetScrollControlRange(FrameChildWindows.horizontalScroll, grid->split.column,
                               maximum < LAST_COLUMN ? maximum : LAST_COLUMN, page, left);
-        ColumnScrollRangeStale = 0;
+        ScrollRangeStale.columns = 0;
     }
 }
 
@@ -354,7 +354,7 @@ void ScrollCellIntoView(int row, int column)
         if (!(grid->viewFlags & SVF_FROZEN)) RefreshScrolledVolatileCells();
         if (MainChildWindows.main) InvalidateRect(MainChildWindows.main, NULL, FALSE);
     }
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
     RefreshFormulaBarFromActiveCell();
     PlaceValidationPrompt();

@@ -45,13 +45,25 @@ int IsDlgItemChecked(HWND dialog, int id);
 // Settings kept in the registry between runs
 // ---------------------------------------------------------------------------
 
-// Bar switches of the application window (1 shown, 0 hidden) and the status
-// bar's AutoCalc function (0 none, 1 average, 2 count, 3 count of numbers,
-// 4 maximum, 5 minimum, 6 sum).
-extern int ToolbarShown;
-extern int FormulaBarShown;
-extern int StatusBarShown;
-extern int AutoCalcFunction;
+// The status bar's AutoCalc functions, in the order of its menu.
+enum AutoCalcFunctionCode {
+    AUTOCALC_NONE = 0,
+    AUTOCALC_AVERAGE = 1,
+    AUTOCALC_COUNT = 2,
+    AUTOCALC_COUNT_NUMBERS = 3,
+    AUTOCALC_MAXIMUM = 4,
+    AUTOCALC_MINIMUM = 5,
+    AUTOCALC_SUM = 6,
+};
+// The bar switches of the application window and the AutoCalc function,
+// read from the registry at start-up and written back at exit.
+struct BarSettingsRecord {
+    int32_t toolbarShown;       // 1 shown, 0 hidden
+    int32_t formulaBarShown;    // 1 shown (on worksheets and macro sheets), 0 hidden
+    int32_t statusBarShown;     // 1 shown, 0 hidden
+    int32_t autoCalcFunction;   // AutoCalcFunctionCode
+};
+extern BarSettingsRecord BarSettings;
 
 enum { RECENT_FILE_COUNT = 9 };
 // The recent-file paths, slot 0 first; NULL for an unused slot.
@@ -522,9 +534,11 @@ int RangeRemainder(const CellRange* a, const CellRange* b, CellRange* out);
 // Cursor movement
 // ---------------------------------------------------------------------------
 
-// End mode (0 or 1): the End key was pressed and the next arrow jumps to the
-// edge of a block of filled cells.
-extern int32_t EndMode;
+// What the keys leave for the next key.
+struct KeyboardStateRecord {
+    int32_t endMode;    // 1 after End: the next arrow jumps to the edge of a block of filled cells
+};
+extern KeyboardStateRecord KeyboardState;
 
 enum SelectionExtendFlag { SELECT_MOVE = 0, SELECT_EXTEND = 1 };
 // Whether a block jump came from Ctrl+arrow or from an arrow in End mode,

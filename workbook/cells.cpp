@@ -79,6 +79,8 @@ int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int st
     memmove(&vector->items[index + 1], &vector->items[index], (size_t)(vector->count - index) * sizeof(void*));
     vector->items[index] = record;
     vector->count++;
+    // The vector may be a sheet's cells, which a new one changes.
+    NoteCellChange();
     return 1;
 }
 
@@ -105,8 +107,17 @@ static struct {
     int32_t step;       // the last search's index less the one before it
 } CellSearchHint;
 
+// FindCell calls since the program started, for tests that a walk of a range costs its cells.
+static long CellSearches;
+
+long CountCellSearches()
+{
+    return CellSearches;
+}
+
 int FindCell(const SortedVector* cells, int row, int column, int* index)
 {
+    CellSearches++;
     uint32_t key = CellKeyOf(row, column);
     int count = cells->count;
     if (count == 0 || key > CellKey(cells->items[count - 1])) {
@@ -185,6 +196,7 @@ Cell* PutCellInput(SortedVector* cells, int row, int column, WCHAR* text, uint16
     }
     cell->inputText = text;
     cell->format = xf;
+    NoteCellChange();
     return cell;
 }
 
@@ -211,7 +223,10 @@ int SetCellText(int sheet, int row, int column, WCHAR* text, uint16_t xf, CellDe
     ScanFormulaPrecedents(sheet, cell);
     EvaluateCell(sheet, cell);
     // A value built while memory ran out (#N/A in some part) is computed again at the next read.
-    if (failures != CountAllocationFailures()) cell->state = CS_DIRTY;
+    if (failures != CountAllocationFailures()) {
+        cell->state = CS_DIRTY;
+        NoteCellChange();
+    }
     UpdateLinkedControls(&here, &cell->value);
     if (autofit == CELL_AUTOFIT) {
         RowInfo info;
@@ -249,6 +264,7 @@ WCHAR* GetCellDisplayTextOn(HDC dc, int sheet, Cell* cell)
     result = cell->displayText;
     cell->displayText = cached;
     cell->state = state;
+    if (state == CS_DIRTY) NoteCellChange();
     cell->displayColour = colour;
     return result;
 }

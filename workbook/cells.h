@@ -64,6 +64,29 @@ void MergeAdjacentRanges(int32_t* count, CellRange* ranges);
 
 // Cells: binary search by row then column; 1 and the index, or 0 and the insertion point.
 int FindCell(const SortedVector* cells, int row, int column, int* index);
+// The FindCell calls made since the program started (for tests of what a walk costs).
+long CountCellSearches();
+// A walk over the cells that exist inside a range, in the vector's order (row
+// by row, left to right). It starts with a binary search for the range's first
+// row and steps forward, leaping over the cells left and right of the range's
+// columns, so a range costs its own cells and a search per row it spans. The
+// vector is read afresh at every step: reading a cell may compute others. A
+// caller that removes the cell just returned steps `index` back by one.
+struct CellRangeCursor {
+    const SortedVector* cells;  // the walked vector; NULL = a walk of nothing
+    CellRange range;
+    int32_t index;              // position of the next cell to look at; the cell
+                                // last returned is at index - 1
+};
+// A cursor before the range's first cell; cells may be NULL.
+CellRangeCursor StartCellRangeCursor(const SortedVector* cells, const CellRange* range);
+// The same over the cells of sheet `sheet` of the current workbook (SheetGrid);
+// a walk of nothing for a chart sheet, a bad index or no workbook.
+CellRangeCursor StartSheetRangeCursor(int sheet, const CellRange* range);
+// The next cell inside the range, or NULL at the end (then index is the
+// position of the first cell past the range).
+Cell* StepCellRangeCursor(CellRangeCursor* cursor);
+
 // Finds the cell at (row, column), or makes it empty and inserts it in order, and
 // gives it the input text (owned; an old one is freed) and XF. The cell, with
 // *existed saying whether it was there; NULL after the out-of-memory box, with

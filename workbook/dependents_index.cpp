@@ -226,6 +226,9 @@ static void FreeIndex(DependentsIndex* index)
 
 void DropDependentsIndex(Workbook* book)
 {
+    // The index goes when sheets are numbered anew, which renumbers what the
+    // derived tables hold too.
+    NoteCellChange();
     if (!book || !book->dependents) return;
     FreeIndex(book->dependents);
     book->dependents = NULL;

@@ -233,6 +233,11 @@ void ForgetNameValues();
 void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
 // EvaluateExpression narrowed to the one value a cell holds.
 void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
+// Reads a number literal with an optional sign at p into out (a number, or
+// #NUM! when it overflows); the position after it.
+int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* out);
+// The recursions of the text evaluator now running, against EVALUATION_DEPTH_LIMIT.
+int CurrentEvaluationDepth();
 
 // Compiled forms of formulas, kept beside the text: a formula of cell
 // references on its own sheet, numbers, + - * / ^, signs and parentheses runs

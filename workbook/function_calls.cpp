@@ -627,26 +627,21 @@ static void AppendAreaNumbers(int sheetIndex, const CellRange* range, NumberList
     Workbook* book = CurrentWorkbook();
     if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return;
     Sheet* sheet = book->sheets[sheetIndex];
-    const SortedVector* cells = &sheet->grid.cells;
-    int first;
-    FindCell(cells, range->firstRow, range->firstColumn, &first);
     int visited = 0;
-    for (int i = first; i < cells->count; i++) {
-        const Cell* cell = (const Cell*)cells->items[i];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn) visited++;
-    }
-    int areaCells = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
-    if (!ReserveNumbers(list, visited < areaCells ? visited : areaCells)) return;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    while (StepCellRangeCursor(&cursor)) visited++;
+    if (!ReserveNumbers(list, visited)) return;
     int skipHidden = list->hiddenRows == 1 || (list->hiddenRows == 2 && SheetHasActiveFilter(sheetIndex));
-    // Reading a cell may compute it; the vector is read afresh at every step.
-    for (int i = first; i < sheet->grid.cells.count; i++) {
-        Cell* cell = (Cell*)sheet->grid.cells.items[i];
-        if (cell->row > range->lastRow || (cell->row == range->lastRow && cell->column > range->lastColumn)) break;
-        if (cell->column < range->firstColumn || cell->column > range->lastColumn) continue;
+    cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         if (skipHidden && IsRowHidden(sheet, cell->row)) continue;
         if (list->numbersOnly && list->skipSubtotals && cell->inputText &&
             ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) {
+            continue;
+        }
+        // A computed number is taken as it stands: no copy to make and free.
+        if (cell->state >= CS_VALUE_VALID && cell->value.type == VAL_NUMBER) {
+            list->values[list->count++] = cell->value.number;
             continue;
         }
         CellValue value = {};

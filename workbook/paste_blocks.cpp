@@ -536,8 +536,8 @@ void PasteBlock(const CellBlock* block, const SheetRange* destination, PasteType
     RefitRowHeights(&refit);
     CurrentWorkbook()->modified = 1;
     InvalidateGridArea();
-    RowScrollRangeStale = 1;
-    ColumnScrollRangeStale = 1;
+    ScrollRangeStale.rows = 1;
+    ScrollRangeStale.columns = 1;
     EndFormulaBarEdit();
     RefreshFormulaBar();
 }

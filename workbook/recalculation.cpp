@@ -138,8 +138,9 @@ static int CellInArrayFormula(const Sheet* sheet, const Cell* cell)
 struct EvaluationFrame {
     int32_t sheet;
     Cell* cell;
-    int32_t precedent;      // index of the precedent being walked
-    int32_t position;       // index in the precedent sheet's cell vector; -1 = walk not started
+    int32_t precedent;          // index of the precedent being walked
+    int32_t walking;            // 1 while the cursor walks that precedent's cells
+    CellRangeCursor cursor;
 };
 static_assert(sizeof(EvaluationFrame) % sizeof(uint32_t) == 0, "stack entries are whole words");
 
@@ -215,15 +216,33 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
 static void AbandonEvaluation(EntryStack* frames)
 {
     for (int i = 0; i < frames->count; i++) ((EvaluationFrame*)frames->items)[i].cell->state = CS_DIRTY;
+    NoteCellChange();
 }
 
-// The ranges of more than one cell that one evaluation has walked, in an
-// open-addressing table, so that a range many cells read is walked once and
-// looking one up costs the same however many there are.
-struct WalkedRanges {
+// Changes noted by NoteCellChange in any workbook since the program started.
+static uint32_t CellChanges;
+
+void NoteCellChange()
+{
+    CellChanges++;
+}
+
+uint32_t CellChangeCount()
+{
+    return CellChanges;
+}
+
+// The ranges of more than one cell that evaluations have walked to the end
+// since the last cell change, in an open-addressing table, so that a range
+// that many formulas read (a lookup table, a column a thousand SUMIFs read) is
+// walked once and looking one up costs the same however many there are. Every
+// cell such a range held was computed then, and nothing has made one dirty
+// since.
+struct CleanRanges {
     SheetRange* slots;      // sheet -1 = free
     int32_t capacity;       // a power of two; 0 until the first range
     int32_t count;
+    uint32_t stamp;         // CellChangeCount when the table was last emptied
 };
 
 static uint32_t HashSheetRange(const SheetRange* area)
@@ -239,18 +258,37 @@ static int SameSheetRange(const SheetRange* a, const SheetRange* b)
     return a->sheet == b->sheet && EqualRanges(&a->range, &b->range);
 }
 
-static int IsRangeWalked(const WalkedRanges* walked, const SheetRange* area)
+// The table is a cache: it takes its memory from the C heap, not from the
+// model's allocator, so that running short only costs walks again (no box)
+// and the model's block counts stay those of the model.
+
+// The workbook's table, emptied when a cell has changed since it was filled;
+// NULL when there is no memory for it (every range is then walked).
+static CleanRanges* CurrentCleanRanges(Workbook* book)
 {
-    if (!walked->capacity) return 0;
-    uint32_t mask = (uint32_t)walked->capacity - 1;
+    if (!book->cleanRanges) book->cleanRanges = (CleanRanges*)calloc(1, sizeof(CleanRanges));
+    if (!book->cleanRanges) return NULL;
+    CleanRanges* clean = book->cleanRanges;
+    if (clean->stamp != CellChanges) {
+        for (int i = 0; i < clean->capacity; i++) clean->slots[i].sheet = -1;
+        clean->count = 0;
+        clean->stamp = CellChanges;
+    }
+    return clean;
+}
+
+static int IsRangeClean(const CleanRanges* clean, const SheetRange* area)
+{
+    if (!clean || !clean->capacity || clean->stamp != CellChanges) return 0;
+    uint32_t mask = (uint32_t)clean->capacity - 1;
     for (uint32_t at = HashSheetRange(area) & mask;; at = (at + 1) & mask) {
-        const SheetRange* slot = &walked->slots[at];
+        const SheetRange* slot = &clean->slots[at];
         if (slot->sheet < 0) return 0;
         if (SameSheetRange(slot, area)) return 1;
     }
 }
 
-static void PlaceWalkedRange(SheetRange* slots, int capacity, const SheetRange* area)
+static void PlaceCleanRange(SheetRange* slots, int capacity, const SheetRange* area)
 {
     uint32_t mask = (uint32_t)capacity - 1;
     uint32_t at = HashSheetRange(area) & mask;
@@ -258,23 +296,33 @@ static void PlaceWalkedRange(SheetRange* slots, int capacity, const SheetRange* 
     slots[at] = *area;
 }
 
-// Notes a walked range; a failure to grow (after the box) only costs a second walk.
-static void NoteWalkedRange(WalkedRanges* walked, const SheetRange* area)
+// Notes a range walked to its end; a failure to grow only costs a second
+// walk. Nothing is noted once a cell has changed meanwhile.
+static void NoteCleanRange(CleanRanges* clean, const SheetRange* area)
 {
-    if ((walked->count + 1) * 2 > walked->capacity) {
-        int capacity = walked->capacity ? walked->capacity * 2 : 16;
-        SheetRange* slots = NULL;
-        if (!AllocOrComplain(&slots, (size_t)capacity * sizeof(SheetRange))) return;
+    if (!clean || clean->stamp != CellChanges || IsRangeClean(clean, area)) return;
+    if ((clean->count + 1) * 2 > clean->capacity) {
+        int capacity = clean->capacity ? clean->capacity * 2 : 16;
+        SheetRange* slots = (SheetRange*)malloc((size_t)capacity * sizeof(SheetRange));
+        if (!slots) return;
         for (int i = 0; i < capacity; i++) slots[i].sheet = -1;
-        for (int i = 0; i < walked->capacity; i++) {
-            if (walked->slots[i].sheet >= 0) PlaceWalkedRange(slots, capacity, &walked->slots[i]);
+        for (int i = 0; i < clean->capacity; i++) {
+            if (clean->slots[i].sheet >= 0) PlaceCleanRange(slots, capacity, &clean->slots[i]);
         }
-        FreeAndNull(&walked->slots);
-        walked->slots = slots;
-        walked->capacity = capacity;
+        free(clean->slots);
+        clean->slots = slots;
+        clean->capacity = capacity;
     }
-    PlaceWalkedRange(walked->slots, walked->capacity, area);
-    walked->count++;
+    PlaceCleanRange(clean->slots, clean->capacity, area);
+    clean->count++;
+}
+
+void FreeCleanRanges(Workbook* book)
+{
+    if (!book->cleanRanges) return;
+    free(book->cleanRanges->slots);
+    free(book->cleanRanges);
+    book->cleanRanges = NULL;
 }
 
 static int IsSingleCellRange(const CellRange* range)
@@ -282,14 +330,25 @@ static int IsSingleCellRange(const CellRange* range)
     return range->firstRow == range->lastRow && range->firstColumn == range->lastColumn;
 }
 
+// Cells the precedent walks of EvaluateCell have looked at, for the tests.
+static long PrecedentStepsTaken;
+
+long CountPrecedentSteps()
+{
+    return PrecedentStepsTaken;
+}
+
 void EvaluateCell(int sheetIndex, Cell* start)
 {
     Workbook* book = CurrentWorkbook();
     EntryStack frames = StartEntryStack(sizeof(EvaluationFrame), SPARE_EVALUATION_FRAMES);
-    WalkedRanges walked = {NULL, 0, 0};
-    EvaluationFrame first = {sheetIndex, start, 0, -1};
+    CleanRanges* clean = book ? CurrentCleanRanges(book) : NULL;
+    EvaluationFrame first = {};
+    first.sheet = sheetIndex;
+    first.cell = start;
     if (!PushEntry(&frames, &first)) {
         start->state = CS_DIRTY;
+        NoteCellChange();
         FreeEntryStack(&frames);
         return;
     }
@@ -304,36 +363,35 @@ void EvaluateCell(int sheetIndex, Cell* start)
             if (area.sheet < 0) area.sheet = (int16_t)top->sheet;
             Sheet* sheet = SheetAt(book, area.sheet);
             int skip = !sheet || sheet->kind != SK_WORKSHEET;
-            // A range walked before holds no dirty cell any more: every one it
-            // held was computed then. A single cell is looked at directly.
+            // A clean range holds no dirty cell: every one it held was
+            // computed since the last change. A single cell is looked at directly.
             int single = IsSingleCellRange(&area.range);
-            if (!skip && top->position < 0) {
-                skip = !single && IsRangeWalked(&walked, &area);
-                if (!skip) FindCell(&sheet->grid.cells, area.range.firstRow, area.range.firstColumn, &top->position);
+            if (!skip && !top->walking) {
+                skip = !single && IsRangeClean(clean, &area);
+                if (!skip) {
+                    top->cursor = StartCellRangeCursor(&sheet->grid.cells, &area.range);
+                    top->walking = 1;
+                }
             }
             if (!skip) {
-                const SortedVector* cells = &sheet->grid.cells;
-                while (top->position < cells->count) {
-                    Cell* candidate = (Cell*)cells->items[top->position];
-                    if (candidate->row > area.range.lastRow ||
-                        (candidate->row == area.range.lastRow && candidate->column > area.range.lastColumn))
-                        break;
-                    top->position++;
-                    if (candidate->column >= area.range.firstColumn && candidate->column <= area.range.lastColumn &&
-                        candidate->state == CS_DIRTY) {
+                for (Cell* candidate; (candidate = StepCellRangeCursor(&top->cursor));) {
+                    PrecedentStepsTaken++;
+                    if (candidate->state == CS_DIRTY) {
                         next = candidate;
                         nextSheet = area.sheet;
                         break;
                     }
                 }
                 if (next) break;
-                if (!single) NoteWalkedRange(&walked, &area);
+                if (!single) NoteCleanRange(clean, &area);
             }
             top->precedent++;
-            top->position = -1;
+            top->walking = 0;
         }
         if (next) {
-            EvaluationFrame frame = {nextSheet, next, 0, -1};
+            EvaluationFrame frame = {};
+            frame.sheet = nextSheet;
+            frame.cell = next;
             if (!PushEntry(&frames, &frame)) {
                 AbandonEvaluation(&frames);
                 break;
@@ -346,7 +404,6 @@ void EvaluateCell(int sheetIndex, Cell* start)
         frames.count--;
     }
     FreeEntryStack(&frames);
-    FreeAndNull(&walked.slots);
 }
 
 // Invalidates on screen the cell and the empty neighbours its text may spill into.
@@ -564,6 +621,7 @@ static void MarkEveryFormulaCell(const MarkWalk* walk)
             Cell* cell = (Cell*)sheet->grid.cells.items[i];
             if (!IsMarkable(walk, cell, s) || (cell->precedentCount == 0 && cell->volatility != VK_VOLATILE)) continue;
             cell->state = CS_DIRTY;
+            NoteCellChange();
             if (walk->spill) InvalidateSpill(s, cell);
             CellRange here = {cell->row, cell->column, cell->row, cell->column};
             RedrawListControlsOver(s, &here);
@@ -589,6 +647,7 @@ static int RunMarkWalk(MarkWalk* walk, const SheetRange* root, int single)
             Cell* cell = found->cell;
             int sheet = found->sheet;
             cell->state = CS_DIRTY;
+            NoteCellChange();
             if (walk->spill) InvalidateSpill(sheet, cell);
             // A frame whose last dependent this is, with no volatile cell to
             // come and nothing to redraw when it ends, would only end after
@@ -619,6 +678,7 @@ int InvalidateDependents(int sheetIndex, Cell* start, MarkSelfFlag self)
     Workbook* book = CurrentWorkbook();
     if (!book) return 1;
     if (self == MARK_SELF) start->state = CS_DIRTY;
+    NoteCellChange();
     InvalidateSpill(sheetIndex, start);
     MarkWalk walk = {};
     walk.book = book;
@@ -708,6 +768,7 @@ void InvalidateAllFormulas()
             if (cell->inputText && !HoldsComputedConstant(s, cell)) cell->state = CS_DIRTY;
         }
     }
+    NoteCellChange();
     InvalidateGridArea();
 }
 
@@ -736,6 +797,7 @@ static void MarkSheetCellsDirty(int sheet)
         Cell* cell = (Cell*)grid->cells.items[i];
         if (!HoldsComputedConstant(sheet, cell)) cell->state = CS_DIRTY;
     }
+    NoteCellChange();
 }
 
 void RecalculateWorkbook()

@@ -38,6 +38,18 @@ void InvalidateAllFormulas();
 void RecalculateWorkbook();
 // Frees the stack blocks that recalculation keeps in the workbook between walks.
 void FreeSpareStacks(Workbook* book);
+// Notes a change after which a cell of some workbook may read otherwise than
+// before: a cell made dirty, made, given a value, moved or removed, or sheets
+// numbered anew. What evaluations derived from cells for later ones (ranges
+// known to hold no dirty cell, the indexes of lookup lines) then goes.
+void NoteCellChange();
+// The changes noted so far: a fact derived from cells holds while this is unchanged.
+uint32_t CellChangeCount();
+// Frees the workbook's table of ranges known to hold no dirty cell.
+void FreeCleanRanges(Workbook* book);
+// The cells that the precedent walks of EvaluateCell have looked at since the
+// program started (for tests that a walk costs the cells of its ranges).
+long CountPrecedentSteps();
 
 // ---------------------------------------------------------------------------
 // The dependents index of a workbook: the worksheet formula cells filed under
@@ -64,6 +76,32 @@ void VisitCellDependents(int sheet, int row, int column, DependentVisitor visit,
 void VisitRangeDependents(const SheetRange* range, DependentVisitor visit, void* context);
 // Calls visit for every indexed cell of volatility 1 (which depends on every cell).
 void VisitVolatileCells(DependentVisitor visit, void* context);
+
+// ---------------------------------------------------------------------------
+// Exact searches along one row or one column of cells, through indexes kept
+// while no cell changes
+// ---------------------------------------------------------------------------
+
+// What an exact search along a line found, by position from 0 along the line.
+struct LineMatch {
+    int32_t equal;      // the first cell equal to the key; -1 = none
+    int32_t error;      // the first cell holding an error; -1 = none
+    int32_t errorCode;  // that cell's ErrorCode
+};
+// Searches the cells of one row or one column of a sheet (line, its sheet
+// resolved) for the key as the lookup functions compare: a value of the key's
+// kind only, numbers exactly, texts with A-Z folded, logicals as 0 and 1;
+// dirty cells are computed first. 1 with *match filled; 0 when there is no
+// grid or no memory for an index (no box: the caller then searches by itself).
+int SearchLineExactly(const SheetRange* line, const CellValue* key, LineMatch* match);
+// Frees the line indexes the workbook keeps.
+void FreeLookupIndexes(Workbook* book);
+// Exact line searches and the indexes they built since the program started (for tests).
+struct LookupIndexCounts {
+    long searched;
+    long built;
+};
+LookupIndexCounts CountLookupIndexes();
 
 // ---------------------------------------------------------------------------
 // Conditional-format evaluation

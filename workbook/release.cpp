@@ -172,6 +172,7 @@ void FreeAutoFilter(Sheet* sheet)
 
 void FreeCell(Cell* cell)
 {
+    NoteCellChange();
     ForgetIndexedCell(cell);
     DropFormulaProgram(cell);
     FreeAndNull(&cell->inputText);
@@ -311,6 +312,8 @@ void FreeWorkbook()
     if (!book) return;
     DropDependentsIndex(book);
     FreeSpareStacks(book);
+    FreeCleanRanges(book);
+    FreeLookupIndexes(book);
     FreeAndNull(&book->path);
     for (int i = 0; i < book->nameCount; i++) FreeDefinedName(&book->names[i]);
     FreeAndNull(&book->names);

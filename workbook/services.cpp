@@ -10,9 +10,8 @@
 
 MainChildWindowSet MainChildWindows;
 GridMetricsRecord GridMetrics;
-int32_t EditMode;
-int32_t RowScrollRangeStale;
-int32_t ColumnScrollRangeStale;
+EditModeState EditMode;
+ScrollRangeStaleRecord ScrollRangeStale;
 
 static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
@@ -130,13 +129,13 @@ void LayoutMainWindow()
 
 void EndFormulaBarEdit()
 {
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     ViewServices.endFormulaBarEdit();
 }
 
 void RefreshAfterBookSwitch()
 {
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     UpdateMainTitle();
     LayoutMainWindow();
     if (OpenWorkbooks.count > 0) RefreshFormulaBar();

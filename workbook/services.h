@@ -47,10 +47,22 @@ extern GridMetricsRecord GridMetrics;
 // font, or the screen's while there is no window.
 void UpdateGridMetrics();
 
-// View state that undo, pasting and shifting read and set.
-extern int32_t EditMode;                // nonzero while the formula bar is edited
-extern int32_t RowScrollRangeStale;     // the used rows of the active sheet changed
-extern int32_t ColumnScrollRangeStale;  // the used columns changed
+// How the formula bar is being used; undo, pasting and the view read and set it.
+enum EditModeState : int32_t {
+    EDIT_NONE = 0,      // the bar shows the active cell's text
+    EDIT_ENTERING = 1,  // typing into the grid started an entry: the arrow keys commit it and move
+    EDIT_EDITING = 2,   // a click into the bar, F2 or Edit Cell: the arrow keys move the caret
+};
+extern EditModeState EditMode;
+
+// The scroll ranges that the view sends its scroll controls again at the next
+// paint, which clears them: set by a layout and by a change of the active
+// sheet's used rows or columns (undo, pasting, shifting, clearing).
+struct ScrollRangeStaleRecord {
+    int32_t rows;       // 1 when the vertical range is out of date
+    int32_t columns;    // 1 when the horizontal range is out of date
+};
+extern ScrollRangeStaleRecord ScrollRangeStale;
 
 // The window side of the view's refreshes. The null services change no window.
 struct ViewServiceTable {

@@ -116,6 +116,7 @@ static void ShiftSheetCells(const ShiftPlan* plan, GridBody* grid)
     }
     if (plan->rows != 0 && !plan->allColumns)
         qsort(grid->cells.items, (size_t)grid->cells.count, sizeof(void*), CompareCellPositions);
+    NoteCellChange();
 }
 
 static int TopLeftMoves(const ShiftPlan* plan, const CellRange* range)
@@ -473,14 +474,14 @@ int ShiftCells(const SheetRange* range, int rows, int columns)
         ShiftFrozenRows(&plan, grid);
         LayoutMainWindow();
     } else if (rows != 0) {
-        RowScrollRangeStale = 1;
+        ScrollRangeStale.rows = 1;
     }
     if (columns != 0 && plan.allRows) {
         ShiftInfoRecords(&grid->columns, &ColumnKey, plan.moved.firstColumn, plan.moved.lastColumn, columns);
         ShiftFrozenColumns(&plan, grid);
         LayoutMainWindow();
     } else if (columns != 0) {
-        ColumnScrollRangeStale = 1;
+        ScrollRangeStale.columns = 1;
     }
 
     ShiftSheetObjects(&plan, grid);

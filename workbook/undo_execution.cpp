@@ -207,8 +207,8 @@ static void RestoreFormattedCells(CellBlock* block)
     PasteBlockRules(PASTE_ALL, sheet, block, 0, 0);
     RefitRowHeights(&block->range);
     InvalidateGridArea();
-    RowScrollRangeStale = 1;
-    ColumnScrollRangeStale = 1;
+    ScrollRangeStale.rows = 1;
+    ScrollRangeStale.columns = 1;
     EndFormulaBarEdit();
     RefreshFormulaBar();
 }
@@ -599,8 +599,8 @@ static void RestoreViewState(const UndoRecord* record)
         grid->activeCell = record->view.activeCell;
         grid->selection = record->view.selection;
     }
-    RowScrollRangeStale = 1;
-    ColumnScrollRangeStale = 1;
+    ScrollRangeStale.rows = 1;
+    ScrollRangeStale.columns = 1;
     RefreshFormulaBar();
 }
 

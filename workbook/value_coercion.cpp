@@ -72,13 +72,8 @@ static void ReadAreaCells(const SheetRange* area, CellValue* out)
     for (int i = 0; i < rows * columns; i++) items[i].type = VAL_EMPTY;
     GridBody* grid = SheetGrid(area->sheet);
     if (grid) {
-        const SortedVector* cells = &grid->cells;
-        int index;
-        FindCell(cells, range.firstRow, range.firstColumn, &index);
-        for (; index < cells->count; index++) {
-            Cell* cell = (Cell*)cells->items[index];
-            if (cell->row > range.lastRow) break;
-            if (cell->column < range.firstColumn || cell->column > range.lastColumn) continue;
+        CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &range);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             int position = (cell->row - range.firstRow) * columns + (cell->column - range.firstColumn);
             GetCellValue(area->sheet, cell, &items[position]);
         }

@@ -535,6 +535,8 @@ struct Sheet {
 };
 
 struct DependentsIndex;
+struct CleanRanges;
+struct LookupIndexes;
 
 // A block of one of recalculation's explicit stacks, kept between walks.
 struct SpareStack {
@@ -566,6 +568,8 @@ struct Workbook {
     int32_t circularMet;        // set when an evaluation meets a cycle; cleared only by RecalculateWorkbook
     DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
     SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk
+    CleanRanges* cleanRanges;   // owned; ranges of more than one cell known to hold no dirty cell; NULL = none
+    LookupIndexes* lookupIndexes;   // owned; the exact-match indexes of lookup lines; NULL = none
     COLORREF palette[64];
     int32_t nameCount;
     DefinedName* names;         // owned

@@ -427,7 +427,7 @@ void ActivateSheet(int sheet)
     if (!book || sheet < 0 || sheet >= book->sheetCount) return;
     // An entry typed on the sheet being left is committed there first, or the
     // sheet stays when the commit is refused.
-    if (EditMode != 0 && !FinishCellEntry()) return;
+    if (EditMode != EDIT_NONE && !FinishCellEntry()) return;
     if (sheet != book->activeSheet) {
         RunActivationMacro(1);
         book->activeSheet = sheet;

@@ -476,4 +476,25 @@ TEST_F(SheetFixtureTest, EveryCellSurvivesRecalculationAndBothWrites)
     EXPECT_LT(1500, compared);
 }
 
+// Criteria over whole-sheet ranges of a sheet whose one far cell is IV65536
+// cost the cells present: each of this small file's twenty SUMIF and COUNTIF
+// formulas once read all 16.7 million positions, a search for each.
+TEST_F(SheetFixtureTest, WholeSheetCriteriaRangesCostTheCellsPresent)
+{
+    ASSERT_EQ(1, LoadBytes(ReadWholeFile(SharedFixturePath("../hostile/xls/sumif-wholesheet-20.xls"))));
+    long searches = CountCellSearches();
+    RecalculateWorkbook();
+    GridBody* grid = SheetGrid(0);
+    ASSERT_TRUE(grid != NULL);
+    int formulas = 0;
+    for (int i = 0; i < grid->cells.count; i++) {
+        const Cell* cell = (const Cell*)grid->cells.items[i];
+        if (!cell->inputText || cell->inputText[0] != L'=') continue;
+        formulas++;
+        EXPECT_EQ(VAL_NUMBER, cell->value.type);
+    }
+    EXPECT_EQ(20, formulas);
+    EXPECT_GT(10000, CountCellSearches() - searches);
+}
+
 }  // namespace

@@ -96,6 +96,52 @@ TEST_F(LookupFormulaTest, SearchReadsCellsThatAreNotComputedYet)
     EXPECT_EQ(L"1", ValueAt(SHEET1, L"D3"));
 }
 
+// Exact searches of a table that has not changed share one index of it: a
+// recalculation of 600 searches builds it once, and a change of one cell of
+// the table is seen by the next search. Each value is the first row holding
+// the key, texts found whatever their case.
+TEST_F(LookupFormulaTest, ExactSearchesOfAnUnchangedTableShareOneIndex)
+{
+    const int rows = 300;
+    std::vector<int> keys(rows + 1);
+    for (int r = 0; r < rows; r++) keys[r] = r * 7 % rows;  // every key once, out of order
+    keys[rows] = keys[5];                                     // and one key twice: the first row counts
+    for (int r = 0; r <= rows; r++) {
+        EnterCell(SHEET1, r, 0, std::to_wstring(keys[r]).c_str());
+        EnterCell(SHEET1, r, 1, (L"v" + std::to_wstring(r)).c_str());
+    }
+    EnterCell(SHEET1, rows + 1, 0, L"Key");
+    EnterCell(SHEET1, rows + 1, 1, L"text");
+    for (int k = 0; k < rows; k++) {
+        EnterCell(SHEET1, k, 3, (L"=VLOOKUP(" + std::to_wstring(k) + L",$A$1:$B$400,2,FALSE)").c_str());
+        EnterCell(SHEET1, k, 4, (L"=MATCH(" + std::to_wstring(k) + L",$A$1:$A$400,0)").c_str());
+    }
+    auto expectFirstRows = [&]() {
+        for (int k = 0; k < rows; k++) {
+            SCOPED_TRACE(k);
+            int first = -1;
+            for (int r = 0; r <= rows && first < 0; r++) {
+                if (keys[r] == k) first = r;
+            }
+            ASSERT_EQ(first < 0 ? L"#N/A" : L"'v" + std::to_wstring(first) + L"'", ValueAt(SHEET1, k, 3));
+            ASSERT_EQ(first < 0 ? L"#N/A" : std::to_wstring(first + 1), ValueAt(SHEET1, k, 4));
+        }
+    };
+    LookupIndexCounts before = CountLookupIndexes();
+    RecalculateWorkbook();
+    expectFirstRows();
+    LookupIndexCounts after = CountLookupIndexes();
+    EXPECT_LE(2 * rows, after.searched - before.searched);
+    EXPECT_EQ(1, after.built - before.built);
+    EXPECT_EQ(L"'text'", Compute(L"=VLOOKUP(\"KEY\",$A$1:$B$400,2,FALSE)"));
+
+    // The row of key 5 changes: its duplicate further down is found now.
+    keys[5] = 1000;
+    Put(L"A6", L"1000");
+    expectFirstRows();
+    EXPECT_EQ(L"'v5'", Compute(L"=VLOOKUP(1000,$A$1:$B$400,2,FALSE)"));
+}
+
 TEST_F(LookupFormulaTest, MatchWithEveryMatchTypeOverMixedKinds)
 {
     PutRow(SHEET1, L"A1", {L"1", L"2", L"4", L"5"});

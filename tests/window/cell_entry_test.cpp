@@ -20,7 +20,7 @@ class CellEntryTest : public GuiTest {
 protected:
     void TearDown() override
     {
-        AutoCalcFunction = 0;
+        BarSettings.autoCalcFunction = 0;
         GuiTest::TearDown();
     }
     GridBody* Grid() { return &ActiveSheet()->grid; }
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
 {
-    AutoCalcFunction = 6;   // sum
+    BarSettings.autoCalcFunction = 6;   // sum
     for (const wchar_t* number : {L"1", L"2", L"3"}) {
         Type(number);
         EXPECT_EQ(EditMode, 1) << "the first character starts an entry";

@@ -101,7 +101,7 @@ protected:
         for (const MoveCase* c = cases; c < cases + count; c++) {
             SCOPED_TRACE(c->name);
             Arrange(c->layout);
-            EditMode = 1;
+            EditMode = EDIT_ENTERING;
             {
                 ShiftHeld held(shift);
                 c->move();
@@ -110,7 +110,7 @@ protected:
             EXPECT_EQ(std::wstring(c->expectedSelection), Describe(grid()->selection));
             EXPECT_EQ(editModeAfter, EditMode);
         }
-        EditMode = 0;
+        EditMode = EDIT_NONE;
     }
 };
 
@@ -318,20 +318,20 @@ TEST_F(CursorMovementTest, ExtendingBlockJumpsMoveTheSelectionsEdgeAndEndModeEnd
     for (int row = 0; row < 4; row++) ASSERT_EQ(1, EnterCellText(0, row, 0, L"1"));
     ASSERT_EQ(1, EnterCellText(0, 0, 5, L"1"));
 
-    EndMode = 1;
+    KeyboardState.endMode = 1;
     JumpToBlockEdgeVertical(grid(), 1, JUMP_FROM_CTRL, SELECT_EXTEND);
     EXPECT_EQ(std::wstring(L"A1:A4"), Describe(grid()->selection));
     EXPECT_EQ(std::wstring(L"A1"), ActiveAddress());
-    EXPECT_EQ(1, EndMode) << "Ctrl+arrow leaves End mode as it was";
+    EXPECT_EQ(1, KeyboardState.endMode) << "Ctrl+arrow leaves End mode as it was";
 
     JumpToBlockEdgeHorizontal(grid(), 1, JUMP_FROM_END_MODE, SELECT_EXTEND);
     EXPECT_EQ(std::wstring(L"A1:F4"), Describe(grid()->selection));
-    EXPECT_EQ(0, EndMode);
+    EXPECT_EQ(0, KeyboardState.endMode);
 
-    EndMode = 1;
+    KeyboardState.endMode = 1;
     JumpToBlockEdgeVertical(grid(), 1, JUMP_FROM_END_MODE, SELECT_MOVE);
     EXPECT_EQ(std::wstring(L"A4"), ActiveAddress());
-    EXPECT_EQ(0, EndMode);
+    EXPECT_EQ(0, KeyboardState.endMode);
 }
 
 TEST_F(CursorMovementTest, NextVisibleRowAndColumnSkipHiddenRecordsAndStopAtTheEdge)

@@ -370,7 +370,7 @@ void GuiTest::TearDown()
     ComboList.window = NULL;
     for (UINT_PTR timer = 1; timer <= 5; timer++) KillTimer(MainChildWindows.main, timer);
     MainTimers = {};
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     SetCurrentDirectoryW(StartFolder);
     ModelTest::TearDown();
 }

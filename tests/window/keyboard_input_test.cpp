@@ -84,7 +84,7 @@ TEST_F(KeyboardInputTest, GridKeysMoveExtendJumpAndToggleEndMode)
         }
         SelectCell(Grid(), CellAddress{1, 1}, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
         SetFocus(MainChildWindows.main);
-        EndMode = c.endMode;
+        KeyboardState.endMode = c.endMode;
         UpdateEndIndicator();
         Key(c.key, c.modifiers);
         EXPECT_EQ(Grid()->activeCell.row, c.row);
@@ -94,11 +94,11 @@ TEST_F(KeyboardInputTest, GridKeysMoveExtendJumpAndToggleEndMode)
                     s.lastRow == c.selection.lastRow && s.lastColumn == c.selection.lastColumn)
             << Grid()->selection.firstRow << "," << (int)Grid()->selection.firstColumn << ":"
             << Grid()->selection.lastRow << "," << (int)Grid()->selection.lastColumn;
-        EXPECT_EQ(EndMode, c.endModeAfter);
+        EXPECT_EQ(KeyboardState.endMode, c.endModeAfter);
         EXPECT_EQ(EndPart(), c.endModeAfter ? L"END" : L"");
         EXPECT_EQ(EditMode, 0);
     }
-    EndMode = 0;
+    KeyboardState.endMode = 0;
 }
 
 TEST_F(KeyboardInputTest, PagingSheetAndWorkbookKeys)
@@ -145,9 +145,9 @@ TEST_F(KeyboardInputTest, DeleteClearsTheSelectionsTextsUndoably)
     Put(0, 1, L"=A1*2");
     CellRange column = {0, 0, 1, 0};
     SetSelection(Grid(), &column, NULL, SELECT_NO_SCROLL);
-    EndMode = 1;
+    KeyboardState.endMode = 1;
     Key(VK_DELETE);
-    EXPECT_EQ(EndMode, 0) << "Delete ends End mode";
+    EXPECT_EQ(KeyboardState.endMode, 0) << "Delete ends End mode";
     for (int row = 0; row < 2; row++) {
         int index;
         ASSERT_TRUE(FindCell(&Grid()->cells, row, 0, &index)) << "the record stays";

@@ -191,14 +191,14 @@ TEST_F(MainWindowTest, RebarHeightChangeMovesTheGridAreaTop)
     ASSERT_GE(formulaBand, 0);
     int before = ChildRect(FrameChildWindows.verticalScroll).top;
     // The layout hides the band by its switch; the rebar's height change lays the window out.
-    FormulaBarShown = 0;
+    BarSettings.formulaBarShown = 0;
     LayoutMainWindow();
     PumpMessages();
     RECT area;
     GetSheetAreaRect(&area);
     EXPECT_LT(area.top, before);
     EXPECT_EQ(ChildRect(FrameChildWindows.verticalScroll).top, area.top);
-    FormulaBarShown = 1;
+    BarSettings.formulaBarShown = 1;
     LayoutMainWindow();
     PumpMessages();
     EXPECT_EQ(ChildRect(FrameChildWindows.verticalScroll).top, before);

@@ -24,8 +24,8 @@ protected:
         saved = SettingsStore;
         SettingsStore = {HKEY_CURRENT_USER, TestOptions, TestRecent};
         DeleteRegistryTree(HKEY_CURRENT_USER, TestRoot);
-        ToolbarShown = FormulaBarShown = StatusBarShown = 1;
-        AutoCalcFunction = 0;
+        BarSettings.toolbarShown = BarSettings.formulaBarShown = BarSettings.statusBarShown = 1;
+        BarSettings.autoCalcFunction = 0;
     }
     void TearDown() override
     {
@@ -58,20 +58,20 @@ protected:
 
 TEST_F(RegistrySettingsTest, FirstRunUsesDefaultsAndExitWritesEveryValue)
 {
-    StatusBarShown = 0;
+    BarSettings.statusBarShown = 0;
     ReadBarLayout(640);
     EXPECT_EQ(0, BarLayout.formulaBarFirst);
     EXPECT_EQ(0x84, BarLayout.toolbar.style);
     EXPECT_EQ(0x85, BarLayout.formulaBar.style);
     EXPECT_EQ(640, BarLayout.toolbar.width);
     EXPECT_EQ(640, BarLayout.formulaBar.width);
-    EXPECT_EQ(1, ToolbarShown);
-    EXPECT_EQ(1, FormulaBarShown);
-    EXPECT_EQ(0, StatusBarShown) << "no stored status bar keeps the switch";
+    EXPECT_EQ(1, BarSettings.toolbarShown);
+    EXPECT_EQ(1, BarSettings.formulaBarShown);
+    EXPECT_EQ(0, BarSettings.statusBarShown) << "no stored status bar keeps the switch";
     LoadRecentFiles();
     for (WCHAR* slot : RecentFiles) EXPECT_EQ(nullptr, slot);
 
-    StatusBarShown = 1;
+    BarSettings.statusBarShown = 1;
     SaveRecentFiles();
     SaveBarLayout();
     DWORD type = 0;
@@ -108,10 +108,10 @@ TEST_F(RegistrySettingsTest, BarLayoutCarriesToTheNextRun)
         SCOPED_TRACE(c.what);
         BarLayout.toolbar = c.toolbar;
         BarLayout.formulaBar = c.formulaBar;
-        ToolbarShown = c.toolbarShown;
-        FormulaBarShown = c.formulaBarShown;
-        StatusBarShown = c.statusBarShown;
-        AutoCalcFunction = c.autoCalc;
+        BarSettings.toolbarShown = c.toolbarShown;
+        BarSettings.formulaBarShown = c.formulaBarShown;
+        BarSettings.statusBarShown = c.statusBarShown;
+        BarSettings.autoCalcFunction = c.autoCalc;
         SaveBarLayout();
         DWORD type = 0;
         std::vector<BYTE> layout = ReadRaw(TestOptions, "CmdBarData", &type);
@@ -121,18 +121,18 @@ TEST_F(RegistrySettingsTest, BarLayoutCarriesToTheNextRun)
         EXPECT_EQ(c.toolbarShown ? 0 : 8, stored[1] & 8);
         EXPECT_EQ(c.formulaBarShown ? 0 : 8, stored[4] & 8);
 
-        ToolbarShown = FormulaBarShown = StatusBarShown = 1;
-        AutoCalcFunction = 0;
+        BarSettings.toolbarShown = BarSettings.formulaBarShown = BarSettings.statusBarShown = 1;
+        BarSettings.autoCalcFunction = 0;
         ReadBarLayout(999);
         EXPECT_EQ(c.formulaBarFirst, BarLayout.formulaBarFirst);
         EXPECT_EQ(c.toolbar.style, BarLayout.toolbar.style) << "the hidden bit is not part of the band's style";
         EXPECT_EQ(c.formulaBar.style, BarLayout.formulaBar.style);
         EXPECT_EQ(c.toolbar.width, BarLayout.toolbar.width);
         EXPECT_EQ(c.formulaBar.width, BarLayout.formulaBar.width);
-        EXPECT_EQ(c.toolbarShown, ToolbarShown);
-        EXPECT_EQ(c.formulaBarShown, FormulaBarShown);
-        EXPECT_EQ(c.statusBarShown, StatusBarShown);
-        EXPECT_EQ(c.autoCalc, AutoCalcFunction);
+        EXPECT_EQ(c.toolbarShown, BarSettings.toolbarShown);
+        EXPECT_EQ(c.formulaBarShown, BarSettings.formulaBarShown);
+        EXPECT_EQ(c.statusBarShown, BarSettings.statusBarShown);
+        EXPECT_EQ(c.autoCalc, BarSettings.autoCalcFunction);
     }
 }
 
@@ -161,16 +161,16 @@ TEST_F(RegistrySettingsTest, MalformedStoredBarValuesAreIgnored)
         SCOPED_TRACE(c.what);
         DeleteRegistryTree(HKEY_CURRENT_USER, TestRoot);
         WriteRaw(TestOptions, c.name, c.type, c.name[0] == 'C' ? (const void*)words : (const void*)status, c.size);
-        ToolbarShown = FormulaBarShown = StatusBarShown = 1;
-        AutoCalcFunction = 3;
+        BarSettings.toolbarShown = BarSettings.formulaBarShown = BarSettings.statusBarShown = 1;
+        BarSettings.autoCalcFunction = 3;
         ReadBarLayout(320);
         EXPECT_EQ(0, BarLayout.formulaBarFirst);
         EXPECT_EQ(0x84, BarLayout.toolbar.style);
         EXPECT_EQ(320, BarLayout.formulaBar.width);
-        EXPECT_EQ(1, ToolbarShown);
-        EXPECT_EQ(1, FormulaBarShown);
-        EXPECT_EQ(c.statusBarShown, StatusBarShown);
-        EXPECT_EQ(3, AutoCalcFunction);
+        EXPECT_EQ(1, BarSettings.toolbarShown);
+        EXPECT_EQ(1, BarSettings.formulaBarShown);
+        EXPECT_EQ(c.statusBarShown, BarSettings.statusBarShown);
+        EXPECT_EQ(3, BarSettings.autoCalcFunction);
     }
 }
 

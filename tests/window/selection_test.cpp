@@ -155,7 +155,7 @@ TEST_F(SelectionTest, MovingTheActiveCellDropsTheEntryAndRepaintsBothCells)
 {
     LayoutMainWindow();
     SelectCell(grid(), {0, 0}, SELECT_MAKE_ACTIVE, SELECT_NO_SCROLL);
-    EditMode = 1;
+    EditMode = EDIT_ENTERING;
     FormulaBarRefreshes = 0;
     Watch();
     CellRange caller = Range(0, 1, 0, 1);
@@ -176,14 +176,14 @@ TEST_F(SelectionTest, MovingTheActiveCellDropsTheEntryAndRepaintsBothCells)
 TEST_F(SelectionTest, SelectingWithoutMakingActiveLeavesTheEntryAlone)
 {
     SelectCell(grid(), {2, 2}, SELECT_MAKE_ACTIVE, SELECT_NO_SCROLL);
-    EditMode = 1;
+    EditMode = EDIT_ENTERING;
     FormulaBarRefreshes = 0;
     SelectCell(grid(), {40, 2}, SELECT_KEEP_ACTIVE, SELECT_NO_SCROLL);
     EXPECT_TRUE(SameRange(Range(40, 2, 40, 2), grid()->selection));
     EXPECT_EQ(2, grid()->activeCell.row);
     EXPECT_EQ(1, EditMode);
     EXPECT_EQ(0, FormulaBarRefreshes);
-    EditMode = 0;
+    EditMode = EDIT_NONE;
 }
 
 TEST_F(SelectionTest, SelectingWithScrollBringsTheActiveCellIntoView)

@@ -14,8 +14,8 @@ class StatusBarTest : public GuiTest {
 protected:
     void TearDown() override
     {
-        AutoCalcFunction = 0;
-        EndMode = 0;
+        BarSettings.autoCalcFunction = 0;
+        KeyboardState.endMode = 0;
         GuiTest::TearDown();
     }
     GridBody* Grid() { return &ActiveSheet()->grid; }
@@ -60,7 +60,7 @@ TEST_F(StatusBarTest, AutoCalcShowsEachFunctionOverTheSelection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AutoCalcFunction = c.function;
+        BarSettings.autoCalcFunction = c.function;
         SetSelection(Grid(), &c.selection, NULL, SELECT_NO_SCROLL);
         EXPECT_EQ(Part(1), c.shown);
     }

@@ -48,7 +48,7 @@ class ViewLayoutTest : public GuiTest {
 protected:
     void TearDown() override
     {
-        StatusBarShown = 1;
+        BarSettings.statusBarShown = 1;
         GuiTest::TearDown();
     }
     Sheet* sheet() { return ActiveSheet(); }
@@ -99,7 +99,7 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
                                         << c.vertical << c.horizontal << c.tabs);
         sheet()->zoom = (uint16_t)c.zoom;
         grid()->viewFlags = (grid()->viewFlags & ~(uint32_t)(SVF_HEADERS | SVF_SHOW_FORMULAS)) | c.viewFlags;
-        StatusBarShown = c.status;
+        BarSettings.statusBarShown = c.status;
         book->vScrollShown = c.vertical;
         book->hScrollShown = c.horizontal;
         book->tabsShown = c.tabs;

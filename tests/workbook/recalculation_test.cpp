@@ -221,4 +221,80 @@ TEST_F(RecalculationTest, MarkingAChainMarksEachCellOnce)
     for (int i = 0; i < cells->count; i++) ASSERT_EQ(CS_VALUE_VALID, ((Cell*)cells->items[i])->state);
 }
 
+// A range costs the cells it holds, once: a hundred formulas that read one
+// column of a wide sheet walk that column's cells once between changes, not
+// every stored cell of every row the range spans for each formula, and a
+// whole-sheet range around one far cell looks at that cell.
+TEST_F(RecalculationTest, PrecedentWalksCostTheCellsOfTheirRanges)
+{
+    const int rows = 400, columns = 20, formulas = 100;
+    for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < columns; c++) EnterCell(SHEET1, r, c, std::to_wstring(r + c).c_str());
+    }
+    // Each reads one cell of column A and one of the whole sheet through the
+    // intersection with a range, which makes the ranges its precedents.
+    for (int f = 0; f < formulas; f++)
+        EnterCell(SHEET2, f, 0, L"=(Sheet1!$A$1:$A$400 Sheet1!$A$400)+(Sheet1!A1:IV65536 Sheet1!$B$1)");
+    long before = CountPrecedentSteps();
+    RecalculateWorkbook();
+    long steps = CountPrecedentSteps() - before;
+    EXPECT_EQ(L"400", ValueAt(SHEET2, 0, 0));
+    // Column A once, the whole sheet once, and nothing more per formula.
+    EXPECT_LT(steps, 2 * rows + rows * columns + formulas * 4);
+
+    // After a change the column is walked again, once.
+    before = CountPrecedentSteps();
+    EnterCell(SHEET1, 399, 0, L"1000");
+    for (int f = 0; f < formulas; f++) ASSERT_EQ(L"1001", ValueAt(SHEET2, f, 0));
+    EXPECT_LT(CountPrecedentSteps() - before, 2 * rows + rows * columns + formulas * 4);
+
+    // A whole-sheet range around one far cell looks at that one cell.
+    EnterCell(SHEET1, 65535, 255, L"7");
+    before = CountPrecedentSteps();
+    EnterCell(SHEET1, 500, 0, L"=(B501:IV65536 IV65536)+1");
+    EXPECT_EQ(L"8", ValueAt(SHEET1, 500, 0));
+    EXPECT_LT(CountPrecedentSteps() - before, 10);
+}
+
+// Ranges known to hold no dirty cell are forgotten at every change: values
+// read on demand after random edits equal those of a recalculation of
+// everything, the slow way of computing the same answer.
+TEST_F(RecalculationTest, OnDemandValuesAfterEditsEqualAFullRecalculation)
+{
+    unsigned state = 2024;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return (int)((state >> 8) % (unsigned)n);
+    };
+    // Numbers in A:C, and in D:F cells read through ranges of them and of each other.
+    for (int r = 0; r < 30; r++) {
+        for (int c = 0; c < 3; c++) EnterCell(SHEET1, r, c, std::to_wstring(next(10)).c_str());
+    }
+    for (int r = 0; r < 30; r++) {
+        for (int c = 3; c < 6; c++) {
+            int top = next(30), height = next(30 - top), left = next(c), width = next(c - left) + 1;
+            // A cell of the range read through the range: the range is the precedent.
+            wchar_t formula[64];
+            swprintf(formula, 64, L"=(%c%d:%c%d %c%d)+1", L'A' + left, top + 1, L'A' + left + width - 1,
+                     top + height + 1, L'A' + left + next(width), top + 1 + next(height + 1));
+            EnterCell(SHEET1, r, c, formula);
+        }
+    }
+    for (int edit = 0; edit < 60; edit++) {
+        SCOPED_TRACE(edit);
+        int row = next(30), column = next(3);
+        EnterCell(SHEET1, row, column, std::to_wstring(next(10)).c_str());
+        // Some formulas first, in a random order, so that ranges are walked from different ones.
+        for (int i = 0; i < 20; i++) ValueAt(SHEET1, next(30), 3 + next(3));
+        std::vector<std::wstring> shown;
+        for (int r = 0; r < 30; r++) {
+            for (int c = 3; c < 6; c++) shown.push_back(ValueAt(SHEET1, r, c));
+        }
+        RecalculateWorkbook();
+        for (int r = 0; r < 30; r++) {
+            for (int c = 3; c < 6; c++) ASSERT_EQ(shown[r * 3 + c - 3], ValueAt(SHEET1, r, c)) << r << "," << c;
+        }
+    }
+}
+
 }  // namespace

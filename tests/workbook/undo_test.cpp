@@ -20,7 +20,7 @@ protected:
 
     void TearDown() override
     {
-        EditMode = 0;
+        EditMode = EDIT_NONE;
         MainChildWindows.formulaBar = NULL;
         MainChildWindows.toolbar = NULL;
         BlockTest::TearDown();
@@ -594,14 +594,14 @@ TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
     SheetRange a1 = On(SHEET1, L"A1");
     ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
     Put(SHEET1, L"A1", L"changed");
-    EditMode = 1;
+    EditMode = EDIT_ENTERING;
     CmdUndo();
     WCHAR text[32];
     GetWindowTextW(edit, text, 32);
     EXPECT_STREQ(L"=A1", text);
     EXPECT_EQ(1, UndoStack.count);                  // the stack is left alone
     EXPECT_EQ(L"changed", TextAt(SHEET1, L"A1"));
-    EditMode = 0;
+    EditMode = EDIT_NONE;
     CmdUndo();
     EXPECT_EQ(L"1", TextAt(SHEET1, L"A1"));
     MainChildWindows.formulaBar = NULL;

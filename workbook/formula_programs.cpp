@@ -1,0 +1,388 @@
+// Formula programs: a formula of references to cells of its own sheet,
+// numbers, + - * / ^, signs and parentheses is compiled once into a short
+// program kept beside its text (CompileFormulaProgram), and later computations
+// run the program (RunFormulaProgram). The program gives exactly what the text
+// evaluator gives for the text; whatever it cannot decide alone (a text
+// operand, a dirty cell to compute first) sends the computation back to the
+// text. NextProgramCell lists the cells a program reads.
+#include "workbook/workbook.h"
+#include "workbook/values.h"
+#include "workbook/cells.h"
+#include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
+
+#include <math.h>
+#include <stddef.h>
+#include <string.h>
+#include <wchar.h>
+
+static int IsDigit(WCHAR c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+static int IsSingleCell(const CellRange* range)
+{
+    return range->firstRow == range->lastRow && range->firstColumn == range->lastColumn;
+}
+
+// Instructions: one byte each, followed by the operand bytes named.
+enum ProgramOp : uint8_t {
+    OP_END = 0,
+    OP_CELL,        // u16 row, u8 column: the value of the cell on the evaluating sheet
+    OP_NUMBER,      // 8 bytes: a double
+    OP_ADD,
+    OP_SUBTRACT,
+    OP_MULTIPLY,
+    OP_DIVIDE,
+    OP_POWER,
+    OP_NEGATE,      // 0 - x, as the evaluator reads a leading minus
+};
+
+// Limits of what is compiled: bytes of code, values held at once, nesting.
+enum { PROGRAM_CODE_CAPACITY = 192, PROGRAM_STACK_CAPACITY = 16, PROGRAM_NESTING_LIMIT = 24 };
+
+struct FormulaProgram {
+    const WCHAR* text;          // the input text it was compiled from
+    WCHAR listSeparator;        // the regional separators the text was read with
+    WCHAR decimalSeparator;
+    int32_t nameCount;          // defined names of the workbook when compiled
+    int32_t depth;              // recursions the text evaluator takes at most for the text
+    uint8_t code[1];            // instructions up to OP_END
+};
+
+// The compiler's state: a recursive descent over the text, bounded by the nesting limit.
+struct ProgramCompiler {
+    int sheet;
+    const WCHAR* text;
+    int position;
+    int end;
+    uint8_t code[PROGRAM_CODE_CAPACITY];
+    int length;
+    int stack;          // values the code holds at this point
+    int operations;     // operators and parentheses, for the depth bound
+    int nesting;
+    int failed;
+};
+
+static void EmitProgramBytes(ProgramCompiler* c, const void* bytes, int count)
+{
+    if (c->length + count > PROGRAM_CODE_CAPACITY) {
+        c->failed = 1;
+        return;
+    }
+    memcpy(c->code + c->length, bytes, (size_t)count);
+    c->length += count;
+}
+
+static void EmitProgramOp(ProgramCompiler* c, uint8_t op, int stackChange)
+{
+    EmitProgramBytes(c, &op, 1);
+    c->stack += stackChange;
+    if (c->stack > PROGRAM_STACK_CAPACITY) c->failed = 1;
+}
+
+static void CompileProgramExpression(ProgramCompiler* c, int precedence);
+
+// A reference to one cell of the evaluating sheet, read as the evaluator would
+// read it: no function, constant or defined name may take the text first.
+static void CompileProgramReference(ProgramCompiler* c)
+{
+    const WCHAR* text = c->text;
+    int p = c->position;
+    WCHAR first = text[p];
+    if (!((first >= L'A' && first <= L'Z') || (first >= L'a' && first <= L'z') || first == L'$')) {
+        c->failed = 1;
+        return;
+    }
+    int16_t nameIndex;
+    SheetRange reference;
+    uint32_t flags;
+    if (CheckFunctionCall(c->sheet, text, p, c->end, NULL) >= 0 ||
+        ParseDefinedNameRef(c->sheet, text, p, c->end, &nameIndex) >= 0) {
+        c->failed = 1;
+        return;
+    }
+    int q = ParseReference(text, p, c->end, &reference, &flags, REF_A1);
+    if (q <= p || reference.sheet >= 0 || !IsSingleCell(&reference.range) ||
+        (q < c->end && !wcschr(L"+-*/^)", text[q]))) {
+        c->failed = 1;
+        return;
+    }
+    uint8_t bytes[4] = {OP_CELL, (uint8_t)reference.range.firstRow, (uint8_t)(reference.range.firstRow >> 8),
+                        reference.range.firstColumn};
+    EmitProgramBytes(c, bytes, 4);
+    if (++c->stack > PROGRAM_STACK_CAPACITY) c->failed = 1;
+    c->position = q;
+}
+
+// One operand: a number (with its sign), a reference, a parenthesised
+// expression, or a minus before an operand.
+static void CompileProgramOperand(ProgramCompiler* c)
+{
+    const WCHAR* text = c->text;
+    WCHAR decimal = FormulaDecimalSeparator();
+    if (c->failed || c->position >= c->end || ++c->nesting > PROGRAM_NESTING_LIMIT) {
+        c->failed = 1;
+        return;
+    }
+    int p = c->position;
+    WCHAR ch = text[p];
+    int signedNumber = (ch == L'+' || ch == L'-') && p + 1 < c->end && (IsDigit(text[p + 1]) || text[p + 1] == decimal);
+    if (IsDigit(ch) || ch == decimal || signedNumber) {
+        CellValue literal = {};
+        int q = EvaluateNumberLiteral(text, p, c->end, &literal);
+        if (literal.type != VAL_NUMBER || (q < c->end && !wcschr(L"+-*/^)", text[q]))) {
+            c->failed = 1;
+        } else {
+            uint8_t op = OP_NUMBER;
+            EmitProgramBytes(c, &op, 1);
+            EmitProgramBytes(c, &literal.number, 8);
+            if (++c->stack > PROGRAM_STACK_CAPACITY) c->failed = 1;
+            c->position = q;
+        }
+    } else if (ch == L'-') {
+        c->position++;
+        c->operations++;
+        CompileProgramOperand(c);
+        EmitProgramOp(c, OP_NEGATE, 0);
+    } else if (ch == L'(') {
+        c->position++;
+        c->operations++;
+        CompileProgramExpression(c, 1);
+        if (c->position >= c->end || text[c->position] != L')') c->failed = 1;
+        c->position++;
+    } else {
+        CompileProgramReference(c);
+    }
+    c->nesting--;
+}
+
+// Operands joined by the binary operators binding at least as tightly as the
+// precedence, left to right: the order in which the evaluator applies them.
+static void CompileProgramExpression(ProgramCompiler* c, int precedence)
+{
+    if (++c->nesting > PROGRAM_NESTING_LIMIT) c->failed = 1;
+    CompileProgramOperand(c);
+    while (!c->failed && c->position < c->end) {
+        WCHAR ch = c->text[c->position];
+        uint8_t op;
+        int binding;
+        switch (ch) {
+        case L'+': op = OP_ADD; binding = 3; break;
+        case L'-': op = OP_SUBTRACT; binding = 3; break;
+        case L'*': op = OP_MULTIPLY; binding = 4; break;
+        case L'/': op = OP_DIVIDE; binding = 4; break;
+        case L'^': op = OP_POWER; binding = 5; break;
+        case L')': c->nesting--; return;
+        default: c->failed = 1; c->nesting--; return;
+        }
+        if (binding < precedence) break;
+        c->position++;
+        c->operations++;
+        CompileProgramExpression(c, binding + 1);
+        EmitProgramOp(c, op, -1);
+    }
+    c->nesting--;
+}
+
+void CompileFormulaProgram(int sheet, Cell* cell)
+{
+    Workbook* book = CurrentWorkbook();
+    const WCHAR* text = cell->inputText;
+    if (cell->programState != PROGRAM_UNTRIED || !book || !text || text[0] != L'=') return;
+    ProgramCompiler c;
+    c.sheet = sheet;
+    c.text = text;
+    c.position = 1;
+    c.end = (int)wcslen(text);
+    c.length = 0;
+    c.stack = 0;
+    c.operations = 0;
+    c.nesting = 0;
+    c.failed = 0;
+    CompileProgramExpression(&c, 1);
+    EmitProgramOp(&c, OP_END, 0);
+    if (c.failed || c.position != c.end || c.stack != 1) {
+        cell->programState = PROGRAM_REFUSED;
+        return;
+    }
+    FormulaProgram* program = NULL;
+    // Without memory the cell is simply computed from its text, and tried again next time.
+    if (!AllocOrComplain(&program, offsetof(FormulaProgram, code) + (size_t)c.length)) return;
+    program->text = text;
+    program->listSeparator = FormulaListSeparator();
+    program->decimalSeparator = FormulaDecimalSeparator();
+    program->nameCount = book->nameCount;
+    program->depth = 2 + c.operations;
+    memcpy(program->code, c.code, (size_t)c.length);
+    cell->program = program;
+    cell->programState = PROGRAM_KEPT;
+}
+
+void DropFormulaProgram(Cell* cell)
+{
+    FreeAndNull(&cell->program);
+    cell->programState = PROGRAM_UNTRIED;
+}
+
+int NextProgramCell(const Cell* cell, int* position, int* row, int* column)
+{
+    if (cell->programState != PROGRAM_KEPT) return 0;
+    const uint8_t* code = cell->program->code;
+    for (int at = *position;;) {
+        switch (code[at]) {
+        case OP_END:
+            *position = at;
+            return 0;
+        case OP_CELL:
+            *row = code[at + 1] | (code[at + 2] << 8);
+            *column = code[at + 3];
+            *position = at + 4;
+            return 1;
+        case OP_NUMBER:
+            at += 9;
+            break;
+        default:
+            at++;
+            break;
+        }
+    }
+}
+
+// A value on the program's stack: the value of a cell (kept by reference
+// until an operator needs its number), or a computed number or error.
+struct ProgramValue {
+    const CellValue* source;    // the cell's value; NULL once computed
+    uint16_t type;              // VAL_NUMBER or VAL_ERROR when computed
+    int32_t error;
+    double number;
+};
+
+// What a position without a cell reads as.
+static const CellValue NoCellValue = {};
+
+// The operand as a number for arithmetic, as the evaluator coerces it: 1 with
+// *value holding a number or an error; 0 when only the text evaluator can tell.
+static int ProgramOperandNumber(const ProgramValue* operand, ProgramValue* value)
+{
+    const CellValue* v = operand->source;
+    if (!v) {
+        *value = *operand;
+        return 1;
+    }
+    value->source = NULL;
+    switch (v->type) {
+    case VAL_NUMBER: value->type = VAL_NUMBER; value->number = v->number; return 1;
+    case VAL_EMPTY: value->type = VAL_NUMBER; value->number = 0; return 1;
+    case VAL_LOGICAL: value->type = VAL_NUMBER; value->number = v->logical ? 1 : 0; return 1;
+    case VAL_ERROR: value->type = VAL_ERROR; value->error = v->error; return 1;
+    default: return 0;
+    }
+}
+
+// Applies an arithmetic instruction as ApplyArithmetic does; 0 when the text must decide.
+static int ApplyProgramArithmetic(uint8_t op, const ProgramValue* leftOperand, const ProgramValue* rightOperand,
+                                  ProgramValue* out)
+{
+    ProgramValue left = {}, right = {};
+    if (!ProgramOperandNumber(leftOperand, &left) || !ProgramOperandNumber(rightOperand, &right)) return 0;
+    out->source = NULL;
+    if (left.type == VAL_ERROR || right.type == VAL_ERROR) {
+        out->type = VAL_ERROR;
+        out->error = left.type == VAL_ERROR ? left.error : right.error;
+        return 1;
+    }
+    double l = left.number, r = right.number, result = 0;
+    switch (op) {
+    case OP_ADD: result = l + r; break;
+    case OP_SUBTRACT: result = l - r; break;
+    case OP_MULTIPLY: result = l * r; break;
+    case OP_DIVIDE:
+        if (r == 0) {
+            out->type = VAL_ERROR;
+            out->error = ERR_DIV0;
+            return 1;
+        }
+        result = l / r;
+        break;
+    default: result = pow(l, r); break;
+    }
+    if (!isfinite(result)) {
+        out->type = VAL_ERROR;
+        out->error = ERR_NUM;
+        return 1;
+    }
+    out->type = VAL_NUMBER;
+    out->number = result;
+    return 1;
+}
+
+int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
+{
+    if (cell->programState != PROGRAM_KEPT) return 0;
+    const FormulaProgram* program = cell->program;
+    Workbook* book = CurrentWorkbook();
+    if (!book || program->text != cell->inputText || program->listSeparator != FormulaListSeparator() ||
+        program->decimalSeparator != FormulaDecimalSeparator() || program->nameCount != book->nameCount) {
+        DropFormulaProgram(cell);
+        return 0;
+    }
+    // Near the depth limit the text evaluator decides what the text gives.
+    if (sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet] || book->sheets[sheet]->kind == SK_CHART ||
+        CurrentEvaluationDepth() + program->depth >= EVALUATION_DEPTH_LIMIT)
+        return 0;
+    const SortedVector* cells = &book->sheets[sheet]->grid.cells;
+    ProgramValue stack[PROGRAM_STACK_CAPACITY];
+    int top = 0;
+    for (const uint8_t* pc = program->code;;) {
+        uint8_t op = *pc++;
+        switch (op) {
+        case OP_END: {
+            const ProgramValue* result = &stack[0];
+            if (result->source) {
+                CopyCellValue(result->source, out);
+            } else if (result->type == VAL_ERROR) {
+                out->type = VAL_ERROR;
+                out->error = result->error;
+            } else {
+                out->type = VAL_NUMBER;
+                out->number = result->number;
+            }
+            return 1;
+        }
+        case OP_CELL: {
+            int row = pc[0] | (pc[1] << 8), column = pc[2];
+            pc += 3;
+            int index;
+            ProgramValue* value = &stack[top++];
+            value->source = &NoCellValue;
+            if (!FindCell(cells, row, column, &index)) break;
+            Cell* read = (Cell*)cells->items[index];
+            // A dirty cell is computed first, at the depth the text evaluator would be at.
+            if (read->state == CS_DIRTY) return 0;
+            if (read->state == CS_EVALUATING) book->circularMet = 1;
+            value->source = &read->value;
+            break;
+        }
+        case OP_NUMBER: {
+            ProgramValue* value = &stack[top++];
+            value->source = NULL;
+            value->type = VAL_NUMBER;
+            memcpy(&value->number, pc, 8);
+            pc += 8;
+            break;
+        }
+        case OP_NEGATE: {
+            ProgramValue zero = {NULL, VAL_NUMBER, 0, 0};
+            if (!ApplyProgramArithmetic(OP_SUBTRACT, &zero, &stack[top - 1], &stack[top - 1])) return 0;
+            break;
+        }
+        default:
+            if (!ApplyProgramArithmetic(op, &stack[top - 2], &stack[top - 1], &stack[top - 2])) return 0;
+            top--;
+            break;
+        }
+    }
+}
