@@ -1,11 +1,13 @@
 // Clear Contents, which the Del key and command 142 run: the entered texts of
-// the selection's cells go, their records and formats stay. ClearContentsInSelection.
+// the selection's cells go, their records and formats stay.
+// ClearContentsInSelection, CmdClearContents.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
+#include "workbook/services.h"
 #include "workbook/workbooks.h"
 
 // Removes the entered texts of the range's cells and what hangs on them: their
@@ -49,4 +51,10 @@ void ClearContentsInSelection()
     InvalidateGridArea();
     RefreshFormulaBar();
     RefitRowHeights(&range);
+}
+
+void CmdClearContents(WPARAM command)
+{
+    (void)command;
+    ClearContentsInSelection();
 }

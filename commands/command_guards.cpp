@@ -1,7 +1,7 @@
 // The guards that commands ask before they change cells: protected cells,
 // parts of array formulas, parts of merged areas. Each shows its own message
-// and returns 1 to refuse, 0 to allow; CommandGuardServices hands them, with
-// the selection routines, to the view.
+// and returns 1 to refuse, 0 to allow; the view's formula bar and keyboard
+// ask them too.
 #include "commands/commands.h"
 #include "workbook/cells.h"
 #include "workbook/cell_blocks.h"
@@ -124,18 +124,3 @@ int RejectArrayInRange(const SheetRange* range)
 {
     return RefuseArrayMeeting(range, ARRAY_ANY_PART);
 }
-
-static int RejectMergedCellsForView(const SheetRange* range, int warn)
-{
-    return RejectMergedCellsInRange(range, warn ? MERGE_WARN : MERGE_SILENT);
-}
-
-const CommandServiceTable CommandGuardServices = {
-    RejectProtectedCellEdit,    // rejectProtectedCellEdit
-    RejectPartialArrayEdit,     // rejectPartialArrayEdit
-    RejectMergedCellsForView,   // rejectMergedCellsInRange
-    RejectActiveCellArrayEdit,  // rejectActiveCellArrayEdit
-    PushSelectionUndo,          // pushSelectionUndo
-    BeginCellEdit,              // beginCellEdit
-    ClearContentsInSelection,   // clearContentsInSelection
-};

@@ -1,10 +1,12 @@
-// What the commands layer offers: the guards that every command changing
-// cells asks first, the dialog helpers the dialog procedures share, and the
-// small selection and editing routines the commands and the view share.
+// What the commands layer offers the window: the menu commands (each a
+// CommandHandler of the window's command table), the open workbooks with the
+// recent-file list, the guards that every command changing cells asks first,
+// the dialog helpers the dialog procedures share, and the small selection and
+// editing routines the commands and the view share.
 #pragma once
 
 #include "workbook/workbook.h"
-#include "window/window.h"
+#include "workbook/wide_text.h"
 
 // ---------------------------------------------------------------------------
 // Command guards
@@ -33,10 +35,6 @@ int RejectActiveCellArrayEdit();
 // Refuses when any array-formula range of the sheet meets the range.
 int RejectArrayInRange(const SheetRange* range);
 
-// The command guards, dialog-free selection routines and BeginCellEdit as the
-// window layer reaches them; start-up installs it with InstallCommandServices.
-extern const CommandServiceTable CommandGuardServices;
-
 // ---------------------------------------------------------------------------
 // Selection and editing routines (IsSingleCellSelection, which the cursor
 // movement of the view needs too, is the window layer's)
@@ -51,7 +49,7 @@ int PushSelectionUndo(int undoType);
 // texts of its cells removed (records and formats stay) with their array
 // formulas and hyperlinks; the grid and formula bar refreshed.
 void ClearContentsInSelection();
-// Starts editing the active cell in the formula bar (EditMode 2, caret at the
+// Starts editing the active cell in the formula bar (EDIT_EDITING, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();
 
@@ -76,3 +74,85 @@ void SetDlgItemFormula(HWND dialog, int id, const WCHAR* formula);
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
 int GetDlgItemWideText(HWND dialog, int id, WCHAR** text);
+
+// ---------------------------------------------------------------------------
+// Open workbooks and the recent-file list
+// ---------------------------------------------------------------------------
+
+enum { RECENT_FILE_COUNT = 9 };
+// The recent-file paths, slot 0 first; NULL for an unused slot. The window
+// keeps them in the registry between runs.
+extern WCHAR* RecentFiles[RECENT_FILE_COUNT];
+// Puts the path first in the recent-file list: an entry of the same path (A-Z
+// folded) moves up, else a copy goes in and the ninth entry drops out.
+void AddRecentFilePath(const WCHAR* path);
+// Takes the entry of exactly that path out of the list (the later ones move
+// up); nothing when the path is not listed.
+void RemoveRecentFilePath(const WCHAR* path);
+
+enum RecentFileFlag { RECENT_FILE_KEEP = 0, RECENT_FILE_ADD = 1 };
+// Opens the file into a new current workbook with the reader of its type, or
+// makes the open workbook of the same file name (any folder, A-Z folded)
+// current. An untouched first "Book1" gives way to the file once it is read.
+// With RECENT_FILE_ADD the path goes first in the recent-file list. A workbook
+// file read with a defined name "Auto_Open" then has its open macro run
+// through the macro services. 1 when opened or made current; 0 after the
+// message (an unknown type, a file that cannot be opened, a failed read), with
+// the open workbooks as they were.
+int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent);
+// Opens the file the command line names (one pair of enclosing double quotes
+// removed) as OpenWorkbookFile does, with the recent-file list; 0 without a
+// message when no such file can be read.
+int OpenCommandLineFile(const WCHAR* commandLine);
+// A new workbook from "Book.xlt" beside the program, with the next "Book%d"
+// name: 1; without the template, the result of CreateWorkbook(NULL).
+int NewWorkbookFromTemplate();
+// Closes the current workbook, asking first whether to save a modified one:
+// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
+// or was cancelled).
+int CloseWorkbook();
+// Frees the open workbook at the index without a question and takes it out
+// of the list; the current index follows the workbook it named (the next one
+// when it is the one removed, the one before it at the end, -1 when none is left).
+void RemoveOpenWorkbook(int index);
+// The save question for the current workbook (Yes saves it as File > Save
+// does): 1 when it is to stay open (Cancel, or Yes and the save failed or was
+// cancelled); else 0.
+int ConfirmSaveChanges();
+
+// ---------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------
+
+// Saves the current workbook to the path as File > Save does: a path that a
+// plain save cannot write (no known type, a template) goes to the Save As
+// dialog. 1 when written; 0 when refused, cancelled or failed (after the message).
+int SaveWorkbookAskingName(const WCHAR* path);
+// The Save As dialog with the path as the proposed name; the chosen list
+// entry decides the format. After a save other than a bitmap the workbook
+// takes the new path, the title and the recent-file list follow. The result
+// of the save; 0 when cancelled or refused (after the message).
+int RunSaveAsDialog(const WCHAR* path);
+
+// ---------------------------------------------------------------------------
+// Menu commands: each takes the command id (its low word) it was reached by
+// ---------------------------------------------------------------------------
+
+// File > New (110), Open (111), Close (112), Save (113), Save As (114), the
+// recent-file items (118 to 126; a file that cannot be opened leaves the list)
+// and Exit (127, which asks the main window to close).
+void CmdNew(WPARAM command);
+void CmdOpen(WPARAM command);
+void CmdClose(WPARAM command);
+void CmdSave(WPARAM command);
+void CmdSaveAs(WPARAM command);
+void CmdOpenRecentFile(WPARAM command);
+void CmdExit(WPARAM command);
+// Edit > Undo (130): while the formula bar is edited, the undo of its edit
+// control; else the top undo record applied and popped (ExecuteUndo).
+void CmdUndo(WPARAM command);
+// Edit > Clear > Contents (142) and the Del key: ClearContentsInSelection.
+void CmdClearContents(WPARAM command);
+// Command 150: edits the active cell of a worksheet or macro sheet in the
+// formula bar (BeginCellEdit) unless an entry is already in progress.
+void CmdEditCell(WPARAM command);

@@ -4,6 +4,7 @@
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
+#include "workbook/services.h"
 #include "workbook/workbooks.h"
 
 // The active sheet's selection as a range of the current workbook.

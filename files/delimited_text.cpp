@@ -312,6 +312,8 @@ int ImportDelimitedText(HANDLE file, int type)
         if (!AutofitRowHeights(&whole, ROWS_NO_UNDO)) return 0;
     }
     book->modified = 0;
+    // Built now rather than at the first edit, as a workbook file's is.
+    BuildDependentsIndex();
     return 1;
 }
 

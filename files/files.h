@@ -317,12 +317,6 @@ int GetFileTypeFromExtension(const WCHAR* path);
 // are equal with A-Z folded; else 0.
 int SameFileNamePart(const WCHAR* a, const WCHAR* b);
 
-// The filter text of a file dialog in the ANSI code page: for each of the
-// count entries the string-table description firstDescription + i and the
-// pattern, each ending in a zero, then one more zero; cut after the last
-// whole entry that fits in capacity bytes.
-void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out, int capacity);
-
 // The entries of the Save As dialog's file-type list, numbered from 1 as the
 // dialog numbers them.
 enum SaveAsEntry {
@@ -334,24 +328,18 @@ enum SaveAsFlag { SAVE_PLAIN = 0, SAVE_FROM_SAVE_AS = 1 };
 // save as the file type with the list entry chosen (a Pocket Excel workbook
 // saved as Pocket Excel and a bitmap leave them unchanged).
 void SetSaveFormatFields(int type, int entry);
+// What SaveWorkbookToPath did: 1 written, 0 refused or failed, or it needs a
+// name from the user first.
+enum SaveResult { SAVE_FAILED = 0, SAVE_WRITTEN = 1, SAVE_NEEDS_NAME = 2 };
 // Writes the current workbook to the path with the writer of its type (only
-// the active sheet for text, after the user agreed; a name of no known type,
-// and ".xlt" on a plain save, go to the Save As dialog). The file is written
+// the active sheet for text, after the user agreed). The file is written
 // beside the target and takes its place only when every write and the close
-// succeeded, so a failed save leaves the old file. 1 when written, with the
-// modified flag cleared; 0 when refused, cancelled or failed, after the
-// message, with the old file and the modified flag as they were.
+// succeeded, so a failed save leaves the old file. SAVE_WRITTEN (1) with the
+// modified flag cleared; SAVE_FAILED (0) when refused, cancelled or failed,
+// after the message, with the old file and the modified flag as they were;
+// SAVE_NEEDS_NAME, with nothing shown or written, for a name of no known type
+// and for ".xlt" on a plain save: the caller asks the user for a name.
 int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs);
-// The Save As dialog with the path as the proposed name; the chosen list
-// entry decides the format. After a save other than a bitmap the workbook
-// takes the new path, the title and the recent-file list follow. The result
-// of the save; 0 when cancelled or refused (after the message).
-int RunSaveAsDialog(const WCHAR* path);
-// File > Save (113), File > Save As (114) and File > Exit (127, which asks the
-// main window to close).
-void CmdSave(WPARAM command);
-void CmdSaveAs(WPARAM command);
-void CmdExit(WPARAM command);
 
 // Test seam: when openTemporaryFile is set, the file a save writes into is
 // opened through it (from its ANSI path, which exists and is empty) instead

@@ -1,8 +1,8 @@
 // Saving workbooks: the file types that extensions name, the format fields a
-// type sets, Save and Save As with their dialog, and the Exit command.
-// GetFileTypeFromExtension, SaveWorkbookToPath, RunSaveAsDialog, CmdSave,
-// CmdSaveAs, CmdExit. A save writes a new file beside its target and puts it
-// in the target's place only after every write and the close succeeded.
+// type sets, and the save itself. GetFileTypeFromExtension, SameFileNamePart,
+// SetSaveFormatFields, SaveWorkbookToPath. A save writes a new file beside its
+// target and puts it in the target's place only after every write and the
+// close succeeded.
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "workbook/workbook.h"
@@ -12,7 +12,6 @@
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
 
-#include <commdlg.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -42,24 +41,6 @@ int SameFileNamePart(const WCHAR* a, const WCHAR* b)
     int length = (int)wcslen(x);
     return length == (int)wcslen(y) && EqualTextNoCase(x, y, length);
 }
-
-// One entry of the Save As list: its pattern and the file type it writes.
-struct SaveAsListEntry {
-    SaveAsEntry entry;
-    const char* pattern;
-};
-// clang-format off
-static const SaveAsListEntry SaveAsList[SAVE_AS_ENTRY_COUNT] = {
-    // entry              pattern
-    {SAVE_AS_EXCEL97,     "*.xls"},
-    {SAVE_AS_EXCEL95,     "*.xls"},
-    {SAVE_AS_POCKET,      "*.pxl"},
-    {SAVE_AS_CSV,         "*.csv"},
-    {SAVE_AS_TEXT,        "*.txt"},
-    {SAVE_AS_TEMPLATE,    "*.xlt"},
-    {SAVE_AS_BITMAP,      "*.bmp"},
-};
-// clang-format on
 
 // The format fields that a save as one type writes with.
 struct SaveFormat {
@@ -166,7 +147,8 @@ int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
     Workbook* book = CurrentWorkbook();
     if (!book || !path) return 0;
     int type = GetFileTypeFromExtension(path);
-    if (type == FILE_UNKNOWN_TYPE || (type == FILE_XLT && fromSaveAs == SAVE_PLAIN)) return RunSaveAsDialog(path);
+    // A plain save never writes a template, nor a name of no known type.
+    if (type == FILE_UNKNOWN_TYPE || (type == FILE_XLT && fromSaveAs == SAVE_PLAIN)) return SAVE_NEEDS_NAME;
     if ((type == FILE_CSV || type == FILE_TXT) && book->sheetCount > 1 &&
         ShowMessage(IDS_MULTIPLE_SHEETS, MB_OKCANCEL) != IDOK) {
         return 0;
@@ -192,109 +174,4 @@ int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
     // A bitmap holds a chart, not the workbook: the workbook's changes are still unsaved.
     if (type != FILE_BMP) book->modified = 0;
     return 1;
-}
-
-void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out, int capacity)
-{
-    int used = 0;
-    for (int i = 0; i < count; i++) {
-        char description[256];
-        if (WideCharToMultiByte(CP_ACP, 0, LoadUiString(firstDescription + (UINT)i), -1, description,
-                                sizeof description, NULL, NULL) <= 0) {
-            description[0] = 0;
-        }
-        int a = (int)strlen(description) + 1, b = (int)strlen(patterns[i]) + 1;
-        if (used + a + b + 1 > capacity) break;
-        memcpy(out + used, description, (size_t)a);
-        memcpy(out + used + a, patterns[i], (size_t)b);
-        used += a + b;
-    }
-    out[used] = 0;
-}
-
-// 1 when another open workbook than the current one has the file name of the path.
-static int FileNameInUse(const WCHAR* path)
-{
-    for (int i = 0; i < OpenWorkbooks.count; i++) {
-        if (i != OpenWorkbooks.current && SameFileNamePart(OpenWorkbooks.books[i].path, path)) return 1;
-    }
-    return 0;
-}
-
-int RunSaveAsDialog(const WCHAR* path)
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return 0;
-    char name[MAX_PATH];
-    if (!path || WideCharToMultiByte(CP_ACP, 0, path, -1, name, MAX_PATH, NULL, NULL) <= 0) name[0] = 0;
-    const char* patterns[SAVE_AS_ENTRY_COUNT];
-    for (int i = 0; i < SAVE_AS_ENTRY_COUNT; i++) patterns[i] = SaveAsList[i].pattern;
-    char filter[1024];
-    BuildFileDialogFilter(IDS_SAVE_FILTER_FIRST, patterns, SAVE_AS_ENTRY_COUNT, filter, sizeof filter);
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = MainChildWindows.main;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = SAVE_AS_EXCEL97;
-    dialog.lpstrFile = name;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "xls";
-    dialog.Flags = OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameA(&dialog)) return 0;
-
-    int entry = (int)dialog.nFilterIndex;
-    if (entry < 1 || entry > SAVE_AS_ENTRY_COUNT) entry = SAVE_AS_EXCEL97;
-    WCHAR chosen[MAX_PATH + 8];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, chosen, MAX_PATH) <= 0) return 0;
-    int type = GetFileTypeFromExtension(chosen);
-    if (type == FILE_UNKNOWN_TYPE) {
-        // The list entry's extension: its pattern without the "*".
-        const char* extension = SaveAsList[entry - 1].pattern + 1;
-        size_t length = wcslen(chosen);
-        for (size_t i = 0; extension[i]; i++) chosen[length + i] = (WCHAR)extension[i];
-        chosen[length + strlen(extension)] = 0;
-        type = GetFileTypeFromExtension(chosen);
-    }
-    if (FileNameInUse(chosen)) {
-        ShowCaptionedMessage(IDS_NAME_IN_USE, IDS_APP_CAPTION, MB_OK, NULL);
-        return 0;
-    }
-    const Sheet* active = ActiveSheet();
-    if (type == FILE_BMP && (!active || active->kind != SK_CHART)) {
-        ShowCaptionedMessage(IDS_NOT_A_CHART_SHEET, IDS_APP_CAPTION, MB_OK, NULL);
-        return 0;
-    }
-    SetSaveFormatFields(type, entry);
-    int saved = SaveWorkbookToPath(chosen, SAVE_FROM_SAVE_AS);
-    if (!saved || type == FILE_BMP) return saved;
-    WCHAR* newPath;
-    if (DupString(&newPath, chosen)) {
-        FreeAndNull(&book->path);
-        book->path = newPath;
-    }
-    UpdateMainTitle();
-    AddRecentFile(book->path);
-    RefreshVolatileCells();
-    InvalidateGridArea();
-    return saved;
-}
-
-void CmdSave(WPARAM command)
-{
-    (void)command;
-    Workbook* book = CurrentWorkbook();
-    if (book) SaveWorkbookToPath(book->path, SAVE_PLAIN);
-}
-
-void CmdSaveAs(WPARAM command)
-{
-    (void)command;
-    Workbook* book = CurrentWorkbook();
-    if (book) RunSaveAsDialog(book->path);
-}
-
-void CmdExit(WPARAM command)
-{
-    (void)command;
-    if (MainChildWindows.main) SendMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
 }

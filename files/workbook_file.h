@@ -156,8 +156,8 @@ struct LoaderScratchRecord {
 extern LoaderScratchRecord LoaderScratch;
 
 // Reads the workbook in the open compound file into the current workbook,
-// which the caller has just created: 1, then the open macro; 0 after the
-// message, the workbook holding what was read.
+// which the caller has just created: 1 (no macro run: the caller runs the
+// open macro); 0 after the message, the workbook holding what was read.
 int ReadXlsWorkbook(HANDLE file);
 // Reads the globals substream after its BOF: 1 at its EOF; 0 after the message.
 int ReadGlobalsSubstream(int version);

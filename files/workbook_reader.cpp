@@ -1,8 +1,9 @@
 // The workbook file reader: ReadXlsWorkbook walks the substreams of the
 // workbook stream, hands the globals and each sheet substream to their
-// readers, tidies LoaderScratch in every case and runs the
-// open macro (RunOpenMacro). The n-th sheet substream belongs to the n-th
-// BOUNDSHEET; none beyond the sheets the globals made is read.
+// readers and tidies LoaderScratch in every case; it runs no macro (the
+// caller that opened the workbook runs its open macro). The n-th sheet
+// substream belongs to the n-th BOUNDSHEET; none beyond the sheets the
+// globals made is read.
 #include "files/workbook_file.h"
 #include "files/chart_substream.h"
 #include "files/files.h"
@@ -190,33 +191,12 @@ static void FinishWorkbookLoad(int success)
     if (!success) return;
     book->activeSheet = activeTab < book->sheetCount ? activeTab : 0;
     LayoutMainWindow();
+    // The dependents index is built while the user waits for the file anyway,
+    // so that the first edit costs what later ones do. Without memory for it
+    // (after the box) it is built again when dependents are next marked.
+    BuildDependentsIndex();
     RefreshVolatileCells();
     if (ActiveSheet() && ActiveSheet()->kind == SK_WORKSHEET) ShowValidationPrompt();
-}
-
-// Runs the current workbook's open macro (the first name equal to "Auto_Open",
-// case folded) through the macro services, with the file's name as the
-// caller. This build installs no macro runner: the null service runs nothing.
-static void RunOpenMacro()
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return;
-    for (int i = 0; i < book->nameCount; i++) {
-        const WCHAR* name = book->names[i].name;
-        if (!name || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, L"Auto_Open", -1) != CSTR_EQUAL) {
-            continue;
-        }
-        if (!book->names[i].definition) return;
-        WCHAR* fileName;
-        if (!DupString(&fileName, GetFileNamePart(book->path ? book->path : L""))) return;
-        CellValue caller;
-        caller.type = VAL_TEXT;
-        caller.text = fileName;
-        EvalContext context = {book->activeSheet, 0, 0, 0};
-        MacroServices.runMacro(book->names[i].definition, &context, &caller);
-        FreeAndNull(&fileName);
-        return;
-    }
 }
 
 int ReadXlsWorkbook(HANDLE file)
@@ -249,7 +229,5 @@ int ReadXlsWorkbook(HANDLE file)
         success = 0;
     }
     FinishWorkbookLoad(success);
-    if (!success) return 0;
-    RunOpenMacro();
-    return 1;
+    return success;
 }

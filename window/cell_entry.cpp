@@ -252,12 +252,12 @@ static int ValidateEntry(const CellRange* target)
             if (answer == IDRETRY || answer == IDNO) {
                 WCHAR* taken = NULL;
                 DupString(&taken, cell->inputText);
-                CmdUndo();
+                CmdUndo(IDM_UNDO);
                 ReturnTextToBar(taken ? taken : L"");
                 FreeAndNull(&taken);
                 return 0;
             }
-            CmdUndo();
+            CmdUndo(IDM_UNDO);
             return 0;
         }
     }
@@ -285,7 +285,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     }
     SheetRange target = array == ENTRY_ARRAY ? SheetRange{(int16_t)sheetIndex, grid->selection} : position;
     // The undo record comes first, so that it holds the array ranges as they were.
-    if (!CommandServices.pushSelectionUndo(UNDO_ENTRY)) {
+    if (!PushSelectionUndo(UNDO_ENTRY)) {
         FreeAndNull(&text);
         return 0;
     }

@@ -83,7 +83,7 @@ static LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 static void CommitArrayEntry()
 {
     SheetRange selection = ActiveSelectionRange();
-    if (CommandServices.rejectMergedCellsInRange(&selection, 0)) {
+    if (RejectMergedCellsInRange(&selection, MERGE_SILENT)) {
         ShowMessageText(LoadUiString(IDS_ARRAY_IN_MERGED_CELLS), L"Cellvane", MB_OK);
         return;
     }
@@ -150,7 +150,7 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (!ActiveSheet()) return PassOn(window, message, wParam, lParam);
     SheetRange selection = ActiveSelectionRange();
-    if (CommandServices.rejectProtectedCellEdit(&selection) || CommandServices.rejectActiveCellArrayEdit()) return 0;
+    if (RejectProtectedCellEdit(&selection) || RejectActiveCellArrayEdit()) return 0;
     EndModeOff();
     EditModeState was = EditMode;
     EditMode = EDIT_EDITING;

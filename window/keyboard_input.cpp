@@ -124,12 +124,12 @@ static int GridKeyDown(int sheet, GridBody* grid, WPARAM key, LRESULT* result)
     case VK_DELETE: {
         EndModeOff();
         const CommandEntry* clear = FindCommand(IDM_CLEAR_CONTENTS);
-        if (clear) clear->handler(IDM_CLEAR_CONTENTS);
+        if (clear && clear->handler) clear->handler(IDM_CLEAR_CONTENTS);
         return 1;
     }
     case VK_F2:
         EndModeOff();
-        CommandServices.beginCellEdit();
+        BeginCellEdit();
         return 1;
     default:
         EndModeOff();
@@ -241,8 +241,7 @@ static void EnterInEndMode(int sheet, GridBody* grid)
 static void TypeIntoEntry(int sheet, GridBody* grid, WCHAR ch, LPARAM keyData)
 {
     SheetRange selection = {(int16_t)sheet, grid->selection};
-    if (CommandServices.rejectProtectedCellEdit(&selection) || CommandServices.rejectPartialArrayEdit(&selection))
-        return;
+    if (RejectProtectedCellEdit(&selection) || RejectPartialArrayEdit(&selection)) return;
     if (ch < 32 && ch != L'\b') return;
     HWND bar = MainChildWindows.formulaBar;
     if (!bar) return;

@@ -15,11 +15,6 @@
 
 MainTimerRecord MainTimers;
 
-static LRESULT PassToDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // Closes the workbooks, the current one first, each with its save question;
 // a workbook the user keeps open stops the close and the program runs on.
 static LRESULT MainOnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -43,7 +38,7 @@ static LRESULT MainOnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (lParam == 0 || (HWND)lParam == MainChildWindows.toolbar) {
         const CommandEntry* entry = FindCommand(id);
         if (entry) {
-            entry->handler(wParam);
+            if (entry->handler) entry->handler(wParam);
             return 0;
         }
     }
@@ -184,37 +179,37 @@ static LRESULT MainOnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-// Rows not built in this version pass the message to the default window
-// procedure, which shows nothing and changes nothing of the model.
+// A message without a handler goes to the default window procedure, which
+// shows nothing and changes nothing of the model.
 // clang-format off
 const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
-    // message              handler           its name                 state
-    {WM_CHAR,               MainOnChar,       "MainOnChar",            BUILT},
-    {WM_CLOSE,              MainOnClose,      "MainOnClose",           BUILT},
-    {WM_COMMAND,            MainOnCommand,    "MainOnCommand",         BUILT},
-    {WM_HELP,               MainOnHelp,       "MainOnHelp",            BUILT},
-    {WM_HSCROLL,            MainOnHScroll,    "MainOnHScroll",         BUILT},
-    {WM_INITMENUPOPUP,      MainOnInitMenuPopup, "MainOnInitMenuPopup", BUILT},
-    {WM_KEYDOWN,            MainOnKeyDown,    "MainOnKeyDown",         BUILT},
-    {WM_LBUTTONDBLCLK,      PassToDefault,    "MainOnLButtonDblClk",   NOT_BUILT_IN_THIS_VERSION},
-    {WM_LBUTTONDOWN,        PassToDefault,    "MainOnLButtonDown",     NOT_BUILT_IN_THIS_VERSION},
-    {WM_LBUTTONUP,          PassToDefault,    "MainOnLButtonUp",       NOT_BUILT_IN_THIS_VERSION},
-    {WM_MOUSEMOVE,          PassToDefault,    "MainOnMouseMove",       NOT_BUILT_IN_THIS_VERSION},
-    {WM_MOUSEWHEEL,         PassToDefault,    "MainOnMouseWheel",      NOT_BUILT_IN_THIS_VERSION},
-    {WM_NOTIFY,             MainOnNotify,     "MainOnNotify",          BUILT},
-    {WM_PAINT,              MainOnPaint,      "MainOnPaint",           BUILT},
-    {WM_RBUTTONDOWN,        PassToDefault,    "MainOnRButtonDown",     NOT_BUILT_IN_THIS_VERSION},
-    {WM_SETFOCUS,           MainOnSetFocus,   "MainOnSetFocus",        BUILT},
-    {WM_SIZE,               MainOnSize,       "MainOnSize",            BUILT},
-    {WM_TIMER,              MainOnTimer,      "MainOnTimer",           BUILT},
-    {WM_VSCROLL,            MainOnVScroll,    "MainOnVScroll",         BUILT},
+    // message              handler
+    {WM_CHAR,               MainOnChar},
+    {WM_CLOSE,              MainOnClose},
+    {WM_COMMAND,            MainOnCommand},
+    {WM_HELP,               MainOnHelp},
+    {WM_HSCROLL,            MainOnHScroll},
+    {WM_INITMENUPOPUP,      MainOnInitMenuPopup},
+    {WM_KEYDOWN,            MainOnKeyDown},
+    {WM_LBUTTONDBLCLK,      NULL},
+    {WM_LBUTTONDOWN,        NULL},
+    {WM_LBUTTONUP,          NULL},
+    {WM_MOUSEMOVE,          NULL},
+    {WM_MOUSEWHEEL,         NULL},
+    {WM_NOTIFY,             MainOnNotify},
+    {WM_PAINT,              MainOnPaint},
+    {WM_RBUTTONDOWN,        NULL},
+    {WM_SETFOCUS,           MainOnSetFocus},
+    {WM_SIZE,               MainOnSize},
+    {WM_TIMER,              MainOnTimer},
+    {WM_VSCROLL,            MainOnVScroll},
 };
 // clang-format on
 
 LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     for (const MainMessageEntry& entry : MainMessageTable) {
-        if (entry.message == message) return entry.handler(window, message, wParam, lParam);
+        if (entry.message == message && entry.handler) return entry.handler(window, message, wParam, lParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -10,7 +10,6 @@
 #include <string.h>
 
 BarSettingsRecord BarSettings = {1, 1, 1, AUTOCALC_NONE};
-WCHAR* RecentFiles[RECENT_FILE_COUNT];
 SettingsStoreRecord SettingsStore = {
     HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
 BarLayoutRecord BarLayout;

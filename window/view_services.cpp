@@ -47,6 +47,5 @@ const ViewServiceTable MainWindowViewServices = {
     PlaceValidationPrompt,      // showValidationPrompt
     GetMainSheetAreaRect,       // getSheetAreaRect
     UpdateMainWindowTitle,      // updateMainTitle
-    AddRecentFilePath,          // addRecentFile
     FinishCellEntryBeforeMove,  // finishCellEntry
 };

@@ -1,45 +1,12 @@
-// What the window layer offers the layers above it: the wide-text window
-// wrappers, the settings kept in the registry between runs, the view
-// services, start-up, the message loop and shut-down, and the main window
-// with its window classes, children and dispatch tables.
+// What the window layer offers: the settings kept in the registry between
+// runs, the view services, start-up, the message loop and shut-down, and the
+// main window with its window classes, children and dispatch tables. The
+// commands and the layers below come in with commands/commands.h.
 #pragma once
 
 #include "workbook/workbook.h"
 #include "workbook/services.h"
-
-// Wide-text window wrappers
-// ---------------------------------------------------------------------------
-
-// The one crossing point between the program's UTF-16 texts and windows driven
-// through their ANSI forms: texts go through the system ANSI code page in
-// 1024-byte stack buffers. A text whose ANSI form exceeds 1023 bytes is cut at
-// its last whole character; a text read back is cut at the last whole character
-// that fits the caller's capacity, and always terminated.
-
-// Sets the window's text (NULL = empty); the result of SetWindowTextA.
-BOOL SetWindowTextWide(HWND window, const WCHAR* text);
-// SetWindowTextWide on the dialog's control with that id; 0 when it is missing.
-BOOL SetDlgItemTextWide(HWND dialog, int id, const WCHAR* text);
-// Reads at most 1023 bytes of the window's text into out (capacity UTF-16
-// units, terminator included; nothing written when capacity < 1); the ANSI
-// length in bytes that GetWindowTextA returned, 0 for a missing window.
-int GetWindowTextWide(HWND window, WCHAR* out, int capacity);
-// GetWindowTextWide on the dialog's control with that id; same result.
-int GetDlgItemTextWide(HWND dialog, int id, WCHAR* out, int capacity);
-// Sends the ANSI form of the message: the text messages (EM_REPLACESEL, the
-// list and combo box add, insert and exact-find messages, SB_SETTEXTA) get the
-// ANSI form of the UTF-16 text in lParam; WM_GETTEXT, CB_GETLBTEXT and
-// LB_GETTEXT read into a 1024-byte buffer and convert into the caller's
-// UTF-16 buffer of 256 units (an item too long for the buffer is refused with
-// LB_ERR or CB_ERR and an empty text). Every other message goes unchanged. The
-// result of the ANSI message: indexes and lengths count ANSI bytes.
-LRESULT SendMessageWide(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// SendMessageWide to the dialog's control with that id.
-LRESULT SendDlgItemMessageWide(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
-// Checks the box when the flag is nonzero, else clears it; BM_SETCHECK's result.
-LRESULT SetDlgItemCheck(HWND dialog, int id, int flag);
-// 1 when the box is checked; 0 when clear, indeterminate or missing.
-int IsDlgItemChecked(HWND dialog, int id);
+#include "commands/commands.h"
 
 // ---------------------------------------------------------------------------
 // Settings kept in the registry between runs
@@ -64,10 +31,6 @@ struct BarSettingsRecord {
     int32_t autoCalcFunction;   // AutoCalcFunctionCode
 };
 extern BarSettingsRecord BarSettings;
-
-enum { RECENT_FILE_COUNT = 9 };
-// The recent-file paths, slot 0 first; NULL for an unused slot.
-extern WCHAR* RecentFiles[RECENT_FILE_COUNT];
 
 // Where the settings live: the root (HKEY_CURRENT_USER) and the two subkeys.
 // Tests point these at a key of their own.
@@ -113,47 +76,12 @@ void ReadBarLayout(int clientWidth);
 void SaveBarLayout();
 
 // ---------------------------------------------------------------------------
-// Open workbooks
+// The window title and hyperlinks
 // ---------------------------------------------------------------------------
 
-enum RecentFileFlag { RECENT_FILE_KEEP = 0, RECENT_FILE_ADD = 1 };
-// Opens the file into a new current workbook with the reader of its type, or
-// makes the open workbook of the same file name (any folder, A-Z folded)
-// current. An untouched first "Book1" gives way to the file once it is read.
-// With RECENT_FILE_ADD the path goes first in the recent-file list. 1 when
-// opened or made current; 0 after the message (an unknown type, a file that
-// cannot be opened, a failed read), with the open workbooks as they were.
-int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent);
-// Opens the file the command line names (one pair of enclosing double quotes
-// removed) as OpenWorkbookFile does, with the recent-file list; 0 without a
-// message when no such file can be read.
-int OpenCommandLineFile(const WCHAR* commandLine);
-// A new workbook from "Book.xlt" beside the program, with the next "Book%d"
-// name: 1; without the template, the result of CreateWorkbook(NULL).
-int NewWorkbookFromTemplate();
-// Closes the current workbook, asking first whether to save a modified one:
-// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
-// or was cancelled).
-int CloseWorkbook();
-// Frees the open workbook at the index without a question and takes it out
-// of the list; the current index follows the workbook it named (the next one
-// when it is the one removed, the one before it at the end, -1 when none is left).
-void RemoveOpenWorkbook(int index);
-// The save question for the current workbook (Yes saves it): 1 when it is to
-// stay open (Cancel, or Yes and the save failed or was cancelled); else 0.
-int ConfirmSaveChanges();
 // The main window's title: "Cellvane", then " - " and the current workbook's
 // file name when one is open.
 void UpdateMainWindowTitle();
-// Puts the path first in the recent-file list: an entry of the same path (A-Z
-// folded) moves up, else a copy goes in and the ninth entry drops out.
-void AddRecentFilePath(const WCHAR* path);
-// File > New (110), File > Open (111), File > Close (112) and the recent-file
-// items (118 to 126; a file that cannot be opened leaves the list).
-void CmdNew(WPARAM command);
-void CmdOpen(WPARAM command);
-void CmdClose(WPARAM command);
-void CmdOpenRecentFile(WPARAM command);
 
 // Follows the hyperlink of the cell of the sheet body: opens the workbook file
 // it names (relative to the current workbook's folder) as File > Open does,
@@ -191,28 +119,6 @@ extern const ViewServiceTable MainWindowViewServices;
 // Writes the Edit menu's Undo item text for the stack as it stands into out
 // (capacity units); returns out.
 WCHAR* FormatUndoMenuLabel(WCHAR* out, int capacity);
-
-// ---------------------------------------------------------------------------
-// What the view asks of the commands layer
-// ---------------------------------------------------------------------------
-
-// The guards and routines of the commands layer that the formula bar and the
-// keyboard call. The program installs the commands' table before start-up;
-// the null table, in place until then, refuses nothing, pushes no undo record
-// (reporting success), starts no edit and clears nothing.
-struct CommandServiceTable {
-    int (*rejectProtectedCellEdit)(const SheetRange* range);     // 1 = refused, after its message
-    int (*rejectPartialArrayEdit)(const SheetRange* range);
-    int (*rejectMergedCellsInRange)(const SheetRange* range, int warn);  // message only when warn is nonzero
-    int (*rejectActiveCellArrayEdit)();
-    int (*pushSelectionUndo)(int undoType);                      // 0 after the out-of-memory box
-    void (*beginCellEdit)();                                     // F2: edit the active cell in the formula bar
-    void (*clearContentsInSelection)();                          // Del and command 142
-};
-extern CommandServiceTable CommandServices;
-extern const CommandServiceTable NullCommandServices;
-// Installs the table (NULL: the null services); returns the one it replaces.
-CommandServiceTable InstallCommandServices(const CommandServiceTable* table);
 
 // ---------------------------------------------------------------------------
 // The application: start-up, the message loop and shut-down
@@ -280,9 +186,9 @@ void FreeGdiResources();
 // Window classes, the main window and its dispatch tables
 // ---------------------------------------------------------------------------
 
-// Whether a table row's handler exists in this version of the program; a row
-// that is not built reaches a handler that shows nothing and changes nothing.
-enum HandlerState { NOT_BUILT_IN_THIS_VERSION = 0, BUILT = 1 };
+// Whether a window class has a procedure of its own; a class without one takes
+// the default window procedure, so its windows paint and answer nothing.
+enum HandlerState { NO_OWN_PROCEDURE = 0, OWN_PROCEDURE = 1 };
 
 struct WindowClassEntry {
     const WCHAR* name;
@@ -297,22 +203,21 @@ extern const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT];
 // 0 when all nineteen classes are registered; 1 at the first failure (the later ones are not tried).
 int RegisterWindowClasses();
 
+// A message of the main window; a row with no handler goes to the default
+// window procedure, which shows nothing and changes nothing of the model.
 typedef LRESULT (*MainMessageHandler)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 struct MainMessageEntry {
     UINT message;
-    MainMessageHandler handler;
-    const char* handlerName;
-    HandlerState state;
+    MainMessageHandler handler;     // NULL: the program does not handle the message
 };
 enum { MAIN_MESSAGE_COUNT = 19 };
 extern const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT];
 
+// A menu, accelerator or toolbar command; a row with no handler does nothing.
 typedef void (*CommandHandler)(WPARAM command);
 struct CommandEntry {
     WORD id;
-    CommandHandler handler;
-    const char* handlerName;
-    HandlerState state;
+    CommandHandler handler;         // NULL: the command is not available
 };
 enum { COMMAND_COUNT = 101 };
 extern const CommandEntry CommandTable[COMMAND_COUNT];

@@ -8,27 +8,27 @@
 // clang-format off
 const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT] = {
     // class name, procedure and its name, class style, window extra bytes, state. The
-    // classes whose controls are not built in this version take the default
-    // window procedure: such a window paints nothing and answers nothing.
-    {L"Cellvane",           CellvaneWndProc, "CellvaneWndProc", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, BUILT},
-    {L"ArrowPicker",        DefWindowProcW, "ArrowPickerWndProc",         0, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"ArrowPickerList",    DefWindowProcW, "ArrowPickerListWndProc",     CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"BorderExemplar",     DefWindowProcW, "BorderExemplarWndProc",      0, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"BorderPicker",       DefWindowProcW, "BorderPickerWndProc",        0, 8, NOT_BUILT_IN_THIS_VERSION},
-    {L"BorderPickerList",   DefWindowProcW, "BorderPickerListWndProc",    CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"ColorPicker",        DefWindowProcW, "ColorPickerWndProc",         0, 8, NOT_BUILT_IN_THIS_VERSION},
-    {L"ColorPickerList",    DefWindowProcW, "ColorPickerListWndProc",     CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"LinePicker",         DefWindowProcW, "LinePickerWndProc",          0, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"LinePickerList",     DefWindowProcW, "LinePickerListWndProc",      CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"MarkerPicker",       DefWindowProcW, "MarkerPickerWndProc",        0, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"MarkerPickerList",   DefWindowProcW, "MarkerPickerListWndProc",    CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"PatternPicker",      DefWindowProcW, "PatternPickerWndProc",       0, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"PatternPickerList",  DefWindowProcW, "PatternPickerListWndProc",   CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"FilterComboList",    DefWindowProcW, "FilterComboListWndProc",     CS_SAVEBITS, 4, NOT_BUILT_IN_THIS_VERSION},
-    {L"ObjectComboList",    ObjectComboListWndProc, "ObjectComboListWndProc", CS_SAVEBITS, 4, BUILT},
-    {L"ScrollControl",      ScrollControlWndProc, "ScrollControlWndProc", 0, 28, BUILT},
-    {L"Comment",            CommentWndProc, "CommentWndProc", CS_SAVEBITS, 0, BUILT},
-    {L"FontPreview",        DefWindowProcW, "FontPreviewWndProc",         0, 4, NOT_BUILT_IN_THIS_VERSION},
+    // classes without a procedure of their own take the default window
+    // procedure: such a window paints nothing and answers nothing.
+    {L"Cellvane",           CellvaneWndProc, "CellvaneWndProc", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, OWN_PROCEDURE},
+    {L"ArrowPicker",        DefWindowProcW, "ArrowPickerWndProc",         0, 4, NO_OWN_PROCEDURE},
+    {L"ArrowPickerList",    DefWindowProcW, "ArrowPickerListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"BorderExemplar",     DefWindowProcW, "BorderExemplarWndProc",      0, 4, NO_OWN_PROCEDURE},
+    {L"BorderPicker",       DefWindowProcW, "BorderPickerWndProc",        0, 8, NO_OWN_PROCEDURE},
+    {L"BorderPickerList",   DefWindowProcW, "BorderPickerListWndProc",    CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"ColorPicker",        DefWindowProcW, "ColorPickerWndProc",         0, 8, NO_OWN_PROCEDURE},
+    {L"ColorPickerList",    DefWindowProcW, "ColorPickerListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"LinePicker",         DefWindowProcW, "LinePickerWndProc",          0, 4, NO_OWN_PROCEDURE},
+    {L"LinePickerList",     DefWindowProcW, "LinePickerListWndProc",      CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"MarkerPicker",       DefWindowProcW, "MarkerPickerWndProc",        0, 4, NO_OWN_PROCEDURE},
+    {L"MarkerPickerList",   DefWindowProcW, "MarkerPickerListWndProc",    CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"PatternPicker",      DefWindowProcW, "PatternPickerWndProc",       0, 4, NO_OWN_PROCEDURE},
+    {L"PatternPickerList",  DefWindowProcW, "PatternPickerListWndProc",   CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"FilterComboList",    DefWindowProcW, "FilterComboListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"ObjectComboList",    ObjectComboListWndProc, "ObjectComboListWndProc", CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"ScrollControl",      ScrollControlWndProc, "ScrollControlWndProc", 0, 28, OWN_PROCEDURE},
+    {L"Comment",            CommentWndProc, "CommentWndProc", CS_SAVEBITS, 0, OWN_PROCEDURE},
+    {L"FontPreview",        DefWindowProcW, "FontPreviewWndProc",         0, 4, NO_OWN_PROCEDURE},
 };
 // clang-format on
 

@@ -210,10 +210,10 @@ void PushSheetInsertUndo(int position, int kind);
 // The display name of an UndoType (empty for one outside the table).
 const WCHAR* GetUndoTypeName(int type);
 
-// Edit > Undo: undoes the typing while the formula bar is edited, else applies
-// and pops the top record. After an out-of-memory box the record stays on the
-// stack, and the cells of a record that restores a range are as they were.
-void CmdUndo();
+// Applies and pops the top undo record; nothing with an empty stack. After an
+// out-of-memory box the record stays on the stack, and the cells of a record
+// that restores a range are as they were.
+void ExecuteUndo();
 // Free the row (column) records of the range's rows (columns), closing the gap.
 void DeleteColumnInfoRange(const SheetRange* range);
 // Updates or inserts the record of the column; 1, or 0 after the box.

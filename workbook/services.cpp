@@ -16,7 +16,6 @@ ScrollRangeStaleRecord ScrollRangeStale;
 static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
-static void AddNoRecentFile(const WCHAR*) {}
 static int CommitNoEntry() { return 1; }
 
 const ViewServiceTable NullViewServices = {
@@ -29,7 +28,6 @@ const ViewServiceTable NullViewServices = {
     ChangeNoWindow,         // showValidationPrompt
     GetNoSheetAreaRect,     // getSheetAreaRect
     ChangeNoWindow,         // updateMainTitle
-    AddNoRecentFile,        // addRecentFile
     CommitNoEntry,          // finishCellEntry
 };
 ViewServiceTable ViewServices = NullViewServices;

@@ -77,7 +77,6 @@ struct ViewServiceTable {
     void (*showValidationPrompt)();     // brings the list arrow and input prompt in line with the active cell
     void (*getSheetAreaRect)(RECT* out);  // the client rectangle below the rebar; empty without a window
     void (*updateMainTitle)();          // shows the current workbook's file name in the window title
-    void (*addRecentFile)(const WCHAR* path);   // puts the path first in the recent-file list
     // Commits the entry in progress before another sheet becomes active: 1
     // when the change may go on, 0 when the entry was refused (after its
     // message) and stays in the formula bar. The null service commits nothing
@@ -96,7 +95,6 @@ inline void InvalidateGridArea() { ViewServices.invalidateGridArea(); }
 inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
-inline void AddRecentFile(const WCHAR* path) { ViewServices.addRecentFile(path); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();

@@ -1,4 +1,4 @@
-// Undo execution: Edit > Undo applies the top record of the undo stack by its
+// Undo execution: ExecuteUndo applies the top record of the undo stack by its
 // type and pops it, and the structure operations it uses (row and column
 // records, deleting the active sheet, deleting a defined name, hiding and
 // unhiding sheets). Parts a record hands back on undo (a chart, name texts,
@@ -655,12 +655,8 @@ static void PutRangeBefore(RangeBefore* before)
     RefreshFormulaBar();
 }
 
-void CmdUndo()
+void ExecuteUndo()
 {
-    if (EditMode) {
-        if (MainChildWindows.formulaBar) SendMessageW(MainChildWindows.formulaBar, EM_UNDO, 0, 0);
-        return;
-    }
     UndoRecord* record = TopUndoRecord();
     if (!record) return;
     if (record->workbook != OpenWorkbooks.current && record->workbook >= 0 && record->workbook < OpenWorkbooks.count)

@@ -1,17 +1,13 @@
-// The commands' tests run with every layer below them installed, and the
-// view reaching the commands through their table, as in the program.
-#include "commands/commands.h"
+// The commands' tests run with every layer below them installed; the view's
+// services stay the null ones, as the commands need no window.
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
 #include "tests/common/test_support.h"
-#include "window/window.h"
 
 void InstallTestServices()
 {
     InstallFunctionLibrary(&BuiltinFunctionLibrary);
     InstallObjectServices(&DrawingObjectServices);
     InstallCompilerServices(&TokenCompilerServices);
-    InstallViewServices(&MainWindowViewServices);
-    InstallCommandServices(&CommandGuardServices);
 }

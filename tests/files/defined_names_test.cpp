@@ -1,9 +1,10 @@
 // Defined names, add-in names and the external-sheet tables through files,
-// and the open macro of a loaded workbook.
+// and the open macro's name, which a load keeps for the caller.
 #include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -204,7 +205,7 @@ static void RecordMacroReference(const WCHAR* reference, const EvalContext* cont
     OpenMacroCalls.push_back({reference, caller->type == VAL_TEXT ? caller->text : L"", context->sheet});
 }
 
-TEST_F(WorkbookFileTest, TheOpenMacroRunsThroughTheMacroServices)
+TEST_F(WorkbookFileTest, TheReaderLeavesTheOpenMacroToTheCallerThatOpenedTheWorkbook)
 {
     ASSERT_EQ(1, InsertSheet(1, L"Macros", SK_MACRO, SHEET_NO_UNDO));
     AddDefinedName(L"auto_open", L"=Macros!$A$1", 0);
@@ -215,25 +216,15 @@ TEST_F(WorkbookFileTest, TheOpenMacroRunsThroughTheMacroServices)
     int result = SaveAndReload(FORMULA_BIFF8);
     InstallMacroServices(&previous);
     ASSERT_EQ(1, result);
-    ASSERT_EQ(1u, OpenMacroCalls.size());
-    EXPECT_EQ(L"=Macros!$A$1", OpenMacroCalls[0].reference);
-    EXPECT_EQ(L"Loaded.xls", OpenMacroCalls[0].caller);
-    EXPECT_EQ(0, OpenMacroCalls[0].sheet);
-
-    // A failed load runs nothing.
-    OpenMacroCalls.clear();
-    std::vector<uint8_t> stream = ReadWorkbookStream(file.handle);
-    std::vector<StreamRecord> records = SplitRecords(stream);
-    std::vector<uint8_t> cut;
-    for (const StreamRecord& record : records) {
-        if (record.id == BIFF_EOF) break;
-        AppendRecord(cut, record.id, record.body);
+    EXPECT_EQ(0u, OpenMacroCalls.size()) << "the reader runs no macro";
+    // The name the caller finds the macro by comes back with its definition.
+    const Workbook* book = CurrentWorkbook();
+    int found = -1;
+    for (int i = 0; i < book->nameCount; i++) {
+        if (book->names[i].name && wcscmp(book->names[i].name, L"Auto_Open") == 0) found = i;
     }
-    AppendRecord(cut, BIFF_FILEPASS, {0, 0});
-    InstallMacroServices(&recording);
-    EXPECT_EQ(0, LoadStream(FORMULA_BIFF8, cut));
-    InstallMacroServices(&previous);
-    EXPECT_EQ(0u, OpenMacroCalls.size());
+    ASSERT_GE(found, 0);
+    EXPECT_STREQ(L"=Macros!$A$1", book->names[found].definition);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(CommentWindowTest, TypedTextBecomesANewCommentWithUndo)
     EXPECT_EQ(UNDO_INSERT_COMMENT, TopUndoType());
     EXPECT_EQ(1, book->modified);
     EXPECT_TRUE(IsInvalid(30 + 60, 20 + 20));  // B2, where the mark is drawn
-    CmdUndo();
+    ExecuteUndo();
     EXPECT_EQ(L"(none)", CommentText(1, 1));
 }
 

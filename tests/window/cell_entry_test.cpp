@@ -216,7 +216,7 @@ TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAndUndoRestoresTheArrayRanges)
     Key(VK_RETURN);
     EXPECT_EQ(EditMode, 2);
     Key(VK_ESCAPE);
-    CmdUndo();
+    CmdUndo(IDM_UNDO);
     ASSERT_EQ(Grid()->arrayFormulaCount, 1) << "undo brings the replaced array back";
     EXPECT_EQ(Grid()->arrayFormulas[0].range.lastColumn, 0);
     EXPECT_EQ(TextAt(0, 0), L"=2");

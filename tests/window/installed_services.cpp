@@ -1,6 +1,4 @@
-// The window's tests run with every layer below it installed, and the view
-// reaching the commands through their table, as in the program.
-#include "commands/commands.h"
+// The window's tests run with every layer below it installed, as in the program.
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
@@ -13,5 +11,4 @@ void InstallTestServices()
     InstallObjectServices(&DrawingObjectServices);
     InstallCompilerServices(&TokenCompilerServices);
     InstallViewServices(&MainWindowViewServices);
-    InstallCommandServices(&CommandGuardServices);
 }

@@ -5,6 +5,7 @@
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
+#include "resources/resource_ids.h"
 
 #include <commctrl.h>
 #include <functional>
@@ -159,7 +160,7 @@ TEST_F(KeyboardInputTest, DeleteClearsTheSelectionsTextsUndoably)
     EXPECT_EQ(value.number, 0) << "the dependent follows the cleared cell";
     WCHAR label[64];
     EXPECT_EQ(std::wstring(FormatUndoMenuLabel(label, 64)), L"취소 지우기\tCtrl+Z");
-    CmdUndo();
+    CmdUndo(IDM_UNDO);
     GetCellValueAt(&b1, &value);
     EXPECT_EQ(value.number, 10);
     Grid()->viewFlags |= SVF_PROTECTED;

@@ -2,6 +2,7 @@
 // stack through the main window's view services.
 #include "tests/workbook/block_test_support.h"
 #include "window/window.h"
+#include "resources/resource_ids.h"
 
 #include <commctrl.h>
 
@@ -41,9 +42,9 @@ TEST_F(UndoMenuTest, TheToolbarButtonAndTheMenuLabelFollowTheStack)
     EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));
     EXPECT_STREQ(L"취소 붙여넣기\tCtrl+Z", FormatUndoMenuLabel(label, 128));
     ASSERT_EQ(1, PushUndoRecord(SHEET1, UNDO_ZOOM));
-    CmdUndo();
+    CmdUndo(IDM_UNDO);
     EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));
-    CmdUndo();
+    CmdUndo(IDM_UNDO);
     EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_UNDO, 0));   // the last one is undone
     EXPECT_STREQ(L"취소\tCtrl+Z", FormatUndoMenuLabel(label, 128));
 

@@ -61,63 +61,67 @@ TEST_F(WindowTablesTest, ClassesAreRegisteredInOrderWithTheirStylesAndExtraBytes
     }
 }
 
+// A handler that the frame keeps to itself (static in its file): the row must
+// have one, distinct from every other row's.
+const MainMessageHandler FrameHandler = (MainMessageHandler)1;
+
 struct MessageRow {
     UINT message;
-    const char* handler;
+    const char* name;
+    MainMessageHandler handler;     // NULL: no handler; FrameHandler: the frame's own
 };
 static const MessageRow ExpectedMessages[] = {
-    {WM_CHAR, "MainOnChar"},           {WM_CLOSE, "MainOnClose"},
-    {WM_COMMAND, "MainOnCommand"},     {WM_HELP, "MainOnHelp"},
-    {WM_HSCROLL, "MainOnHScroll"},     {WM_INITMENUPOPUP, "MainOnInitMenuPopup"},
-    {WM_KEYDOWN, "MainOnKeyDown"},     {WM_LBUTTONDBLCLK, "MainOnLButtonDblClk"},
-    {WM_LBUTTONDOWN, "MainOnLButtonDown"}, {WM_LBUTTONUP, "MainOnLButtonUp"},
-    {WM_MOUSEMOVE, "MainOnMouseMove"}, {WM_MOUSEWHEEL, "MainOnMouseWheel"},
-    {WM_NOTIFY, "MainOnNotify"},       {WM_PAINT, "MainOnPaint"},
-    {WM_RBUTTONDOWN, "MainOnRButtonDown"}, {WM_SETFOCUS, "MainOnSetFocus"},
-    {WM_SIZE, "MainOnSize"},           {WM_TIMER, "MainOnTimer"},
-    {WM_VSCROLL, "MainOnVScroll"},
+    {WM_CHAR, "WM_CHAR", MainOnChar},
+    {WM_CLOSE, "WM_CLOSE", FrameHandler},
+    {WM_COMMAND, "WM_COMMAND", FrameHandler},
+    {WM_HELP, "WM_HELP", FrameHandler},
+    {WM_HSCROLL, "WM_HSCROLL", MainOnHScroll},
+    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP", MainOnInitMenuPopup},
+    {WM_KEYDOWN, "WM_KEYDOWN", MainOnKeyDown},
+    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK", NULL},
+    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN", NULL},
+    {WM_LBUTTONUP, "WM_LBUTTONUP", NULL},
+    {WM_MOUSEMOVE, "WM_MOUSEMOVE", NULL},
+    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL", NULL},
+    {WM_NOTIFY, "WM_NOTIFY", FrameHandler},
+    {WM_PAINT, "WM_PAINT", MainOnPaint},
+    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN", NULL},
+    {WM_SETFOCUS, "WM_SETFOCUS", FrameHandler},
+    {WM_SIZE, "WM_SIZE", FrameHandler},
+    {WM_TIMER, "WM_TIMER", FrameHandler},
+    {WM_VSCROLL, "WM_VSCROLL", MainOnVScroll},
 };
 static_assert(sizeof ExpectedMessages / sizeof ExpectedMessages[0] == MAIN_MESSAGE_COUNT, "nineteen messages");
 
 TEST_F(WindowTablesTest, MessageTableHoldsTheNineteenHandlersInOrder)
 {
     for (int i = 0; i < MAIN_MESSAGE_COUNT; i++) {
-        SCOPED_TRACE(ExpectedMessages[i].handler);
-        EXPECT_EQ(MainMessageTable[i].message, ExpectedMessages[i].message);
-        EXPECT_STREQ(MainMessageTable[i].handlerName, ExpectedMessages[i].handler);
+        const MessageRow& row = ExpectedMessages[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MainMessageTable[i].message, row.message);
+        MainMessageHandler handler = MainMessageTable[i].handler;
+        if (row.handler != FrameHandler) {
+            EXPECT_EQ(handler, row.handler);
+            continue;
+        }
+        EXPECT_NE(handler, (MainMessageHandler)NULL);
+        for (int j = 0; j < MAIN_MESSAGE_COUNT; j++) {
+            if (j == i) continue;
+            EXPECT_NE(MainMessageTable[j].handler, handler) << "shared with row " << j;
+        }
     }
 }
 
 struct CommandRow {
     WORD first, last;
-    const char* handler;
+    CommandHandler handler;     // NULL: the command is not available
 };
 static const CommandRow ExpectedCommands[] = {
-    {110, 110, "CmdNew"}, {111, 111, "CmdOpen"}, {112, 112, "CmdClose"}, {113, 113, "CmdSave"},
-    {114, 114, "CmdSaveAs"}, {117, 117, "CmdPrint"}, {118, 126, "CmdOpenRecentFile"}, {127, 127, "CmdExit"},
-    {130, 130, "CmdUndo"}, {131, 131, "CmdCut"}, {132, 132, "CmdCopy"}, {133, 133, "CmdPaste"},
-    {134, 134, "CmdPasteSpecial"}, {135, 135, "CmdFillDown"}, {136, 136, "CmdFillRight"}, {137, 137, "CmdFillUp"},
-    {138, 138, "CmdFillLeft"}, {139, 139, "CmdFillSeries"}, {140, 140, "CmdClearAll"},
-    {141, 141, "CmdClearFormats"}, {142, 142, "CmdClearContents"}, {143, 143, "CmdClearComments"},
-    {144, 144, "CmdDelete"}, {145, 145, "CmdDeleteSheet"}, {146, 146, "CmdMoveCopySheet"}, {147, 147, "CmdFind"},
-    {148, 148, "CmdReplace"}, {149, 149, "CmdGoTo"}, {150, 150, "CmdEditCell"}, {160, 160, "CmdInsertCells"},
-    {161, 161, "CmdInsertRows"}, {162, 162, "CmdInsertColumns"}, {163, 163, "CmdInsertWorksheet"},
-    {164, 164, "CmdInsertChartSheet"}, {165, 165, "CmdInsertChartObject"}, {166, 166, "CmdInsertMacroSheet"},
-    {167, 167, "CmdInsertFunction"}, {389, 389, "CmdInsertFunction"}, {168, 168, "CmdDefineName"},
-    {169, 169, "CmdInsertComment"}, {172, 180, "CmdInsertControl"}, {181, 184, "CmdInsertDrawingObject"},
-    {170, 170, "CmdEnterDate"}, {171, 171, "CmdEnterTime"}, {390, 390, "CmdFormatCells"},
-    {391, 391, "CmdRowHeight"}, {392, 392, "CmdRowAutoFit"}, {393, 393, "CmdHideRows"},
-    {394, 394, "CmdUnhideRows"}, {395, 395, "CmdColumnWidth"}, {396, 396, "CmdColumnAutoFit"},
-    {397, 397, "CmdHideColumns"}, {398, 398, "CmdUnhideColumns"}, {399, 399, "CmdStandardWidth"},
-    {400, 400, "CmdRenameSheet"}, {401, 401, "CmdHideSheet"}, {402, 402, "CmdUnhideSheet"},
-    {403, 403, "CmdToggleGridlines"}, {404, 404, "CmdToggleHeaders"}, {405, 408, "CmdZoomPreset"},
-    {409, 409, "CmdZoomOther"}, {410, 410, "CmdProtectSheet"}, {411, 411, "CmdToggleFormulas"},
-    {412, 412, "CmdSheetTabColor"}, {413, 413, "CmdToggleVerticalScrollBar"},
-    {414, 414, "CmdToggleHorizontalScrollBar"}, {415, 415, "CmdToggleSheetTabs"}, {416, 416, "CmdToggleToolbar"},
-    {417, 417, "CmdToggleFormulaBar"}, {418, 418, "CmdToggleStatusBar"}, {419, 419, "CmdConditionalFormatting"},
-    {420, 420, "CmdFreezePanes"}, {421, 421, "CmdSort"}, {422, 422, "CmdAutoFilter"},
-    {423, 423, "CmdShowAllFilter"}, {424, 424, "CmdAdvancedFilter"}, {425, 425, "CmdDataForm"},
-    {426, 426, "CmdDataValidation"}, {427, 427, "CmdGoalSeek"},
+    {110, 110, CmdNew}, {111, 111, CmdOpen}, {112, 112, CmdClose}, {113, 113, CmdSave},
+    {114, 114, CmdSaveAs}, {117, 117, NULL}, {118, 126, CmdOpenRecentFile}, {127, 127, CmdExit},
+    {130, 130, CmdUndo}, {131, 139, NULL}, {140, 141, NULL}, {142, 142, CmdClearContents}, {143, 149, NULL},
+    {150, 150, CmdEditCell}, {160, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
+    {170, 171, NULL}, {390, 427, NULL},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
@@ -125,10 +129,10 @@ TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
     int row = 0;
     for (const CommandRow& expected : ExpectedCommands) {
         for (int id = expected.first; id <= expected.last; id++, row++) {
-            SCOPED_TRACE(::testing::Message() << expected.handler << " " << id);
+            SCOPED_TRACE(id);
             ASSERT_LT(row, COMMAND_COUNT);
             EXPECT_EQ(CommandTable[row].id, id);
-            EXPECT_STREQ(CommandTable[row].handlerName, expected.handler);
+            EXPECT_EQ(CommandTable[row].handler, expected.handler);
             EXPECT_EQ(FindCommand((WORD)id), &CommandTable[row]);
         }
     }

@@ -338,7 +338,7 @@ protected:
             break;
         }
         case 6:
-            if (UndoStack.count > 0) CmdUndo();
+            if (UndoStack.count > 0) ExecuteUndo();
             break;
         case 7: ChangeSheetsRandomly(); break;
         default: ChangeNameRandomly(); break;

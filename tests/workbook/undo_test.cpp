@@ -313,7 +313,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneToTheSameWorkbook)
         if (HasFatalFailure()) return;
         ASSERT_EQ(records + 1, UndoStack.count);
         EXPECT_NE(before, WorkbookSnapshot());
-        CmdUndo();
+        ExecuteUndo();
         EXPECT_EQ(records, UndoStack.count);
         EXPECT_EQ(before, WorkbookSnapshot());
         for (int s = 0; s < CurrentWorkbook()->sheetCount; s++) {
@@ -348,7 +348,7 @@ TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
                 SetUp();
                 clear();
             },
-        .act = [] { CmdUndo(); },
+        .act = [] { ExecuteUndo(); },
         .check =
             [&](AllocationFailureRun& run) {
                 if (!run.failed) {
@@ -359,7 +359,7 @@ TEST_F(UndoTest, OutOfMemoryUndoingAClearKeepsTheRecordAndTheCells)
                 ASSERT_EQ(1, UndoStack.count);
                 EXPECT_EQ(UNDO_CLEAR, Top()->type);
                 EXPECT_EQ(cleared, WorkbookSnapshot());
-                CmdUndo();  // the record kept brings the cells back
+                ExecuteUndo();  // the record kept brings the cells back
                 EXPECT_EQ(filled, WorkbookSnapshot());
                 // The cells put back keep index entries the model owns: only
                 // freeing the workbook tells a leak from them.
@@ -540,7 +540,7 @@ TEST_F(UndoTest, NameRecordsHandTheirTextsBackOnce)
     Top()->formulaText = book->names[0].definition;
     book->names[0].name = book->names[0].definition = NULL;
     book->nameCount = 0;
-    CmdUndo();
+    ExecuteUndo();
     ASSERT_EQ(1, book->nameCount);
     EXPECT_STREQ(L"Rate", book->names[0].name);
     EXPECT_STREQ(L"=Sheet1!$A$1", book->names[0].definition);
@@ -563,10 +563,10 @@ TEST_F(UndoTest, UndoingAnUnhiddenSheetHidesItPlainly)
     ASSERT_EQ(1, PushUndoRecord(SHEET2, UNDO_UNHIDE_SHEET));
     UnhideSheet(SHEET2);
     EXPECT_EQ(SHEET2, CurrentWorkbook()->activeSheet);
-    CmdUndo();
+    ExecuteUndo();
     EXPECT_EQ(1, CurrentWorkbook()->sheets[SHEET2]->visibility);
     EXPECT_EQ(MY_SHEET, CurrentWorkbook()->activeSheet);   // the next shown sheet
-    CmdUndo();                                              // an empty stack: nothing happens
+    ExecuteUndo();                                              // an empty stack: nothing happens
     EXPECT_EQ(0, UndoStack.count);
 }
 
@@ -577,35 +577,9 @@ TEST_F(UndoTest, UndoSwitchesToTheRecordsWorkbook)
     Put(SHEET1, L"A1", L"changed");
     ASSERT_EQ(1, CreateWorkbook(NULL));
     ASSERT_EQ(1, OpenWorkbooks.current);
-    CmdUndo();
+    ExecuteUndo();
     EXPECT_EQ(0, OpenWorkbooks.current);
     EXPECT_EQ(L"1", TextAt(SHEET1, L"A1"));
-}
-
-TEST_F(UndoTest, WhileTheFormulaBarIsEditedUndoActsOnItsText)
-{
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL, NULL);
-    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 200, 20, parent, NULL, NULL, NULL);
-    ASSERT_NE(nullptr, edit);
-    SetWindowTextW(edit, L"=A1");
-    SendMessageW(edit, EM_SETSEL, 3, 3);
-    SendMessageW(edit, EM_REPLACESEL, TRUE, (LPARAM)L"+B1");
-    MainChildWindows.formulaBar = edit;
-    SheetRange a1 = On(SHEET1, L"A1");
-    ASSERT_EQ(1, PushRangeUndo(UNDO_ENTRY, &a1));
-    Put(SHEET1, L"A1", L"changed");
-    EditMode = EDIT_ENTERING;
-    CmdUndo();
-    WCHAR text[32];
-    GetWindowTextW(edit, text, 32);
-    EXPECT_STREQ(L"=A1", text);
-    EXPECT_EQ(1, UndoStack.count);                  // the stack is left alone
-    EXPECT_EQ(L"changed", TextAt(SHEET1, L"A1"));
-    EditMode = EDIT_NONE;
-    CmdUndo();
-    EXPECT_EQ(L"1", TextAt(SHEET1, L"A1"));
-    MainChildWindows.formulaBar = NULL;
-    DestroyWindow(parent);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The open workbooks as the user sees them: opening files into new workbooks
-// (File > Open, the recent-file list, the command line, the template),
-// closing with the save question, the window title and the recent-file list.
-// OpenWorkbookFile, OpenCommandLineFile, NewWorkbookFromTemplate,
-// CloseWorkbook, RemoveOpenWorkbook, ConfirmSaveChanges, UpdateMainWindowTitle,
-// AddRecentFilePath and the commands CmdNew, CmdOpen, CmdClose and
-// CmdOpenRecentFile. A workbook is known by its file name without the
+// (for File > Open, the recent-file list, the command line, the template),
+// closing with the save question, and the recent-file list. OpenWorkbookFile,
+// OpenCommandLineFile, NewWorkbookFromTemplate, CloseWorkbook,
+// RemoveOpenWorkbook, ConfirmSaveChanges, AddRecentFilePath,
+// RemoveRecentFilePath. A workbook is known by its file name without the
 // folder: two files of one name are never open together.
-#include "window/window.h"
+#include "commands/commands.h"
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "workbook/workbook.h"
@@ -14,7 +13,6 @@
 #include "workbook/memory.h"
 #include "workbook/services.h"
 
-#include <commdlg.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -23,19 +21,7 @@
 // The name the first new workbook of a run gets; only it is replaced unasked.
 static const WCHAR FirstDefaultName[] = L"Book1";
 
-void UpdateMainWindowTitle()
-{
-    if (!MainChildWindows.main) return;
-    WCHAR title[2 * MAX_PATH];
-    lstrcpynW(title, LoadUiString(IDS_APP_CAPTION), 64);
-    const Workbook* book = CurrentWorkbook();
-    if (book) {
-        size_t used = wcslen(title);
-        lstrcpynW(title + used, L" - ", 4);
-        lstrcpynW(title + used + 3, GetFileNamePart(book->path ? book->path : L""), (int)(2 * MAX_PATH - used - 3));
-    }
-    SetWindowTextWide(MainChildWindows.main, title);
-}
+WCHAR* RecentFiles[RECENT_FILE_COUNT];
 
 // The number of used recent-file slots: they come first.
 static int CountRecentFiles()
@@ -70,12 +56,15 @@ void AddRecentFilePath(const WCHAR* path)
     RecentFiles[0] = copy;
 }
 
-// Takes the slot out of the list; the later entries move up.
-static void RemoveRecentFile(int slot)
+void RemoveRecentFilePath(const WCHAR* path)
 {
-    FreeAndNull(&RecentFiles[slot]);
-    memmove(&RecentFiles[slot], &RecentFiles[slot + 1], (size_t)(RECENT_FILE_COUNT - 1 - slot) * sizeof(WCHAR*));
-    RecentFiles[RECENT_FILE_COUNT - 1] = NULL;
+    for (int slot = 0; slot < RECENT_FILE_COUNT; slot++) {
+        if (!RecentFiles[slot] || wcscmp(RecentFiles[slot], path) != 0) continue;
+        FreeAndNull(&RecentFiles[slot]);
+        memmove(&RecentFiles[slot], &RecentFiles[slot + 1], (size_t)(RECENT_FILE_COUNT - 1 - slot) * sizeof(WCHAR*));
+        RecentFiles[RECENT_FILE_COUNT - 1] = NULL;
+        return;
+    }
 }
 
 void RemoveOpenWorkbook(int index)
@@ -110,6 +99,32 @@ static int ReadFileOfType(HANDLE file, int type)
     }
 }
 
+// Runs the current workbook's open macro (the first name equal to "Auto_Open",
+// case folded, that has a definition) through the macro services, with the
+// file's name as the caller. This build installs no macro runner: the null
+// service runs nothing.
+static void RunOpenMacro()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    for (int i = 0; i < book->nameCount; i++) {
+        const WCHAR* name = book->names[i].name;
+        if (!name || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, L"Auto_Open", -1) != CSTR_EQUAL) {
+            continue;
+        }
+        if (!book->names[i].definition) return;
+        WCHAR* fileName;
+        if (!DupString(&fileName, GetFileNamePart(book->path ? book->path : L""))) return;
+        CellValue caller;
+        caller.type = VAL_TEXT;
+        caller.text = fileName;
+        EvalContext context = {book->activeSheet, 0, 0, 0};
+        MacroServices.runMacro(book->names[i].definition, &context, &caller);
+        FreeAndNull(&fileName);
+        return;
+    }
+}
+
 int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
 {
     if (!path) return 0;
@@ -139,6 +154,9 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         CloseHandle(file);
         return 0;
     }
+    // Set before anything can ask for the file's code: the recalculation at
+    // the end of the read, and the open macro.
+    CurrentWorkbook()->openedFromFile = 1;
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
     int read = ReadFileOfType(file, type);
     CloseHandle(file);
@@ -149,11 +167,13 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
         RefreshAfterBookSwitch();
         return 0;
     }
-    CurrentWorkbook()->openedFromFile = 1;
     if (replaced) RemoveOpenWorkbook(0);
-    if (recent == RECENT_FILE_ADD) AddRecentFile(path);
+    if (recent == RECENT_FILE_ADD) AddRecentFilePath(path);
     RefreshAfterBookSwitch();
     ScrollSheetTabsToActive();
+    // The readers run no macro: a workbook file's open macro runs here, once
+    // the workbook is in place and shown.
+    if (type == FILE_XLS || type == FILE_XLT) RunOpenMacro();
     return 1;
 }
 
@@ -210,7 +230,7 @@ int ConfirmSaveChanges()
     int answer = ShowCaptionedMessage(IDS_SAVE_CHANGES, IDS_APP_CAPTION, MB_YESNOCANCEL, GetFileNamePart(book->path ? book->path : L""));
     if (answer == IDCANCEL) return 1;
     // A save that failed or was cancelled keeps the workbook open as Cancel does.
-    if (answer == IDYES && !SaveWorkbookToPath(book->path, SAVE_PLAIN)) return 1;
+    if (answer == IDYES && !SaveWorkbookAskingName(book->path)) return 1;
     return 0;
 }
 
@@ -223,60 +243,4 @@ int CloseWorkbook()
     RemoveOpenWorkbook(OpenWorkbooks.current);
     RefreshAfterBookSwitch();
     return 0;
-}
-
-void CmdNew(WPARAM command)
-{
-    (void)command;
-    NewWorkbookFromTemplate();
-}
-
-void CmdOpen(WPARAM command)
-{
-    (void)command;
-    static const char* const Patterns[] = {"*.xls;*.pxl;*.csv;*.txt;*.xlt", "*.xls", "*.pxl", "*.csv", "*.txt",
-                                           "*.xlt"};
-    static_assert(sizeof Patterns / sizeof Patterns[0] == IDS_OPEN_FILTER_LAST - IDS_OPEN_FILTER_FIRST + 1,
-                  "one pattern per filter description");
-    char filter[1024];
-    BuildFileDialogFilter(IDS_OPEN_FILTER_FIRST, Patterns, (int)(sizeof Patterns / sizeof Patterns[0]), filter,
-                          sizeof filter);
-    char name[MAX_PATH] = "";
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = MainChildWindows.main;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = name;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "xls";
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (!GetOpenFileNameA(&dialog)) return;
-    WCHAR path[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, path, MAX_PATH) <= 0) return;
-    OpenWorkbookFile(path, RECENT_FILE_ADD);
-}
-
-void CmdClose(WPARAM command)
-{
-    (void)command;
-    CloseWorkbook();
-}
-
-void CmdOpenRecentFile(WPARAM command)
-{
-    int slot = (int)LOWORD(command) - IDM_RECENT_FIRST;
-    if (slot < 0 || slot >= RECENT_FILE_COUNT || !RecentFiles[slot]) return;
-    WCHAR* path;
-    if (!DupString(&path, RecentFiles[slot])) return;
-    if (!OpenWorkbookFile(path, RECENT_FILE_ADD)) {
-        // The slot may have moved while the file was tried; the path finds it.
-        for (int i = 0; i < RECENT_FILE_COUNT; i++) {
-            if (RecentFiles[i] && wcscmp(RecentFiles[i], path) == 0) {
-                RemoveRecentFile(i);
-                break;
-            }
-        }
-    }
-    FreeAndNull(&path);
 }

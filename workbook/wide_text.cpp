@@ -2,8 +2,7 @@
 // their ANSI forms: SetWindowTextWide, GetWindowTextWide, SendMessageWide and
 // their dialog-item forms, and the check-box helpers. No allocation: every
 // conversion uses a stack buffer of WIDE_TEXT_ANSI_BYTES bytes.
-#include "window/window.h"
-#include "workbook/workbook.h"
+#include "workbook/wide_text.h"
 
 #include <string.h>
 

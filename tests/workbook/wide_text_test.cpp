@@ -2,7 +2,7 @@
 // ANSI code page: texts set and read back, byte lengths, the 1023-byte and
 // 256-unit limits cut at whole characters, list texts and check boxes.
 #include "tests/common/guarded_memory.h"
-#include "window/window.h"
+#include "workbook/wide_text.h"
 #include "tests/common/test_support.h"
 
 #include <commctrl.h>

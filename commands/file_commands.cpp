@@ -1,0 +1,198 @@
+// The File menu's commands and the Save As dialog: CmdNew, CmdOpen, CmdClose,
+// CmdSave, CmdSaveAs, CmdOpenRecentFile, CmdExit, SaveWorkbookAskingName and
+// RunSaveAsDialog. The dialogs are the system's file dialogs in their ANSI
+// forms, owned by the main window.
+#include "commands/commands.h"
+#include "files/files.h"
+#include "workbook/memory.h"
+#include "workbook/recalculation.h"
+#include "workbook/services.h"
+#include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
+
+#include <commdlg.h>
+#include <string.h>
+#include <wchar.h>
+
+// One entry of the Save As list: its pattern and the file type it writes.
+struct SaveAsListEntry {
+    SaveAsEntry entry;
+    const char* pattern;
+};
+// clang-format off
+static const SaveAsListEntry SaveAsList[SAVE_AS_ENTRY_COUNT] = {
+    // entry              pattern
+    {SAVE_AS_EXCEL97,     "*.xls"},
+    {SAVE_AS_EXCEL95,     "*.xls"},
+    {SAVE_AS_POCKET,      "*.pxl"},
+    {SAVE_AS_CSV,         "*.csv"},
+    {SAVE_AS_TEXT,        "*.txt"},
+    {SAVE_AS_TEMPLATE,    "*.xlt"},
+    {SAVE_AS_BITMAP,      "*.bmp"},
+};
+// clang-format on
+
+// The filter text of a file dialog in the ANSI code page: for each of the
+// count entries the string-table description firstDescription + i and the
+// pattern, each ending in a zero, then one more zero; cut after the last
+// whole entry that fits in capacity bytes.
+static void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out,
+                                  int capacity)
+{
+    int used = 0;
+    for (int i = 0; i < count; i++) {
+        char description[256];
+        if (WideCharToMultiByte(CP_ACP, 0, LoadUiString(firstDescription + (UINT)i), -1, description,
+                                sizeof description, NULL, NULL) <= 0) {
+            description[0] = 0;
+        }
+        int a = (int)strlen(description) + 1, b = (int)strlen(patterns[i]) + 1;
+        if (used + a + b + 1 > capacity) break;
+        memcpy(out + used, description, (size_t)a);
+        memcpy(out + used + a, patterns[i], (size_t)b);
+        used += a + b;
+    }
+    out[used] = 0;
+}
+
+// 1 when another open workbook than the current one has the file name of the path.
+static int FileNameInUse(const WCHAR* path)
+{
+    for (int i = 0; i < OpenWorkbooks.count; i++) {
+        if (i != OpenWorkbooks.current && SameFileNamePart(OpenWorkbooks.books[i].path, path)) return 1;
+    }
+    return 0;
+}
+
+int RunSaveAsDialog(const WCHAR* path)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    char name[MAX_PATH];
+    if (!path || WideCharToMultiByte(CP_ACP, 0, path, -1, name, MAX_PATH, NULL, NULL) <= 0) name[0] = 0;
+    const char* patterns[SAVE_AS_ENTRY_COUNT];
+    for (int i = 0; i < SAVE_AS_ENTRY_COUNT; i++) patterns[i] = SaveAsList[i].pattern;
+    char filter[1024];
+    BuildFileDialogFilter(IDS_SAVE_FILTER_FIRST, patterns, SAVE_AS_ENTRY_COUNT, filter, sizeof filter);
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = MainChildWindows.main;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = SAVE_AS_EXCEL97;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = "xls";
+    dialog.Flags = OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&dialog)) return 0;
+
+    int entry = (int)dialog.nFilterIndex;
+    if (entry < 1 || entry > SAVE_AS_ENTRY_COUNT) entry = SAVE_AS_EXCEL97;
+    WCHAR chosen[MAX_PATH + 8];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, chosen, MAX_PATH) <= 0) return 0;
+    int type = GetFileTypeFromExtension(chosen);
+    if (type == FILE_UNKNOWN_TYPE) {
+        // The list entry's extension: its pattern without the "*".
+        const char* extension = SaveAsList[entry - 1].pattern + 1;
+        size_t length = wcslen(chosen);
+        for (size_t i = 0; extension[i]; i++) chosen[length + i] = (WCHAR)extension[i];
+        chosen[length + strlen(extension)] = 0;
+        type = GetFileTypeFromExtension(chosen);
+    }
+    if (FileNameInUse(chosen)) {
+        ShowCaptionedMessage(IDS_NAME_IN_USE, IDS_APP_CAPTION, MB_OK, NULL);
+        return 0;
+    }
+    const Sheet* active = ActiveSheet();
+    if (type == FILE_BMP && (!active || active->kind != SK_CHART)) {
+        ShowCaptionedMessage(IDS_NOT_A_CHART_SHEET, IDS_APP_CAPTION, MB_OK, NULL);
+        return 0;
+    }
+    SetSaveFormatFields(type, entry);
+    int saved = SaveWorkbookToPath(chosen, SAVE_FROM_SAVE_AS) == SAVE_WRITTEN;
+    if (!saved || type == FILE_BMP) return saved;
+    WCHAR* newPath;
+    if (DupString(&newPath, chosen)) {
+        FreeAndNull(&book->path);
+        book->path = newPath;
+    }
+    UpdateMainTitle();
+    AddRecentFilePath(book->path);
+    RefreshVolatileCells();
+    InvalidateGridArea();
+    return saved;
+}
+
+int SaveWorkbookAskingName(const WCHAR* path)
+{
+    int saved = SaveWorkbookToPath(path, SAVE_PLAIN);
+    return saved == SAVE_NEEDS_NAME ? RunSaveAsDialog(path) : saved;
+}
+
+void CmdNew(WPARAM command)
+{
+    (void)command;
+    NewWorkbookFromTemplate();
+}
+
+void CmdOpen(WPARAM command)
+{
+    (void)command;
+    static const char* const Patterns[] = {"*.xls;*.pxl;*.csv;*.txt;*.xlt", "*.xls", "*.pxl", "*.csv", "*.txt",
+                                           "*.xlt"};
+    static_assert(sizeof Patterns / sizeof Patterns[0] == IDS_OPEN_FILTER_LAST - IDS_OPEN_FILTER_FIRST + 1,
+                  "one pattern per filter description");
+    char filter[1024];
+    BuildFileDialogFilter(IDS_OPEN_FILTER_FIRST, Patterns, (int)(sizeof Patterns / sizeof Patterns[0]), filter,
+                          sizeof filter);
+    char name[MAX_PATH] = "";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = MainChildWindows.main;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = "xls";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog)) return;
+    WCHAR path[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, path, MAX_PATH) <= 0) return;
+    OpenWorkbookFile(path, RECENT_FILE_ADD);
+}
+
+void CmdClose(WPARAM command)
+{
+    (void)command;
+    CloseWorkbook();
+}
+
+void CmdOpenRecentFile(WPARAM command)
+{
+    int slot = (int)LOWORD(command) - IDM_RECENT_FIRST;
+    if (slot < 0 || slot >= RECENT_FILE_COUNT || !RecentFiles[slot]) return;
+    WCHAR* path;
+    if (!DupString(&path, RecentFiles[slot])) return;
+    // The slot may have moved while the file was tried; the path finds it.
+    if (!OpenWorkbookFile(path, RECENT_FILE_ADD)) RemoveRecentFilePath(path);
+    FreeAndNull(&path);
+}
+
+void CmdSave(WPARAM command)
+{
+    (void)command;
+    Workbook* book = CurrentWorkbook();
+    if (book) SaveWorkbookAskingName(book->path);
+}
+
+void CmdSaveAs(WPARAM command)
+{
+    (void)command;
+    Workbook* book = CurrentWorkbook();
+    if (book) RunSaveAsDialog(book->path);
+}
+
+void CmdExit(WPARAM command)
+{
+    (void)command;
+    if (MainChildWindows.main) SendMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
+}
