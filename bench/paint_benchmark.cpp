@@ -13,6 +13,8 @@
 #include "functions/functions.h"
 #include "objects/controls.h"
 #include "window/window.h"
+#include "window/grid_painting.h"
+#include "window/view_layout.h"
 #include "workbook/workbook.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"

@@ -1,6 +1,8 @@
-// Clear Contents, which the Del key and command 142 run: the entered texts of
-// the selection's cells go, their records and formats stay.
-// ClearContentsInSelection, CmdClearContents.
+// The Clear commands: all, formats, contents (also the Del key) and comments of
+// the selection, each behind its guards and with one undo record "지우기" of
+// the whole selection. ClearAllInSelection, ClearFormatsInSelection,
+// ClearContentsInSelection, ClearCommentsInSelection, ClearCommentsWithUndo
+// and their Cmd handlers.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -10,10 +12,15 @@
 #include "workbook/services.h"
 #include "workbook/workbooks.h"
 
-// Removes the entered texts of the range's cells and what hangs on them: their
-// precedents, array formulas and hyperlinks inside the range; dependents of
-// every changed cell are marked dirty and linked controls follow.
-static void EraseRangeEntries(const SheetRange* range)
+enum { LAST_ROW = 65535 };
+
+// One clearing step over a range of a sheet.
+typedef void (*ClearStep)(const SheetRange* range);
+
+// Calls visit on each cell record of the range, walking the sorted cell
+// vector from the range's first row and column; then the used rows and
+// columns are measured again at the next paint.
+static void ForEachCellInRange(const SheetRange* range, void (*visit)(int sheet, Cell* cell))
 {
     int sheet = range->sheet;
     GridBody* grid = SheetGrid(sheet);
@@ -24,37 +31,198 @@ static void EraseRangeEntries(const SheetRange* range)
     for (; index < grid->cells.count; index++) {
         Cell* cell = (Cell*)grid->cells.items[index];
         if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn || !cell->inputText) continue;
-        FreeAndNull(&cell->inputText);
-        DropFormulaProgram(cell);
-        ScanFormulaPrecedents(sheet, cell);
-        if (cell->state != CS_DIRTY) InvalidateDependents(sheet, cell, MARK_SELF);
+        if (cell->column >= r->firstColumn && cell->column <= r->lastColumn) visit(sheet, cell);
     }
-    // The used rows and columns are measured again at the next paint.
     ScrollRangeStale.rows = 1;
     ScrollRangeStale.columns = 1;
+}
+
+// A changed cell that held a value has it and its dependents computed again.
+static void InvalidateChangedCell(int sheet, Cell* cell)
+{
+    if (cell->state != CS_DIRTY) InvalidateDependents(sheet, cell, MARK_SELF);
+}
+
+static void EraseCellEntry(int sheet, Cell* cell)
+{
+    if (!cell->inputText) return;
+    FreeAndNull(&cell->inputText);
+    DropFormulaProgram(cell);
+    ScanFormulaPrecedents(sheet, cell);
+    InvalidateChangedCell(sheet, cell);
+}
+
+// Removes the entered texts of the range's cells and what hangs on them: their
+// precedents, array formulas and hyperlinks inside the range; dependents of
+// every changed cell are marked dirty and linked controls follow.
+static void EraseRangeEntries(const SheetRange* range)
+{
+    ForEachCellInRange(range, EraseCellEntry);
     RemoveArrayFormulasIn(range);
     RemoveHyperlinksInRange(range);
     UpdateLinkedControls(range, NULL);
 }
 
-void ClearContentsInSelection()
+static void ClearRangeContents(const SheetRange* range)
+{
+    EraseRangeEntries(range);
+    CurrentWorkbook()->modified = 1;
+    InvalidateGridArea();
+    RefreshFormulaBar();
+    RefitRowHeights(range);
+}
+
+// Whole columns: their empty cells take the default format from the column records.
+static void ResetColumnFormats(const SheetRange* range)
+{
+    GridBody* grid = SheetGrid(range->sheet);
+    if (!grid) return;
+    for (int i = 0; i < grid->columns.count; i++) {
+        ColumnInfo* info = (ColumnInfo*)grid->columns.items[i];
+        if (info->column >= range->range.firstColumn && info->column <= range->range.lastColumn) info->xf = 15;
+    }
+}
+
+// The merged areas lying wholly inside the range dissolve; those sticking out stay.
+static void RemoveMergedAreasIn(GridBody* grid, const CellRange* range)
+{
+    int kept = 0;
+    for (int i = 0; i < grid->mergedCount; i++) {
+        if (!RangeInsideRange(&grid->merged[i], range)) grid->merged[kept++] = grid->merged[i];
+    }
+    grid->mergedCount = kept;
+}
+
+static void ResetCellFormat(int sheet, Cell* cell)
+{
+    cell->format = 15;
+    InvalidateChangedCell(sheet, cell);
+}
+
+// Positions without a cell record, and row records, keep their formats.
+static void ResetCellFormats(const SheetRange* range)
+{
+    GridBody* grid = SheetGrid(range->sheet);
+    if (!grid) return;
+    ForEachCellInRange(range, ResetCellFormat);
+    RemoveMergedAreasIn(grid, &range->range);
+}
+
+static void ClearRangeFormats(const SheetRange* range)
+{
+    if (range->range.firstRow == 0 && range->range.lastRow == LAST_ROW) ResetColumnFormats(range);
+    ResetCellFormats(range);
+    CurrentWorkbook()->modified = 1;
+    InvalidateGridArea();
+}
+
+// The cell area is repainted as a whole, which covers the selection's comment marks.
+static void ClearRangeComments(const SheetRange* range)
+{
+    RemoveCommentsIn(range);
+    CurrentWorkbook()->modified = 1;
+    InvalidateGridArea();
+}
+
+// Clear All also takes the range out of the data validation that covers it.
+static void ClearRangeAll(const SheetRange* range)
+{
+    ClearRangeFormats(range);
+    ClearRangeContents(range);
+    ClearRangeComments(range);
+    RemoveRangeFromValidation(range);
+}
+
+// Pushes the undo record of the range and runs the step. A record whose copy
+// met an out-of-memory box (the copy may go on without the part it could not
+// make) is taken off again before anything is cleared; a step that met one
+// part-way has the sheet put back from the record. Either way a failed clear
+// changes nothing and says so once.
+static void ClearRangeWithUndo(const SheetRange* range, ClearStep step)
+{
+    long failures = CountAllocationFailures();
+    int pushed = PushRangeUndo(UNDO_CLEAR, range);
+    if (failures != CountAllocationFailures() && UndoStack.count > 0) {
+        FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
+        UndoStack.count--;
+        if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+        return;
+    }
+    if (!pushed) return;
+    step(range);
+    if (failures != CountAllocationFailures()) ExecuteUndo();
+}
+
+// The selection of the active worksheet or macro sheet; 0 on any other sheet.
+static int GetClearSelection(SheetRange* range)
 {
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
-    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
-    SheetRange range = {(int16_t)book->activeSheet, sheet->grid.selection};
-    if (RejectProtectedCellEdit(&range) || RejectPartialArrayEdit(&range)) return;
-    if (!PushRangeUndo(UNDO_CLEAR, &range)) return;
-    EraseRangeEntries(&range);
-    book->modified = 1;
-    InvalidateGridArea();
-    RefreshFormulaBar();
-    RefitRowHeights(&range);
+    if (!book || !sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return 0;
+    *range = {(int16_t)book->activeSheet, sheet->grid.selection};
+    return 1;
+}
+
+enum ClearArrayGuard { CLEAR_ANY_ARRAY = 0, CLEAR_WHOLE_ARRAYS = 1 };
+
+// The selection cleared by the step unless the protection guard, or with
+// CLEAR_WHOLE_ARRAYS the partial-array guard, refuses.
+static void ClearSelectionWith(ClearArrayGuard arrays, ClearStep step)
+{
+    SheetRange range;
+    if (!GetClearSelection(&range)) return;
+    if (RejectProtectedCellEdit(&range)) return;
+    if (arrays == CLEAR_WHOLE_ARRAYS && RejectPartialArrayEdit(&range)) return;
+    ClearRangeWithUndo(&range, step);
+}
+
+void ClearAllInSelection()
+{
+    ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeAll);
+}
+
+void ClearFormatsInSelection()
+{
+    ClearSelectionWith(CLEAR_ANY_ARRAY, ClearRangeFormats);
+}
+
+void ClearContentsInSelection()
+{
+    ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeContents);
+}
+
+void ClearCommentsWithUndo(const SheetRange* range)
+{
+    ClearRangeWithUndo(range, ClearRangeComments);
+}
+
+void ClearCommentsInSelection()
+{
+    SheetRange range;
+    if (!GetClearSelection(&range) || RejectProtectedCellEdit(&range)) return;
+    ClearCommentsWithUndo(&range);
+}
+
+void CmdClearAll(WPARAM command)
+{
+    (void)command;
+    ClearAllInSelection();
+}
+
+void CmdClearFormats(WPARAM command)
+{
+    (void)command;
+    ClearFormatsInSelection();
 }
 
 void CmdClearContents(WPARAM command)
 {
     (void)command;
     ClearContentsInSelection();
+}
+
+void CmdClearComments(WPARAM command)
+{
+    (void)command;
+    ClearCommentsInSelection();
 }

@@ -49,6 +49,22 @@ int PushSelectionUndo(int undoType);
 // texts of its cells removed (records and formats stay) with their array
 // formulas and hyperlinks; the grid and formula bar refreshed.
 void ClearContentsInSelection();
+// Clear All: unless the protection or partial-array guard refuses, an undo
+// record "지우기" of the whole selection, then its formats, contents and
+// comments cleared and the selection taken out of the data validation that
+// covers it (a rule's range split around it; a rule left without cells goes).
+void ClearAllInSelection();
+// Clear Formats: unless the protection guard refuses, an undo record, then
+// every cell record of the selection set to format 15 (the column records
+// too for whole columns) and the merged areas lying inside it dissolved.
+void ClearFormatsInSelection();
+// Clear Comments: unless the protection guard refuses, ClearCommentsWithUndo
+// of the selection.
+void ClearCommentsInSelection();
+// An undo record "지우기" of the range, then the comments of its cells deleted.
+// Like every clear, one that runs out of memory leaves the sheet as it was
+// after the one out-of-memory box.
+void ClearCommentsWithUndo(const SheetRange* range);
 // Starts editing the active cell in the formula bar (EDIT_EDITING, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();
@@ -107,22 +123,23 @@ int OpenCommandLineFile(const WCHAR* commandLine);
 // A new workbook from "Book.xlt" beside the program, with the next "Book%d"
 // name: 1; without the template, the result of CreateWorkbook(NULL).
 int NewWorkbookFromTemplate();
-// Closes the current workbook, asking first whether to save a modified one:
-// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
-// or was cancelled).
-int CloseWorkbook();
 // Frees the open workbook at the index without a question and takes it out
 // of the list; the current index follows the workbook it named (the next one
 // when it is the one removed, the one before it at the end, -1 when none is left).
 void RemoveOpenWorkbook(int index);
+
+// ---------------------------------------------------------------------------
+// Closing and saving
+// ---------------------------------------------------------------------------
+
+// Closes the current workbook, asking first whether to save a modified one:
+// 0 when it was closed; 1 when it stays open (Cancel, or a save that failed
+// or was cancelled).
+int CloseWorkbook();
 // The save question for the current workbook (Yes saves it as File > Save
 // does): 1 when it is to stay open (Cancel, or Yes and the save failed or was
 // cancelled); else 0.
 int ConfirmSaveChanges();
-
-// ---------------------------------------------------------------------------
-// Saving
-// ---------------------------------------------------------------------------
 
 // Saves the current workbook to the path as File > Save does: a path that a
 // plain save cannot write (no known type, a template) goes to the Save As
@@ -151,8 +168,12 @@ void CmdExit(WPARAM command);
 // Edit > Undo (130): while the formula bar is edited, the undo of its edit
 // control; else the top undo record applied and popped (ExecuteUndo).
 void CmdUndo(WPARAM command);
-// Edit > Clear > Contents (142) and the Del key: ClearContentsInSelection.
+// Edit > Clear > All (140), Formats (141), Contents (142, also the Del key)
+// and Comments (143): the Clear...InSelection engine of each.
+void CmdClearAll(WPARAM command);
+void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
+void CmdClearComments(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);

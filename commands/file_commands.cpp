@@ -1,5 +1,6 @@
-// The File menu's commands and the Save As dialog: CmdNew, CmdOpen, CmdClose,
-// CmdSave, CmdSaveAs, CmdOpenRecentFile, CmdExit, SaveWorkbookAskingName and
+// The File menu's commands, closing with the save question and the Save As
+// dialog: CmdNew, CmdOpen, CmdClose, CmdSave, CmdSaveAs, CmdOpenRecentFile,
+// CmdExit, CloseWorkbook, ConfirmSaveChanges, SaveWorkbookAskingName and
 // RunSaveAsDialog. The dialogs are the system's file dialogs in their ANSI
 // forms, owned by the main window.
 #include "commands/commands.h"
@@ -126,6 +127,28 @@ int SaveWorkbookAskingName(const WCHAR* path)
 {
     int saved = SaveWorkbookToPath(path, SAVE_PLAIN);
     return saved == SAVE_NEEDS_NAME ? RunSaveAsDialog(path) : saved;
+}
+
+int ConfirmSaveChanges()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    int answer = ShowCaptionedMessage(IDS_SAVE_CHANGES, IDS_APP_CAPTION, MB_YESNOCANCEL, GetFileNamePart(book->path ? book->path : L""));
+    if (answer == IDCANCEL) return 1;
+    // A save that failed or was cancelled keeps the workbook open as Cancel does.
+    if (answer == IDYES && !SaveWorkbookAskingName(book->path)) return 1;
+    return 0;
+}
+
+int CloseWorkbook()
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 0;
+    RunActivationMacro(1);
+    if (book->modified && ConfirmSaveChanges()) return 1;
+    RemoveOpenWorkbook(OpenWorkbooks.current);
+    RefreshAfterBookSwitch();
+    return 0;
 }
 
 void CmdNew(WPARAM command)

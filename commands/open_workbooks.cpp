@@ -1,9 +1,9 @@
 // The open workbooks as the user sees them: opening files into new workbooks
 // (for File > Open, the recent-file list, the command line, the template),
-// closing with the save question, and the recent-file list. OpenWorkbookFile,
-// OpenCommandLineFile, NewWorkbookFromTemplate, CloseWorkbook,
-// RemoveOpenWorkbook, ConfirmSaveChanges, AddRecentFilePath,
-// RemoveRecentFilePath. A workbook is known by its file name without the
+// taking them out of the list, and the recent-file list. OpenWorkbookFile,
+// OpenCommandLineFile, NewWorkbookFromTemplate, RemoveOpenWorkbook,
+// AddRecentFilePath, RemoveRecentFilePath. Closing with the save question is
+// the file commands'. A workbook is known by its file name without the
 // folder: two files of one name are never open together.
 #include "commands/commands.h"
 #include "files/files.h"
@@ -221,26 +221,4 @@ int NewWorkbookFromTemplate()
         }
     }
     return CreateWorkbook(NULL);
-}
-
-int ConfirmSaveChanges()
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return 0;
-    int answer = ShowCaptionedMessage(IDS_SAVE_CHANGES, IDS_APP_CAPTION, MB_YESNOCANCEL, GetFileNamePart(book->path ? book->path : L""));
-    if (answer == IDCANCEL) return 1;
-    // A save that failed or was cancelled keeps the workbook open as Cancel does.
-    if (answer == IDYES && !SaveWorkbookAskingName(book->path)) return 1;
-    return 0;
-}
-
-int CloseWorkbook()
-{
-    Workbook* book = CurrentWorkbook();
-    if (!book) return 0;
-    RunActivationMacro(1);
-    if (book->modified && ConfirmSaveChanges()) return 1;
-    RemoveOpenWorkbook(OpenWorkbooks.current);
-    RefreshAfterBookSwitch();
-    return 0;
 }

@@ -2,6 +2,8 @@
 // ProcessLoopMessage, RunMessageLoop, ShutDownApplication and FreeGdiResources.
 // The shared drawing objects exist from start-up until FreeGdiResources.
 #include "window/window.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"

@@ -2,7 +2,8 @@
 // patterns. DrawHorizontalBorder, DrawVerticalBorder, FillCellPattern. Widths
 // and dash lengths are device pixels at every zoom, and dashes follow the
 // absolute coordinate along the edge, so neighbouring edges join seamlessly.
-#include "window/window.h"
+#include "window/grid_painting.h"
+#include "window/main_window.h"
 #include "workbook/workbooks.h"
 
 // Which lines of an edge a style draws, counted back from the boundary: the

@@ -2,7 +2,7 @@
 // formula, into the selection, with its undo record and the check of the
 // cells' data-validation rules: CommitCellEntry, SetCellFromEntry,
 // CompareValidationValue, EvaluateValidationBound and CheckArrayPartEdit.
-#include "window/window.h"
+#include "window/cell_entry.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"

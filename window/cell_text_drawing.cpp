@@ -2,7 +2,7 @@
 // in the rectangle of the cell that owns the text (its merged range, or its
 // centre-across run) and clipped to the painted cell, so each cell the text
 // covers shows its own slice. DrawCellText.
-#include "window/window.h"
+#include "window/grid_painting.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/memory.h"

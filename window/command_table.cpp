@@ -2,7 +2,7 @@
 // its handler, searched by MainOnCommand and the Del key. FindCommand. Ranges
 // share one handler, which reads the id from its argument; a command without
 // a handler does nothing.
-#include "window/window.h"
+#include "window/main_window.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
@@ -34,10 +34,10 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_FILL_UP,                   NULL},
     {IDM_FILL_LEFT,                 NULL},
     {IDM_FILL_SERIES,               NULL},
-    {IDM_CLEAR_ALL,                 NULL},
-    {IDM_CLEAR_FORMATS,             NULL},
+    {IDM_CLEAR_ALL,                 CmdClearAll},
+    {IDM_CLEAR_FORMATS,             CmdClearFormats},
     {IDM_CLEAR_CONTENTS,            CmdClearContents},
-    {IDM_CLEAR_COMMENTS,            NULL},
+    {IDM_CLEAR_COMMENTS,            CmdClearComments},
     {IDM_DELETE,                    NULL},
     {IDM_DELETE_SHEET,              NULL},
     {IDM_MOVE_COPY_SHEET,           NULL},

@@ -3,7 +3,8 @@
 // Tab and Enter walk through a selection, the jumps to the edge of a block of
 // filled cells and to the last used cell. Every change goes through
 // SetSelection or SelectCell; paging is in view_scrolling.cpp.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/selection.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
 #include "workbook/workbooks.h"

@@ -3,7 +3,9 @@
 // RefreshFormulaBarFromActiveCell, which shows the active cell's text again.
 // The bar holds the whole text in UTF-16: nothing is cut or passed through a
 // code page on the way in or out.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/selection.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/formulas.h"

@@ -4,7 +4,9 @@
 // mark, the sheet tabs and the drawing objects; a chart sheet through the
 // chart renderer. MainOnPaint, PaintMainClient. Later steps draw over earlier
 // ones, so the order of the steps in each cell is part of the picture.
-#include "window/window.h"
+#include "window/grid_painting.h"
+#include "window/main_window.h"
+#include "window/view_layout.h"
 #include "objects/charts.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"

@@ -3,7 +3,8 @@
 // the empty areas around them, following the painted trapezoids of the tabs
 // (HitTestSheetTabs); FindObjectAtPoint picks the drawing object under it and
 // ToggleObjectSelection and SelectDrawingObject change the selected object.
-#include "window/window.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"
 #include "workbook/screen_invalidation.h"

@@ -2,7 +2,8 @@
 // current) and the cells it refers to are selected. FollowHyperlink. The
 // texts are copied before anything opens or closes, since a workbook that
 // closes takes its hyperlinks with it.
-#include "window/window.h"
+#include "window/hyperlinks.h"
+#include "window/selection.h"
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"

@@ -4,7 +4,11 @@
 // moves, object cycling and the start of a cell entry. The message loop is
 // wide, so a character arrives here as one UTF-16 unit (a Hangul syllable
 // whole) and goes on to the formula bar as such.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/hyperlinks.h"
+#include "window/main_window.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"

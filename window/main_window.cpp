@@ -1,7 +1,11 @@
 // The main window procedure and its message table, with the small handlers
 // that belong to the frame: closing, commands, help, notifications, focus,
 // size and timers. CellvaneWndProc.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/grid_painting.h"
+#include "window/main_window.h"
+#include "window/menu_state.h"
+#include "window/view_layout.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"

@@ -3,6 +3,9 @@
 // the formula-bar band laid out as the registry remembers them.
 // CreateMainWindows, CaptureBarLayout.
 #include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
 #include "resources/resource_ids.h"
 
 #include <commctrl.h>

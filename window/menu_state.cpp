@@ -4,6 +4,8 @@
 // rebuilt). MainOnInitMenuPopup, ModifyMenuWide, CanDeleteActiveSheet,
 // HasOtherVisibleSheet, HasHiddenSheet. Nothing is kept between calls.
 #include "window/window.h"
+#include "window/menu_state.h"
+#include "window/registry_settings.h"
 #include "objects/controls.h"
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"

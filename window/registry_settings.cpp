@@ -3,7 +3,7 @@
 // are read once at start-up and written once at exit; every registry failure
 // is silent and keeps what is in memory. Registry text is exchanged in the
 // ANSI code page through 128-byte buffers.
-#include "window/window.h"
+#include "window/registry_settings.h"
 #include "workbook/workbook.h"
 #include "workbook/memory.h"
 

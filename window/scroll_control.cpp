@@ -3,7 +3,7 @@
 // and the system's codes, so a parent handles it as a standard scroll-bar
 // control. ScrollControlWndProc. The stored position changes only through
 // SBM_SETSCROLLINFO: the parent decides where the thumb rests.
-#include "window/window.h"
+#include "window/view_layout.h"
 #include "objects/controls.h"
 
 // The seven 32-bit window extra values.

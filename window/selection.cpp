@@ -1,7 +1,9 @@
 // The selection and the active cell of the active sheet: SetSelection and
 // SelectCell change them, and nothing else does. After SetSelection the
 // selection contains every merged range that it overlaps.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "workbook/cells.h"
 #include "workbook/screen_invalidation.h"
 #include "workbook/workbooks.h"

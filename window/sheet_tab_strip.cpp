@@ -4,7 +4,7 @@
 // painter, the hit tester and ScrollSheetTabStrip all lay the tabs out here,
 // so a tab is hit where it is painted. Each tab starts h (half the strip's
 // height) after the previous tab's name ends, so neighbours overlap by h.
-#include "window/window.h"
+#include "window/view_layout.h"
 #include "workbook/workbooks.h"
 
 #include <wchar.h>

@@ -2,7 +2,10 @@
 // result over the selection and the End-mode indicator, with their layout and
 // the menu that picks the AutoCalc function. Nothing is written while the bar
 // is hidden; each writer recomputes its part from the workbook.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
+#include "window/selection.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"

@@ -3,7 +3,7 @@
 // is active) and the rule's input message beside the cell. FindValidationRule,
 // PlaceValidationPrompt (the view's ShowValidationPrompt), RemoveValidationArrow. At most one arrow and one
 // message exist per sheet; the message is shown while promptRule is not -1.
-#include "window/window.h"
+#include "window/cell_entry.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"

@@ -4,6 +4,9 @@
 // area. LayoutMainView, the view's side of LayoutMainWindow. Every metric is
 // recomputed in full each time; a hidden child keeps its old position and size.
 #include "window/window.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
+#include "window/view_layout.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"

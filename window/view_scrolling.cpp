@@ -4,7 +4,10 @@
 // and bringing a cell into view. The top row never
 // goes below the split row nor past row 65535, the left column likewise
 // against the split column and column 255.
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/main_window.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"

@@ -2,6 +2,9 @@
 // model asks for after a change. Each acts on a window only once it exists.
 // Start-up installs MainWindowViewServices; the view calls these routines itself.
 #include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/hyperlinks.h"
+#include "window/view_layout.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
 

@@ -2,6 +2,8 @@
 // start-up: the main window, the picker controls and their lists, the pop-up
 // lists, the scroll control, the comment window and the previews. RegisterWindowClasses.
 #include "window/window.h"
+#include "window/main_window.h"
+#include "window/view_layout.h"
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
 

@@ -1,6 +1,6 @@
 // The main window's title, the view's side of the model's UpdateMainTitle:
 // UpdateMainWindowTitle.
-#include "window/window.h"
+#include "window/hyperlinks.h"
 #include "workbook/memory.h"
 #include "workbook/workbooks.h"
 #include "resources/resource_ids.h"

@@ -5,7 +5,7 @@
 // width is assumed.
 #include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
-#include "window/window.h"
+#include "window/grid_painting.h"
 #include "workbook/cell_blocks.h"
 
 #include <string>

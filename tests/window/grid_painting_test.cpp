@@ -7,7 +7,8 @@
 #include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
 #include "objects/controls.h"
-#include "window/window.h"
+#include "window/grid_painting.h"
+#include "window/view_layout.h"
 #include "workbook/drawing_objects.h"
 
 #include <string.h>

@@ -8,6 +8,14 @@
 #include "tests/common/test_support.h"
 #include "tests/window/screen_capture.h"
 #include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/grid_painting.h"
+#include "window/hyperlinks.h"
+#include "window/main_window.h"
+#include "window/menu_state.h"
+#include "window/registry_settings.h"
+#include "window/selection.h"
+#include "window/view_layout.h"
 
 #include <functional>
 #include <string>

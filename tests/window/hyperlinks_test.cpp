@@ -5,7 +5,9 @@
 #include "tests/common/file_support.h"
 
 #include "files/files.h"
-#include "window/window.h"
+#include "window/cell_entry.h"
+#include "window/hyperlinks.h"
+#include "window/selection.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 

@@ -2,7 +2,7 @@
 // band layout, status bar and recent files carried from one run to the next,
 // and stored values that are malformed and must be ignored.
 #include "tests/window/gui_test_support.h"
-#include "window/window.h"
+#include "window/registry_settings.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // Keeping the active sheet's tab in the tab strip, with the strip's geometry
 // set here as a layout leaves it.
 #include "tests/common/test_support.h"
-#include "window/window.h"
+#include "window/view_layout.h"
 
 #include <string.h>
 
