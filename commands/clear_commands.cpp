@@ -14,6 +14,13 @@
 
 enum { LAST_ROW = 65535 };
 
+// 1 when the range is whole columns, whose column records hold the default
+// format of their empty cells.
+static int IsWholeColumns(const SheetRange* range)
+{
+    return range->range.firstRow == 0 && range->range.lastRow == LAST_ROW;
+}
+
 // One clearing step over a range of a sheet.
 typedef void (*ClearStep)(const SheetRange* range);
 
@@ -110,7 +117,7 @@ static void ResetCellFormats(const SheetRange* range)
 
 static void ClearRangeFormats(const SheetRange* range)
 {
-    if (range->range.firstRow == 0 && range->range.lastRow == LAST_ROW) ResetColumnFormats(range);
+    if (IsWholeColumns(range)) ResetColumnFormats(range);
     ResetCellFormats(range);
     CurrentWorkbook()->modified = 1;
     InvalidateGridArea();
@@ -133,15 +140,16 @@ static void ClearRangeAll(const SheetRange* range)
     RemoveRangeFromValidation(range);
 }
 
-// Pushes the undo record of the range and runs the step. A record whose copy
-// met an out-of-memory box (the copy may go on without the part it could not
-// make) is taken off again before anything is cleared; a step that met one
-// part-way has the sheet put back from the record. Either way a failed clear
-// changes nothing and says so once.
+// Pushes the undo record of the range (with the column records of whole
+// columns) and runs the step. A record whose copy met an out-of-memory box
+// (the copy may go on without the part it could not make) is taken off again
+// before anything is cleared; a step that met one part-way has the sheet put
+// back from the record. Either way a failed clear changes nothing and says so once.
 static void ClearRangeWithUndo(const SheetRange* range, ClearStep step)
 {
     long failures = CountAllocationFailures();
     int pushed = PushRangeUndo(UNDO_CLEAR, range);
+    if (pushed && IsWholeColumns(range)) SaveColumnInfosToUndo(range);
     if (failures != CountAllocationFailures() && UndoStack.count > 0) {
         FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
         UndoStack.count--;

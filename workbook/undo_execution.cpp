@@ -228,12 +228,18 @@ static void RestoreUndoCells(int type)
     case UNDO_CELL_FORMAT:
         RestoreFormattedCells(block);
         break;
-    // A clear may have left some of the range's comments and rules in place
-    // (Clear Formats keeps them all): they go before the block brings back its
-    // own, so that none is doubled.
-    case UNDO_VALIDATION: case UNDO_CONDITIONAL_FORMAT: case UNDO_CLEAR:
+    case UNDO_VALIDATION: case UNDO_CONDITIONAL_FORMAT:
         ClearRangeForPaste(&block->range, PASTE_ALL);
         PasteBlockCellsBack(block);
+        break;
+    // A clear may have left some of the range's comments and rules in place
+    // (Clear Formats keeps them all): they go before the block brings back its
+    // own, so that none is doubled. A clear of whole columns saved their
+    // records, whose default formats come back too.
+    case UNDO_CLEAR:
+        ClearRangeForPaste(&block->range, PASTE_ALL);
+        PasteBlockCellsBack(block);
+        PutBackSavedColumns(record);
         break;
     case UNDO_CUT: case UNDO_DELETE_ROWS: case UNDO_DELETE_COLUMNS: case UNDO_DELETE_WORKSHEET:
     case UNDO_INSERT_COLUMNS: case UNDO_DELETE_MACRO_SHEET: case UNDO_DELETE_CELLS:

@@ -185,7 +185,9 @@ TEST_F(ClearCommandsTest, ClearFormatsOnWholeColumnsResetsTheirColumnFormats)
         EXPECT_EQ(15, FormatAt(L"C7"));
         EXPECT_EQ(c.columnXf15 ? 15 : currency, GetCellXfIndex(SHEET1, 20, 2))
             << "an empty cell of the column";
-        FreeUndoStack();
+        ExecuteUndo();
+        EXPECT_EQ(currency, FormatAt(L"C7"));
+        EXPECT_EQ(currency, GetCellXfIndex(SHEET1, 20, 2)) << "undo brings the column's format back";
     }
 }
 
@@ -235,24 +237,28 @@ TEST_F(ClearCommandsTest, GuardsRefuseWithTheirMessageAndLeaveNoUndoRecord)
 TEST_F(ClearCommandsTest, AClearThatRunsOutOfMemoryLeavesTheSheetAsItWas)
 {
     AddComment(SHEET1, L"C2", L"second");
-    for (const ClearEngineRow& row : ClearEngines) {
-        SCOPED_TRACE(row.name);
-        std::wstring before;
-        AllocationFailureSteps steps;
-        steps.prepare = [&]() {
-            FreeUndoStack();
-            Select(L"C2:C3");
-            before = Snapshot(SHEET1);
-        };
-        steps.act = row.engine;
-        steps.check = [&](AllocationFailureRun& run) {
-            if (!run.failed) return;
-            EXPECT_EQ(before, Snapshot(SHEET1));
-            EXPECT_EQ(0, UndoStack.count) << "no record of a clear that did not happen";
-            ExpectConsistentSheet(SHEET1);
-        };
-        EXPECT_LT(0, RunEachAllocationFailing(steps));
-        ExecuteUndo();
+    ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, 2, 0, 3000, currency));
+    for (const wchar_t* selection : {L"C2:C3", L"C1:C65536"}) {
+        for (const ClearEngineRow& row : ClearEngines) {
+            SCOPED_TRACE(testing::Message() << row.name << " of " << DescribeRange(R(selection)));
+            std::wstring before;
+            AllocationFailureSteps steps;
+            steps.prepare = [&]() {
+                FreeUndoStack();
+                Select(selection);
+                before = Snapshot(SHEET1);
+            };
+            steps.act = row.engine;
+            steps.check = [&](AllocationFailureRun& run) {
+                if (!run.failed) return;
+                EXPECT_EQ(before, Snapshot(SHEET1));
+                EXPECT_EQ(0, UndoStack.count) << "no record of a clear that did not happen";
+                ExpectConsistentSheet(SHEET1);
+            };
+            EXPECT_LT(0, RunEachAllocationFailing(steps));
+            ExecuteUndo();
+            EXPECT_EQ(before, Snapshot(SHEET1)) << "the clear that went through is undone";
+        }
     }
 }
 
