@@ -527,7 +527,8 @@ static int ReadSeriesRecord()
     series->categoryCount = BodyU16At(4);
     series->valueCount = BodyU16At(6);
     series->lineColour = series->fillColour = CHART_AUTOMATIC_COLOUR;
-    series->linePattern = 5;
+    // Without a LINEFORMAT the series has the automatic line.
+    series->linePattern = 0;
     series->markerType = 2;
     series->markerBorderColour = series->markerFillColour = CHART_AUTOMATIC_COLOUR;
     ChartReading.series = chart->seriesCount++;
@@ -563,8 +564,8 @@ static int ReadSeriesTrend()
     return CHART_BLOCK_END;
 }
 
-// AI: where the values (link 1) or categories (link 2) come from: constants,
-// or a reference whose tokens become the series' text.
+// AI: where the name (link 0), the values (link 1) or the categories (link 2)
+// come from: constants, or a reference whose tokens become the series' text.
 static int ReadSeriesLink()
 {
     ChartSeries* series = CurrentChartSeries();
@@ -574,15 +575,15 @@ static int ReadSeriesLink()
     ReadRecordU16();
     ReadRecordU16();
     uint16_t length = ReadRecordU16();
-    if (link != 1 && link != 2) return CHART_BLOCK_END;
-    uint16_t bit = link == 1 ? 2 : 1;
+    if (link > 2) return CHART_BLOCK_END;
+    uint16_t bit = link == 1 ? 2 : link == 2 ? 1 : 0;
     if (type == 1) series->dataSource |= bit;
     if (type != 2 || length == 0 || length > RecordBytesLeft()) return CHART_BLOCK_END;
     const WCHAR* formula = FormulaFromTokens(BiffRecord.body + BiffRecord.position, length, RecordBytesLeft(), 0,
                                              0, ChartReading.version, TOKENS_FROM_FILE);
     WCHAR* copy;
     if (!DupString(&copy, formula)) return CHART_OUT_OF_MEMORY;
-    WCHAR** text = link == 1 ? &series->values : &series->categories;
+    WCHAR** text = link == 1 ? &series->values : link == 2 ? &series->categories : &series->nameFormula;
     FreeAndNull(text);
     *text = copy;
     return CHART_BLOCK_END;
@@ -696,6 +697,13 @@ static int ReadRadarType()
 static int ReadSurfaceType()
 {
     SetChartType(CHART_SURFACE);
+    return CHART_BLOCK_END;
+}
+
+// CHARTFORMAT: the chart group's options; bit 0 varies the colours by point.
+static int ReadChartGroupFormat()
+{
+    ChartReading.chart->varyColours = RecordBytesLeft() >= 18 && (BodyU16At(16) & 1);
     return CHART_BLOCK_END;
 }
 
@@ -856,7 +864,7 @@ static const ChartBlockTable AxisBlock = CHART_BLOCK(AxisRows, NULL);
 
 static const ChartBlockRow AxisParentRows[] = {
     // id                  read                      block
-    {CH_CHARTFORMAT,       NULL,                     &ChartGroup},
+    {CH_CHARTFORMAT,       ReadChartGroupFormat,     &ChartGroup},
     {CH_AXIS,              ReadAxisRecord,           &AxisBlock},
     {CH_TEXT,              StartChartText,           &AxisTitleText},
 };

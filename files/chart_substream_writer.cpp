@@ -322,7 +322,7 @@ static void WriteChartSeries(int version, int sheet, const ChartRecord* chart, i
     AppendRecordU16(&ChartOut, 0);
     EndRecord(&ChartOut);
     WriteChartBegin();
-    WriteTitleLinkAI(0);
+    WriteSeriesLinkAI(version, sheet, 0, series->nameFormula, trend);
     WriteSeriesText(version, series->name);
     WriteSeriesLinkAI(version, sheet, 1, series->values, trend);
     WriteSeriesLinkAI(version, sheet, 2, series->categories, trend);
@@ -522,7 +522,9 @@ static void WriteChartGroup(int version, const ChartRecord* chart)
 {
     StartRecord(&ChartOut, CH_CHARTFORMAT);
     AppendChartZeros(16);
-    AppendRecordU16(&ChartOut, IsPieLike(chart) ? 1 : 0);
+    // A pie whose first series has the automatic fill is drawn varied too.
+    int automatic = chart->seriesCount > 0 && chart->series[0].fillColour >= 64;
+    AppendRecordU16(&ChartOut, chart->varyColours || (IsPieLike(chart) && automatic) ? 1 : 0);
     AppendRecordU16(&ChartOut, 0);
     EndRecord(&ChartOut);
     WriteChartBegin();

@@ -562,13 +562,17 @@ static int ReadDrawingRecords()
     }
 }
 
-// NOTE of BIFF8: the comment cell and author of the object the file numbered.
+// The option bit of a NOTE whose comment stays shown.
+static const uint16_t NOTE_SHOWN = 0x0002;
+
+// NOTE of BIFF8: the comment cell, whether it stays shown, and the author of
+// the object the file numbered.
 static int ReadNoteRecord8()
 {
     if (RecordBytesLeft() < 10) return 1;
     uint16_t row = ReadRecordU16();
     uint16_t column = ReadRecordU16();
-    ReadRecordU16();
+    uint16_t flags = ReadRecordU16();
     uint16_t id = ReadRecordU16();
     uint16_t authorLength = ReadRecordU16();
     int sheet = CurrentWorkbook()->activeSheet;
@@ -577,6 +581,7 @@ static int ReadNoteRecord8()
     DrawingObject* object = &SheetGrid(sheet)->objects[index];
     object->commentRow = row;
     object->commentColumn = (uint8_t)column;
+    object->commentShown = (flags & NOTE_SHOWN) ? 1 : 0;
     if (authorLength == 0 || RecordBytesLeft() == 0) return 1;
     WCHAR* author;
     if (!ReadBiffStringAlloc(FORMULA_BIFF8, authorLength, &author)) return 0;
@@ -1020,7 +1025,7 @@ static void WriteNoteRecord8(const DrawingObject* object, uint16_t id)
     StartRecord(&record, BIFF_NOTE);
     AppendRecordU16(&record, object->commentRow);
     AppendRecordU16(&record, object->commentColumn);
-    AppendRecordU16(&record, 0);
+    AppendRecordU16(&record, object->commentShown ? NOTE_SHOWN : 0);
     AppendRecordU16(&record, id);
     AppendRecordU16(&record, (uint16_t)(hasAuthor ? form.count : 0));
     if (hasAuthor) AppendBiffString(&record, FORMULA_BIFF8, &form);

@@ -8,6 +8,8 @@
 #include "workbook/values.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
+#include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -112,7 +114,8 @@ int SeriesMarkerIndex(const ChartRecord* chart, const SeriesData* data, int i, i
 int SliceFillIndex(const ChartRecord* chart, const SeriesData* data, int s, int j)
 {
     int fill = data[s].fillColour;
-    if (fill < 64) return fill;
+    int varied = chart->varyColours && chart->type != CHART_DOUGHNUT;
+    if (fill < 64 && !varied) return fill;
     // A pie tells its categories apart, a doughnut its rings.
     return 24 + (chart->type == CHART_DOUGHNUT ? s : j) % 8;
 }
@@ -178,10 +181,30 @@ static void DrawChartText(int x, int y, const WCHAR* text)
     DrawSpan(x, y, text, lstrlenW(text));
 }
 
+// The text the cell that a series name refers to shows, into name (of
+// `capacity` characters); 0 when the reference names no cell with a text.
+static int ReadSeriesNameCell(const ChartRecord* chart, const WCHAR* formula, WCHAR* name, int capacity)
+{
+    SheetRange range;
+    if (formula[0] == L'=') formula++;
+    if (!ResolveRangeText(formula, &range, REF_A1, FindChartSheet(chart))) return 0;
+    GridBody* grid = SheetGrid(range.sheet);
+    int index;
+    if (!grid || !FindCell(&grid->cells, range.range.firstRow, range.range.firstColumn, &index)) return 0;
+    WCHAR* text = GetCellDisplayText(range.sheet, (Cell*)grid->cells.items[index]);
+    if (!text) return 0;
+    lstrcpynW(name, text, capacity);
+    FreeAndNull(&text);
+    return 1;
+}
+
 const WCHAR* ChartSeriesName(const ChartRecord* chart, int i)
 {
-    static WCHAR name[32];
-    if (chart->series[i].name) return chart->series[i].name;
+    static WCHAR name[256];
+    const ChartSeries* series = &chart->series[i];
+    // A name given by reference follows its cell.
+    if (series->nameFormula && ReadSeriesNameCell(chart, series->nameFormula, name, 256)) return name;
+    if (series->name) return series->name;
     swprintf(name, 32, L"Series%d", i + 1);
     return name;
 }

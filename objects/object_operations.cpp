@@ -258,6 +258,12 @@ static void PaintCheckPainter(GridBody* body, int index, HDC dc, const RECT* rec
     PaintCheckBoxOrOption(&body->objects[index], dc, body->objects[index].type, rect);
 }
 
+// A comment is painted only when it stays shown; otherwise its window shows it on pointing.
+static void PaintShownCommentPainter(GridBody* body, int index, HDC dc, const RECT* rect)
+{
+    if (body->objects[index].commentShown) PaintShapeObject(body, index, dc, rect);
+}
+
 static const struct {
     int32_t type;           // ObjectType
     ObjectPainter painter;
@@ -281,6 +287,7 @@ static const struct {
     {OT_GROUP_BOX,        PaintGroupBoxPainter},
     {OT_DROP_DOWN,        PaintDropDownObject},
     {OT_AUTOSHAPE,        PaintShapeObject},
+    {OT_COMMENT,          PaintShownCommentPainter},
 };
 
 static ObjectPainter FindObjectPainter(int type)
@@ -288,7 +295,7 @@ static ObjectPainter FindObjectPainter(int type)
     for (const auto& row : ObjectPainterTable) {
         if (row.type == type) return row.painter;
     }
-    return NULL;  // comments and unknown types are not painted
+    return NULL;  // unknown types are not painted
 }
 
 // 1 for an autoshape whose drawing may leave its rectangle.

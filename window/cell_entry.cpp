@@ -283,6 +283,8 @@ int CommitCellEntry(ArrayEntryFlag array)
         EditMode = EDIT_EDITING;
         return 0;
     }
+    // An entry that validation takes back leaves the workbook as modified as it was.
+    int wasModified = book->modified;
     SheetRange target = array == ENTRY_ARRAY ? SheetRange{(int16_t)sheetIndex, grid->selection} : position;
     // The undo record comes first, so that it holds the array ranges as they were.
     if (!PushSelectionUndo(UNDO_ENTRY)) {
@@ -307,5 +309,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     RefreshFormulaBarFromActiveCell();
     if (MainChildWindows.main) SetFocus(MainChildWindows.main);
     book->modified = 1;
-    return ValidateEntry(r);
+    if (ValidateEntry(r)) return 1;
+    book->modified = wasModified;
+    return 0;
 }

@@ -162,6 +162,8 @@ static LRESULT BarOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK FormulaBarEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Keys typed while a box is up belong to the box, not to the next entry.
+    if (IsMessageBoxShowing() && message >= WM_KEYFIRST && message <= WM_KEYLAST) return 0;
     switch (message) {
     case WM_KEYDOWN:
         return BarOnKeyDown(window, message, wParam, lParam);

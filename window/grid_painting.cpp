@@ -627,10 +627,14 @@ static int HasOpaqueFace(const DrawingObject* object)
     }
 }
 
-static int IsOverlayObject(int type)
+// A comment is drawn over the cells only when it stays shown; otherwise its
+// window shows it on pointing.
+static int IsOverlayObject(const DrawingObject* object)
 {
+    int type = object->type;
     return (type >= OT_LINE && type <= OT_POLYGON) || type == OT_CHECK_BOX || type == OT_OPTION_BUTTON ||
-           type == OT_LABEL || (type >= OT_SPINNER && type <= OT_DROP_DOWN) || type == OT_AUTOSHAPE;
+           type == OT_LABEL || (type >= OT_SPINNER && type <= OT_DROP_DOWN) || type == OT_AUTOSHAPE ||
+           (type == OT_COMMENT && object->commentShown);
 }
 
 static void ExcludeOpaqueObjects(const GridPaint* p)
@@ -650,7 +654,7 @@ static void PaintObjectsOverlay(const GridPaint* p)
     GridBody* grid = p->grid;
     POINT none = {0, 0};
     for (int i = 0; i < grid->objectCount; i++) {
-        if (!IsOverlayObject(grid->objects[i].type)) continue;
+        if (!IsOverlayObject(&grid->objects[i])) continue;
         RECT rect = grid->objects[i].rect;
         ApplyObjectOpInPanes(OBJECT_OP_PAINT, p->dc, p->sheet, i, &rect, none);
     }

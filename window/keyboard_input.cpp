@@ -201,6 +201,7 @@ LRESULT MainOnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     (void)window, (void)message, (void)lParam;
     Sheet* sheet = ActiveSheet();
     if (!sheet) return 1;
+    if (IsMessageBoxShowing()) return 0;    // typed at the box
     LRESULT result = 0;
     if (ShowsGrid(sheet) && GridKeyDown(CurrentWorkbook()->activeSheet, &sheet->grid, wParam, &result)) return result;
     return AnyKeyDown(wParam);
@@ -269,7 +270,7 @@ LRESULT MainOnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)window, (void)message;
     Sheet* sheet = ActiveSheet();
-    if (!ShowsGrid(sheet) || KeyHeld(VK_CONTROL)) return 0;
+    if (!ShowsGrid(sheet) || KeyHeld(VK_CONTROL) || IsMessageBoxShowing()) return 0;
     int index = CurrentWorkbook()->activeSheet;
     GridBody* grid = &sheet->grid;
     switch (wParam) {

@@ -28,14 +28,14 @@ void InitChartRecord(ChartRecord* chart)
     InitChartAxis(&chart->valueAxis);
 }
 
-// Copies the plain fields of a series and duplicates its three texts; on
+// Copies the plain fields of a series and duplicates its four texts; on
 // failure the copy owns nothing.
 static int CopyChartSeries(ChartSeries* copy, const ChartSeries* source)
 {
     *copy = *source;
-    copy->name = copy->categories = copy->values = NULL;
-    if (DupString(&copy->name, source->name) && DupString(&copy->categories, source->categories) &&
-        DupString(&copy->values, source->values))
+    copy->name = copy->nameFormula = copy->categories = copy->values = NULL;
+    if (DupString(&copy->name, source->name) && DupString(&copy->nameFormula, source->nameFormula) &&
+        DupString(&copy->categories, source->categories) && DupString(&copy->values, source->values))
         return 1;
     FreeChartSeries(copy);
     return 0;

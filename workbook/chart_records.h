@@ -43,6 +43,7 @@ struct ChartFontMap {
 
 struct ChartSeries {
     WCHAR* name;            // owned; NULL shows "Series%d"
+    WCHAR* nameFormula;     // owned reference text of the cell whose text the name follows; NULL = none
     WCHAR* categories;      // owned formula text
     WCHAR* values;          // owned formula text
     uint16_t categoryCount; // as read from a file
@@ -78,6 +79,7 @@ struct ChartRecord {
     ChartAxis valueAxis;
     int32_t fontMapCount;
     ChartFontMap* fontMap;  // owned
+    int32_t varyColours;    // the file's vary-colours flag: a pie's slices take their category's automatic colour
     int32_t legendShown;
     int32_t legendPosition; // 0 bottom, 1 corner (top right), 2 top, 3 right, 4 left
     uint16_t legendFont;

@@ -19,6 +19,10 @@ static int CheckNesting;
 // fresh walk of the rest for every level (read as a bare word) on the way up.
 // Each outermost entry point starts it afresh.
 static int CheckTooDeep;
+// Set by the last CheckFunctionCall when it found a function it knows called
+// with "(" but refused the arguments: such a text is a call that is wrong, not
+// a bare word.
+static int CheckCallRefused;
 
 static void StartCheck()
 {
@@ -255,6 +259,7 @@ static const char CustomFunctionLetters[] = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* formatHint)
 {
     StartCheck();
+    CheckCallRefused = 0;
     int savedHint = formatHint ? *formatHint : -1;
     int result = -1;
     int row = FindBuiltinFunction(text, start, end, LOOKUP_CALL);
@@ -275,15 +280,21 @@ int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* for
     }
     // A call whose arguments fail leaves the hint to whatever the text turns out to be.
     if (result < 0 && formatHint) *formatHint = savedHint;
+    if (result < 0 && row >= 0 && !CheckTooDeep) CheckCallRefused = 1;
     return result;
 }
 
+// Whether a call of a known function whose arguments are refused may still be
+// read as a bare word: the evaluator reads stored texts so, typed entries may not.
+enum RefusedCallRule { REFUSED_CALL_IS_BARE_WORD = 0, REFUSED_CALL_FAILS = 1 };
+
 // The position after the operand that begins with a name character: a call or
 // constant, a defined name, a reference, or else a bare word.
-static int SkipNameOperand(int sheet, const WCHAR* text, int start, int end, int* formatHint)
+static int SkipNameOperand(int sheet, const WCHAR* text, int start, int end, int* formatHint, RefusedCallRule rule)
 {
     int p = CheckFunctionCall(sheet, text, start, end, formatHint);
     if (p >= 0) return p;
+    if (rule == REFUSED_CALL_FAILS && CheckCallRefused) return -1;
     // A call refused for its depth is no bare word: the whole check fails.
     if (CheckTooDeep) return -1;
     SheetSpan span;
@@ -367,7 +378,7 @@ static int CheckExpressionSpan(int sheet, const WCHAR* text, int start, int end,
             p = ScanNumberLiteral(text, p, end, &bad);
             if (bad) return -1;
         } else if (IsNameChar(c)) {
-            p = SkipNameOperand(sheet, text, p, end, formatHint);
+            p = SkipNameOperand(sheet, text, p, end, formatHint, REFUSED_CALL_FAILS);
             if (p < 0) return -1;
         } else {
             // No operand here. At the start the caller decides whether an empty
@@ -442,7 +453,7 @@ int SkipOperand(int sheet, const WCHAR* text, int start, int end)
         }
         p = SkipBlanks(text, p, end);
     } else if (IsNameChar(c)) {
-        p = SkipNameOperand(sheet, text, p, end, NULL);
+        p = SkipNameOperand(sheet, text, p, end, NULL, REFUSED_CALL_IS_BARE_WORD);
         if (p < 0) return end;
     }
     return SkipBlanksToOperator(text, p, end);

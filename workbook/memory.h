@@ -55,6 +55,9 @@ int ShowCaptionedMessage(UINT id, UINT caption, UINT type, const WCHAR* arg);
 // Shows a text that is not in the string table (a rule's own alert) in a box
 // owned by the main window with the caption (NULL: the default); the button chosen.
 int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type);
+// 1 while a box of ShowMessageText is up: keys that reach the grid or the
+// formula bar meanwhile were typed at the box, and those windows drop them.
+int IsMessageBoxShowing();
 // A replacement for MessageBoxW that tests install to record and answer boxes.
 typedef int (*MessageBoxHandler)(const WCHAR* text, const WCHAR* caption, UINT type);
 extern MessageBoxHandler MessageBoxHook;

@@ -16,10 +16,21 @@ const WCHAR* LoadUiString(UINT id)
     return buffer;
 }
 
+// Boxes of ShowMessageText up at this moment (a box may open another's owner's box).
+static int BoxesShowing;
+
+int IsMessageBoxShowing()
+{
+    return BoxesShowing > 0;
+}
+
 int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
 {
-    if (MessageBoxHook) return MessageBoxHook(text, caption, type);
-    return MessageBoxW(MainChildWindows.main, text, caption, type);
+    BoxesShowing++;
+    int answer = MessageBoxHook ? MessageBoxHook(text, caption, type)
+                                : MessageBoxW(MainChildWindows.main, text, caption, type);
+    BoxesShowing--;
+    return answer;
 }
 
 int ShowMessage(UINT id, UINT type)

@@ -71,6 +71,7 @@ void FreeFontTable(Workbook* book)
 void FreeChartSeries(ChartSeries* series)
 {
     FreeAndNull(&series->name);
+    FreeAndNull(&series->nameFormula);
     FreeAndNull(&series->categories);
     FreeAndNull(&series->values);
 }

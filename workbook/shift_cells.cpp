@@ -386,6 +386,7 @@ static void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, i
 {
     ShiftPlan plan = MakeShiftPlan(range, rows, columns);
     for (int i = 0; i < chart->seriesCount; i++) {
+        AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].nameFormula, &plan, &range->range);
         AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].categories, &plan, &range->range);
         AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].values, &plan, &range->range);
     }

@@ -406,6 +406,7 @@ struct DrawingObject {
     WCHAR* author;          // owned
     uint16_t commentRow;
     uint8_t commentColumn;
+    uint8_t commentShown;   // nonzero: a comment drawn beside its cell at all times, not only on pointing
     uint16_t value;
     uint16_t minimum;
     uint16_t maximum;

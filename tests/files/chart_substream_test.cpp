@@ -469,6 +469,7 @@ TEST_P(ChartRoundTripTest, ColumnChartWithTwoSeriesReadsBackAsWritten)
         ASSERT_GE(bigFont, 4);
         chart->type = CHART_COLUMN;
         AddSeries(chart, L"Sales", L"=Data!$B$2:$B$4", L"=Data!$A$2:$A$4");
+        ASSERT_EQ(1, DupString(&chart->series[0].nameFormula, L"=Data!$B$1"));
         std::wstring plan = ArrayText({L"10", Localised(L"20.5"), L"30"});
         AddSeries(chart, L"Plan", plan, NULL);
         chart->series[1].fillColour = 10;
@@ -496,6 +497,8 @@ TEST_P(ChartRoundTripTest, ColumnChartWithTwoSeriesReadsBackAsWritten)
         EXPECT_EQ(CHART_COLUMN, back->type);
         ASSERT_EQ(2, back->seriesCount);
         EXPECT_STREQ(L"Sales", back->series[0].name);
+        EXPECT_STREQ(L"=Data!$B$1", back->series[0].nameFormula);
+        EXPECT_EQ(NULL, back->series[1].nameFormula);
         EXPECT_STREQ(L"=Data!$B$2:$B$4", back->series[0].values);
         EXPECT_STREQ(L"=Data!$A$2:$A$4", back->series[0].categories);
         EXPECT_EQ(0, back->series[0].dataSource);
@@ -747,7 +750,17 @@ TEST_F(ChartFixtureTest, EmbeddedChartsReadAndDraw)
     EXPECT_LT(500, CountDrawnPixels(&charts[0], 0x38, getenv("CELLVANE_CHART_PICTURE")));
     EXPECT_LT(500, CountDrawnPixels(&charts[0], 0x35));
     EXPECT_LT(50, CountDrawnPixels(&charts[1], 0x38));
-    EXPECT_LT(5000, CountDrawnPixels(&charts[2], 0x38));
+    // The pie's file varies the colours by point: its slices take the
+    // automatic colours of their categories, not the series' one fill.
+    EXPECT_EQ(1, charts[2].varyColours);
+    EXPECT_GT(500, CountDrawnPixels(&charts[2], 0x38));
+    for (int colour = 24; colour < 30; colour++) EXPECT_LT(500, CountDrawnPixels(&charts[2], colour)) << colour;
+    // The series are named by the cells over their values, and follow them.
+    EXPECT_STREQ(L"=Charts!$B$1", charts[0].series[0].nameFormula);
+    EXPECT_STREQ(L"=Charts!$C$1", charts[0].series[1].nameFormula);
+    EXPECT_STREQ(L"Sales", ChartSeriesName(&charts[0], 0));
+    ASSERT_EQ(1, EnterCellText(0, 0, 2, L"Costs"));
+    EXPECT_STREQ(L"Costs", ChartSeriesName(&charts[0], 1));
 }
 
 TEST_F(ChartFixtureTest, ChartSheetsReadIntoTheirSheets)
@@ -775,6 +788,9 @@ TEST_F(ChartFixtureTest, ChartSheetsReadIntoTheirSheets)
         SCOPED_TRACE("embedded column chart");
         ExpectChart(column, &charts[0]);
     }
+    // The line chart's file gives its series no line format: they have the
+    // automatic line, not markers alone.
+    for (int i = 0; i < 2; i++) EXPECT_EQ(0, book->sheets[1]->chart.series[i].linePattern) << i;
     // Its columns take the automatic fills, from palette entry 24 on.
     EXPECT_LT(500, CountDrawnPixels(&charts[0], 24));
     EXPECT_LT(500, CountDrawnPixels(&book->sheets[2]->chart, 24));

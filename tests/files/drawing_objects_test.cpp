@@ -314,6 +314,7 @@ TEST_F(DrawingObjectFileTest, Biff8RecordsHaveTheirFixedBytes)
     comment.bottomRight = {4, 0, 2, 0};
     comment.commentRow = 5;
     comment.commentColumn = 2;
+    comment.commentShown = 1;
     comment.author = Owned(L"Ann");
     Add(comment);
     // A type the program does not know is left out of the file.
@@ -357,7 +358,8 @@ TEST_F(DrawingObjectFileTest, Biff8RecordsHaveTheirFixedBytes)
     }
     std::vector<StreamRecord> notes = RecordsWithId(records, BIFF_NOTE);
     ASSERT_EQ(1u, notes.size());
-    EXPECT_EQ((std::vector<uint8_t>{5, 0, 2, 0, 0, 0, 2, 0, 3, 0, 0, 'A', 'n', 'n', 0}), notes[0].body);
+    EXPECT_EQ((std::vector<uint8_t>{5, 0, 2, 0, 2, 0, 2, 0, 3, 0, 0, 'A', 'n', 'n', 0}), notes[0].body)
+        << "a comment that stays shown has the NOTE's shown bit";
     // The head of the drawing: container, FDG, group container and group shape.
     std::vector<StreamRecord> drawings = RecordsWithId(records, BIFF_MSODRAWING);
     ASSERT_LE(1u, drawings.size());
@@ -974,11 +976,12 @@ TEST_F(DrawingFixtureTest, CommentsOfAnotherProgramReadWithTheirCellsAndDraw)
     static const struct {
         int row, column;
         const WCHAR* text;
+        int shown;      // the note stays shown
     } comments[] = {
-        {0, 0, L"A short note"},
-        {2, 1, L"Multi-line note\nsecond line\nthird line"},
-        {9, 3, NULL},
-        {5, 5, L"Note on an empty cell"},
+        {0, 0, L"A short note", 0},
+        {2, 1, L"Multi-line note\nsecond line\nthird line", 1},
+        {9, 3, NULL, 0},
+        {5, 5, L"Note on an empty cell", 0},
     };
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
@@ -986,6 +989,7 @@ TEST_F(DrawingFixtureTest, CommentsOfAnotherProgramReadWithTheirCellsAndDraw)
         EXPECT_EQ(OT_COMMENT, o->type);
         EXPECT_EQ(comments[i].row, o->commentRow);
         EXPECT_EQ(comments[i].column, o->commentColumn);
+        EXPECT_EQ(comments[i].shown, o->commentShown);
         if (comments[i].text) {
             EXPECT_EQ(std::wstring(comments[i].text), Text(o->text));
         }

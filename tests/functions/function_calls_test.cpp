@@ -111,6 +111,30 @@ TEST_F(FunctionCallsTest, LooksUpNamesAtAPosition)
     }
 }
 
+// A call of a function the catalogue knows whose arguments are wrong is a
+// formula error, so a typed entry gets the formula-error box; a word that
+// names no function stays a bare word.
+TEST_F(FunctionCallsTest, AKnownCallWithWrongArgumentsIsNoBareWord)
+{
+    static const struct {
+        const wchar_t* text;
+        int accepted;
+    } cases[] = {
+        {L"=SUM(A1:A3", 0},
+        {L"=1+ABS(2", 0},
+        {L"=IF(A1,SUM(1,2)", 0},
+        {L"=SUM(A1:A3)", 1},
+        {L"=IF(A1,SUM(1,2))", 1},
+        {L"=foo(1", 1},
+        {L"=foo bar", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int length = (int)wcslen(c.text);
+        EXPECT_EQ(c.accepted, CheckExpression(SHEET1, c.text, 0, length, EXPR_LIST_ENDS, NULL) == length);
+    }
+}
+
 TEST_F(FunctionCallsTest, MacroFunctionsRunOnlyInRunningMacros)
 {
     AddName(L"MyFn", L"=Macro1!$A$1");

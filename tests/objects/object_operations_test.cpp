@@ -331,6 +331,25 @@ TEST_F(ObjectOperationsTest, AFontIndexBeyondTheTableUsesTheFirstFont)
     EXPECT_FALSE(IsRectEmpty(&ink));
 }
 
+// A comment is painted with the sheet's objects only when it stays shown;
+// otherwise its window shows it while the pointer rests on its cell.
+TEST_F(ObjectOperationsTest, ACommentThatStaysShownIsPaintedWithItsBoxAndText)
+{
+    ASSERT_EQ(1, CreateSharedDrawingTools());
+    int index = AddObject(OT_COMMENT, {0, 0, 120, 60});
+    Object(index)->shapeType = 202;
+    ASSERT_EQ(1, DupString(&Object(index)->text, L"Note"));
+    for (int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        Object(index)->commentShown = (uint8_t)shown;
+        DibCanvas canvas(120, 60, RGB(90, 90, 90));
+        RECT rect = {0, 0, 120, 60}, clip = {0, 0, 120, 60};
+        DispatchObjectOp(OBJECT_OP_PAINT, Grid(), index, &rect, canvas.dc, &clip, NOWHERE);
+        EXPECT_EQ(shown ? 0 : 120 * 60, canvas.Count(RGB(90, 90, 90), 0, 0, 120, 60));
+    }
+    DeleteSharedDrawingTools();
+}
+
 TEST_F(ObjectOperationsTest, InvalidateRangeGrowsWhenAsked)
 {
     CellRange b2 = {1, 1, 1, 1};  // sheet pixels 56..112 x 17..34, window +30 +20

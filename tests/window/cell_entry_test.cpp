@@ -176,15 +176,45 @@ TEST_F(CellEntryTest, OnAProtectedSheetTheBarRefusesLockedCellsAndHidesHiddenFor
 
 TEST_F(CellEntryTest, AFormulaWithAnErrorStaysInTheBarForCorrection)
 {
+    static const struct {
+        const wchar_t* typed;       // into A1, B1, ...
+        const wchar_t* completion;  // typed at the end of the bar afterwards
+        const wchar_t* stored;
+    } cases[] = {
+        {L"=1+", L"1", L"=1+1"},
+        {L"=SUM(A1:A3", L")", L"=SUM(A1:A3)"},
+    };
+    for (int i = 0; i < (int)(sizeof cases / sizeof cases[0]); i++) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(testing::Message() << std::wstring(c.typed));
+        GoTo(0, i);
+        ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
+        Type(c.typed);
+        Key(VK_RETURN);
+        EXPECT_EQ(EditMode, 2);
+        EXPECT_EQ(BarText(), c.typed);
+        EXPECT_EQ(TextAt(0, i), L"(none)");
+        Type(c.completion);
+        Key(VK_RETURN);
+        EXPECT_EQ(TextAt(0, i), c.stored);
+    }
+}
+
+// Characters typed while the formula-error box is up go to the box; they do
+// not end in the bar's text once it is answered.
+TEST_F(CellEntryTest, KeysTypedWhileAnErrorBoxIsUpAreNotEntered)
+{
     ExpectDialogs({{L"There is an error in the formula you entered", IDOK}});
     Type(L"=1+");
-    Key(VK_RETURN);
+    HWND bar = MainChildWindows.formulaBar;
+    PostMessageW(bar, WM_CHAR, L'\r', 1);
+    for (WCHAR c : {L'z', L'z'}) PostMessageW(bar, WM_CHAR, c, 1);
+    PumpMessages();
     EXPECT_EQ(EditMode, 2);
     EXPECT_EQ(BarText(), L"=1+");
-    EXPECT_EQ(TextAt(0, 0), L"(none)");
     Type(L"1");
-    Key(VK_RETURN);
-    EXPECT_EQ(TextAt(0, 0), L"=1+1");
+    EXPECT_EQ(BarText(), L"=1+1") << "the bar takes keys again once the box is gone";
+    Key(VK_ESCAPE);
 }
 
 TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAndUndoRestoresTheArrayRanges)
@@ -307,19 +337,22 @@ TEST_F(CellEntryTest, ValidationAlertsTakeBackOrKeepTheEntryByTheAnswer)
         int answer;
         const wchar_t* kept;    // A1's text afterwards
         int editMode;           // after the answer
+        int modified;           // the workbook is marked modified afterwards
     } cases[] = {
-        {"Retry hands the text back", L"2.5", IDRETRY, L"4", 2},
-        {"Cancel takes the entry back", L"2.5", IDCANCEL, L"4", 0},
-        {"a whole number in the bounds passes", L"6", 0, L"6", 0},
+        {"Retry hands the text back", L"2.5", IDRETRY, L"4", 2, 0},
+        {"Cancel takes the entry back", L"2.5", IDCANCEL, L"4", 0, 0},
+        {"a whole number in the bounds passes", L"6", 0, L"6", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoTo(0, 0);
+        CurrentWorkbook()->modified = 0;
         if (c.answer) ExpectDialogs({{L"입력한 값이 잘못되었습니다", c.answer}});
         Type(c.typed);
         Key(VK_RETURN);
         EXPECT_EQ(TextAt(0, 0), c.kept);
         EXPECT_EQ(EditMode, c.editMode);
+        EXPECT_EQ(c.modified, CurrentWorkbook()->modified != 0);
         if (c.answer == IDRETRY) {
             EXPECT_EQ(BarText(), c.typed);
             Key(VK_ESCAPE);

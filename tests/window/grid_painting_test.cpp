@@ -256,6 +256,33 @@ TEST_F(GridPaintingTest, SelectingADrawingObjectRemovesInversionAndFrame)
     EXPECT_EQ(Black, deselected.Pixel(c2.left + 20, c2.top + 8));
 }
 
+// A comment that stays shown is drawn over the cells under it; any other
+// comment leaves them as they were without it (its cell gets its mark either way).
+TEST_F(GridPaintingTest, ACommentThatStaysShownIsDrawnOverTheCells)
+{
+    DibCanvas without(CANVAS_WIDTH, CANVAS_HEIGHT);
+    PaintInto(without);
+    int index = AddObject(OT_COMMENT, 5, 3, 7, 4);
+    ASSERT_GE(index, 0);
+    grid->objects[index].shapeType = 202;
+    ASSERT_EQ(1, DupString(&grid->objects[index].text, L"Note"));
+    RECT under = CellRect(5, 3);
+    auto differing = [&](const DibCanvas& canvas) {
+        int n = 0;
+        for (int y = under.top; y < under.bottom; y++) {
+            for (int x = under.left; x < under.right; x++) n += canvas.Pixel(x, y) != without.Pixel(x, y);
+        }
+        return n;
+    };
+    DibCanvas hidden(CANVAS_WIDTH, CANVAS_HEIGHT);
+    PaintInto(hidden);
+    EXPECT_EQ(0, differing(hidden));
+    grid->objects[index].commentShown = 1;
+    DibCanvas shown(CANVAS_WIDTH, CANVAS_HEIGHT);
+    PaintInto(shown);
+    EXPECT_LT(0, differing(shown));
+}
+
 // A filled cell covers its own bottom and right gridlines; the edges its
 // neighbours draw around it stay.
 TEST_F(GridPaintingTest, FilledCellHidesOnlyItsOwnGridlines)

@@ -154,7 +154,7 @@ TEST_F(OpenThroughTheMenuTest, CancelledOpenAndSaveQuestionsLeaveTheWorkbookOpen
     // Yes to the question, then Cancel in the Save As dialog: the workbook stays, modified.
     CurrentWorkbook()->modified = 1;
     std::wstring name = GetFileNamePart(CurrentWorkbook()->path);
-    ExpectDialogs({{name + L"'의 변경 내용을 저장하시겠습니까?", IDYES}, {L"", IDCANCEL}});
+    ExpectDialogs({{L"'" + name + L"'의 변경 내용을 저장하시겠습니까?", IDYES}, {L"", IDCANCEL}});
     SendMessageW(MainChildWindows.main, WM_COMMAND, IDM_CLOSE, 0);
     EXPECT_EQ(OpenWorkbooks.count, count);
     EXPECT_EQ(1, CurrentWorkbook()->modified);
@@ -296,7 +296,7 @@ TEST_F(OpenWorkbooksTest, TheSaveQuestionDecidesWhetherTheWorkbookCloses)
         QueueMessageBoxAnswers({row.answer});
         EXPECT_EQ(row.result, CloseWorkbook());
         ASSERT_EQ((size_t)row.boxes, RecordedMessageBoxes().size());
-        EXPECT_EQ(std::wstring(row.readOnlyTarget ? L"locked.csv" : L"kept.csv") + L"'의 변경 내용을 저장하시겠습니까?",
+        EXPECT_EQ(L"'" + std::wstring(row.readOnlyTarget ? L"locked.csv" : L"kept.csv") + L"'의 변경 내용을 저장하시겠습니까?",
                   RecordedMessageBoxes()[0].text);
         EXPECT_EQ(L"Cellvane", RecordedMessageBoxes()[0].caption);
         EXPECT_EQ((UINT)MB_YESNOCANCEL, RecordedMessageBoxes()[0].type & MB_TYPEMASK);

@@ -209,7 +209,7 @@ TEST_F(SaveThroughTheMenuTest, SavesOntoAReadOnlyTargetOrAFullDiskKeepTheOldFile
 
     // Yes to the question on exit, and the save fails again: the program runs on.
     int count = OpenWorkbooks.count;
-    ExpectDialogs({{L"full.xls'의 변경 내용을 저장하시겠습니까?", IDYES}, {L"Unable to write output file", IDOK}});
+    ExpectDialogs({{L"'full.xls'의 변경 내용을 저장하시겠습니까?", IDYES}, {L"Unable to write output file", IDOK}});
     SendMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
     PumpMessages();
     EXPECT_EQ(0, QuitMessageSeen(NULL));
