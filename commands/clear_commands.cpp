@@ -32,14 +32,8 @@ static void ForEachCellInRange(const SheetRange* range, void (*visit)(int sheet,
     int sheet = range->sheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return;
-    const CellRange* r = &range->range;
-    int index;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
-    for (; index < grid->cells.count; index++) {
-        Cell* cell = (Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column >= r->firstColumn && cell->column <= r->lastColumn) visit(sheet, cell);
-    }
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &range->range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) visit(sheet, cell);
     ScrollRangeStale.rows = 1;
     ScrollRangeStale.columns = 1;
 }

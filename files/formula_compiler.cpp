@@ -1095,5 +1095,5 @@ static int FindNameInFormulaTokens(int sheet, const WCHAR* text, const WCHAR* na
 }
 
 const CompilerServiceTable TokenCompilerServices = {
-    FindNameInFormulaTokens,    // formulaReferencesName
+    .formulaReferencesName = FindNameInFormulaTokens,
 };

@@ -573,15 +573,8 @@ static int AreaHasCells(const SheetRange* area, EvalContext* context)
 {
     Sheet* sheet = SheetOfArea(area, context);
     if (!sheet) return 0;
-    const SortedVector* cells = &sheet->grid.cells;
-    int index;
-    FindCell(cells, area->range.firstRow, area->range.firstColumn, &index);
-    for (; index < cells->count; index++) {
-        const Cell* cell = (const Cell*)cells->items[index];
-        if (cell->row > area->range.lastRow) return 0;
-        if (cell->column >= area->range.firstColumn && cell->column <= area->range.lastColumn) return 1;
-    }
-    return 0;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, &area->range);
+    return StepCellRangeCursor(&cursor) != NULL;
 }
 
 static int RangeHasCells(const CellValue* range, EvalContext* context)

@@ -474,5 +474,8 @@ const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE] = {
 
 
 const FunctionLibraryTable BuiltinFunctionLibrary = {
-    FunctionCatalogue, MAIN_CATALOGUE_SIZE, AddInCatalogue, ADDIN_CATALOGUE_SIZE,
+    .functions = FunctionCatalogue,
+    .functionCount = MAIN_CATALOGUE_SIZE,
+    .addIns = AddInCatalogue,
+    .addInCount = ADDIN_CATALOGUE_SIZE,
 };

@@ -397,9 +397,6 @@ int FindConversionUnit(const WCHAR* name, double* factor, double* offset);
 // a sheet of -1 resolved to the evaluating cell's; 0 for a list of several
 // areas or any other value.
 int ResolveSingleArea(const CellValue* reference, const EvalContext* context, SheetRange* out);
-// A cursor over the cells that exist in the range of the sheet of the current
-// workbook (a walk of nothing for a sheet without cells).
-CellRangeCursor StartAreaCursor(int sheet, const CellRange* range);
 
 // The platform as INFO reads it, through routines that tests replace.
 struct PlatformQueryRecord {

@@ -145,7 +145,7 @@ CATALOGUE_ROUTINE(Fn_COUNTBLANK)
     }
     const CellRange* range = &area.range;
     int blanks = (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
-    CellRangeCursor cursor = StartAreaCursor(area.sheet, range);
+    CellRangeCursor cursor = StartSheetRangeCursor(area.sheet, range);
     for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         CellValue value = {};
         GetCellValue(area.sheet, cell, &value);

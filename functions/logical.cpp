@@ -37,16 +37,8 @@ static int TallyAreaLogicals(const SheetRange* area, EvalContext* context, int* 
                              CellValue* result)
 {
     int sheet = area->sheet < 0 ? context->sheet : area->sheet;
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid) return 1;
-    const CellRange* r = &area->range;
-    int index;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
-    // Reading a cell may compute it; the vector is read afresh at every step.
-    for (; index < grid->cells.count; index++) {
-        Cell* cell = (Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+    CellRangeCursor cursor = StartSheetRangeCursor(sheet, &area->range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         CellValue value = {};
         GetCellValue(sheet, cell, &value);
         int ok = TallyLogical(&value, counted, trues, result);

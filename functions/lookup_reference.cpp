@@ -2,8 +2,8 @@
 // LOOKUP, MATCH), picking (INDEX, CHOOSE), building and measuring references
 // (OFFSET, INDIRECT, ADDRESS, AREAS, ROW, ROWS, COLUMN, COLUMNS), TRANSPOSE and
 // HYPERLINK with its sheet's hyperlink list (at most one entry per cell).
-// BuildAddressText, ConvertTextToReference, ResolveSingleArea and
-// StartAreaCursor are called from outside too.
+// BuildAddressText, ConvertTextToReference and ResolveSingleArea are called
+// from outside too.
 #include "functions/functions.h"
 #include "workbook/workbook.h"
 #include "workbook/values.h"
@@ -62,12 +62,6 @@ static int RangeRows(const CellRange* range)
 static int RangeColumns(const CellRange* range)
 {
     return range->lastColumn - range->firstColumn + 1;
-}
-
-CellRangeCursor StartAreaCursor(int sheet, const CellRange* range)
-{
-    GridBody* grid = SheetGrid(sheet);
-    return StartCellRangeCursor(grid ? &grid->cells : NULL, range);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,7 +240,7 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
         CellRange column = table->area.range;
         column.lastColumn = column.firstColumn;
         column.lastRow = (uint16_t)(column.firstRow + length - 1);
-        CellRangeCursor cursor = StartAreaCursor(table->area.sheet, &column);
+        CellRangeCursor cursor = StartSheetRangeCursor(table->area.sheet, &column);
         for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             if (CompareCellWithKey(table->area.sheet, cell, key) == ENTRY_EQUAL) return cell->row - column.firstRow;
         }
@@ -394,7 +388,7 @@ static int SearchLookupLine(const LookupTable* range, TableDirection direction, 
         } else {
             line.lastRow = line.firstRow;
         }
-        CellRangeCursor cursor = StartAreaCursor(range->area.sheet, &line);
+        CellRangeCursor cursor = StartSheetRangeCursor(range->area.sheet, &line);
         for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             EntryOrder order = CompareCellWithKey(range->area.sheet, cell, key);
             int position = direction == TABLE_DOWN ? cell->row - line.firstRow : cell->column - line.firstColumn;

@@ -187,7 +187,7 @@ CATALOGUE_ROUTINE(Fn_COUNTIF)
         return;
     }
     double count = 0, cells = 0;
-    CellRangeCursor cursor = StartAreaCursor(range.sheet, &range.range);
+    CellRangeCursor cursor = StartSheetRangeCursor(range.sheet, &range.range);
     for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         CellValue value = {};
         GetCellValue(range.sheet, cell, &value);
@@ -221,7 +221,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
     }
     const CellRange& r = range.range;
     double sum = 0;
-    CellRangeCursor cursor = StartAreaCursor(range.sheet, &range.range);
+    CellRangeCursor cursor = StartSheetRangeCursor(range.sheet, &range.range);
     if (!summed) {
         for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             CellValue value = {};
@@ -242,7 +242,7 @@ CATALOGUE_ROUTINE(Fn_SUMIF)
     int lastColumn = sums.range.firstColumn + (r.lastColumn - r.firstColumn);
     paired.range.lastRow = (uint16_t)(lastRow < 0xFFFF ? lastRow : 0xFFFF);
     paired.range.lastColumn = (uint8_t)(lastColumn < 0xFF ? lastColumn : 0xFF);
-    CellRangeCursor pairs = StartAreaCursor(paired.sheet, &paired.range);
+    CellRangeCursor pairs = StartSheetRangeCursor(paired.sheet, &paired.range);
     int emptyMeets = EmptyMeetsCriterion(&args[1]);
     Cell* cell = StepCellRangeCursor(&cursor);
     Cell* pair = StepCellRangeCursor(&pairs);
@@ -305,14 +305,6 @@ static int FactorColumns(const ProductFactor* f)
     return f->isArea ? f->area.range.lastColumn - f->area.range.firstColumn + 1 : f->array.array.columns;
 }
 
-// The first cell of the area's sheet at or after its top-left corner.
-static int FirstAreaCell(const SheetRange* area, const SortedVector* cells)
-{
-    int first;
-    FindCell(cells, area->range.firstRow, area->range.firstColumn, &first);
-    return first;
-}
-
 // 0 with the factor's first error element (row-major) in result; 1 when it has none.
 static int FactorHasNoError(const ProductFactor* f, CellValue* result)
 {
@@ -324,13 +316,8 @@ static int FactorHasNoError(const ProductFactor* f, CellValue* result)
         }
         return 1;
     }
-    GridBody* grid = SheetGrid(f->area.sheet);
-    const CellRange* r = &f->area.range;
-    // Reading a cell may compute it; the vector is read afresh at every step.
-    for (int i = grid ? FirstAreaCell(&f->area, &grid->cells) : 0; grid && i < grid->cells.count; i++) {
-        Cell* cell = (Cell*)grid->cells.items[i];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+    CellRangeCursor cursor = StartSheetRangeCursor(f->area.sheet, &f->area.range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         CellValue value = {};
         GetCellValue(f->area.sheet, cell, &value);
         int error = value.type == VAL_ERROR ? value.error : -1;
@@ -365,13 +352,10 @@ static double FactorNumber(const ProductFactor* f, int row, int column)
 static double SumAreaProducts(const ProductFactor* factors, int count, int driver)
 {
     const ProductFactor* d = &factors[driver];
-    GridBody* grid = SheetGrid(d->area.sheet);
     const CellRange* r = &d->area.range;
     double sum = 0;
-    for (int i = grid ? FirstAreaCell(&d->area, &grid->cells) : 0; grid && i < grid->cells.count; i++) {
-        const Cell* cell = (const Cell*)grid->cells.items[i];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+    CellRangeCursor cursor = StartSheetRangeCursor(d->area.sheet, r);
+    for (const Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         int row = cell->row - r->firstRow, column = cell->column - r->firstColumn;
         double product = 1;
         for (int f = 0; f < count && product != 0; f++) product *= FactorNumber(&factors[f], row, column);
@@ -484,14 +468,9 @@ static double CountFilledSubtotalCells(int sheetIndex, const CellRange* range)
     if (!book || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex]) return 0;
     Sheet* sheet = book->sheets[sheetIndex];
     int skipHidden = SheetHasActiveFilter(sheetIndex);
-    int first;
-    FindCell(&sheet->grid.cells, range->firstRow, range->firstColumn, &first);
     double count = 0;
-    // Reading a cell may compute it; the vector is read afresh at every step.
-    for (int i = first; i < sheet->grid.cells.count; i++) {
-        Cell* cell = (Cell*)sheet->grid.cells.items[i];
-        if (cell->row > range->lastRow) break;
-        if (cell->column < range->firstColumn || cell->column > range->lastColumn) continue;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         if (skipHidden && IsSheetRowHidden(sheet, cell->row)) continue;
         if (cell->inputText && ContainsTextNoCase(cell->inputText, L"SUBTOTAL(")) continue;
         CellValue value = {};

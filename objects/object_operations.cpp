@@ -495,9 +495,9 @@ int DispatchObjectOp(ObjectOp op, GridBody* body, int index, const RECT* rect, H
 }
 
 const ObjectServiceTable DrawingObjectServices = {
-    UpdateControlsLinkedTo,     // updateLinkedControls
-    RedrawObjectInPanes,        // redrawObject
-    FindEnclosingGroupBox,      // findEnclosingGroupBox
-    ResolveChartSeriesValues,   // resolveChartSeries
-    WriteChartBmp,              // writeChartBitmap
+    .updateLinkedControls = UpdateControlsLinkedTo,
+    .redrawObject = RedrawObjectInPanes,
+    .findEnclosingGroupBox = FindEnclosingGroupBox,
+    .resolveChartSeries = ResolveChartSeriesValues,
+    .writeChartBitmap = WriteChartBmp,
 };

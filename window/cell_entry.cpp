@@ -1,7 +1,7 @@
 // Committing the formula bar's text into the active cell or, as an array
-// formula, into the selection, with its undo record and the check of the
-// cells' data-validation rules: CommitCellEntry, SetCellFromEntry,
-// CompareValidationValue, EvaluateValidationBound and CheckArrayPartEdit.
+// formula, into the selection, with its undo record and the alerts for cells
+// that fail their data-validation rules: CommitCellEntry, SetCellFromEntry and
+// CheckArrayPartEdit.
 #include "window/cell_entry.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -10,11 +10,11 @@
 #include "workbook/memory.h"
 #include "workbook/number_formats.h"
 #include "workbook/recalculation.h"
+#include "workbook/validation_rules.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 #include "resources/resource_ids.h"
 
-#include <math.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -68,148 +68,6 @@ static void ReturnTextToBar(const WCHAR* text)
     SendMessageW(bar, EM_SETSEL, 0, -1);
 }
 
-int EvaluateValidationBound(const WCHAR* text, double* out, CellAddress cell)
-{
-    InputClassification typed;
-    if (ClassifyInput(CurrentWorkbook()->activeSheet, text, &typed) != INPUT_FORMULA) {
-        *out = typed.number;
-        return 1;
-    }
-    CellValue value;
-    if (!EvaluateTextAtCell(text, &value, cell.row, cell.column)) return 0;
-    CoerceToNumber(&value);
-    if (value.type != VAL_NUMBER) {
-        FreeCellValue(&value);
-        return 0;
-    }
-    *out = value.number;
-    return 1;
-}
-
-int CompareValidationValue(const ValidationRule* rule, CellAddress cell, double x)
-{
-    double low, high;
-    if (!EvaluateValidationBound(rule->formula1, &low, cell)) return 0;
-    switch (rule->op) {
-    case VO_BETWEEN: return EvaluateValidationBound(rule->formula2, &high, cell) && low <= x && x <= high;
-    case VO_NOT_BETWEEN: return EvaluateValidationBound(rule->formula2, &high, cell) && (x < low || x > high);
-    case VO_EQUAL: return x == low;
-    case VO_NOT_EQUAL: return x != low;
-    case VO_GREATER: return x > low;
-    case VO_LESS: return x < low;
-    case VO_GREATER_OR_EQUAL: return x >= low;
-    case VO_LESS_OR_EQUAL: return x <= low;
-    default: return 0;
-    }
-}
-
-// 1 when the value is an item of the literal list (items split at the
-// regional list separator): a text equal to one in case, or a number equal
-// to one that reads as a number.
-static int ListHoldsValue(const WCHAR* list, const CellValue* value)
-{
-    WCHAR separator = FormulaListSeparator();
-    int sheet = CurrentWorkbook()->activeSheet;
-    const WCHAR* item = list ? list : L"";
-    for (;;) {
-        const WCHAR* end = wcschr(item, separator);
-        size_t length = end ? (size_t)(end - item) : wcslen(item);
-        if (value->type == VAL_TEXT && wcslen(value->text) == length && wcsncmp(value->text, item, length) == 0)
-            return 1;
-        if (value->type == VAL_NUMBER) {
-            WCHAR* copy = NULL;
-            double number = 0;
-            if (AllocOrComplain(&copy, (length + 1) * sizeof(WCHAR))) {
-                memcpy(copy, item, length * sizeof(WCHAR));
-                copy[length] = 0;
-                int isNumber = ClassifyTypedNumber(sheet, copy, &number);
-                FreeAndNull(&copy);
-                if (isNumber && number == value->number) return 1;
-            }
-        }
-        if (!end) return 0;
-        item = end + 1;
-    }
-}
-
-static int ValuesMatch(const CellValue* a, const CellValue* b)
-{
-    if (a->type != b->type) return 0;
-    switch (a->type) {
-    case VAL_NUMBER: return a->number == b->number;
-    case VAL_TEXT: return wcscmp(a->text, b->text) == 0;
-    case VAL_LOGICAL: return a->logical == b->logical;
-    case VAL_ERROR: return a->error == b->error;
-    default: return 0;
-    }
-}
-
-// 1 when a cell record of the source range (the rule's first formula moved
-// to the cell) has the same kind and an equal value.
-static int RangeHoldsValue(const ValidationRule* rule, CellAddress at, const CellValue* value)
-{
-    int sheet = CurrentWorkbook()->activeSheet;
-    WCHAR* moved = rule->formula1 ? ReanchorFormula(rule->formula1, at.row, at.column) : NULL;
-    if (!moved) return 0;
-    SheetRange source;
-    const WCHAR* reference = moved[0] == L'=' ? moved + 1 : moved;
-    int resolved = ResolveRangeText(reference, &source, REF_A1, sheet);
-    FreeAndNull(&moved);
-    GridBody* grid = resolved ? SheetGrid(source.sheet) : NULL;
-    if (!grid) return 0;
-    const CellRange* r = &source.range;
-    int index;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
-    for (; index < grid->cells.count; index++) {
-        Cell* cell = (Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
-        CellValue candidate;
-        GetCellValue(source.sheet, cell, &candidate);
-        int match = ValuesMatch(&candidate, value);
-        FreeCellValue(&candidate);
-        if (match) return 1;
-    }
-    return 0;
-}
-
-// The length of the value as text: a number with 15 significant digits, a
-// logical as TRUE or FALSE; -1 for an error.
-static int ValueTextLength(const CellValue* value)
-{
-    switch (value->type) {
-    case VAL_NUMBER: return (int)wcslen(NumberToText(value->number, 15));
-    case VAL_TEXT: return (int)wcslen(value->text);
-    case VAL_LOGICAL: return value->logical ? 4 : 5;
-    case VAL_EMPTY: return 0;
-    default: return -1;
-    }
-}
-
-// 1 when the cell's value passes the rule.
-static int PassesValidation(const ValidationRule* rule, CellAddress at, const CellValue* value)
-{
-    switch (rule->type) {
-    case VTYPE_WHOLE_NUMBER:
-    case VTYPE_DECIMAL:
-    case VTYPE_DATE:
-    case VTYPE_TIME:
-        if (value->type != VAL_NUMBER) return 0;
-        if (rule->type == VTYPE_WHOLE_NUMBER && value->number != trunc(value->number)) return 0;
-        return CompareValidationValue(rule, at, value->number);
-    case VTYPE_LIST:
-        return rule->literalList ? ListHoldsValue(rule->formula1, value) : RangeHoldsValue(rule, at, value);
-    case VTYPE_TEXT_LENGTH: {
-        int length = ValueTextLength(value);
-        return length >= 0 && CompareValidationValue(rule, at, length);
-    }
-    case VTYPE_CUSTOM:
-        return EvaluateConditionText(rule->formula1, at.row, at.column);
-    default:
-        return 1;
-    }
-}
-
 // The alert for a failed rule: the user's answer.
 static int ShowValidationAlert(const ValidationRule* rule)
 {
@@ -233,33 +91,20 @@ static int ShowValidationAlert(const ValidationRule* rule)
 // entry stands, 0 when an answer took it back (undone, perhaps into the bar).
 static int ValidateEntry(const CellRange* target)
 {
-    int sheet = CurrentWorkbook()->activeSheet;
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid || grid->validationCount == 0) return 1;
-    for (int row = target->firstRow; row <= target->lastRow; row++) {
-        for (int column = target->firstColumn; column <= target->lastColumn; column++) {
-            CellAddress at = {(uint16_t)row, (uint8_t)column};
-            int rule = FindValidationRule(at);
-            if (rule < 0) continue;
-            const ValidationRule* r = &grid->validations[rule].rule;
-            int index;
-            if (!r->showError || r->type == VTYPE_ANY_VALUE || !FindCell(&grid->cells, row, column, &index)) continue;
-            Cell* cell = (Cell*)grid->cells.items[index];
-            if (cell->state == CS_DIRTY) EvaluateCell(sheet, cell);
-            if (PassesValidation(r, at, &cell->value)) continue;
-            int answer = ShowValidationAlert(r);
-            if (answer == IDYES || answer == IDOK) continue;
-            if (answer == IDRETRY || answer == IDNO) {
-                WCHAR* taken = NULL;
-                DupString(&taken, cell->inputText);
-                CmdUndo(IDM_UNDO);
-                ReturnTextToBar(taken ? taken : L"");
-                FreeAndNull(&taken);
-                return 0;
-            }
+    ValidationWalk walk = StartValidationWalk(target);
+    while (NextValidationFailure(&walk)) {
+        int answer = ShowValidationAlert(&SheetGrid(walk.sheet)->validations[walk.rule].rule);
+        if (answer == IDYES || answer == IDOK) continue;
+        if (answer == IDRETRY || answer == IDNO) {
+            WCHAR* taken = NULL;
+            DupString(&taken, walk.failed->inputText);
             CmdUndo(IDM_UNDO);
+            ReturnTextToBar(taken ? taken : L"");
+            FreeAndNull(&taken);
             return 0;
         }
+        CmdUndo(IDM_UNDO);
+        return 0;
     }
     return 1;
 }

@@ -38,20 +38,11 @@ int CheckArrayPartEdit();
 // Commits the entry in progress as a click elsewhere does: 1 when nothing was
 // being edited or the entry stands, 0 when it was refused and stays in the bar.
 int FinishCellEntryBeforeMove();
-// The rule's low (first formula) bound, and for between and not between its
-// high bound, compared with x by the rule's operator; 0 when a bound fails.
-int CompareValidationValue(const ValidationRule* rule, CellAddress cell, double x);
-// 1 and the bound: the number read from a text that is no formula, or the
-// formula (relative to A1) evaluated at the cell as a number; 0 otherwise.
-int EvaluateValidationBound(const WCHAR* text, double* out, CellAddress cell);
 
 // ---------------------------------------------------------------------------
 // Data-validation prompt
 // ---------------------------------------------------------------------------
 
-// The first rule of the active sheet, in rule order, one of whose ranges
-// holds the cell; -1 when none does.
-int FindValidationRule(CellAddress cell);
 // The view's ShowValidationPrompt, after every change of the active cell: the
 // previous arrow and message removed, then for the active cell's rule the list
 // arrow (a list rule with a drop-down) at the right edge of the cell or of its

@@ -67,14 +67,9 @@ void ShowActiveCellAddress()
 // The cells of the selection whose input text is present, hidden rows included.
 static int CountFilledCells(const GridBody* grid)
 {
-    const CellRange* s = &grid->selection;
-    int index, count = 0;
-    FindCell(&grid->cells, s->firstRow, s->firstColumn, &index);
-    for (; index < grid->cells.count; index++) {
-        const Cell* cell = (const Cell*)grid->cells.items[index];
-        if (cell->row > s->lastRow) break;
-        if (cell->column >= s->firstColumn && cell->column <= s->lastColumn && cell->inputText) count++;
-    }
+    int count = 0;
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &grid->selection);
+    for (const Cell* cell; (cell = StepCellRangeCursor(&cursor));) count += cell->inputText != NULL;
     return count;
 }
 

@@ -1,13 +1,14 @@
 // The data-validation prompt of the active cell: the in-cell list arrow of a
 // list rule (a drop-down object of placement 1 that lives only while its cell
-// is active) and the rule's input message beside the cell. FindValidationRule,
-// PlaceValidationPrompt (the view's ShowValidationPrompt), RemoveValidationArrow. At most one arrow and one
-// message exist per sheet; the message is shown while promptRule is not -1.
+// is active) and the rule's input message beside the cell: PlaceValidationPrompt
+// (the view's ShowValidationPrompt) and RemoveValidationArrow. At most one arrow
+// and one message exist per sheet; the message is shown while promptRule is not -1.
 #include "window/cell_entry.h"
 #include "objects/controls.h"
 #include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/screen_invalidation.h"
+#include "workbook/validation_rules.h"
 #include "workbook/workbooks.h"
 
 #include <string.h>
@@ -26,20 +27,6 @@ static const struct {
     {511,    0x00080000},
     {959,    0x000A0000},
 };
-
-int FindValidationRule(CellAddress cell)
-{
-    Sheet* sheet = ActiveSheet();
-    if (!sheet) return -1;
-    const GridBody* grid = &sheet->grid;
-    for (int i = 0; i < grid->validationCount; i++) {
-        const ValidationEntry* entry = &grid->validations[i];
-        for (int r = 0; r < entry->rangeCount; r++) {
-            if (RangeHoldsCell(&entry->ranges[r], cell.row, cell.column)) return i;
-        }
-    }
-    return -1;
-}
 
 void RemoveValidationArrow()
 {

@@ -41,14 +41,14 @@ void GetMainSheetAreaRect(RECT* out)
 }
 
 const ViewServiceTable MainWindowViewServices = {
-    RefreshFormulaBarFromActiveCell,    // refreshFormulaBar
-    LayoutMainView,             // layoutMainWindow
-    ScrollSheetTabStrip,        // scrollSheetTabsToActive
-    EnableMainToolbarCommand,   // enableToolbarCommand
-    FocusMainWindow,            // endFormulaBarEdit
-    InvalidateMainGridArea,     // invalidateGridArea
-    PlaceValidationPrompt,      // showValidationPrompt
-    GetMainSheetAreaRect,       // getSheetAreaRect
-    UpdateMainWindowTitle,      // updateMainTitle
-    FinishCellEntryBeforeMove,  // finishCellEntry
+    .refreshFormulaBar = RefreshFormulaBarFromActiveCell,
+    .layoutMainWindow = LayoutMainView,
+    .scrollSheetTabsToActive = ScrollSheetTabStrip,
+    .enableToolbarCommand = EnableMainToolbarCommand,
+    .endFormulaBarEdit = FocusMainWindow,
+    .invalidateGridArea = InvalidateMainGridArea,
+    .showValidationPrompt = PlaceValidationPrompt,
+    .getSheetAreaRect = GetMainSheetAreaRect,
+    .updateMainTitle = UpdateMainWindowTitle,
+    .finishCellEntry = FinishCellEntryBeforeMove,
 };

@@ -253,13 +253,9 @@ static int FillBlockCells(CellBlock* block, int sheet, const GridBody* grid, con
 {
     Workbook* book = CurrentWorkbook();
     const CellRange* r = &block->range.range;
-    int index;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, r);
     int skippedRow = -1;
-    for (; index < grid->cells.count; index++) {
-        Cell* cell = (Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column < r->firstColumn || cell->column > r->lastColumn) continue;
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         if (hidden->skip) {
             if (cell->row == skippedRow) continue;
             if (IsRowHidden(hidden, cell->row)) {
@@ -407,13 +403,9 @@ int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hid
     GridBody* grid = SheetGrid(block->range.sheet);
     if (!grid) return 1;
     const CellRange* r = &range->range;
-    int index, count = 0;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &index);
-    for (; index < grid->cells.count; index++) {
-        const Cell* cell = (const Cell*)grid->cells.items[index];
-        if (cell->row > r->lastRow) break;
-        if (cell->column >= r->firstColumn && cell->column <= r->lastColumn) count++;
-    }
+    int count = 0;
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, r);
+    while (StepCellRangeCursor(&cursor)) count++;
     if (count > 0 && !AllocZeroed(&block->cells, (size_t)count * sizeof(BlockCell))) return 0;
     return FillCellBlock(block);
 }

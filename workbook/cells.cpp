@@ -357,11 +357,9 @@ int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo)
     for (int row = range->range.firstRow; row <= range->range.lastRow && ok; row++) {
         int found = 0;
         int candidate = MinFittedHeight;
-        int i;
-        FindCell(&grid->cells, row, 0, &i);
-        for (; i < grid->cells.count; i++) {
-            Cell* cell = (Cell*)grid->cells.items[i];
-            if (cell->row != row) break;
+        CellRange line = {(uint16_t)row, 0, (uint16_t)row, 255};
+        CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &line);
+        for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
             int height = MeasureCellHeight(dc, sheet, grid, cell);
             if (height > 0 && (!found || height > candidate)) {
                 candidate = height;
@@ -369,7 +367,7 @@ int AutofitRowHeights(const SheetRange* range, RowUndoFlag undo)
             }
         }
         ok = FitRow(grid, row, found, candidate);
-        if (i >= grid->cells.count) break;  // no cell lies beyond this row
+        if (cursor.index >= grid->cells.count) break;  // no cell lies beyond this row
     }
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     ReleaseDC(MainChildWindows.main, dc);

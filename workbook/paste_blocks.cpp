@@ -691,15 +691,8 @@ void DeleteCellsInRange(const SheetRange* range)
     int sheet = SheetOfRange(range);
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return;
-    const CellRange* r = &range->range;
-    int first;
-    FindCell(&grid->cells, r->firstRow, r->firstColumn, &first);
-    int last = first;
-    while (last < grid->cells.count && ((Cell*)grid->cells.items[last])->row <= r->lastRow) last++;
-    for (int i = last - 1; i >= first; i--) {
-        const Cell* cell = (const Cell*)grid->cells.items[i];
-        if (cell->column >= r->firstColumn && cell->column <= r->lastColumn) DeleteCellRecord(sheet, &grid->cells, i);
-    }
+    CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, &range->range);
+    while (StepCellRangeCursor(&cursor)) DeleteCellRecord(sheet, &grid->cells, --cursor.index);
 }
 
 // 1 when the row's height follows its contents.

@@ -776,14 +776,9 @@ void InvalidateDisplayTexts(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
     if (!sheet || sheet->kind == SK_CHART) return;
-    int index;
-    const SortedVector* cells = &sheet->grid.cells;
-    FindCell(cells, range->firstRow, range->firstColumn, &index);
-    for (int i = index; i < cells->count; i++) {
-        Cell* cell = (Cell*)cells->items[i];
-        if (cell->row > range->lastRow) break;
-        if (cell->column >= range->firstColumn && cell->column <= range->lastColumn && cell->state == CS_DISPLAY_VALID)
-            cell->state = CS_VALUE_VALID;
+    CellRangeCursor cursor = StartCellRangeCursor(&sheet->grid.cells, range);
+    for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
+        if (cell->state == CS_DISPLAY_VALID) cell->state = CS_VALUE_VALID;
     }
 }
 

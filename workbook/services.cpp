@@ -19,24 +19,22 @@ static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static int CommitNoEntry() { return 1; }
 
 const ViewServiceTable NullViewServices = {
-    ChangeNoWindow,         // refreshFormulaBar
-    ChangeNoWindow,         // layoutMainWindow
-    ChangeNoWindow,         // scrollSheetTabsToActive
-    EnableNoToolbarCommand, // enableToolbarCommand
-    ChangeNoWindow,         // endFormulaBarEdit
-    ChangeNoWindow,         // invalidateGridArea
-    ChangeNoWindow,         // showValidationPrompt
-    GetNoSheetAreaRect,     // getSheetAreaRect
-    ChangeNoWindow,         // updateMainTitle
-    CommitNoEntry,          // finishCellEntry
+    .refreshFormulaBar = ChangeNoWindow,
+    .layoutMainWindow = ChangeNoWindow,
+    .scrollSheetTabsToActive = ChangeNoWindow,
+    .enableToolbarCommand = EnableNoToolbarCommand,
+    .endFormulaBarEdit = ChangeNoWindow,
+    .invalidateGridArea = ChangeNoWindow,
+    .showValidationPrompt = ChangeNoWindow,
+    .getSheetAreaRect = GetNoSheetAreaRect,
+    .updateMainTitle = ChangeNoWindow,
+    .finishCellEntry = CommitNoEntry,
 };
 ViewServiceTable ViewServices = NullViewServices;
 
 ViewServiceTable InstallViewServices(const ViewServiceTable* table)
 {
-    ViewServiceTable previous = ViewServices;
-    ViewServices = table ? *table : NullViewServices;
-    return previous;
+    return InstallServiceTable(&ViewServices, table, NullViewServices);
 }
 
 static void UpdateNoLinkedControls(const SheetRange*, const CellValue*) {}
@@ -49,36 +47,42 @@ static void ResolveNoChartSeries(const ChartRecord* chart, CellValue* out)
 
 static int WriteNoChartBitmap(HANDLE) { return 0; }
 
-const ObjectServiceTable NullObjectServices = {UpdateNoLinkedControls, RedrawNoObject, FindNoGroupBox,
-                                               ResolveNoChartSeries, WriteNoChartBitmap};
+const ObjectServiceTable NullObjectServices = {
+    .updateLinkedControls = UpdateNoLinkedControls,
+    .redrawObject = RedrawNoObject,
+    .findEnclosingGroupBox = FindNoGroupBox,
+    .resolveChartSeries = ResolveNoChartSeries,
+    .writeChartBitmap = WriteNoChartBitmap,
+};
 ObjectServiceTable ObjectServices = NullObjectServices;
 
 ObjectServiceTable InstallObjectServices(const ObjectServiceTable* table)
 {
-    ObjectServiceTable previous = ObjectServices;
-    ObjectServices = table ? *table : NullObjectServices;
-    return previous;
+    return InstallServiceTable(&ObjectServices, table, NullObjectServices);
 }
 
 static int MayReferToAnyName(int, const WCHAR*, const WCHAR*) { return 1; }
 
-const CompilerServiceTable NullCompilerServices = {MayReferToAnyName};
+const CompilerServiceTable NullCompilerServices = {.formulaReferencesName = MayReferToAnyName};
 CompilerServiceTable CompilerServices = NullCompilerServices;
 
 CompilerServiceTable InstallCompilerServices(const CompilerServiceTable* table)
 {
-    CompilerServiceTable previous = CompilerServices;
-    CompilerServices = table ? *table : NullCompilerServices;
-    return previous;
+    return InstallServiceTable(&CompilerServices, table, NullCompilerServices);
 }
 
-FunctionLibraryTable FunctionLibrary = {NULL, 0, NULL, 0};
+// The library without rows.
+static const FunctionLibraryTable EmptyFunctionLibrary = {
+    .functions = NULL,
+    .functionCount = 0,
+    .addIns = NULL,
+    .addInCount = 0,
+};
+FunctionLibraryTable FunctionLibrary = EmptyFunctionLibrary;
 
 FunctionLibraryTable InstallFunctionLibrary(const FunctionLibraryTable* table)
 {
-    FunctionLibraryTable previous = FunctionLibrary;
-    FunctionLibrary = table ? *table : FunctionLibraryTable{NULL, 0, NULL, 0};
-    return previous;
+    return InstallServiceTable(&FunctionLibrary, table, EmptyFunctionLibrary);
 }
 
 // Runs no macro: a custom function gives #N/A.
@@ -90,14 +94,16 @@ static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalCo
 static void RunNoActivationMacro(int) {}
 static void RunNoMacro(const WCHAR*, const EvalContext*, const CellValue*) {}
 
-const MacroServiceTable NullMacroServices = {RunNoDefinedNameMacro, RunNoActivationMacro, RunNoMacro};
+const MacroServiceTable NullMacroServices = {
+    .runDefinedNameMacro = RunNoDefinedNameMacro,
+    .runActivationMacro = RunNoActivationMacro,
+    .runMacro = RunNoMacro,
+};
 MacroServiceTable MacroServices = NullMacroServices;
 
 MacroServiceTable InstallMacroServices(const MacroServiceTable* table)
 {
-    MacroServiceTable previous = MacroServices;
-    MacroServices = table ? *table : NullMacroServices;
-    return previous;
+    return InstallServiceTable(&MacroServices, table, NullMacroServices);
 }
 
 void UpdateGridMetrics()

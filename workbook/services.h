@@ -8,6 +8,16 @@
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
 
+// Puts the table (NULL: the null one) in the place of the installed one and
+// returns the one it replaces; every Install... below is this.
+template <typename Table>
+Table InstallServiceTable(Table* installed, const Table* table, const Table& null)
+{
+    Table previous = *installed;
+    *installed = table ? *table : null;
+    return previous;
+}
+
 // ---------------------------------------------------------------------------
 // The view
 // ---------------------------------------------------------------------------

@@ -73,11 +73,16 @@ void ResetModelState()
     OpenWorkbooks.lastDefaultName = 0;
     for (int i = 0; i < UndoStack.count; i++) FreeUndoRecord(&UndoStack.records[i]);
     UndoStack.count = 0;
+    if (InternalClipboard.present) FreeCellBlock(&InternalClipboard.block);
     InternalClipboard.present = 0;
     InternalClipboard.workbook = -1;
     MacroStack.depth = 0;
     MessageBoxHook = RecordMessageBox;
+    InvalidationHook = NULL;
+    EditMode = EDIT_NONE;
+    ScrollRangeStale = {};
     ResetLocaleSettings();
+    ResetLinkedRecords();
 }
 
 static void ReadRealClock(SYSTEMTIME* now)

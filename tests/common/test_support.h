@@ -42,8 +42,12 @@ void InstallTestServices();
 // The bytes of the file at the path; empty when it cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// Frees every open workbook and resets the process-wide records.
+// Frees every open workbook and resets the process-wide records: the model's
+// here, those of the layers the executable links through ResetLinkedRecords.
 void ResetModelState();
+// Resets the process-wide records of the layers above the model that this
+// test executable links (each test folder defines it in linked_records.cpp).
+void ResetLinkedRecords();
 
 // Puts LocaleSettings back to what the system reports and the local clock back
 // to the real one (part of ResetModelState).

@@ -210,7 +210,11 @@ TEST_F(WorkbookFileTest, TheReaderLeavesTheOpenMacroToTheCallerThatOpenedTheWork
     ASSERT_EQ(1, InsertSheet(1, L"Macros", SK_MACRO, SHEET_NO_UNDO));
     AddDefinedName(L"auto_open", L"=Macros!$A$1", 0);
     Saved()->activeSheet = 0;
-    static const MacroServiceTable recording = {RunNothing, ActivateNothing, RecordMacroReference};
+    static const MacroServiceTable recording = {
+        .runDefinedNameMacro = RunNothing,
+        .runActivationMacro = ActivateNothing,
+        .runMacro = RecordMacroReference,
+    };
     MacroServiceTable previous = InstallMacroServices(&recording);
     OpenMacroCalls.clear();
     int result = SaveAndReload(FORMULA_BIFF8);

@@ -10,6 +10,7 @@
 #include "objects/controls.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
+#include "tests/common/message_pump.h"
 #include "tests/objects/chart_test_support.h"
 
 // The cell area of the test main window in client pixels.
@@ -44,9 +45,6 @@ public:
 // The height of "1" in the font the device context holds.
 int DigitHeightOf(HDC dc);
 
-// Dispatches the messages waiting for the thread for at most the time given;
-// returns as soon as none is left.
-void PumpMessages(DWORD milliseconds = 200);
 
 // The macros the controls hand to the macro runner's services, recorded by the
 // tests' own macro service: the last macro text, context and caller value.

@@ -152,17 +152,6 @@ int DigitHeightOf(HDC dc)
     return size.cy;
 }
 
-void PumpMessages(DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        if (!PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) break;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------

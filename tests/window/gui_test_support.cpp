@@ -1,6 +1,6 @@
 // The GUI harness: one start of the real program per test process, the hooks
-// that answer dialogs and observe commands, the watchdog, the loop pump, and
-// the key, typing and click helpers.
+// that answer dialogs and observe commands, the watchdog, the loop step the
+// pump runs, and the key, typing and click helpers.
 #include "tests/window/gui_test_support.h"
 #include "objects/controls.h"
 #include "workbook/workbooks.h"
@@ -170,29 +170,16 @@ void SetWatchdogDelay(int milliseconds)
     Watchdog = SetTimer(NULL, 0, (UINT)milliseconds, WatchdogTick);
 }
 
-void PumpMessages(int milliseconds)
+// The pump's handler once the program runs: the real loop step, with the
+// quit message noted instead of ending anything.
+static void RunLoopStep(MSG* message)
 {
-    DWORD start = GetTickCount();
-    MSG message;
-    while ((int)(GetTickCount() - start) < milliseconds && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            QuitSeen = 1;
-            QuitCode = (int)message.wParam;
-            continue;
-        }
-        ProcessLoopMessage(&message);
+    if (message->message == WM_QUIT) {
+        QuitSeen = 1;
+        QuitCode = (int)message->wParam;
+        return;
     }
-}
-
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        PumpMessages(50);
-        if (condition()) return true;
-        if ((int)(GetTickCount() - start) >= milliseconds) return false;
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
+    ProcessLoopMessage(message);
 }
 
 int QuitMessageSeen(int* code)
@@ -324,6 +311,7 @@ static void StartProgramOnce()
     DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot);
     SettingsStore = {HKEY_CURRENT_USER, GuiOptionsKey, GuiRecentKey};
     ASSERT_EQ(StartApplication(GetModuleHandleW(NULL), "", SW_SHOWNORMAL), 0);
+    SetQueuedMessageHandler(RunLoopStep);
     StartedWindows = MainChildWindows;
     PumpMessages(500);
 }

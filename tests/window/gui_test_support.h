@@ -5,6 +5,7 @@
 // WH_CBT hook; a watchdog that ends any modal loop; pictures of windows.
 #pragma once
 
+#include "tests/common/message_pump.h"
 #include "tests/common/test_support.h"
 #include "tests/window/screen_capture.h"
 #include "window/window.h"
@@ -54,11 +55,8 @@ const std::vector<std::wstring>& AnsweredDialogs();
 // when a test's modal loop is still running after this many milliseconds.
 void SetWatchdogDelay(int milliseconds);
 
-// Runs the real loop step (ProcessLoopMessage) on every queued message for at
-// most `milliseconds`, returning when the queue is empty.
-void PumpMessages(int milliseconds = 200);
-// Pumps until the condition holds; false when it did not within `milliseconds`.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000);
+// The pump (tests/common/message_pump.h) runs the real loop step,
+// ProcessLoopMessage, on every message once the program has started.
 // The quit message the loop saw since the test began: 1 and its code in *code, or 0.
 int QuitMessageSeen(int* code);
 
