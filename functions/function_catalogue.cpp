@@ -16,7 +16,6 @@
 static CATALOGUE_ROUTINE(GiveNameError)
 {
     (void)args;
-    (void)context;
     InitErrorValue(result, ERR_NAME);
 }
 

@@ -3,8 +3,8 @@
 // recursing on the text of each right operand, parenthesised group and defined
 // name. EvaluateFormula narrows the result to one cell value;
 // EvaluateReferenceText insists on a reference. The programs that formulas of
-// plain arithmetic are compiled into live in formula_programs.cpp and run only
-// where they give what this evaluator gives for the text.
+// arithmetic and joined texts are compiled into live in formula_programs.cpp
+// and run only where they give what this evaluator gives for the text.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
@@ -13,6 +13,7 @@
 #include "workbook/formulas.h"
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
+#include "workbook/arithmetic.h"
 
 #include <stdio.h>
 #include <string>
@@ -49,11 +50,6 @@ struct EvaluationScope {
     long steps;         // EvaluateExpression calls
 };
 static EvaluationScope Scope;
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 // A text value holding text[first, last); #N/A when it cannot be copied.
 static void SetTextSpan(CellValue* out, const WCHAR* text, int first, int last)
@@ -1065,6 +1061,11 @@ void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out
     default:
         break;
     }
+}
+
+void ConcatenateValues(CellValue* out, CellValue* left, CellValue* right)
+{
+    ApplyConcat(out, left, right);
 }
 
 int CurrentEvaluationDepth()
