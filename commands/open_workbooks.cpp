@@ -12,6 +12,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/services.h"
+#include "workbook/wide_files.h"
 
 #include <string.h>
 #include <wchar.h>

@@ -11,6 +11,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -38,16 +39,6 @@ static const struct {
     {FORMULA_BIFF8,  11,    3,    5,    7,    9,     0xFFFF},
     {FORMULA_BIFF5,  21,    15,   17,   19,   20,    0x3FFF},
 };
-
-static uint16_t LoadU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
-}
-
-static uint32_t LoadU32(const uint8_t* at)
-{
-    return (uint32_t)LoadU16(at) | (uint32_t)LoadU16(at + 2) << 16;
-}
 
 // Sets the filter range from the "_FilterDatabase" name of the sheet (scope
 // sheet + 1), read straight from the name's tokens: 1; 0, the range

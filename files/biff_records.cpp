@@ -7,16 +7,12 @@
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
 
 BiffRecordCursor BiffRecord;
-
-static uint16_t LoadU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
-}
 
 // Reads the next record header, read ahead or from the stream: 1; 0 at the
 // end of the stream (*cut = 1 when it ended inside the header).

@@ -7,6 +7,7 @@
 #include "files/files.h"
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 
@@ -29,16 +30,6 @@ static const uint8_t CompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1,
 // The kinds of chain the reader walks, each with its successor and its test
 // of a link (see ChainKinds).
 enum ChainKind { CHAIN_FAT = 0, CHAIN_MINI_FAT = 1 };
-
-static uint32_t LoadU16(const uint8_t* at)
-{
-    return (uint32_t)at[0] | (uint32_t)at[1] << 8;
-}
-
-static uint32_t LoadU32(const uint8_t* at)
-{
-    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
-}
 
 static uint64_t SectorOffset(uint32_t sector)
 {

@@ -10,6 +10,7 @@
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -69,14 +70,6 @@ static const DirectoryEntryLayout DirectoryLayout[4] = {
     {L"\x05SummaryInformation",              2,    1,        3,        NO_ENTRY, COMPOUND_END_OF_CHAIN, 0},
     {L"\x05" L"DocumentSummaryInformation",  2,    NO_ENTRY, NO_ENTRY, NO_ENTRY, COMPOUND_END_OF_CHAIN, 0},
 };
-
-static void StoreU32(uint8_t* at, uint32_t value)
-{
-    at[0] = (uint8_t)value;
-    at[1] = (uint8_t)(value >> 8);
-    at[2] = (uint8_t)(value >> 16);
-    at[3] = (uint8_t)(value >> 24);
-}
 
 static uint32_t SectorOffset(uint32_t sector)
 {

@@ -11,6 +11,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 
@@ -49,16 +50,6 @@ static struct {
 void BeginConditionalFormatRecords()
 {
     OpenConditionalFormat.grid = NULL;
-}
-
-static uint16_t LoadU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
-}
-
-static uint32_t LoadU32(const uint8_t* at)
-{
-    return (uint32_t)LoadU16(at) | (uint32_t)LoadU16(at + 2) << 16;
 }
 
 // The top-left cell of the rectangle around the format's ranges (of which it has one or more).

@@ -9,6 +9,7 @@
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <zlib.h>
@@ -77,10 +78,10 @@ static void DecodeStoreMetafile(PictureEntry* entry)
         DropPictureData(entry);
         return;
     }
-    uint32_t fullSize = ReadPictureU32(header);
-    int64_t left = ReadPictureI32(header + 4), top = ReadPictureI32(header + 8);
-    int64_t right = ReadPictureI32(header + 12), bottom = ReadPictureI32(header + 16);
-    uint32_t packedSize = ReadPictureU32(header + 28);
+    uint32_t fullSize = LoadU32(header);
+    int64_t left = LoadI32(header + 4), top = LoadI32(header + 8);
+    int64_t right = LoadI32(header + 12), bottom = LoadI32(header + 16);
+    uint32_t packedSize = LoadU32(header + 28);
     uint8_t compression = header[32];
     uint32_t held = entry->size - METAFILE_HEADER_BYTES;
     if (packedSize > held) packedSize = held;
@@ -173,9 +174,9 @@ static int ReadStoreEntry(uint16_t instance, uint32_t length)
     uint8_t header[8];
     if (!ReadContinuedBytes(header, 8)) return 0;
     left -= 8;
-    uint16_t pictureInstance = (uint16_t)(ReadPictureU16(header) >> 4);
-    uint16_t recordType = ReadPictureU16(header + 2);
-    uint32_t recordLength = ReadPictureU32(header + 4);
+    uint16_t pictureInstance = (uint16_t)(LoadU16(header) >> 4);
+    uint16_t recordType = LoadU16(header + 2);
+    uint32_t recordLength = LoadU32(header + 4);
     if (recordLength > left) recordLength = left;
     uint32_t skip = 0;
     int known = 0;
@@ -212,9 +213,9 @@ int ReadDrawingGroupRecord(int)
         if (RecordBytesLeft() == 0 && !ReadNextContinue()) return 1;
         uint8_t header[8];
         if (!ReadContinuedBytes(header, 8)) return 1;
-        uint16_t instance = (uint16_t)(ReadPictureU16(header) >> 4);
-        uint16_t type = ReadPictureU16(header + 2);
-        uint32_t length = ReadPictureU32(header + 4);
+        uint16_t instance = (uint16_t)(LoadU16(header) >> 4);
+        uint16_t type = LoadU16(header + 2);
+        uint32_t length = LoadU32(header + 4);
         if (type == OA_DRAWING_GROUP_CONTAINER || type == OA_PICTURE_STORE) continue;
         if (type == OA_STORE_ENTRY) {
             if (!ReadStoreEntry(instance, length)) return 1;
@@ -282,12 +283,12 @@ static void CollectStorePicture(const DrawingObject* object)
     memcpy(entry->id, object->picture.id, 16);
     const PictureEntry* picture = &object->picture;
     if (picture->type != PICTURE_DIB || !picture->data || picture->size < 12 ||
-        ReadPictureU32(picture->data) != 12) {
+        LoadU32(picture->data) != 12) {
         return;
     }
-    int width = ReadPictureU16(picture->data + 4), height = ReadPictureU16(picture->data + 6);
+    int width = LoadU16(picture->data + 4), height = LoadU16(picture->data + 6);
     uint32_t size;
-    if (ReadPictureU16(picture->data + 10) != 24 || !MeasureCorePicture(width, height, &size) ||
+    if (LoadU16(picture->data + 10) != 24 || !MeasureCorePicture(width, height, &size) ||
         size > picture->size) {
         return;
     }

@@ -12,6 +12,7 @@
 #include "workbook/memory.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -25,8 +26,6 @@ enum {
     SHAPE_PICTURE_FRAME = 75,
     SHAPE_HOST_CONTROL5 = 201,
 };
-
-static uint16_t LoadU16(const uint8_t* at) { return ReadPictureU16(at); }
 
 // The OBJ being read: its body and length.
 struct Obj5Reading {
@@ -278,7 +277,7 @@ static int MeasureMetafileBox(const uint8_t* data, uint32_t size, uint32_t at, R
     int any = 0;
     memset(box, 0, sizeof *box);
     while (at + 6 <= size) {
-        uint32_t words = ReadPictureU32(data + at);
+        uint32_t words = LoadU32(data + at);
         uint16_t function = LoadU16(data + at + 4);
         if (words == 0) break;
         if (words < 3 || words > (size - at) / 2) return 0;

@@ -14,6 +14,7 @@
 #include "workbook/drawing_objects.h"
 #include "workbook/chart_records.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -30,9 +31,6 @@ enum ObjSubrecord : uint16_t {
     FT_OPTION_BUTTON = 0x0B, FT_SCROLL_DATA = 0x0C, FT_COMMENT = 0x0D, FT_SCROLL_LINK = 0x0E, FT_GROUP_BOX = 0x0F,
     FT_OPTION_GROUP = 0x11, FT_CHECK_BOX_DATA = 0x12, FT_LIST_DATA = 0x13, FT_CHECK_BOX_LINK = 0x14, FT_COMMON = 0x15,
 };
-
-static uint16_t LoadU16(const uint8_t* at) { return ReadPictureU16(at); }
-static uint32_t LoadU32(const uint8_t* at) { return ReadPictureU32(at); }
 
 // ---------------------------------------------------------------------------
 // Shared with the Excel 95 objects

@@ -362,15 +362,6 @@ enum PictureType : uint32_t {
     PICTURE_EMF = 2, PICTURE_WMF = 3, PICTURE_JPEG = 5, PICTURE_PNG = 6, PICTURE_DIB = 7
 };
 
-// Little-endian fields of picture data, read without alignment.
-inline uint16_t ReadPictureU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-inline uint32_t ReadPictureU32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-inline int16_t ReadPictureI16(const uint8_t* p) { return (int16_t)ReadPictureU16(p); }
-inline int32_t ReadPictureI32(const uint8_t* p) { return (int32_t)ReadPictureU32(p); }
-
 // The most pixels a picture may have, whatever its file claims: 4096 x 4096,
 // 48 MB at 24 bits.
 enum { PICTURE_PIXEL_LIMIT = 16777216 };

@@ -14,6 +14,7 @@
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
 #include "workbook/services.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <string.h>
@@ -56,11 +57,6 @@ struct CompileContext {
     SheetNumbering numbering;
     int* depth;             // CompileOperand levels open
 };
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 // ---------------------------------------------------------------------------
 // Emitting bytes

@@ -13,6 +13,7 @@
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -40,16 +41,6 @@ struct TokenReading {
 };
 
 static const WCHAR UnreadableFormulaText[] = L"=#N/A";
-
-static int ReadU16(const uint8_t* bytes)
-{
-    return bytes[0] | (bytes[1] << 8);
-}
-
-static int ReadI16(const uint8_t* bytes)
-{
-    return (int16_t)ReadU16(bytes);
-}
 
 // ---------------------------------------------------------------------------
 // The text buffer and the operand stack
@@ -194,13 +185,13 @@ static TokenCorner ReadCorner(const TokenReading* r, const uint8_t* rowBytes, co
 {
     TokenCorner corner;
     if (r->layout == LAYOUT_BIFF8) {
-        int columnWord = ReadU16(columnBytes);
-        corner.row = ReadU16(rowBytes);
+        int columnWord = LoadU16(columnBytes);
+        corner.row = LoadU16(rowBytes);
         corner.column = columnWord & 0xFF;
         corner.rowRelative = (columnWord & 0x8000) != 0;
         corner.columnRelative = (columnWord & 0x4000) != 0;
     } else {
-        int rowWord = ReadU16(rowBytes);
+        int rowWord = LoadU16(rowBytes);
         corner.row = rowWord & 0x3FFF;
         corner.column = columnBytes[0];
         corner.rowRelative = (rowWord & 0x8000) != 0;
@@ -313,12 +304,12 @@ static int ReadFileExternSheet(int index, int* supportingBook, int* firstSheet, 
 {
     const FileExternReferenceRecord& table = FileExternReferences;
     if (!table.externSheets || table.externSheetsLength < 2) return 0;
-    int count = ReadU16(table.externSheets);
+    int count = LoadU16(table.externSheets);
     if (index >= count || 2 + 6 * (index + 1) > table.externSheetsLength) return 0;
     const uint8_t* entry = table.externSheets + 2 + 6 * index;
-    *supportingBook = ReadU16(entry);
-    *firstSheet = ReadU16(entry + 2);
-    *lastSheet = ReadU16(entry + 4);
+    *supportingBook = LoadU16(entry);
+    *firstSheet = LoadU16(entry + 2);
+    *lastSheet = LoadU16(entry + 4);
     return 1;
 }
 
@@ -362,16 +353,16 @@ static void ReadCell3dToken(TokenReading* r, int offset)
     int firstSheet, lastSheet;
     TokenCorner corner;
     if (r->layout == LAYOUT_BIFF8) {
-        ReadBiff8Sheets(r, ReadU16(token + 1), &firstSheet, &lastSheet);
+        ReadBiff8Sheets(r, LoadU16(token + 1), &firstSheet, &lastSheet);
         if (r->source == TOKENS_FROM_FILE) {
             if (firstSheet == 0xFFFF) firstSheet = 0;
             if (lastSheet == 0xFFFF) lastSheet = 0;
         }
         corner = ReadCorner(r, token + 3, token + 5);
     } else {
-        int negative = ReadI16(token + 1) < 0;
-        firstSheet = negative ? ReadU16(token + 11) : BARE_SHEET;
-        lastSheet = negative ? ReadU16(token + 13) : BARE_SHEET;
+        int negative = LoadI16(token + 1) < 0;
+        firstSheet = negative ? (int)LoadU16(token + 11) : BARE_SHEET;
+        lastSheet = negative ? (int)LoadU16(token + 13) : BARE_SHEET;
         corner = ReadCorner(r, token + 15, token + 17);
     }
     AppendSheetReference(r, firstSheet, lastSheet, &corner, NULL);
@@ -383,13 +374,13 @@ static void ReadArea3dToken(TokenReading* r, int offset)
     int firstSheet, lastSheet;
     ReferenceLayout fields;
     if (r->layout == LAYOUT_BIFF8) {
-        ReadBiff8Sheets(r, ReadU16(token + 1), &firstSheet, &lastSheet);
+        ReadBiff8Sheets(r, LoadU16(token + 1), &firstSheet, &lastSheet);
         // A negative first sheet names none; only Excel's marker keeps the "!".
         if (firstSheet >= 0x8000 && firstSheet != BARE_SHEET) firstSheet = NO_SHEET_PREFIX;
         fields = AreaFields(r, 3);
     } else {
-        firstSheet = ReadU16(token + 11);
-        lastSheet = ReadU16(token + 13);
+        firstSheet = LoadU16(token + 11);
+        lastSheet = LoadU16(token + 13);
         fields = AreaFields(r, 15);
     }
     TokenCorner first = ReadCorner(r, token + fields.firstRow, token + fields.firstColumn);
@@ -402,7 +393,7 @@ static void ReadArea3dToken(TokenReading* r, int offset)
 static void AppendCharacters(TokenReading* r, const uint8_t* bytes, int count, int wide)
 {
     for (int i = 0; i < count; i++) {
-        WCHAR c = wide ? (WCHAR)ReadU16(bytes + 2 * i) : (WCHAR)bytes[i];
+        WCHAR c = wide ? (WCHAR)LoadU16(bytes + 2 * i) : (WCHAR)bytes[i];
         AppendUnit(r, c ? c : FormulaListSeparator());
     }
 }
@@ -431,20 +422,13 @@ static void ReadStringToken(TokenReading* r, int offset)
 static void ReadIntegerToken(TokenReading* r, int offset)
 {
     PushOperand(r);
-    AppendString(r, FormatUnsigned((uint16_t)ReadU16(r->tokens + offset + 1)));
-}
-
-static double ReadDouble(const uint8_t* bytes)
-{
-    double value;
-    memcpy(&value, bytes, sizeof value);
-    return value;
+    AppendString(r, FormatUnsigned((uint16_t)LoadU16(r->tokens + offset + 1)));
 }
 
 static void ReadNumberToken(TokenReading* r, int offset)
 {
     PushOperand(r);
-    AppendString(r, NumberToText(ReadDouble(r->tokens + offset + 1), 15));
+    AppendString(r, NumberToText(LoadF64(r->tokens + offset + 1), 15));
 }
 
 static const WCHAR* LogicalText(int value)
@@ -478,7 +462,7 @@ static void AppendNameText(TokenReading* r, int position, int withSheet)
 static void ReadNameToken(TokenReading* r, int offset)
 {
     PushOperand(r);
-    if (!r->broken) AppendNameText(r, ReadU16(r->tokens + offset + 1), 0);
+    if (!r->broken) AppendNameText(r, LoadU16(r->tokens + offset + 1), 0);
 }
 
 // An add-in function name by its 1-based position in the workbook's list.
@@ -505,8 +489,8 @@ static void ReadExternalNameToken(TokenReading* r, int offset)
     int addIn;
     int position;
     if (r->layout == LAYOUT_BIFF8) {
-        int index = ReadU16(token + 1);
-        position = ReadU16(token + 3);
+        int index = LoadU16(token + 1);
+        position = LoadU16(token + 3);
         if (r->source == TOKENS_FROM_FILE) {
             int supportingBook, firstSheet, lastSheet;
             if (!ReadFileExternSheet(index, &supportingBook, &firstSheet, &lastSheet)) {
@@ -520,8 +504,8 @@ static void ReadExternalNameToken(TokenReading* r, int offset)
             addIn = index == 0 && r->book && r->book->addinCount > 0;
         }
     } else {
-        addIn = ReadI16(token + 1) >= 0;
-        position = ReadU16(token + 11);
+        addIn = LoadI16(token + 1) >= 0;
+        position = LoadU16(token + 11);
     }
     PushOperand(r);
     if (r->broken) return;
@@ -544,7 +528,7 @@ static int AppendArrayValue(TokenReading* r)
         int wideForm = r->layout != LAYOUT_BIFF5;
         int head = wideForm ? 4 : 2;
         if (left < head) return 0;
-        int count = wideForm ? ReadU16(value + 1) : value[1];
+        int count = wideForm ? LoadU16(value + 1) : value[1];
         int wide = wideForm && value[3] != 0;
         int size = head + count * (wide ? 2 : 1);
         if (left < size) return 0;
@@ -560,7 +544,7 @@ static int AppendArrayValue(TokenReading* r)
     }
     if (left < 9) return 0;
     if (type == 1) {
-        AppendString(r, NumberToText(ReadDouble(value + 1), 15));
+        AppendString(r, NumberToText(LoadF64(value + 1), 15));
     } else if (type == 4) {
         AppendString(r, LogicalText(value[1]));
     } else if (type == 16) {
@@ -584,7 +568,7 @@ static void ReadArrayToken(TokenReading* r, int offset)
     // Pocket Excel each count less 1.
     int plain = r->layout == LAYOUT_BIFF5;
     int columns = plain ? (head[0] ? head[0] : 256) : head[0] + 1;
-    int rows = plain ? ReadU16(head + 1) : ReadU16(head + 1) + 1;
+    int rows = plain ? LoadU16(head + 1) : LoadU16(head + 1) + 1;
     if (rows == 0) {
         r->broken = 1;
         return;
@@ -610,7 +594,7 @@ static void ReadExtendedToken(TokenReading* r, int offset)
     int subId = token[1];
     if (subId != 2 && subId != 3 && subId != 6 && subId != 7 && subId != 10) return;
     PushOperand(r);
-    const WCHAR* text = r->book ? GetCellTextOrNull(r->book->activeSheet, ReadU16(token + 2), token[4]) : NULL;
+    const WCHAR* text = r->book ? GetCellTextOrNull(r->book->activeSheet, LoadU16(token + 2), token[4]) : NULL;
     if (!text) return;
     if (text[0] == L'\'') text++;
     AppendString(r, text);
@@ -696,7 +680,7 @@ static void ReadAttributeToken(TokenReading* r, int offset)
 
 static void ReadFunctionToken(TokenReading* r, int offset)
 {
-    const FunctionEntry* entry = FindFunctionByIndex(ReadU16(r->tokens + offset + 1));
+    const FunctionEntry* entry = FindFunctionByIndex(LoadU16(r->tokens + offset + 1));
     if (!entry) {
         // A function this program does not know has no text that reads back:
         // the formula becomes #N/A.
@@ -724,7 +708,7 @@ static void ReadVariableFunctionToken(TokenReading* r, int offset)
 {
     const uint8_t* token = r->tokens + offset;
     int count = token[1] & 0x7F;
-    int word = ReadU16(token + 2);
+    int word = LoadU16(token + 2);
     if (word == TOKEN_NAMED_CALL) {
         ApplyNamedCall(r, count);
         return;
@@ -818,7 +802,7 @@ static int StepOverToken(const TokenReading* r, int offset)
 {
     int size = FormulaTokenSize(r->tokens, offset, r->length, r->layout);
     if (size == 0 || TokenBaseId(r->tokens[offset]) != tMemErr) return size;
-    int hidden = ReadU16(r->tokens + offset + 5);
+    int hidden = LoadU16(r->tokens + offset + 5);
     return size + hidden <= r->length - offset ? size + hidden : 0;
 }
 

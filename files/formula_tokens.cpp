@@ -6,6 +6,7 @@
 #include "files/files.h"
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
+#include "workbook/byte_order.h"
 
 // Bytes of a token with a fixed size, id included; 0 where the token
 // describes its own size (tStr, the extended token, tAttr).
@@ -107,11 +108,6 @@ uint8_t TokenBaseId(uint8_t id)
     return (uint8_t)((id & 0x1F) | 0x20);
 }
 
-static int ReadU16(const uint8_t* bytes)
-{
-    return bytes[0] | (bytes[1] << 8);
-}
-
 // The size of an extended token by its sub-id.
 static int ExtendedTokenSize(int subId)
 {
@@ -144,7 +140,7 @@ int FormulaTokenSize(const uint8_t* tokens, int offset, int length, TokenLayout 
         size = left < 2 ? 1 : ExtendedTokenSize(token[1]);
     } else if (id == tAttr) {
         if (left < 4) return 0;
-        size = (token[1] & ATTR_CHOOSE) ? 6 + 2 * ReadU16(token + 2) : 4;
+        size = (token[1] & ATTR_CHOOSE) ? 6 + 2 * LoadU16(token + 2) : 4;
     } else {
         const TokenSizeRow& row = TokenSizes[TokenBaseId(id) & 0x3F];
         size = layout == LAYOUT_BIFF8 ? row.biff8 : row.biff5;
@@ -210,8 +206,8 @@ int HasVolatileCall(const uint8_t* tokens, int length, const uint16_t* functions
         if (size == 0) return 0;
         uint8_t id = TokenBaseId(tokens[offset]);
         int number = -1;
-        if (id == tFunc) number = ReadU16(tokens + offset + 1);
-        if (id == tFuncVar) number = ReadU16(tokens + offset + 2);
+        if (id == tFunc) number = LoadU16(tokens + offset + 1);
+        if (id == tFuncVar) number = LoadU16(tokens + offset + 2);
         for (int i = 0; i < count && number >= 0; i++) {
             if (functions[i] == number) return 1;
         }

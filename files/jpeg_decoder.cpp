@@ -7,6 +7,7 @@
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <math.h>
 #include <string.h>
@@ -28,11 +29,6 @@ static const int32_t JpegFactorD = 669;       // 2.613125930
 // gives, so that no sum of the transform can overflow.
 static const int32_t JpegCoefficientLimit = 32767;
 
-static uint16_t ReadJpegU16(const uint8_t* p)
-{
-    return (uint16_t)(p[0] << 8 | p[1]);
-}
-
 // ---------------------------------------------------------------------------
 // Markers
 // ---------------------------------------------------------------------------
@@ -42,8 +38,8 @@ static int ReadJpegFrame(JpegContext* context, const uint8_t* body, uint32_t n)
 {
     if (n < 6) return 0;
     context->precision = body[0];
-    context->height = ReadJpegU16(body + 1);
-    context->width = ReadJpegU16(body + 3);
+    context->height = LoadBigEndianU16(body + 1);
+    context->width = LoadBigEndianU16(body + 3);
     context->componentCount = body[5];
     if (context->precision != 8 || !context->width || !context->height || context->componentCount != 3 ||
         n < 6 + 3u * context->componentCount)
@@ -212,7 +208,7 @@ int ParseJpegHeaders(JpegContext* context, const uint8_t* jpeg, uint32_t length,
         if (marker && (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))) continue;
         if (marker && code == 0xD9) return 0;
         if (length - p < 2) return 0;
-        uint32_t segment = ReadJpegU16(jpeg + p);
+        uint32_t segment = LoadBigEndianU16(jpeg + p);
         if (segment < 2 || segment > length - p) return 0;
         const uint8_t* body = jpeg + p + 2;
         uint32_t n = segment - 2;
@@ -229,7 +225,7 @@ int ParseJpegHeaders(JpegContext* context, const uint8_t* jpeg, uint32_t length,
             fine = ReadJpegQuantTables(context, body, n);
         } else if (code == 0xDD) {
             fine = n >= 2;
-            if (fine) context->restartInterval = ReadJpegU16(body);
+            if (fine) context->restartInterval = LoadBigEndianU16(body);
         } else if (code == 0xDA) {
             if (!ReadJpegScanHeader(context, body, n)) return 0;
             break;

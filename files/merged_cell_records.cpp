@@ -9,6 +9,7 @@
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 
@@ -119,11 +120,6 @@ int GrowLoadedArray(void* array, int32_t count, size_t size)
     // Counts 0, 1, 2, 4, ... fill the block: it doubles, so n appends cost O(n).
     if (count & (count - 1)) return 1;
     return ReallocOrComplain(array, (size_t)(count ? 2 * count : 1) * size);
-}
-
-static uint16_t LoadU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
 }
 
 int ReadRecordRange(CellRange* out)

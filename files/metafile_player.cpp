@@ -9,6 +9,7 @@
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <math.h>
 #include <string.h>
@@ -168,12 +169,12 @@ typedef void (*EmfRecordPlayer)(MetafilePlayer* player, const uint8_t* record, u
 // A coordinate less the window origin, held to what maps inside the device limit.
 static int EmfX(const MetafilePlayer* player, const uint8_t* field)
 {
-    return ClampLogical((double)ReadPictureI32(field) - player->originX, player->scaleX);
+    return ClampLogical((double)LoadI32(field) - player->originX, player->scaleX);
 }
 
 static int EmfY(const MetafilePlayer* player, const uint8_t* field)
 {
-    return ClampLogical((double)ReadPictureI32(field) - player->originY, player->scaleY);
+    return ClampLogical((double)LoadI32(field) - player->originY, player->scaleY);
 }
 
 // A new object for the slot the record names; refused for a slot the table
@@ -192,7 +193,7 @@ static void StoreEmfObject(MetafilePlayer* player, uint32_t slot, HGDIOBJ handle
 static void PlayEmfHeader(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    uint16_t handles = ReadPictureU16(record + 56);
+    uint16_t handles = LoadU16(record + 56);
     if (player->table || !handles) return;
     if (AllocZeroed(&player->table, handles * sizeof(HGDIOBJ))) player->slots = handles;
 }
@@ -200,22 +201,22 @@ static void PlayEmfHeader(MetafilePlayer* player, const uint8_t* record, uint32_
 static void PlayEmfSetWindowExt(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetWindowExtEx(player->dc, ReadPictureI32(record + 8), ReadPictureI32(record + 12), NULL);
+    SetWindowExtEx(player->dc, LoadI32(record + 8), LoadI32(record + 12), NULL);
     UpdateMetafileScale(player);
 }
 
 static void PlayEmfSetWindowOrg(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    player->originX = ReadPictureI32(record + 8);
-    player->originY = ReadPictureI32(record + 12);
+    player->originX = LoadI32(record + 8);
+    player->originY = LoadI32(record + 12);
 }
 
 // Viewport extents are device pixels: they are held to the device limit.
 static void PlayEmfSetViewportExt(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetViewportExtEx(player->dc, ClampLogical(ReadPictureI32(record + 8), 1), ClampLogical(ReadPictureI32(record + 12), 1),
+    SetViewportExtEx(player->dc, ClampLogical(LoadI32(record + 8), 1), ClampLogical(LoadI32(record + 12), 1),
                      NULL);
     UpdateMetafileScale(player);
 }
@@ -223,44 +224,44 @@ static void PlayEmfSetViewportExt(MetafilePlayer* player, const uint8_t* record,
 static void PlayEmfSetMapMode(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetMapMode(player->dc, ReadPictureI32(record + 8));
+    SetMapMode(player->dc, LoadI32(record + 8));
     UpdateMetafileScale(player);
 }
 
 static void PlayEmfSetBkMode(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetBkMode(player->dc, ReadPictureI32(record + 8));
+    SetBkMode(player->dc, LoadI32(record + 8));
 }
 
 static void PlayEmfSetPolyFillMode(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetPolyFillMode(player->dc, ReadPictureI32(record + 8));
+    SetPolyFillMode(player->dc, LoadI32(record + 8));
 }
 
 static void PlayEmfSetRop2(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetROP2(player->dc, ReadPictureI32(record + 8));
+    SetROP2(player->dc, LoadI32(record + 8));
 }
 
 static void PlayEmfSetTextAlign(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetTextAlign(player->dc, ReadPictureU32(record + 8));
+    SetTextAlign(player->dc, LoadU32(record + 8));
 }
 
 static void PlayEmfSetTextColor(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetTextColor(player->dc, ReadPictureU32(record + 8));
+    SetTextColor(player->dc, LoadU32(record + 8));
 }
 
 static void PlayEmfSetBkColor(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    SetBkColor(player->dc, ReadPictureU32(record + 8));
+    SetBkColor(player->dc, LoadU32(record + 8));
 }
 
 static void PlayEmfMoveTo(MetafilePlayer* player, const uint8_t* record, uint32_t size)
@@ -273,7 +274,7 @@ static void PlayEmfMoveTo(MetafilePlayer* player, const uint8_t* record, uint32_
 static void PlayEmfSelectObject(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    uint32_t index = ReadPictureU32(record + 8);
+    uint32_t index = LoadU32(record + 8);
     uint32_t stock = index & 0x7FFFFFFFu;
     HGDIOBJ handle = !(index & 0x80000000u) ? FindSlotObject(player, index)
                      : stock <= DC_PEN      ? GetStockObject((int)stock)
@@ -284,23 +285,23 @@ static void PlayEmfSelectObject(MetafilePlayer* player, const uint8_t* record, u
 static void PlayEmfCreatePen(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    LOGPEN pen = {ReadPictureU32(record + 12), {ClampStroke(player, ReadPictureI32(record + 16)), 0},
-                  ReadPictureU32(record + 24)};
-    StoreEmfObject(player, ReadPictureU32(record + 8), CreatePenIndirect(&pen));
+    LOGPEN pen = {LoadU32(record + 12), {ClampStroke(player, LoadI32(record + 16)), 0},
+                  LoadU32(record + 24)};
+    StoreEmfObject(player, LoadU32(record + 8), CreatePenIndirect(&pen));
 }
 
 static void PlayEmfCreateBrush(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    LOGBRUSH brush = {ReadPictureU32(record + 12), ReadPictureU32(record + 16), ReadPictureU32(record + 20)};
+    LOGBRUSH brush = {LoadU32(record + 12), LoadU32(record + 16), LoadU32(record + 20)};
     if (!IsPlainBrushStyle(brush.lbStyle, (uint32_t)brush.lbHatch)) return;
-    StoreEmfObject(player, ReadPictureU32(record + 8), CreateBrushIndirect(&brush));
+    StoreEmfObject(player, LoadU32(record + 8), CreateBrushIndirect(&brush));
 }
 
 static void PlayEmfDeleteObject(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    DeleteSlotObject(player, ReadPictureU32(record + 8));
+    DeleteSlotObject(player, LoadU32(record + 8));
 }
 
 static void PlayEmfRectangle(MetafilePlayer* player, const uint8_t* record, uint32_t size)
@@ -313,11 +314,11 @@ static void PlayEmfRectangle(MetafilePlayer* player, const uint8_t* record, uint
 static void PlayEmfBitBlt(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
     (void)size;
-    MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), ReadPictureI32(record + 32),
-                           ReadPictureI32(record + 36)};
+    MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), LoadI32(record + 32),
+                           LoadI32(record + 36)};
     if (!BlitFitsDevice(player, &target)) return;
-    BitBlt(player->dc, target.x, target.y, target.width, target.height, NULL, ReadPictureI32(record + 44),
-           ReadPictureI32(record + 48), ReadPictureU32(record + 40));
+    BitBlt(player->dc, target.x, target.y, target.width, target.height, NULL, LoadI32(record + 44),
+           LoadI32(record + 48), LoadU32(record + 40));
 }
 
 // 1 when the block of `count` bytes at `offset` lies inside the record.
@@ -328,19 +329,19 @@ static int IsInsideRecord(uint32_t offset, uint32_t count, uint32_t size)
 
 static void PlayEmfStretchDibits(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
-    uint32_t infoOffset = ReadPictureU32(record + 48), infoBytes = ReadPictureU32(record + 52);
-    uint32_t bitsOffset = ReadPictureU32(record + 56), bitsBytes = ReadPictureU32(record + 60);
-    uint32_t usage = ReadPictureU32(record + 64);
+    uint32_t infoOffset = LoadU32(record + 48), infoBytes = LoadU32(record + 52);
+    uint32_t bitsOffset = LoadU32(record + 56), bitsBytes = LoadU32(record + 60);
+    uint32_t usage = LoadU32(record + 64);
     DibLayout layout;
     if (!IsInsideRecord(infoOffset, infoBytes, size) || !IsInsideRecord(bitsOffset, bitsBytes, size) ||
         !MeasureDibHeader(record + infoOffset, infoBytes, usage, &layout) || layout.pixelBytes > bitsBytes)
         return;
-    MetafileBlit source = {ReadPictureI32(record + 32), ReadPictureI32(record + 36), ReadPictureI32(record + 40),
-                           ReadPictureI32(record + 44)};
-    MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), ReadPictureI32(record + 72),
-                           ReadPictureI32(record + 76)};
+    MetafileBlit source = {LoadI32(record + 32), LoadI32(record + 36), LoadI32(record + 40),
+                           LoadI32(record + 44)};
+    MetafileBlit target = {EmfX(player, record + 24), EmfY(player, record + 28), LoadI32(record + 72),
+                           LoadI32(record + 76)};
     if (!BlitInsideDib(&source, &layout) || !BlitFitsDevice(player, &target)) return;
-    StretchDibSection(player, &layout, record + bitsOffset, usage, &source, &target, ReadPictureU32(record + 68));
+    StretchDibSection(player, &layout, record + bitsOffset, usage, &source, &target, LoadU32(record + 68));
 }
 
 static void PlayEmfCreateFont(MetafilePlayer* player, const uint8_t* record, uint32_t size)
@@ -351,16 +352,16 @@ static void PlayEmfCreateFont(MetafilePlayer* player, const uint8_t* record, uin
     font.lfFaceName[LF_FACESIZE - 1] = 0;
     font.lfHeight = ClampStroke(player, font.lfHeight);
     font.lfWidth = ClampStroke(player, font.lfWidth);
-    StoreEmfObject(player, ReadPictureU32(record + 8), CreateFontIndirectW(&font));
+    StoreEmfObject(player, LoadU32(record + 8), CreateFontIndirectW(&font));
 }
 
 static void PlayEmfExtTextOut(MetafilePlayer* player, const uint8_t* record, uint32_t size)
 {
-    uint32_t count = ReadPictureU32(record + 44);
-    uint32_t textOffset = ReadPictureU32(record + 48);
+    uint32_t count = LoadU32(record + 44);
+    uint32_t textOffset = LoadU32(record + 48);
     if (count > size / 2 || !IsInsideRecord(textOffset, count * 2, size)) return;
     // No spacing array is passed, so the options may not ask for one.
-    UINT options = ReadPictureU32(record + 52) & ~(UINT)ETO_PDY;
+    UINT options = LoadU32(record + 52) & ~(UINT)ETO_PDY;
     RECT box = {EmfX(player, record + 56), EmfY(player, record + 60), EmfX(player, record + 64),
                 EmfY(player, record + 68)};
     ExtTextOutW(player->dc, EmfX(player, record + 36), EmfY(player, record + 40), options, &box,
@@ -404,8 +405,8 @@ void PlayEmfRecords(HDC dc, const uint8_t* data, uint32_t size, HGDIOBJ** table,
     UpdateMetafileScale(&player);
     uint32_t p = 0;
     while (data && size - p >= 8) {
-        uint32_t type = ReadPictureU32(data + p);
-        uint32_t length = ReadPictureU32(data + p + 4);
+        uint32_t type = LoadU32(data + p);
+        uint32_t length = LoadU32(data + p + 4);
         if (length < 8 || length > size - p) break;
         for (const EmfRecordRow& row : EmfRecordTable) {
             if (row.type != type) continue;
@@ -428,17 +429,17 @@ typedef void (*WmfRecordPlayer)(MetafilePlayer* player, const uint8_t* words, ui
 
 static int16_t WmfWord(const uint8_t* words, int i)
 {
-    return ReadPictureI16(words + 2 * i);
+    return LoadI16(words + 2 * i);
 }
 
 static uint16_t WmfUnsigned(const uint8_t* words, int i)
 {
-    return ReadPictureU16(words + 2 * i);
+    return LoadU16(words + 2 * i);
 }
 
 static uint32_t WmfLong(const uint8_t* words, int i)
 {
-    return ReadPictureU32(words + 2 * i);
+    return LoadU32(words + 2 * i);
 }
 
 static int WmfX(const MetafilePlayer* player, int32_t x)
@@ -803,12 +804,12 @@ void PlayWmfRecords(HDC dc, const uint8_t* data, uint32_t size, HGDIOBJ** table,
     *table = NULL;
     *slots = 0;
     if (!data || size < 18) return;
-    uint16_t objects = ReadPictureU16(data + 10);
+    uint16_t objects = LoadU16(data + 10);
     if (objects && AllocZeroed(&player.table, objects * sizeof(HGDIOBJ))) player.slots = objects;
     uint32_t p = 18;
     while (size - p >= 6) {
-        uint32_t words = ReadPictureU32(data + p);
-        uint16_t function = ReadPictureU16(data + p + 4);
+        uint32_t words = LoadU32(data + p);
+        uint16_t function = LoadU16(data + p + 4);
         if (function == 0 || words < 3 || words > (size - p) / 2) break;
         for (const WmfRecordRow& row : WmfRecordTable) {
             if (row.function != function) continue;

@@ -7,6 +7,7 @@
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <png.h>
 #include <setjmp.h>
@@ -329,9 +330,9 @@ int EncodePngPicture(PngJob* job)
     job->resultCapacity = 0;
     if (!job->source || job->sourceSize < sizeof(BITMAPINFOHEADER)) return PNG_REFUSED;
     const uint8_t* header = job->source;
-    int32_t width = ReadPictureI32(header + 4);
-    int32_t height = ReadPictureI32(header + 8);
-    if (ReadPictureU32(header) != sizeof(BITMAPINFOHEADER) || ReadPictureU16(header + 14) != 24 || width < 1 ||
+    int32_t width = LoadI32(header + 4);
+    int32_t height = LoadI32(header + 8);
+    if (LoadU32(header) != sizeof(BITMAPINFOHEADER) || LoadU16(header + 14) != 24 || width < 1 ||
         width > PictureSideLimit || height < 1 || height > PictureSideLimit)
         return PNG_REFUSED;
     uint32_t rowSize = ((uint32_t)width * 24 + 31) / 32 * 4;
@@ -379,12 +380,12 @@ static BITMAPINFOHEADER* StartDibLayout(DibLayout* out, int32_t width, int32_t h
 int MeasureDibHeader(const uint8_t* info, uint32_t infoBytes, uint32_t usage, DibLayout* out)
 {
     if (!info || infoBytes < sizeof(BITMAPINFOHEADER)) return 0;
-    uint32_t headerSize = ReadPictureU32(info);
-    int32_t width = ReadPictureI32(info + 4);
-    int32_t height = ReadPictureI32(info + 8);
-    uint16_t bits = ReadPictureU16(info + 14);
-    uint32_t compression = ReadPictureU32(info + 16);
-    uint32_t used = ReadPictureU32(info + 32);
+    uint32_t headerSize = LoadU32(info);
+    int32_t width = LoadI32(info + 4);
+    int32_t height = LoadI32(info + 8);
+    uint16_t bits = LoadU16(info + 14);
+    uint32_t compression = LoadU32(info + 16);
+    uint32_t used = LoadU32(info + 32);
     if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > infoBytes) return 0;
     if (width < 1 || width > PictureSideLimit || height == 0 || height < -PictureSideLimit ||
         height > PictureSideLimit)
@@ -430,9 +431,9 @@ int MeasureDibHeader(const uint8_t* info, uint32_t infoBytes, uint32_t usage, Di
 // triple colour table widened to quads; 1, or 0 when the block cannot hold it.
 static int MeasureCoreDibHeader(const uint8_t* info, uint32_t infoBytes, DibLayout* out)
 {
-    uint16_t width = ReadPictureU16(info + 4);
-    uint16_t height = ReadPictureU16(info + 6);
-    uint16_t bits = ReadPictureU16(info + 10);
+    uint16_t width = LoadU16(info + 4);
+    uint16_t height = LoadU16(info + 6);
+    uint16_t bits = LoadU16(info + 10);
     if (width < 1 || height < 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return 0;
     uint32_t entries = bits <= 8 ? 1u << bits : 0;
     uint32_t infoTotal = sizeof(BITMAPCOREHEADER) + entries * sizeof(RGBTRIPLE);
@@ -490,7 +491,7 @@ int ConvertDibPicture(PictureEntry* entry)
     }
     DibLayout layout;
     int known;
-    if (ReadPictureU32(entry->data) == sizeof(BITMAPCOREHEADER)) {
+    if (LoadU32(entry->data) == sizeof(BITMAPCOREHEADER)) {
         known = MeasureCoreDibHeader(entry->data, entry->size, &layout);
         if (known && layout.info.header.biBitCount == 24) {
             // Already in the kept form, when the block holds its rows.

@@ -15,6 +15,7 @@
 #include "workbook/number_formats.h"
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -129,17 +130,6 @@ static const PxlBuiltinFormat PxlBuiltinFormats[PXL_BUILTIN_FORMAT_COUNT] = {
 };
 static_assert(sizeof PxlBuiltinFormats / sizeof PxlBuiltinFormats[0] == PXL_BUILTIN_FORMAT_COUNT,
               "one row per built-in file format index");
-
-static uint16_t PxlU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
-}
-
-static void PutBodyU16(uint8_t* at, uint16_t value)
-{
-    at[0] = (uint8_t)value;
-    at[1] = (uint8_t)(value >> 8);
-}
 
 // The palette index of a file colour: 0xFF, and any that passes the palette,
 // is the automatic colour given.
@@ -278,7 +268,7 @@ static int KeepArrayValues(int columns, int rows)
         if (!KeepFormulaBytes(1, &type)) return 0;
         if (type == 2) {
             uint8_t head[3];    // u16 characters, u8 1 for 16-bit ones
-            if (!KeepFormulaBytes(3, head) || !KeepFormulaBytes((uint32_t)PxlU16(head) * (head[2] ? 2 : 1))) {
+            if (!KeepFormulaBytes(3, head) || !KeepFormulaBytes((uint32_t)LoadU16(head) * (head[2] ? 2 : 1))) {
                 return 0;
             }
         } else if (type == 0 || type == 1 || type == 4 || type == 16) {
@@ -305,7 +295,7 @@ static int ReadPxlFormulaBytes(uint16_t length)
         offset += size;
         if (id != tArray + TOKEN_VALUE_CLASS && id != tArray + TOKEN_ARRAY_CLASS) continue;
         uint8_t head[3];        // u8 columns - 1, u16 rows - 1
-        if (!KeepFormulaBytes(3, head) || !KeepArrayValues(head[0] + 1, PxlU16(head + 1) + 1)) {
+        if (!KeepFormulaBytes(3, head) || !KeepArrayValues(head[0] + 1, LoadU16(head + 1) + 1)) {
             return RefusePxlFile();
         }
     }
@@ -362,8 +352,8 @@ static int FinishPxlGlobals()
 static int ReadPxlBof(const uint8_t* body)
 {
     Workbook* book = CurrentWorkbook();
-    uint16_t version = PxlU16(body);
-    uint16_t type = PxlU16(body + 2);
+    uint16_t version = LoadU16(body);
+    uint16_t type = LoadU16(body + 2);
     if (type == SUBSTREAM_GLOBALS) {
         book->fileKind = 1;
         book->biffVersion = 2;
@@ -411,7 +401,7 @@ static int ReadPxlScl(const uint8_t* body)
         LoadBiffBody(BIFF_SCL, body, 4);
         return ReadRowColumnRecord(FORMULA_BIFF8);
     }
-    int numerator = PxlU16(body), denominator = PxlU16(body + 2);
+    int numerator = LoadU16(body), denominator = LoadU16(body + 2);
     if (denominator == 0) return 1;
     int zoom = MulDiv(numerator, 100, denominator);
     PxlLoad.zoom = zoom < 10 ? 10 : zoom > 400 ? 400 : zoom;
@@ -420,7 +410,7 @@ static int ReadPxlScl(const uint8_t* body)
 
 static int ReadPxlWindow1(const uint8_t* body)
 {
-    PxlLoad.activeSheet = PxlU16(body + 2);
+    PxlLoad.activeSheet = LoadU16(body + 2);
     return 1;
 }
 
@@ -487,9 +477,9 @@ static int ReadPxlXf(const uint8_t* body)
     if (book->xfCount >= 0xFFFF) return RefusePxlFile();
     XfRecord* xf = NextPxlXf(book);
     if (!xf) return 0;
-    xf->font = PxlU16(body);
-    xf->numberFormat = FormatFromPxl(PxlU16(body + 2));
-    uint16_t protection = PxlU16(body + 8);
+    xf->font = LoadU16(body);
+    xf->numberFormat = FormatFromPxl(LoadU16(body + 2));
+    uint16_t protection = LoadU16(body + 8);
     uint8_t alignment = body[10];
     uint8_t borders = body[11];
     xf->flags = (protection & PXL_XF_LOCKED ? (uint32_t)XF_LOCKED : 0u) |
@@ -505,8 +495,8 @@ static int ReadPxlXf(const uint8_t* body)
     xf->leftStyle = (borders >> 1) & 1;
     xf->bottomStyle = (borders >> 2) & 1;
     xf->rightStyle = (borders >> 3) & 1;
-    xf->patternColour = ColourFromPxl(PxlU16(body + 12), 64);
-    xf->backgroundColour = ColourFromPxl(PxlU16(body + 14), 65);
+    xf->patternColour = ColourFromPxl(LoadU16(body + 12), 64);
+    xf->backgroundColour = ColourFromPxl(LoadU16(body + 14), 65);
     xf->topColour = ColourFromPxl(body[16], 64);
     xf->leftColour = ColourFromPxl(body[17], 64);
     xf->bottomColour = ColourFromPxl(body[18], 64);
@@ -533,13 +523,13 @@ static int ReadPxlBoundSheet(const uint8_t* body)
 static int ReadPxlName(const uint8_t* body)
 {
     int length = body[2];
-    uint16_t tokenLength = PxlU16(body + 3);
+    uint16_t tokenLength = LoadU16(body + 3);
     uint8_t* biff = BiffRecord.body;
     uint8_t head[14] = {};
-    PutBodyU16(head, PxlU16(body));
+    StoreU16(head, LoadU16(body));
     head[3] = (uint8_t)length;
-    PutBodyU16(head + 4, tokenLength);
-    PutBodyU16(head + 8, PxlU16(body + 5));
+    StoreU16(head + 4, tokenLength);
+    StoreU16(head + 8, LoadU16(body + 5));
     uint8_t name[1 + 2 * 255];
     name[0] = 1;
     if (ReadPxlBytes(name + 1, (uint32_t)(2 * length)) < (uint32_t)(2 * length)) return RefusePxlFile();
@@ -559,8 +549,8 @@ static int ReadPxlName(const uint8_t* body)
 static int ReadPxlDefaultRowHeight(const uint8_t* body)
 {
     uint8_t biff[4];
-    PutBodyU16(biff, 1);
-    PutBodyU16(biff + 2, PxlU16(body + 2));
+    StoreU16(biff, 1);
+    StoreU16(biff + 2, LoadU16(body + 2));
     LoadBiffBody(BIFF_DEFAULTROWHEIGHT, biff, 4);
     return ReadRowColumnRecord(FORMULA_BIFF8);
 }
@@ -576,8 +566,8 @@ static int ReadPxlColumnInfo(const uint8_t* body)
 {
     uint8_t biff[12] = {};
     memcpy(biff, body, 4);
-    PutBodyU16(biff + 4, body[8] & PXL_COLUMN_WIDTH_SET ? PxlU16(body + 4) : (uint16_t)0);
-    PutBodyU16(biff + 6, XfFromPxl(PxlU16(body + 6)));
+    StoreU16(biff + 4, body[8] & PXL_COLUMN_WIDTH_SET ? LoadU16(body + 4) : (uint16_t)0);
+    StoreU16(biff + 6, XfFromPxl(LoadU16(body + 6)));
     biff[8] = body[8] & PXL_COLUMN_HIDDEN ? 1 : 0;
     LoadBiffBody(BIFF_COLINFO, biff, 12);
     return ReadRowColumnRecord(FORMULA_BIFF8);
@@ -588,7 +578,7 @@ static int ReadPxlRow(const uint8_t* body)
     uint8_t biff[16] = {};
     memcpy(biff, body, 2);
     memcpy(biff + 6, body + 2, 2);
-    uint16_t flags = PxlU16(body + 4);
+    uint16_t flags = LoadU16(body + 4);
     biff[12] = (uint8_t)((flags & PXL_ROW_HIDDEN ? 0x20 : 0) | (flags & PXL_ROW_SET_BY_HAND ? 0x40 : 0));
     LoadBiffBody(BIFF_ROW, biff, 16);
     return ReadRowColumnRecord(FORMULA_BIFF8);
@@ -598,10 +588,10 @@ static int ReadPxlWindow2(const uint8_t* body)
 {
     uint8_t flags = body[3];
     uint8_t biff[6];
-    PutBodyU16(biff, (uint16_t)((flags & PXL_WINDOW_FORMULAS ? 1 : 0) | (flags & PXL_WINDOW_NO_GRIDLINES ? 0 : 2) |
+    StoreU16(biff, (uint16_t)((flags & PXL_WINDOW_FORMULAS ? 1 : 0) | (flags & PXL_WINDOW_NO_GRIDLINES ? 0 : 2) |
                                 (flags & PXL_WINDOW_NO_HEADERS ? 0 : 4) | (flags & PXL_WINDOW_FROZEN ? 8 : 0)));
     memcpy(biff + 2, body, 2);
-    PutBodyU16(biff + 4, body[2]);
+    StoreU16(biff + 4, body[2]);
     LoadBiffBody(BIFF_WINDOW2, biff, 6);
     return ReadRowColumnRecord(FORMULA_BIFF8);
 }
@@ -619,8 +609,8 @@ static int ReadPxlSelection(const uint8_t* body)
     uint8_t biff[15] = {};
     biff[0] = 3;
     memcpy(biff + 1, body + 6, 2);
-    PutBodyU16(biff + 3, body[8]);
-    PutBodyU16(biff + 7, 1);
+    StoreU16(biff + 3, body[8]);
+    StoreU16(biff + 7, 1);
     memcpy(biff + 9, body, 2);
     memcpy(biff + 11, body + 3, 2);
     biff[13] = body[2];
@@ -632,12 +622,12 @@ static int ReadPxlSelection(const uint8_t* body)
 // Every cell record starts with u16 row, u8 column, u16 XF.
 static int PxlCellRow(const uint8_t* body)
 {
-    return PxlU16(body);
+    return LoadU16(body);
 }
 
 static uint16_t PxlCellXf(const uint8_t* body)
 {
-    return XfFromPxl(PxlU16(body + 3));
+    return XfFromPxl(LoadU16(body + 3));
 }
 
 static int ReadPxlBlank(const uint8_t* body)
@@ -655,7 +645,7 @@ static int ReadPxlNumber(const uint8_t* body)
 static int ReadPxlLabel(const uint8_t* body)
 {
     WCHAR* text;
-    if (!ReadPxlText(PxlU16(body + 5), &text)) return 0;
+    if (!ReadPxlText(LoadU16(body + 5), &text)) return 0;
     return AppendLoadedText(PxlCellRow(body), body[2], PxlCellXf(body), text);
 }
 
@@ -667,7 +657,7 @@ static int ReadPxlBoolErr(const uint8_t* body)
 static int ReadPxlFormula(const uint8_t* body)
 {
     int row = PxlCellRow(body);
-    uint16_t tokenLength = PxlU16(body + 14);
+    uint16_t tokenLength = LoadU16(body + 14);
     if (!ReadPxlFormulaBytes(tokenLength)) return 0;
     CellValue value;
     int isText;
@@ -685,7 +675,7 @@ static int ReadPxlFormula(const uint8_t* body)
 static int ReadPxlString(const uint8_t* body)
 {
     WCHAR* text;
-    if (!ReadPxlText(PxlU16(body), &text)) return 0;
+    if (!ReadPxlText(LoadU16(body), &text)) return 0;
     if (PxlLoad.stringAwaited) {
         GiveLoadedFormulaString(PxlLoad.stringRow, PxlLoad.stringColumn, text);
     } else {
@@ -779,7 +769,7 @@ int ReadPxlWorkbook(HANDLE file)
     // The first record is the BOF of a Pocket Excel workbook's globals.
     uint8_t bof[5];
     int success;
-    if (ReadPxlBytes(bof, 5) < 5 || bof[0] != PXL_BOF || PxlU16(bof + 3) != SUBSTREAM_GLOBALS) {
+    if (ReadPxlBytes(bof, 5) < 5 || bof[0] != PXL_BOF || LoadU16(bof + 3) != SUBSTREAM_GLOBALS) {
         success = RefusePxlFile();
     } else {
         success = ReadPxlBof(bof + 1) && ReadPxlRecords();
@@ -849,7 +839,7 @@ static void PutPxlU8(uint8_t value)
 static void PutPxlU16(uint16_t value)
 {
     uint8_t bytes[2];
-    PutBodyU16(bytes, value);
+    StoreU16(bytes, value);
     PutPxlBytes(bytes, 2);
 }
 

@@ -9,6 +9,7 @@
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -28,17 +29,6 @@ enum { WSBOOL_FIT_TO_PAGE = 0x0100, SETUP_BYTES = 34, HEADER_FOOTER_LIMIT = 255 
 static GridBody* ActiveGrid()
 {
     return SheetGrid(CurrentWorkbook()->activeSheet);
-}
-
-static uint16_t LoadU16(const uint8_t* at)
-{
-    return (uint16_t)(at[0] | at[1] << 8);
-}
-
-static void StoreU16(uint8_t* at, uint16_t value)
-{
-    at[0] = (uint8_t)value;
-    at[1] = (uint8_t)(value >> 8);
 }
 
 // Reads a HEADER or FOOTER text into *slot, replacing the text there: 1; 0

@@ -11,6 +11,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -26,12 +27,6 @@ static int64_t DateShift()
 {
     Workbook* book = CurrentWorkbook();
     return (book && book->dates1904) ? FINANCIAL_1904_SHIFT : 0;
-}
-
-static int64_t FloorDivide(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 static int64_t PositiveModulo(int64_t a, int64_t b)

@@ -10,6 +10,7 @@
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
+#include "workbook/arithmetic.h"
 
 static int IsLeapYear(int64_t year)
 {
@@ -22,13 +23,6 @@ static int CountDaysInMonth(int year, int month)
     static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) return 29;
     return lengths[(month - 1) % 12];
-}
-
-// Floor division for a positive divisor.
-static int64_t FloorDivide(int64_t value, int64_t divisor)
-{
-    int64_t quotient = value / divisor;
-    return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
 // A serial split for month arithmetic: year x 12 + month - 1, the day, and

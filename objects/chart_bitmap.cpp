@@ -6,6 +6,7 @@
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/services.h"
+#include "workbook/byte_order.h"
 
 #include <string.h>
 
@@ -61,32 +62,20 @@ static HBITMAP RenderChartBitmap()
     return bitmap;
 }
 
-static void PutU16(uint8_t* at, uint32_t value)
-{
-    at[0] = (uint8_t)value;
-    at[1] = (uint8_t)(value >> 8);
-}
-
-static void PutU32(uint8_t* at, uint32_t value)
-{
-    PutU16(at, value & 0xFFFF);
-    PutU16(at + 2, value >> 16);
-}
-
 // The header and colour table of the packed bitmap.
 static void WriteDibHeader(uint8_t* block, int width, int height, uint32_t imageSize)
 {
-    PutU32(block + 0, DIB_HEADER_SIZE);
-    PutU32(block + 4, (uint32_t)width);
-    PutU32(block + 8, (uint32_t)height);
-    PutU16(block + 12, 1);
-    PutU16(block + 14, 8);
-    PutU32(block + 16, BI_RGB);
-    PutU32(block + 20, imageSize);
-    PutU32(block + 24, DIB_PIXELS_PER_METRE);
-    PutU32(block + 28, DIB_PIXELS_PER_METRE);
-    PutU32(block + 32, DIB_PALETTE_SIZE);
-    PutU32(block + 36, 0);
+    StoreU32(block + 0, DIB_HEADER_SIZE);
+    StoreU32(block + 4, (uint32_t)width);
+    StoreU32(block + 8, (uint32_t)height);
+    StoreU16(block + 12, 1);
+    StoreU16(block + 14, 8);
+    StoreU32(block + 16, BI_RGB);
+    StoreU32(block + 20, imageSize);
+    StoreU32(block + 24, DIB_PIXELS_PER_METRE);
+    StoreU32(block + 28, DIB_PIXELS_PER_METRE);
+    StoreU32(block + 32, DIB_PALETTE_SIZE);
+    StoreU32(block + 36, 0);
     Workbook* book = CurrentWorkbook();
     for (int i = 0; i < DIB_PALETTE_SIZE; i++) {
         COLORREF colour = book ? book->palette[i] : DefaultPalette[i];
@@ -163,10 +152,10 @@ int WriteChartBmp(HANDLE file)
     if (block) {
         uint32_t imageSize = block[20] | block[21] << 8 | block[22] << 16 | (uint32_t)block[23] << 24;
         uint8_t header[BMP_FILE_HEADER_SIZE];
-        PutU16(header + 0, 0x4D42);
-        PutU32(header + 2, imageSize + DIB_PIXELS_OFFSET + BMP_FILE_HEADER_SIZE);
-        PutU32(header + 6, 0);
-        PutU32(header + 10, DIB_PIXELS_OFFSET + BMP_FILE_HEADER_SIZE);
+        StoreU16(header + 0, 0x4D42);
+        StoreU32(header + 2, imageSize + DIB_PIXELS_OFFSET + BMP_FILE_HEADER_SIZE);
+        StoreU32(header + 6, 0);
+        StoreU32(header + 10, DIB_PIXELS_OFFSET + BMP_FILE_HEADER_SIZE);
         ok = WriteAll(file, header, sizeof header) && WriteAll(file, block, DIB_PIXELS_OFFSET + imageSize);
         GlobalUnlock(global);
     }

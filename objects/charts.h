@@ -137,6 +137,16 @@ int SliceOutlineIndex(const SeriesData* series);
 const WCHAR* ChartElementText(const CellValue* element);
 // Text size in the font the device context holds.
 SIZE MeasureChartText(const WCHAR* text);
+// The size of text[0, length); an empty span takes the font's height.
+SIZE MeasureChartSpan(const WCHAR* text, int length);
+// Black text with its top-left corner at (x, y): all of it, or text[0, length).
+void DrawChartText(int x, int y, const WCHAR* text);
+void DrawChartSpan(int x, int y, const WCHAR* text, int length);
+// The workbook font's handle, at printer resolution while printing.
+HFONT ChartFontHandle(int font);
+// 1 for the chart types whose shapes are filled (columns, bars, areas, slices):
+// their automatic outlines are black.
+int IsFilledChart(int type);
 // The data label of element j of a series by its label flags (under 0x37):
 // exactly 0x01 the value v, exactly 0x10 category j of the first series;
 // NULL for no label. Points into a buffer the next call may overwrite.

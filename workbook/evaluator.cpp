@@ -13,6 +13,7 @@
 #include "workbook/formulas.h"
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
+#include "workbook/arithmetic.h"
 
 #include <stdio.h>
 #include <string>
@@ -49,11 +50,6 @@ struct EvaluationScope {
     long steps;         // EvaluateExpression calls
 };
 static EvaluationScope Scope;
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 // A text value holding text[first, last); #N/A when it cannot be copied.
 static void SetTextSpan(CellValue* out, const WCHAR* text, int first, int last)

@@ -11,16 +11,12 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
 #include <wchar.h>
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 static int IsSingleCell(const CellRange* range)
 {

@@ -8,6 +8,7 @@
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
 #include "workbook/services.h"
+#include "workbook/arithmetic.h"
 
 #include <string.h>
 
@@ -27,11 +28,6 @@ static int CheckCallRefused;
 static void StartCheck()
 {
     if (CheckNesting == 0) CheckTooDeep = 0;
-}
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
 }
 
 // The characters that may join operands: & * : < = > ^ % + - /. Tested by a

@@ -6,6 +6,7 @@
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 #include "workbook/formulas.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -29,11 +30,6 @@ void ReadLocalClock(SYSTEMTIME* now)
 // Numbers beyond this have no meaning in a date or a time and stop growing,
 // so that no later integer arithmetic overflows.
 static const double ParsedNumberLimit = 1e9;
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 // The regional separators; 0 when a separator is missing (it then matches nothing).
 static WCHAR DecimalChar()

@@ -163,20 +163,6 @@ const WCHAR* GetFileNamePart(const WCHAR* path)
     return slash ? slash + 1 : path;
 }
 
-HANDLE CreateFileWide(const WCHAR* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                      DWORD disposition, DWORD flags, HANDLE templateFile)
-{
-    char narrow[MAX_PATH];
-    // A path whose ANSI form does not fit is refused rather than truncated,
-    // so that a different file is never opened in its place.
-    int n = WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, NULL, NULL);
-    if (n <= 0) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return INVALID_HANDLE_VALUE;
-    }
-    return CreateFileA(narrow, access, share, security, disposition, flags, templateFile);
-}
-
 int CompareDoubles(const void* a, const void* b)
 {
     double x = *(const double*)a, y = *(const double*)b;

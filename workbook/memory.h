@@ -20,9 +20,6 @@ int DupString(WCHAR** out, const WCHAR* source);
 int FindCharFrom(const WCHAR* text, WCHAR ch, int start);
 // Pointer behind the last backslash of the path (the path itself when none).
 const WCHAR* GetFileNamePart(const WCHAR* path);
-// Opens a UTF-16 path through the ANSI code page; INVALID_HANDLE_VALUE on failure.
-HANDLE CreateFileWide(const WCHAR* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                      DWORD disposition, DWORD flags, HANDLE templateFile);
 // -1, 1 or 0 (NaN compares equal) for two doubles, qsort style.
 int CompareDoubles(const void* a, const void* b);
 // The decimal text of value in a static buffer that the next call overwrites.

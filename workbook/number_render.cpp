@@ -9,6 +9,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/number_formats.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -481,13 +482,6 @@ static double RoundAtDecimals(double value, int decimals)
     return ScaleByPowerOfTen(RoundHalfAway(scaled), -decimals);
 }
 
-// Floor division, so that engineering exponents of values below 1 step down.
-static int FloorDivide(int a, int b)
-{
-    int q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // The exponent of scientific notation for value > 0, chosen so that the rounded
 // mantissa still has the digits the integer placeholders ask for.
 static int ScientificExponent(double value, const SectionLayout* layout)
@@ -503,7 +497,8 @@ static int ScientificExponent(double value, const SectionLayout* layout)
         return e;
     }
     int zeros = layout->integerZeros > 0 ? layout->integerZeros : 1;
-    int e = FloorDivide(t - zeros + 1, 3) * 3;
+    // Rounded down, so that engineering exponents of values below 1 step down.
+    int e = (int)FloorDivide(t - zeros + 1, 3) * 3;
     double mantissa = RoundAtDecimals(ScaleByPowerOfTen(value, -e), decimals);
     if (mantissa >= ScaleByPowerOfTen(1.0, zeros + 2)) e += 3;
     return e;

@@ -7,17 +7,13 @@
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
 #include "workbook/formulas.h"
+#include "workbook/arithmetic.h"
 
 #include <wchar.h>
 
 #include <utility>
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
-
-static int IsDigit(WCHAR c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 static int IsAsciiLetter(WCHAR c)
 {

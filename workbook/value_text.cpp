@@ -5,6 +5,7 @@
 // bits so that no serial or year the callers can pass overflows.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
+#include "workbook/arithmetic.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -42,15 +43,9 @@ static int32_t ClampToInt32(long long value)
     return (int32_t)value;
 }
 
-// Division rounding toward minus infinity. Truncating divisions give the same
+// The divisions round toward minus infinity: truncating ones give the same
 // dates from the year 1 on but lose the proleptic calendar before it, where
 // SerialToDate would no longer invert DateToSerial.
-static long long FloorDivide(long long a, long long b)
-{
-    long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 int32_t DateToSerial(int year, int month, int day)
 {
     long long m, y;

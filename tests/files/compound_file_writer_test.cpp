@@ -1,6 +1,7 @@
 // The compound-file writer: containers written here are checked sector by
 // sector and read back through the reader.
 #include "tests/files/compound_test_support.h"
+#include "workbook/wide_files.h"
 
 #include <string.h>
 

@@ -8,6 +8,7 @@
 
 #include "files/files.h"
 #include "tests/common/test_support.h"
+#include "workbook/wide_files.h"
 
 // A file under the temporary folder, open for reading and writing, removed
 // when the record goes.

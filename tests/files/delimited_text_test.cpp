@@ -5,6 +5,7 @@
 #include "tests/common/cell_support.h"
 
 #include "files/files.h"
+#include "workbook/wide_files.h"
 
 #include <iomanip>
 #include <random>

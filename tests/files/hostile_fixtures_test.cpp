@@ -6,6 +6,8 @@
 #include "tests/common/hang_watchdog.h"
 #include "tests/files/picture_test_support.h"
 #include "tests/common/cell_support.h"
+#include "workbook/wide_files.h"
+#include "workbook/byte_order.h"
 
 #include <zlib.h>
 
@@ -226,9 +228,9 @@ TEST_F(HostileFixtureTest, PicturesAreRefusedOrDrawnInBoundedTimeAndMemory)
 int FindEmfRecord(const std::vector<uint8_t>& emf, uint32_t type, int skip = 0)
 {
     for (size_t p = 0; p + 8 <= emf.size();) {
-        uint32_t size = ReadPictureU32(&emf[p + 4]);
+        uint32_t size = LoadU32(&emf[p + 4]);
         if (size < 8) break;
-        if (ReadPictureU32(&emf[p]) == type && skip-- == 0) return (int)p;
+        if (LoadU32(&emf[p]) == type && skip-- == 0) return (int)p;
         p += size;
     }
     return -1;
@@ -310,8 +312,8 @@ TEST_F(HostileFixtureTest, OversizedPictureClaimsAreRefusedBeforeTheyTakeMemory)
         job.sourceSize = (uint32_t)bytes.size();
         EXPECT_EQ(PNG_DONE, DecodePngPicture(&job));
         if (job.result) {
-            EXPECT_EQ(3, ReadPictureI32(job.result + 4));
-            EXPECT_EQ(1, ReadPictureI32(job.result + 8));
+            EXPECT_EQ(3, LoadI32(job.result + 4));
+            EXPECT_EQ(1, LoadI32(job.result + 8));
         }
         FreeAndNull(&job.result);
     }

@@ -6,6 +6,7 @@
 #include "tests/common/drawing_support.h"
 #include "tests/common/guarded_memory.h"
 #include "tests/common/test_support.h"
+#include "workbook/byte_order.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -35,8 +36,8 @@ inline PictureEntry MakePictureEntry(uint32_t type, const std::vector<uint8_t>& 
 }
 
 // Width and height from the core header of a kept picture.
-inline int CorePictureWidth(const PictureEntry& entry) { return ReadPictureU16(entry.data + 4); }
-inline int CorePictureHeight(const PictureEntry& entry) { return ReadPictureU16(entry.data + 6); }
+inline int CorePictureWidth(const PictureEntry& entry) { return LoadU16(entry.data + 4); }
+inline int CorePictureHeight(const PictureEntry& entry) { return LoadU16(entry.data + 6); }
 
 // Checks that the entry is a kept picture: type 7, core header of 24 bits
 // with planes 1, and a size that holds exactly its rows.
@@ -44,11 +45,11 @@ inline void ExpectCorePicture(const PictureEntry& entry, int width, int height)
 {
     ASSERT_EQ((uint32_t)PICTURE_DIB, entry.type);
     ASSERT_TRUE(entry.data != NULL);
-    EXPECT_EQ(12u, ReadPictureU32(entry.data));
+    EXPECT_EQ(12u, LoadU32(entry.data));
     EXPECT_EQ(width, CorePictureWidth(entry));
     EXPECT_EQ(height, CorePictureHeight(entry));
-    EXPECT_EQ(1, ReadPictureU16(entry.data + 8));
-    EXPECT_EQ(24, ReadPictureU16(entry.data + 10));
+    EXPECT_EQ(1, LoadU16(entry.data + 8));
+    EXPECT_EQ(24, LoadU16(entry.data + 10));
     EXPECT_EQ(12u + (uint32_t)height * ((3 * width + 3) & ~3), entry.size);
 }
 

@@ -3,6 +3,7 @@
 // depth, damaged on purpose) and from libpng's writer (interlaced, 16-bit).
 #include "tests/common/allocation_failures.h"
 #include "tests/files/picture_test_support.h"
+#include "workbook/byte_order.h"
 
 #include <math.h>
 #include <png.h>
@@ -222,14 +223,14 @@ TEST_F(PngPicturesTest, EachColourTypeDecodesToItsDibForm)
 
         const uint8_t* dib = job.result;
         uint32_t rowSize = ((uint32_t)s.width * c.bits + 31) / 32 * 4;
-        EXPECT_EQ(40u, ReadPictureU32(dib));
-        EXPECT_EQ(s.width, ReadPictureI32(dib + 4));
-        EXPECT_EQ(s.height, ReadPictureI32(dib + 8));
-        EXPECT_EQ(1, ReadPictureU16(dib + 12));
-        EXPECT_EQ(c.bits, ReadPictureU16(dib + 14));
-        EXPECT_EQ(0u, ReadPictureU32(dib + 16));
-        EXPECT_EQ(rowSize * s.height, ReadPictureU32(dib + 20));
-        EXPECT_EQ((uint32_t)c.paletteLength, ReadPictureU32(dib + 32));
+        EXPECT_EQ(40u, LoadU32(dib));
+        EXPECT_EQ(s.width, LoadI32(dib + 4));
+        EXPECT_EQ(s.height, LoadI32(dib + 8));
+        EXPECT_EQ(1, LoadU16(dib + 12));
+        EXPECT_EQ(c.bits, LoadU16(dib + 14));
+        EXPECT_EQ(0u, LoadU32(dib + 16));
+        EXPECT_EQ(rowSize * s.height, LoadU32(dib + 20));
+        EXPECT_EQ((uint32_t)c.paletteLength, LoadU32(dib + 32));
         EXPECT_EQ(40 + 4 * c.paletteLength + rowSize * s.height, job.resultSize);
         for (int i = 0; i < c.paletteLength && s.colourType != PNG_COLOR_TYPE_PALETTE; i++) {
             int grey = i * 255 / (c.paletteLength - 1);
@@ -405,7 +406,7 @@ TEST_F(PngPicturesTest, EncodedDibsDecodeToTheSamePixels)
         PngJob back = {job.result, job.resultSize, 0, NULL, 0, 0};
         ASSERT_EQ(PNG_DONE, DecodePngPicture(&back));
         ASSERT_EQ(dib.size(), back.resultSize);
-        EXPECT_EQ(24, ReadPictureU16(back.result + 14));
+        EXPECT_EQ(24, LoadU16(back.result + 14));
         EXPECT_EQ(0, memcmp(dib.data() + 40, back.result + 40, dib.size() - 40));
         FreeAndNull(&back.result);
         FreeAndNull(&job.result);

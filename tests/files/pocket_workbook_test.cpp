@@ -5,6 +5,7 @@
 #include "tests/files/workbook_file_test_support.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/hang_watchdog.h"
+#include "workbook/wide_files.h"
 
 #include <string.h>
 

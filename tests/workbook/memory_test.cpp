@@ -162,20 +162,4 @@ TEST_F(MemoryTest, FormatUnsigned)
     EXPECT_STREQ(L"65535", FormatUnsigned(65535));
 }
 
-TEST_F(MemoryTest, CreateFileWideOpensAndRefusesOverlongPaths)
-{
-    WCHAR dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + L"cellvane_셀.tmp";
-    HANDLE file = CreateFileWide(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    CloseHandle(file);
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
-    DeleteFileW(path.c_str());
-
-    std::wstring longPath = std::wstring(dir) + std::wstring(300, L'x');
-    EXPECT_EQ(INVALID_HANDLE_VALUE,
-              CreateFileWide(longPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
-}
-
 }  // namespace
