@@ -3,8 +3,8 @@
 // recursing on the text of each right operand, parenthesised group and defined
 // name. EvaluateFormula narrows the result to one cell value;
 // EvaluateReferenceText insists on a reference. The programs that formulas of
-// plain arithmetic are compiled into live in formula_programs.cpp and run only
-// where they give what this evaluator gives for the text.
+// arithmetic and joined texts are compiled into live in formula_programs.cpp
+// and run only where they give what this evaluator gives for the text.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
@@ -1039,6 +1039,11 @@ void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out
     default:
         break;
     }
+}
+
+void ConcatenateValues(CellValue* out, CellValue* left, CellValue* right)
+{
+    ApplyConcat(out, left, right);
 }
 
 int CurrentEvaluationDepth()

@@ -1,5 +1,5 @@
 // Formula programs: a formula of references to cells of its own sheet,
-// numbers, + - * / ^, signs and parentheses is compiled once into a short
+// numbers, text constants, + - * / ^ &, signs and parentheses is compiled once into a short
 // program kept beside its text (CompileFormulaProgram), and later computations
 // run the program (RunFormulaProgram). The program gives exactly what the text
 // evaluator gives for the text; whatever it cannot decide alone (a text
@@ -34,6 +34,8 @@ enum ProgramOp : uint8_t {
     OP_DIVIDE,
     OP_POWER,
     OP_NEGATE,      // 0 - x, as the evaluator reads a leading minus
+    OP_TEXT,        // u16 length, then the length characters and a 0: a text constant
+    OP_CONCAT,      // &, as the evaluator joins two values
 };
 
 // Limits of what is compiled: bytes of code, values held at once, nesting.
@@ -102,7 +104,7 @@ static void CompileProgramReference(ProgramCompiler* c)
     }
     int q = ParseReference(text, p, c->end, &reference, &flags, REF_A1);
     if (q <= p || reference.sheet >= 0 || !IsSingleCell(&reference.range) ||
-        (q < c->end && !wcschr(L"+-*/^)", text[q]))) {
+        (q < c->end && !wcschr(L"+-*/^&)", text[q]))) {
         c->failed = 1;
         return;
     }
@@ -129,7 +131,7 @@ static void CompileProgramOperand(ProgramCompiler* c)
     if (IsDigit(ch) || ch == decimal || signedNumber) {
         CellValue literal = {};
         int q = EvaluateNumberLiteral(text, p, c->end, &literal);
-        if (literal.type != VAL_NUMBER || (q < c->end && !wcschr(L"+-*/^)", text[q]))) {
+        if (literal.type != VAL_NUMBER || (q < c->end && !wcschr(L"+-*/^&)", text[q]))) {
             c->failed = 1;
         } else {
             uint8_t op = OP_NUMBER;
@@ -137,6 +139,21 @@ static void CompileProgramOperand(ProgramCompiler* c)
             EmitProgramBytes(c, &literal.number, 8);
             if (++c->stack > PROGRAM_STACK_CAPACITY) c->failed = 1;
             c->position = q;
+        }
+    } else if (ch == L'"') {
+        // The evaluator takes everything up to the next quote as the text.
+        int close = FindCharFrom(text, L'"', p + 1);
+        if (close < 0 || close >= c->end || (close + 1 < c->end && !wcschr(L"+-*/^&)", text[close + 1]))) {
+            c->failed = 1;
+        } else {
+            uint16_t length = (uint16_t)(close - p - 1);
+            WCHAR terminator = 0;
+            uint8_t head[3] = {OP_TEXT, (uint8_t)length, (uint8_t)(length >> 8)};
+            EmitProgramBytes(c, head, 3);
+            EmitProgramBytes(c, text + p + 1, length * (int)sizeof(WCHAR));
+            EmitProgramBytes(c, &terminator, (int)sizeof(WCHAR));
+            if (++c->stack > PROGRAM_STACK_CAPACITY) c->failed = 1;
+            c->position = close + 1;
         }
     } else if (ch == L'-') {
         c->position++;
@@ -171,6 +188,7 @@ static void CompileProgramExpression(ProgramCompiler* c, int precedence)
         case L'*': op = OP_MULTIPLY; binding = 4; break;
         case L'/': op = OP_DIVIDE; binding = 4; break;
         case L'^': op = OP_POWER; binding = 5; break;
+        case L'&': op = OP_CONCAT; binding = 2; break;
         case L')': c->nesting--; return;
         default: c->failed = 1; c->nesting--; return;
         }
@@ -240,6 +258,9 @@ int NextProgramCell(const Cell* cell, int* position, int* row, int* column)
         case OP_NUMBER:
             at += 9;
             break;
+        case OP_TEXT:
+            at += 3 + ((code[at + 1] | (code[at + 2] << 8)) + 1) * (int)sizeof(WCHAR);
+            break;
         default:
             at++;
             break;
@@ -247,13 +268,15 @@ int NextProgramCell(const Cell* cell, int* position, int* row, int* column)
     }
 }
 
-// A value on the program's stack: the value of a cell (kept by reference
-// until an operator needs its number), or a computed number or error.
+// A value on the program's stack: the value of a cell or a text constant
+// (kept by reference until an operator needs it), or a computed number, error
+// or joined text.
 struct ProgramValue {
-    const CellValue* source;    // the cell's value; NULL once computed
-    uint16_t type;              // VAL_NUMBER or VAL_ERROR when computed
+    const CellValue* source;    // the cell's value or the constant; NULL once computed
+    uint16_t type;              // VAL_NUMBER, VAL_ERROR or VAL_TEXT when computed
     int32_t error;
     double number;
+    WCHAR* text;                // owned: a computed VAL_TEXT
 };
 
 // What a position without a cell reads as.
@@ -265,6 +288,7 @@ static int ProgramOperandNumber(const ProgramValue* operand, ProgramValue* value
 {
     const CellValue* v = operand->source;
     if (!v) {
+        if (operand->type == VAL_TEXT) return 0;
         *value = *operand;
         return 1;
     }
@@ -315,6 +339,53 @@ static int ApplyProgramArithmetic(uint8_t op, const ProgramValue* leftOperand, c
     return 1;
 }
 
+// The operand as a working value for the concatenation, which the caller
+// frees: a copy of a value kept by reference, or the computed value itself
+// (a computed text passes to it).
+static void TakeProgramOperand(ProgramValue* operand, CellValue* out)
+{
+    *out = {};
+    if (operand->source) {
+        CopyCellValue(operand->source, out);
+    } else if (operand->type == VAL_TEXT) {
+        out->type = VAL_TEXT;
+        out->text = operand->text;
+        operand->text = NULL;
+    } else if (operand->type == VAL_ERROR) {
+        out->type = VAL_ERROR;
+        out->error = operand->error;
+    } else {
+        out->type = VAL_NUMBER;
+        out->number = operand->number;
+    }
+}
+
+// Joins the two operands into *left as the evaluator's & does.
+static void ApplyProgramConcat(ProgramValue* left, ProgramValue* right)
+{
+    CellValue x, y, joined = {};
+    TakeProgramOperand(left, &x);
+    TakeProgramOperand(right, &y);
+    ConcatenateValues(&joined, &x, &y);
+    FreeCellValue(&x);
+    FreeCellValue(&y);
+    *left = {};
+    left->type = joined.type;
+    if (joined.type == VAL_TEXT) {
+        left->text = joined.text;
+    } else {
+        left->error = joined.error;
+    }
+}
+
+// Frees the texts computed on the stack, when a run ends early.
+static void ReleaseProgramStack(ProgramValue* stack, int top)
+{
+    for (int i = 0; i < top; i++) {
+        if (!stack[i].source && stack[i].type == VAL_TEXT) FreeAndNull(&stack[i].text);
+    }
+}
+
 int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
 {
     if (cell->programState != PROGRAM_KEPT) return 0;
@@ -331,7 +402,8 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
         return 0;
     const SortedVector* cells = &book->sheets[sheet]->grid.cells;
     ProgramValue stack[PROGRAM_STACK_CAPACITY];
-    int top = 0;
+    CellValue constants[PROGRAM_STACK_CAPACITY];    // the text constants met, reading the code in place
+    int top = 0, constantCount = 0;
     for (const uint8_t* pc = program->code;;) {
         uint8_t op = *pc++;
         switch (op) {
@@ -339,6 +411,9 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
             const ProgramValue* result = &stack[0];
             if (result->source) {
                 CopyCellValue(result->source, out);
+            } else if (result->type == VAL_TEXT) {
+                out->type = VAL_TEXT;
+                out->text = result->text;
             } else if (result->type == VAL_ERROR) {
                 out->type = VAL_ERROR;
                 out->error = result->error;
@@ -357,7 +432,10 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
             if (!FindCell(cells, row, column, &index)) break;
             Cell* read = (Cell*)cells->items[index];
             // A dirty cell is computed first, at the depth the text evaluator would be at.
-            if (read->state == CS_DIRTY) return 0;
+            if (read->state == CS_DIRTY) {
+                ReleaseProgramStack(stack, top - 1);
+                return 0;
+            }
             if (read->state == CS_EVALUATING) book->circularMet = 1;
             value->source = &read->value;
             break;
@@ -366,17 +444,38 @@ int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
             ProgramValue* value = &stack[top++];
             value->source = NULL;
             value->type = VAL_NUMBER;
+            value->text = NULL;
             memcpy(&value->number, pc, 8);
             pc += 8;
             break;
         }
+        case OP_TEXT: {
+            int length = pc[0] | (pc[1] << 8);
+            CellValue* constant = &constants[constantCount++];
+            *constant = {};
+            constant->type = VAL_TEXT;
+            constant->text = (WCHAR*)(pc + 2);  // read, never freed: it lies in the code
+            pc += 2 + (length + 1) * (int)sizeof(WCHAR);
+            stack[top++].source = constant;
+            break;
+        }
+        case OP_CONCAT:
+            ApplyProgramConcat(&stack[top - 2], &stack[top - 1]);
+            top--;
+            break;
         case OP_NEGATE: {
-            ProgramValue zero = {NULL, VAL_NUMBER, 0, 0};
-            if (!ApplyProgramArithmetic(OP_SUBTRACT, &zero, &stack[top - 1], &stack[top - 1])) return 0;
+            ProgramValue zero = {NULL, VAL_NUMBER, 0, 0, NULL};
+            if (!ApplyProgramArithmetic(OP_SUBTRACT, &zero, &stack[top - 1], &stack[top - 1])) {
+                ReleaseProgramStack(stack, top);
+                return 0;
+            }
             break;
         }
         default:
-            if (!ApplyProgramArithmetic(op, &stack[top - 2], &stack[top - 1], &stack[top - 2])) return 0;
+            if (!ApplyProgramArithmetic(op, &stack[top - 2], &stack[top - 1], &stack[top - 2])) {
+                ReleaseProgramStack(stack, top);
+                return 0;
+            }
             top--;
             break;
         }

@@ -220,10 +220,14 @@ void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, Eval
 int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* out);
 // The recursions of the text evaluator now running, against EVALUATION_DEPTH_LIMIT.
 int CurrentEvaluationDepth();
+// Joins two single values as & does: out receives the text, or an error
+// (#VALUE! past the text limit, #N/A without memory); the operands are working
+// values that may be converted in place and are freed by the caller.
+void ConcatenateValues(CellValue* out, CellValue* left, CellValue* right);
 
 // Compiled forms of formulas, kept beside the text: a formula of cell
-// references on its own sheet, numbers, + - * / ^, signs and parentheses runs
-// from a small program instead of being read again.
+// references on its own sheet, numbers, text constants, + - * / ^ &, signs
+// and parentheses runs from a small program instead of being read again.
 // Compiles the formula of a cell whose text has just been classified as a
 // formula and keeps the program, or notes that the text evaluator computes it.
 void CompileFormulaProgram(int sheet, Cell* cell);

@@ -48,9 +48,28 @@ int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name)
 // Binary search of a catalogue. In call mode a name that matches but is not
 // followed by "(" sends the search right, where longer names with the same
 // beginning sort; in whole-text mode the name must end where the text does.
+// The row each catalogue table last gave, tried first: formulas mostly call the
+// functions their neighbours call. A row that matches is the only one that can:
+// a name followed by "(" or by the end of the text is the whole name.
+static struct {
+    const FunctionEntry* rows;  // the table searched; NULL = none yet
+    int32_t index;
+} CatalogueSearchHints[2];
+
+// 1 when the row's name stands at the position as the lookup mode wants it.
+static int CatalogueRowMatches(const WCHAR* name, const WCHAR* text, int position, int end, CatalogueLookup mode)
+{
+    if (OrderNameAt(text, position, end, name) != NAME_MATCHES) return 0;
+    int after = position + (int)wcslen(name);
+    return mode == LOOKUP_CALL ? (after < end && text[after] == L'(') : after == end;
+}
+
 static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* text, int position, int end,
                            CatalogueLookup mode)
 {
+    auto& hint = CatalogueSearchHints[rows == FunctionLibrary.addIns ? 1 : 0];
+    if (hint.rows == rows && hint.index < count && CatalogueRowMatches(rows[hint.index].name, text, position, end, mode))
+        return hint.index;
     int low = 0;
     int high = count - 1;
     while (low <= high) {
@@ -58,8 +77,11 @@ static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* te
         const WCHAR* name = rows[middle].name;
         NameOrder order = OrderNameAt(text, position, end, name);
         if (order == NAME_MATCHES) {
-            int after = position + (int)wcslen(name);
-            if (mode == LOOKUP_CALL ? (after < end && text[after] == L'(') : after == end) return middle;
+            if (CatalogueRowMatches(name, text, position, end, mode)) {
+                hint.rows = rows;
+                hint.index = middle;
+                return middle;
+            }
             order = NAME_TEXT_AFTER;
         }
         if (order == NAME_TEXT_BEFORE) {

@@ -63,12 +63,18 @@ protected:
         return DescribeValue(cell->value) + (book->circularMet ? L" circular" : L"");
     }
 
-    // The cells a formula of references, numbers and operators reads, each
+    // The cells a formula of references, numbers, texts and operators reads, each
     // once, in the order its text names them, as "row,column" pairs.
     static std::vector<std::pair<int, int>> NamedCells(const WCHAR* text)
     {
         std::vector<std::pair<int, int>> cells;
         for (int i = 0; text[i];) {
+            if (text[i] == L'"') {  // a text constant names no cell
+                for (i++; text[i] && text[i] != L'"'; i++) {
+                }
+                if (text[i]) i++;
+                continue;
+            }
             WCHAR before = i ? text[i - 1] : L' ';
             if (iswalnum(before) || before == L'.' || !(iswalpha(text[i]) || text[i] == L'$')) {
                 i++;
@@ -156,7 +162,19 @@ TEST_F(FormulaProgramTest, ProgramsGiveWhatTheTextGivesForEveryOperand)
         {L"=A1+@", 1},
         {L"=A1%", 0},
         {L"=A1+ 1", 0},
-        {L"=A1&A1", 0},
+        {L"=A1&A1", 1},
+        {L"=A3&\"x\"", 1},
+        {L"=\"a\"&\"b\"&A2", 1},
+        {L"=A5&\"x\"", 1},     // an error joins to the error
+        {L"=A4&A6&A7", 1},      // a logical, a text and a large number as texts
+        {L"=A1+1&\"x\"", 1},    // & binds less tightly than +
+        {L"=\"x\"&A9*2", 1},
+        {L"=-A1&A8", 1},
+        {L"=(\"a\"&\"b\")+1", 1},  // a joined text in arithmetic is left to the text evaluator
+        {L"=\"\"", 1},
+        {L"=\"a\"\"b\"", 0},
+        {L"=\"a\" &A1", 0},
+        {L"=\"abc", 0},
         {L"=SUM(A1)", 0},
         {L"=Sheet2!A1+1", 0},
         {L"=A1:A2", 0},
@@ -182,16 +200,16 @@ TEST_F(FormulaProgramTest, RandomExpressionsGiveWhatTheTextGives)
     std::mt19937 random(7);
     auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
     static const wchar_t* const operands[] = {L"A1", L"A2", L"A4", L"A5", L"A8", L"A9", L"$A$1", L"2", L"0.5",
-                                              L"3E+2", L"-1", L"0"};
-    static const wchar_t* const operators[] = {L"+", L"-", L"*", L"/", L"^"};
+                                              L"3E+2", L"-1", L"0", L"A3", L"A6", L"\"t\"", L"\"\""};
+    static const wchar_t* const operators[] = {L"+", L"-", L"*", L"/", L"^", L"&"};
     std::function<std::wstring(int)> expression = [&](int depth) -> std::wstring {
         std::wstring text;
         int terms = 1 + pick(4);
         for (int t = 0; t < terms; t++) {
-            if (t) text += operators[pick(5)];
+            if (t) text += operators[pick(6)];
             if (pick(6) == 0) text += L"-";
             if (depth < 3 && pick(4) == 0) text += L"(" + expression(depth + 1) + L")";
-            else text += operands[pick(12)];
+            else text += operands[pick(16)];
         }
         return text;
     };
