@@ -74,7 +74,7 @@ uint16_t CompileObjectFormula(int sheet, const WCHAR* text, int version, uint8_t
     return length;
 }
 
-int RememberObjectId(int sheet, int index, uint16_t id)
+static int RememberObjectId(int sheet, int index, uint16_t id)
 {
     LoaderScratchRecord* s = &LoaderScratch;
     if (s->objectIdCount == s->objectIdCapacity) {

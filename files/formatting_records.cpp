@@ -182,8 +182,10 @@ int CheckFormattingTables()
     Workbook* book = CurrentWorkbook();
     // Every cell format the model names without a file's say stays present.
     while (book->xfCount < MINIMUM_XF_COUNT) {
-        XfRecord copy = book->xfs[book->xfCount > 0 ? 0 : 0];
-        if (book->xfCount == 0) {
+        XfRecord copy;
+        if (book->xfCount > 0) {
+            copy = book->xfs[0];
+        } else {
             memset(&copy, 0, sizeof copy);
             copy.flags = XF_LOCKED;
             copy.verticalAlign = 2;

@@ -72,13 +72,11 @@ double DrawRandomFraction()
 CATALOGUE_ROUTINE(Fn_RAND)
 {
     (void)args;
-    (void)context;
     SetFiniteNumberValue(result, DrawRandomFraction());
 }
 
 CATALOGUE_ROUTINE(Fn_RANDBETWEEN)
 {
-    (void)context;
     double lowest = trunc(args[0].number);
     double highest = trunc(args[1].number);
     if (highest < lowest) {
@@ -139,7 +137,6 @@ static double OptionalDigits(const CellValue* argument)
 
 CATALOGUE_ROUTINE(Fn_ROUNDDOWN)
 {
-    (void)context;
     SetFiniteNumberValue(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_TOWARD_ZERO));
 }
 
@@ -150,19 +147,16 @@ CATALOGUE_ROUTINE(Fn_TRUNC)
 
 CATALOGUE_ROUTINE(Fn_ROUNDUP)
 {
-    (void)context;
     SetFiniteNumberValue(result, RoundAtDigits(args[0].number, OptionalDigits(&args[1]), ROUND_AWAY_FROM_ZERO));
 }
 
 CATALOGUE_ROUTINE(Fn_ROUND)
 {
-    (void)context;
     SetFiniteNumberValue(result, RoundAtDigits(args[0].number, args[1].number, ROUND_HALF_AWAY));
 }
 
 CATALOGUE_ROUTINE(Fn_INT)
 {
-    (void)context;
     SetFiniteNumberValue(result, floor(args[0].number));
 }
 
@@ -181,7 +175,6 @@ static int SignsDiffer(double x, double step)
 
 CATALOGUE_ROUTINE(Fn_MROUND)
 {
-    (void)context;
     double x = args[0].number, multiple = args[1].number;
     if (SignsDiffer(x, multiple)) {
         SetErrorValue(result, ERR_NUM);
@@ -192,7 +185,6 @@ CATALOGUE_ROUTINE(Fn_MROUND)
 
 CATALOGUE_ROUTINE(Fn_CEILING)
 {
-    (void)context;
     double x = args[0].number, step = args[1].number;
     if (SignsDiffer(x, step)) {
         SetErrorValue(result, ERR_NUM);
@@ -203,7 +195,6 @@ CATALOGUE_ROUTINE(Fn_CEILING)
 
 CATALOGUE_ROUTINE(Fn_FLOOR)
 {
-    (void)context;
     double x = args[0].number, step = args[1].number;
     if (SignsDiffer(x, step)) {
         SetErrorValue(result, ERR_NUM);
@@ -218,21 +209,18 @@ CATALOGUE_ROUTINE(Fn_FLOOR)
 
 CATALOGUE_ROUTINE(Fn_EVEN)
 {
-    (void)context;
     double x = args[0].number;
     SetFiniteNumberValue(result, x >= 0 ? 2 * ceil(x / 2) : 2 * floor(x / 2));
 }
 
 CATALOGUE_ROUTINE(Fn_ODD)
 {
-    (void)context;
     double x = args[0].number;
     SetFiniteNumberValue(result, x >= 0 ? 2 * ceil((x - 1) / 2) + 1 : 2 * floor((x + 1) / 2) - 1);
 }
 
 CATALOGUE_ROUTINE(Fn_MOD)
 {
-    (void)context;
     double x = args[0].number, divisor = args[1].number;
     if (divisor == 0) {
         SetErrorValue(result, ERR_DIV0);
@@ -247,7 +235,6 @@ CATALOGUE_ROUTINE(Fn_MOD)
 
 CATALOGUE_ROUTINE(Fn_QUOTIENT)
 {
-    (void)context;
     if (args[1].number == 0) {
         SetErrorValue(result, ERR_DIV0);
         return;
@@ -261,20 +248,17 @@ CATALOGUE_ROUTINE(Fn_QUOTIENT)
 
 CATALOGUE_ROUTINE(Fn_ABS)
 {
-    (void)context;
     SetFiniteNumberValue(result, fabs(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_SIGN)
 {
-    (void)context;
     double x = args[0].number;
     SetFiniteNumberValue(result, x > 0 ? 1 : x < 0 ? -1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_POWER)
 {
-    (void)context;
     double x = args[0].number, power = args[1].number;
     if (x == 0 && power == 0) {
         SetErrorValue(result, ERR_NUM);
@@ -289,7 +273,6 @@ CATALOGUE_ROUTINE(Fn_POWER)
 
 CATALOGUE_ROUTINE(Fn_SQRT)
 {
-    (void)context;
     double x = args[0].number;
     if (x < 0) {
         SetErrorValue(result, ERR_NUM);
@@ -300,7 +283,6 @@ CATALOGUE_ROUTINE(Fn_SQRT)
 
 CATALOGUE_ROUTINE(Fn_SQRTPI)
 {
-    (void)context;
     double x = args[0].number;
     if (x < 0) {
         SetErrorValue(result, ERR_NUM);
@@ -311,13 +293,11 @@ CATALOGUE_ROUTINE(Fn_SQRTPI)
 
 CATALOGUE_ROUTINE(Fn_EXP)
 {
-    (void)context;
     SetFiniteNumberValue(result, exp(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_LN)
 {
-    (void)context;
     double x = args[0].number;
     if (x <= 0) {
         SetErrorValue(result, ERR_NUM);
@@ -330,7 +310,6 @@ CATALOGUE_ROUTINE(Fn_LN)
 // ln(1000) x log10(e) gives 2.9999999999999996 and INT would make it 2.
 CATALOGUE_ROUTINE(Fn_LOG10)
 {
-    (void)context;
     double x = args[0].number;
     if (x <= 0) {
         SetErrorValue(result, ERR_NUM);
@@ -341,7 +320,6 @@ CATALOGUE_ROUTINE(Fn_LOG10)
 
 CATALOGUE_ROUTINE(Fn_LOG)
 {
-    (void)context;
     double x = args[0].number;
     double base = args[1].type == VAL_NUMBER ? args[1].number : 10;
     if (x <= 0) {
@@ -367,43 +345,36 @@ CATALOGUE_ROUTINE(Fn_LOG)
 CATALOGUE_ROUTINE(Fn_PI)
 {
     (void)args;
-    (void)context;
     SetFiniteNumberValue(result, PI_VALUE);
 }
 
 CATALOGUE_ROUTINE(Fn_DEGREES)
 {
-    (void)context;
     SetFiniteNumberValue(result, args[0].number * 57.29577951308232);
 }
 
 CATALOGUE_ROUTINE(Fn_RADIANS)
 {
-    (void)context;
     SetFiniteNumberValue(result, args[0].number * 0.017453292519943295);
 }
 
 CATALOGUE_ROUTINE(Fn_SIN)
 {
-    (void)context;
     SetFiniteNumberValue(result, sin(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COS)
 {
-    (void)context;
     SetFiniteNumberValue(result, cos(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TAN)
 {
-    (void)context;
     SetFiniteNumberValue(result, tan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ASIN)
 {
-    (void)context;
     double x = args[0].number;
     if (!(x >= -1 && x <= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -414,7 +385,6 @@ CATALOGUE_ROUTINE(Fn_ASIN)
 
 CATALOGUE_ROUTINE(Fn_ACOS)
 {
-    (void)context;
     double x = args[0].number;
     if (!(x >= -1 && x <= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -425,13 +395,11 @@ CATALOGUE_ROUTINE(Fn_ACOS)
 
 CATALOGUE_ROUTINE(Fn_ATAN)
 {
-    (void)context;
     SetFiniteNumberValue(result, atan(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ATAN2)
 {
-    (void)context;
     double x = args[0].number, y = args[1].number;
     if (x == 0 && y == 0) {
         SetErrorValue(result, ERR_DIV0);
@@ -442,19 +410,16 @@ CATALOGUE_ROUTINE(Fn_ATAN2)
 
 CATALOGUE_ROUTINE(Fn_SINH)
 {
-    (void)context;
     SetFiniteNumberValue(result, sinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_COSH)
 {
-    (void)context;
     SetFiniteNumberValue(result, cosh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_TANH)
 {
-    (void)context;
     double x = args[0].number;
     // Beyond 20 the quotient is 1 to double precision, and the exponentials would overflow.
     if (fabs(x) > 20) {
@@ -469,13 +434,11 @@ CATALOGUE_ROUTINE(Fn_TANH)
 // written out cancels to ln(0) for large negative x and loses small arguments.
 CATALOGUE_ROUTINE(Fn_ASINH)
 {
-    (void)context;
     SetFiniteNumberValue(result, asinh(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ACOSH)
 {
-    (void)context;
     double x = args[0].number;
     if (x < 1) {
         SetErrorValue(result, ERR_NUM);
@@ -486,7 +449,6 @@ CATALOGUE_ROUTINE(Fn_ACOSH)
 
 CATALOGUE_ROUTINE(Fn_ATANH)
 {
-    (void)context;
     double x = args[0].number;
     if (!(x > -1 && x < 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -506,7 +468,6 @@ CATALOGUE_ROUTINE(Fn_FISHER)
 
 CATALOGUE_ROUTINE(Fn_FACT)
 {
-    (void)context;
     double whole = trunc(args[0].number);
     int32_t n = 0;
     if (!(whole >= 0)) {
@@ -518,7 +479,6 @@ CATALOGUE_ROUTINE(Fn_FACT)
 
 CATALOGUE_ROUTINE(Fn_COMBIN)
 {
-    (void)context;
     int32_t n = 0, k = 0;
     if (!TruncateToInt32(args[0].number, &n) || !TruncateToInt32(args[1].number, &k) || k < 0 || k > n) {
         SetErrorValue(result, ERR_NUM);

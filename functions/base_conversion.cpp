@@ -180,73 +180,61 @@ static void ConvertBaseToDecimal(const CellValue* args, BaseSource source, CellV
 
 CATALOGUE_ROUTINE(Fn_BIN2DEC)
 {
-    (void)context;
     ConvertBaseToDecimal(args, SOURCE_BINARY, result);
 }
 
 CATALOGUE_ROUTINE(Fn_OCT2DEC)
 {
-    (void)context;
     ConvertBaseToDecimal(args, SOURCE_OCTAL, result);
 }
 
 CATALOGUE_ROUTINE(Fn_HEX2DEC)
 {
-    (void)context;
     ConvertBaseToDecimal(args, SOURCE_HEX, result);
 }
 
 CATALOGUE_ROUTINE(Fn_BIN2HEX)
 {
-    (void)context;
     ConvertBase(args, &BIN2HEX_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_BIN2OCT)
 {
-    (void)context;
     ConvertBase(args, &BIN2OCT_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_DEC2BIN)
 {
-    (void)context;
     ConvertBase(args, &DEC2BIN_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_DEC2HEX)
 {
-    (void)context;
     ConvertBase(args, &DEC2HEX_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_DEC2OCT)
 {
-    (void)context;
     ConvertBase(args, &DEC2OCT_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_HEX2BIN)
 {
-    (void)context;
     ConvertBase(args, &HEX2BIN_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_HEX2OCT)
 {
-    (void)context;
     ConvertBase(args, &HEX2OCT_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_OCT2BIN)
 {
-    (void)context;
     ConvertBase(args, &OCT2BIN_CONVERSION, result);
 }
 
 CATALOGUE_ROUTINE(Fn_OCT2HEX)
 {
-    (void)context;
     ConvertBase(args, &OCT2HEX_CONVERSION, result);
 }
 
@@ -258,13 +246,11 @@ static double OptionalNumber(const CellValue* argument)
 
 CATALOGUE_ROUTINE(Fn_DELTA)
 {
-    (void)context;
     SetFiniteNumberValue(result, args[0].number == OptionalNumber(&args[1]) ? 1 : 0);
 }
 
 CATALOGUE_ROUTINE(Fn_GESTEP)
 {
-    (void)context;
     SetFiniteNumberValue(result, OptionalNumber(&args[1]) <= args[0].number ? 1 : 0);
 }
 
@@ -282,7 +268,6 @@ static double ComputeDoubleFactorial(int n)
 
 CATALOGUE_ROUTINE(Fn_FACTDOUBLE)
 {
-    (void)context;
     double whole = trunc(args[0].number);
     int32_t n = 0;
     double value = HUGE_VAL;

@@ -136,7 +136,6 @@ static int ReadBesselArguments(const CellValue* args, BesselDomain domain, doubl
 
 CATALOGUE_ROUTINE(Fn_BESSELI)
 {
-    (void)context;
     double x = 0;
     int32_t order = 0;
     if (ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result))
@@ -145,7 +144,6 @@ CATALOGUE_ROUTINE(Fn_BESSELI)
 
 CATALOGUE_ROUTINE(Fn_BESSELK)
 {
-    (void)context;
     double x = 0;
     int32_t order = 0;
     if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result))
@@ -154,7 +152,6 @@ CATALOGUE_ROUTINE(Fn_BESSELK)
 
 CATALOGUE_ROUTINE(Fn_BESSELJ)
 {
-    (void)context;
     double x = 0;
     int32_t order = 0;
     if (!ReadBesselArguments(args, ANY_ARGUMENT, &x, &order, result)) return;
@@ -169,7 +166,6 @@ CATALOGUE_ROUTINE(Fn_BESSELJ)
 
 CATALOGUE_ROUTINE(Fn_BESSELY)
 {
-    (void)context;
     double x = 0;
     int32_t order = 0;
     if (ReadBesselArguments(args, POSITIVE_ARGUMENT, &x, &order, result))
@@ -209,7 +205,6 @@ static double ComputeErf(double a, double b)
 
 CATALOGUE_ROUTINE(Fn_ERF)
 {
-    (void)context;
     double lower = args[0].number;
     if (args[1].type != VAL_NUMBER) {
         if (!(lower >= 0)) {
@@ -229,7 +224,6 @@ CATALOGUE_ROUTINE(Fn_ERF)
 
 CATALOGUE_ROUTINE(Fn_ERFC)
 {
-    (void)context;
     double x = args[0].number;
     if (!(x >= 0)) {
         SetErrorValue(result, ERR_NUM);

@@ -211,7 +211,6 @@ static double ComplexModulus(const ComplexNumber* z)
 
 CATALOGUE_ROUTINE(Fn_COMPLEX)
 {
-    (void)context;
     WCHAR suffix = L'i';
     if (args[2].type != VAL_EMPTY) {
         const WCHAR* text = args[2].type == VAL_TEXT ? args[2].text : NULL;
@@ -226,28 +225,24 @@ CATALOGUE_ROUTINE(Fn_COMPLEX)
 
 CATALOGUE_ROUTINE(Fn_IMABS)
 {
-    (void)context;
     ComplexNumber z;
     if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, ComplexModulus(&z));
 }
 
 CATALOGUE_ROUTINE(Fn_IMREAL)
 {
-    (void)context;
     ComplexNumber z;
     if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.real);
 }
 
 CATALOGUE_ROUTINE(Fn_IMAGINARY)
 {
-    (void)context;
     ComplexNumber z;
     if (ReadComplexArgument(&args[0], &z, result)) SetFiniteNumberValue(result, z.imaginary);
 }
 
 CATALOGUE_ROUTINE(Fn_IMARGUMENT)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     if (z.real == 0 && z.imaginary == 0) {
@@ -259,14 +254,12 @@ CATALOGUE_ROUTINE(Fn_IMARGUMENT)
 
 CATALOGUE_ROUTINE(Fn_IMCONJUGATE)
 {
-    (void)context;
     ComplexNumber z;
     if (ReadComplexArgument(&args[0], &z, result)) StoreComplexResult(z.real, -z.imaginary, z.suffix, result);
 }
 
 CATALOGUE_ROUTINE(Fn_IMCOS)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     StoreComplexResult(cos(z.real) * cosh(z.imaginary), -(sin(z.real) * sinh(z.imaginary)), z.suffix, result);
@@ -274,7 +267,6 @@ CATALOGUE_ROUTINE(Fn_IMCOS)
 
 CATALOGUE_ROUTINE(Fn_IMSIN)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     StoreComplexResult(sin(z.real) * cosh(z.imaginary), cos(z.real) * sinh(z.imaginary), z.suffix, result);
@@ -282,7 +274,6 @@ CATALOGUE_ROUTINE(Fn_IMSIN)
 
 CATALOGUE_ROUTINE(Fn_IMEXP)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     double scale = exp(z.real);
@@ -304,25 +295,21 @@ static void StoreComplexLogarithm(const CellValue* args, double factor, CellValu
 
 CATALOGUE_ROUTINE(Fn_IMLN)
 {
-    (void)context;
     StoreComplexLogarithm(args, 1, result);
 }
 
 CATALOGUE_ROUTINE(Fn_IMLOG10)
 {
-    (void)context;
     StoreComplexLogarithm(args, 0.43429448190325176, result);
 }
 
 CATALOGUE_ROUTINE(Fn_IMLOG2)
 {
-    (void)context;
     StoreComplexLogarithm(args, 1.4426950408889634, result);
 }
 
 CATALOGUE_ROUTINE(Fn_IMPOWER)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     double power = args[1].number;
@@ -339,7 +326,6 @@ CATALOGUE_ROUTINE(Fn_IMPOWER)
 
 CATALOGUE_ROUTINE(Fn_IMSQRT)
 {
-    (void)context;
     ComplexNumber z;
     if (!ReadComplexArgument(&args[0], &z, result)) return;
     double x = z.real, y = z.imaginary;
@@ -372,7 +358,6 @@ static int ReadComplexPair(const CellValue* args, ErrorCode disagreement, Comple
 
 CATALOGUE_ROUTINE(Fn_IMDIV)
 {
-    (void)context;
     ComplexNumber z, w;
     if (!ReadComplexPair(args, ERR_NUM, &z, &w, result)) return;
     double d = w.real * w.real + w.imaginary * w.imaginary;
@@ -386,7 +371,6 @@ CATALOGUE_ROUTINE(Fn_IMDIV)
 
 CATALOGUE_ROUTINE(Fn_IMSUB)
 {
-    (void)context;
     ComplexNumber z, w;
     if (!ReadComplexPair(args, ERR_VALUE, &z, &w, result)) return;
     StoreComplexResult(z.real - w.real, z.imaginary - w.imaginary, z.suffix, result);

@@ -82,7 +82,6 @@ static int ComputeDateSerial(int64_t year, int64_t month, int64_t day, int32_t* 
 
 CATALOGUE_ROUTINE(Fn_DATE)
 {
-    (void)context;
     double year = trunc(args[0].number), month = trunc(args[1].number), day = trunc(args[2].number);
     if (year < 1900) year += 1900;
     int32_t serial;
@@ -108,19 +107,16 @@ static void SetDatePart(const CellValue* arg, DatePartKind part, CellValue* resu
 
 CATALOGUE_ROUTINE(Fn_YEAR)
 {
-    (void)context;
     SetDatePart(&args[0], DATE_PART_YEAR, result);
 }
 
 CATALOGUE_ROUTINE(Fn_MONTH)
 {
-    (void)context;
     SetDatePart(&args[0], DATE_PART_MONTH, result);
 }
 
 CATALOGUE_ROUTINE(Fn_DAY)
 {
-    (void)context;
     SetDatePart(&args[0], DATE_PART_DAY, result);
 }
 
@@ -138,25 +134,21 @@ static void SetTimePart(const CellValue* arg, TimePartKind part, CellValue* resu
 
 CATALOGUE_ROUTINE(Fn_HOUR)
 {
-    (void)context;
     SetTimePart(&args[0], TIME_PART_HOUR, result);
 }
 
 CATALOGUE_ROUTINE(Fn_MINUTE)
 {
-    (void)context;
     SetTimePart(&args[0], TIME_PART_MINUTE, result);
 }
 
 CATALOGUE_ROUTINE(Fn_SECOND)
 {
-    (void)context;
     SetTimePart(&args[0], TIME_PART_SECOND, result);
 }
 
 CATALOGUE_ROUTINE(Fn_TIME)
 {
-    (void)context;
     SetFiniteNumberValue(result,
                           TimeToFraction(trunc(args[0].number), trunc(args[1].number), trunc(args[2].number), 0));
 }
@@ -172,7 +164,6 @@ static const WCHAR* DateArgumentText(const CellValue* arg)
 
 CATALOGUE_ROUTINE(Fn_DATEVALUE)
 {
-    (void)context;
     double value;
     if (!ParseDateText(DateArgumentText(&args[0]), &value)) {
         SetErrorValue(result, ERR_VALUE);
@@ -183,7 +174,6 @@ CATALOGUE_ROUTINE(Fn_DATEVALUE)
 
 CATALOGUE_ROUTINE(Fn_TIMEVALUE)
 {
-    (void)context;
     const WCHAR* text = DateArgumentText(&args[0]);
     double value;
     if (!ParseDateText(text, &value) && !ParseTimeText(text, &value, NULL)) {
@@ -196,7 +186,6 @@ CATALOGUE_ROUTINE(Fn_TIMEVALUE)
 CATALOGUE_ROUTINE(Fn_NOW)
 {
     (void)args;
-    (void)context;
     SYSTEMTIME now;
     ReadLocalClock(&now);
     double serial = DateToSerial(now.wYear, now.wMonth, now.wDay) - DateShift();
@@ -206,7 +195,6 @@ CATALOGUE_ROUTINE(Fn_NOW)
 CATALOGUE_ROUTINE(Fn_TODAY)
 {
     (void)args;
-    (void)context;
     SYSTEMTIME now;
     ReadLocalClock(&now);
     SetSerialResult(result, DateToSerial(now.wYear, now.wMonth, now.wDay));
@@ -218,7 +206,6 @@ CATALOGUE_ROUTINE(Fn_TODAY)
 
 CATALOGUE_ROUTINE(Fn_WEEKDAY)
 {
-    (void)context;
     int32_t serial;
     if (!ReadDateSerial(&args[0], &serial, result)) return;
     double type = args[1].type == VAL_EMPTY ? 1 : trunc(args[1].number);
@@ -239,7 +226,6 @@ static int64_t FirstIsoWeekStart(int64_t j)
 
 CATALOGUE_ROUTINE(Fn_WEEKNUM)
 {
-    (void)context;
     int32_t serial;
     if (!ReadDateSerial(&args[0], &serial, result)) return;
     double type = args[1].type == VAL_EMPTY ? 1 : trunc(args[1].number);
@@ -410,7 +396,6 @@ static int FindDateDifUnit(const WCHAR* text)
 
 CATALOGUE_ROUTINE(Fn_DATEDIF)
 {
-    (void)context;
     int32_t first, second;
     if (!ReadDateSerial(&args[0], &first, result) || !ReadDateSerial(&args[1], &second, result)) return;
     int unit = FindDateDifUnit(DateArgumentText(&args[2]));
@@ -452,7 +437,6 @@ CATALOGUE_ROUTINE(Fn_DATEDIF)
 
 CATALOGUE_ROUTINE(Fn_EOMONTH)
 {
-    (void)context;
     int32_t serial;
     if (!ReadDateSerial(&args[0], &serial, result)) return;
     double months = trunc(args[1].number);
@@ -476,7 +460,6 @@ static int IsCountableSpan(int32_t start, int32_t end)
 
 CATALOGUE_ROUTINE(Fn_DAYS360)
 {
-    (void)context;
     int32_t start, end;
     if (!ReadDateSerial(&args[0], &start, result) || !ReadDateSerial(&args[1], &end, result)) return;
     if (!IsCountableSpan(start, end)) {
@@ -490,7 +473,6 @@ CATALOGUE_ROUTINE(Fn_DAYS360)
 
 CATALOGUE_ROUTINE(Fn_EDATE)
 {
-    (void)context;
     int32_t serial;
     if (!ReadDateSerial(&args[0], &serial, result)) return;
     double months = trunc(args[1].number);
@@ -506,7 +488,6 @@ CATALOGUE_ROUTINE(Fn_EDATE)
 
 CATALOGUE_ROUTINE(Fn_YEARFRAC)
 {
-    (void)context;
     int32_t start, end;
     if (!ReadDateSerial(&args[0], &start, result) || !ReadDateSerial(&args[1], &end, result)) return;
     int basis;

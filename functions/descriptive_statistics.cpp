@@ -774,7 +774,6 @@ CATALOGUE_ROUTINE(Fn_FREQUENCY)
 
 CATALOGUE_ROUTINE(Fn_STANDARDIZE)
 {
-    (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(s > 0))
         SetErrorValue(result, ERR_NUM);
@@ -784,7 +783,6 @@ CATALOGUE_ROUTINE(Fn_STANDARDIZE)
 
 CATALOGUE_ROUTINE(Fn_PERMUT)
 {
-    (void)context;
     double n = trunc(args[0].number), k = trunc(args[1].number);
     if (!(n > 0 && k >= 0 && k <= n)) {
         SetErrorValue(result, ERR_NUM);
@@ -797,7 +795,6 @@ CATALOGUE_ROUTINE(Fn_PERMUT)
 
 CATALOGUE_ROUTINE(Fn_FISHERINV)
 {
-    (void)context;
     // tanh is (e^2y - 1) / (e^2y + 1) without the overflow of e^2y for large y.
     SetFiniteNumberValue(result, tanh(args[0].number));
 }

@@ -361,7 +361,6 @@ double ComputePoissonCdf(double k, double m)
 
 CATALOGUE_ROUTINE(Fn_GAMMALN)
 {
-    (void)context;
     double x = args[0].number;
     if (!(x > 0)) {
         SetErrorValue(result, ERR_NUM);

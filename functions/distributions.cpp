@@ -269,7 +269,6 @@ static void SetInverseResult(CellValue* result, const InverseProblem* problem, d
 
 CATALOGUE_ROUTINE(Fn_BINOMDIST)
 {
-    (void)context;
     double s = trunc(args[0].number), n = trunc(args[1].number), p = args[2].number;
     if (!(s >= 0 && n >= s && p >= 0 && p <= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -283,7 +282,6 @@ CATALOGUE_ROUTINE(Fn_BINOMDIST)
 
 CATALOGUE_ROUTINE(Fn_NEGBINOMDIST)
 {
-    (void)context;
     double f = trunc(args[0].number), s = trunc(args[1].number), p = args[2].number;
     if (!(p >= 0 && p <= 1 && f + s >= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -295,7 +293,6 @@ CATALOGUE_ROUTINE(Fn_NEGBINOMDIST)
 
 CATALOGUE_ROUTINE(Fn_HYPGEOMDIST)
 {
-    (void)context;
     double s = trunc(args[0].number), n = trunc(args[1].number);
     double k = trunc(args[2].number), total = trunc(args[3].number);
     double fewest = n - total + k;
@@ -316,7 +313,6 @@ CATALOGUE_ROUTINE(Fn_HYPGEOMDIST)
 
 CATALOGUE_ROUTINE(Fn_POISSON)
 {
-    (void)context;
     double k = trunc(args[0].number), m = args[1].number;
     if (!(k >= 0 && m > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -330,7 +326,6 @@ CATALOGUE_ROUTINE(Fn_POISSON)
 
 CATALOGUE_ROUTINE(Fn_CRITBINOM)
 {
-    (void)context;
     double n = trunc(args[0].number), p = args[1].number, alpha = args[2].number;
     if (!(n >= 0 && p >= 0 && p <= 1 && alpha >= 0 && alpha <= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -366,7 +361,6 @@ CATALOGUE_ROUTINE(Fn_CRITBINOM)
 
 CATALOGUE_ROUTINE(Fn_EXPONDIST)
 {
-    (void)context;
     double x = args[0].number, lambda = args[1].number;
     if (!(x >= 0 && lambda > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -380,7 +374,6 @@ CATALOGUE_ROUTINE(Fn_EXPONDIST)
 
 CATALOGUE_ROUTINE(Fn_WEIBULL)
 {
-    (void)context;
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(x >= 0 && alpha > 0 && beta > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -396,7 +389,6 @@ CATALOGUE_ROUTINE(Fn_WEIBULL)
 
 CATALOGUE_ROUTINE(Fn_NORMDIST)
 {
-    (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(s > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -411,13 +403,11 @@ CATALOGUE_ROUTINE(Fn_NORMDIST)
 
 CATALOGUE_ROUTINE(Fn_NORMSDIST)
 {
-    (void)context;
     SetFiniteNumberValue(result, ComputeNormalCdf(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_LOGNORMDIST)
 {
-    (void)context;
     double x = args[0].number, mean = args[1].number, s = args[2].number;
     if (!(x > 0 && s > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -428,7 +418,6 @@ CATALOGUE_ROUTINE(Fn_LOGNORMDIST)
 
 CATALOGUE_ROUTINE(Fn_CHIDIST)
 {
-    (void)context;
     double x = args[0].number, df = trunc(args[1].number);
     if (!(x >= 0 && IsDegreesOfFreedom(df))) {
         SetErrorValue(result, ERR_NUM);
@@ -439,7 +428,6 @@ CATALOGUE_ROUTINE(Fn_CHIDIST)
 
 CATALOGUE_ROUTINE(Fn_FDIST)
 {
-    (void)context;
     double x = args[0].number, m = trunc(args[1].number), n = trunc(args[2].number);
     if (!(x >= 0 && IsDegreesOfFreedom(m) && IsDegreesOfFreedom(n))) {
         SetErrorValue(result, ERR_NUM);
@@ -450,7 +438,6 @@ CATALOGUE_ROUTINE(Fn_FDIST)
 
 CATALOGUE_ROUTINE(Fn_TDIST)
 {
-    (void)context;
     double x = args[0].number, df = trunc(args[1].number), tails = trunc(args[2].number);
     // The tails count the probability beyond |t| on one or both sides, so the
     // statistic is given as a distance from 0.
@@ -463,7 +450,6 @@ CATALOGUE_ROUTINE(Fn_TDIST)
 
 CATALOGUE_ROUTINE(Fn_GAMMADIST)
 {
-    (void)context;
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(x >= 0 && alpha > 0 && beta > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -477,7 +463,6 @@ CATALOGUE_ROUTINE(Fn_GAMMADIST)
 
 CATALOGUE_ROUTINE(Fn_BETADIST)
 {
-    (void)context;
     double x = args[0].number, alpha = args[1].number, beta = args[2].number;
     double from = DistributionArgument(args, 3, 0), to = DistributionArgument(args, 4, 1);
     if (!(alpha > 0 && beta > 0 && from <= x && x <= to && from != to)) {
@@ -491,7 +476,6 @@ CATALOGUE_ROUTINE(Fn_BETADIST)
 
 CATALOGUE_ROUTINE(Fn_CONFIDENCE)
 {
-    (void)context;
     double alpha = args[0].number, s = args[1].number, size = trunc(args[2].number);
     if (!(alpha > 0 && alpha < 1 && s > 0 && size >= 1)) {
         SetErrorValue(result, ERR_NUM);
@@ -508,7 +492,6 @@ CATALOGUE_ROUTINE(Fn_CONFIDENCE)
 
 CATALOGUE_ROUTINE(Fn_NORMSINV)
 {
-    (void)context;
     double p = args[0].number, z;
     int error;
     if (!(p >= 0 && p <= 1)) {
@@ -541,21 +524,18 @@ static int SolveNormInv(const CellValue* args, CellValue* result, double* x)
 
 CATALOGUE_ROUTINE(Fn_NORMINV)
 {
-    (void)context;
     double x;
     if (SolveNormInv(args, result, &x)) SetFiniteNumberValue(result, x);
 }
 
 CATALOGUE_ROUTINE(Fn_LOGINV)
 {
-    (void)context;
     double x;
     if (SolveNormInv(args, result, &x)) SetFiniteNumberValue(result, exp(x));
 }
 
 CATALOGUE_ROUTINE(Fn_CHIINV)
 {
-    (void)context;
     double p = args[0].number, df = trunc(args[1].number);
     if (!(p >= 0 && p <= 1 && IsDegreesOfFreedom(df))) {
         SetErrorValue(result, ERR_NUM);
@@ -571,7 +551,6 @@ CATALOGUE_ROUTINE(Fn_CHIINV)
 
 CATALOGUE_ROUTINE(Fn_GAMMAINV)
 {
-    (void)context;
     double p = args[0].number, alpha = args[1].number, beta = args[2].number;
     if (!(p >= 0 && p <= 1 && alpha > 0 && beta > 0)) {
         SetErrorValue(result, ERR_NUM);
@@ -588,7 +567,6 @@ CATALOGUE_ROUTINE(Fn_GAMMAINV)
 
 CATALOGUE_ROUTINE(Fn_BETAINV)
 {
-    (void)context;
     double p = args[0].number;
     double shape[2] = {args[1].number, args[2].number};
     double from = DistributionArgument(args, 3, 0), to = DistributionArgument(args, 4, 1);
@@ -606,7 +584,6 @@ CATALOGUE_ROUTINE(Fn_BETAINV)
 
 CATALOGUE_ROUTINE(Fn_FINV)
 {
-    (void)context;
     double p = args[0].number;
     double df[2] = {trunc(args[1].number), trunc(args[2].number)};
     if (!(p >= 0 && p <= 1 && IsDegreesOfFreedom(df[0]) && IsDegreesOfFreedom(df[1]))) {
@@ -623,7 +600,6 @@ CATALOGUE_ROUTINE(Fn_FINV)
 
 CATALOGUE_ROUTINE(Fn_TINV)
 {
-    (void)context;
     double p = args[0].number, df = trunc(args[1].number);
     if (!(p >= 0 && p <= 1 && df >= 1)) {
         SetErrorValue(result, ERR_NUM);

@@ -205,7 +205,6 @@ static double EvaluateAnnuityEquation(const void* data, double rate)
 
 CATALOGUE_ROUTINE(Fn_PV)
 {
-    (void)context;
     double rate = args[0].number, term = args[1].number;
     double payment = FinancialNumber(&args[2], 0.0), fv = FinancialNumber(&args[3], 0.0);
     int32_t type = SaturateToInt32(FinancialNumber(&args[4], 0.0));
@@ -219,7 +218,6 @@ CATALOGUE_ROUTINE(Fn_PV)
 
 CATALOGUE_ROUTINE(Fn_FV)
 {
-    (void)context;
     SetFiniteNumberValue(result, ComputeAnnuityFutureValue(args[0].number, SaturateToInt32(args[1].number),
                                                          FinancialNumber(&args[2], 0.0),
                                                          FinancialNumber(&args[3], 0.0),
@@ -228,7 +226,6 @@ CATALOGUE_ROUTINE(Fn_FV)
 
 CATALOGUE_ROUTINE(Fn_PMT)
 {
-    (void)context;
     SetFiniteNumberValue(result, ComputeAnnuityPayment(args[0].number, SaturateToInt32(args[1].number),
                                                      FinancialNumber(&args[2], 0.0), FinancialNumber(&args[3], 0.0),
                                                      SaturateToInt32(FinancialNumber(&args[4], 0.0))));
@@ -236,7 +233,6 @@ CATALOGUE_ROUTINE(Fn_PMT)
 
 CATALOGUE_ROUTINE(Fn_NPER)
 {
-    (void)context;
     double rate = args[0].number, payment = args[1].number, pv = args[2].number;
     double fv = FinancialNumber(&args[3], 0.0);
     int32_t type = SaturateToInt32(FinancialNumber(&args[4], 0.0));
@@ -250,7 +246,6 @@ CATALOGUE_ROUTINE(Fn_NPER)
 
 CATALOGUE_ROUTINE(Fn_RATE)
 {
-    (void)context;
     AnnuityTerms terms = {SaturateToInt32(args[0].number), args[1].number, args[2].number,
                           FinancialNumber(&args[3], 0.0), SaturateToInt32(FinancialNumber(&args[4], 0.0))};
     double rate;
@@ -284,21 +279,18 @@ static PaymentPartArguments ReadPaymentPartArguments(const CellValue* args)
 
 CATALOGUE_ROUTINE(Fn_IPMT)
 {
-    (void)context;
     PaymentPartArguments a = ReadPaymentPartArguments(args);
     SetFiniteNumberValue(result, ComputeInterestPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
 }
 
 CATALOGUE_ROUTINE(Fn_PPMT)
 {
-    (void)context;
     PaymentPartArguments a = ReadPaymentPartArguments(args);
     SetFiniteNumberValue(result, ComputePrincipalPart(a.rate, a.period, a.periods, a.pv, a.fv, a.type));
 }
 
 CATALOGUE_ROUTINE(Fn_ISPMT)
 {
-    (void)context;
     double rate = args[0].number, period = args[1].number, term = args[2].number, pv = args[3].number;
     if (term == 0.0) {
         SetErrorValue(result, ERR_DIV0);
@@ -332,13 +324,11 @@ static void ComputeCumulativePart(const CellValue* args, CellValue* result, Cumu
 
 CATALOGUE_ROUTINE(Fn_CUMIPMT)
 {
-    (void)context;
     ComputeCumulativePart(args, result, CUMULATIVE_INTEREST);
 }
 
 CATALOGUE_ROUTINE(Fn_CUMPRINC)
 {
-    (void)context;
     ComputeCumulativePart(args, result, CUMULATIVE_PRINCIPAL);
 }
 
@@ -546,7 +536,6 @@ CATALOGUE_ROUTINE(Fn_FVSCHEDULE)
 
 CATALOGUE_ROUTINE(Fn_EFFECT)
 {
-    (void)context;
     double nominal = args[0].number;
     int32_t periods = SaturateToInt32(args[1].number);
     if (!(nominal > 0.0) || periods < 1) {
@@ -558,7 +547,6 @@ CATALOGUE_ROUTINE(Fn_EFFECT)
 
 CATALOGUE_ROUTINE(Fn_NOMINAL)
 {
-    (void)context;
     double effective = args[0].number, periods = args[1].number;
     if (!(effective > 0.0) || !(periods >= 1.0)) {
         SetErrorValue(result, ERR_NUM);

@@ -52,7 +52,6 @@ static void SolveYieldForPrice(PriceAtYield priceAt, const void* terms, double p
 
 CATALOGUE_ROUTINE(Fn_ACCRINT)
 {
-    (void)context;
     int32_t dates[3];
     int frequency, basis;
     double rate = args[3].number, par = args[4].number;
@@ -88,7 +87,6 @@ CATALOGUE_ROUTINE(Fn_ACCRINT)
 
 CATALOGUE_ROUTINE(Fn_ACCRINTM)
 {
-    (void)context;
     int32_t dates[2];
     int basis;
     double rate = args[2].number, par = FinancialNumber(&args[3], 1000.0);
@@ -164,7 +162,6 @@ static int ReadBondTerms(const CellValue* args, BondTerms* t, YieldOrPrice kind,
 
 CATALOGUE_ROUTINE(Fn_PRICE)
 {
-    (void)context;
     BondTerms t;
     if (!ReadBondTerms(args, &t, YIELD_ARGUMENT, result)) return;
     SetFiniteNumberValue(result, PriceBondAtYield(&t, args[3].number));
@@ -172,7 +169,6 @@ CATALOGUE_ROUTINE(Fn_PRICE)
 
 CATALOGUE_ROUTINE(Fn_YIELD)
 {
-    (void)context;
     BondTerms t;
     if (!ReadBondTerms(args, &t, PRICE_ARGUMENT, result)) return;
     double price = args[3].number;
@@ -219,7 +215,6 @@ static int ComputeDuration(const CellValue* args, CellValue* result, double* dur
 
 CATALOGUE_ROUTINE(Fn_DURATION)
 {
-    (void)context;
     double duration;
     int frequency;
     if (ComputeDuration(args, result, &duration, &frequency)) SetFiniteNumberValue(result, duration);
@@ -227,7 +222,6 @@ CATALOGUE_ROUTINE(Fn_DURATION)
 
 CATALOGUE_ROUTINE(Fn_MDURATION)
 {
-    (void)context;
     double duration;
     int frequency;
     if (ComputeDuration(args, result, &duration, &frequency)) {
@@ -325,7 +319,6 @@ static int ReadOddFirstTerms(const CellValue* args, OddFirstTerms* t, YieldOrPri
 
 CATALOGUE_ROUTINE(Fn_ODDFPRICE)
 {
-    (void)context;
     OddFirstTerms t;
     if (!ReadOddFirstTerms(args, &t, YIELD_ARGUMENT, result)) return;
     SetFiniteNumberValue(result, PriceOddFirstAtYield(&t, args[5].number));
@@ -333,7 +326,6 @@ CATALOGUE_ROUTINE(Fn_ODDFPRICE)
 
 CATALOGUE_ROUTINE(Fn_ODDFYIELD)
 {
-    (void)context;
     OddFirstTerms t;
     if (!ReadOddFirstTerms(args, &t, PRICE_ARGUMENT, result)) return;
     SolveYieldForPrice(PriceOddFirstAtYield, &t, args[5].number, result);
@@ -381,7 +373,6 @@ static int ReadOddLastTerms(const CellValue* args, YieldOrPrice kind, OddLastSum
 
 CATALOGUE_ROUTINE(Fn_ODDLPRICE)
 {
-    (void)context;
     OddLastSums s;
     int frequency;
     if (!ReadOddLastTerms(args, YIELD_ARGUMENT, &s, &frequency, result)) return;
@@ -392,7 +383,6 @@ CATALOGUE_ROUTINE(Fn_ODDLPRICE)
 
 CATALOGUE_ROUTINE(Fn_ODDLYIELD)
 {
-    (void)context;
     OddLastSums s;
     int frequency;
     if (!ReadOddLastTerms(args, PRICE_ARGUMENT, &s, &frequency, result)) return;
@@ -432,7 +422,6 @@ static int ReadDiscountTerms(const CellValue* args, DiscountTerms* t, CellValue*
 
 CATALOGUE_ROUTINE(Fn_DISC)
 {
-    (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
@@ -444,7 +433,6 @@ CATALOGUE_ROUTINE(Fn_DISC)
 
 CATALOGUE_ROUTINE(Fn_INTRATE)
 {
-    (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
@@ -456,7 +444,6 @@ CATALOGUE_ROUTINE(Fn_INTRATE)
 
 CATALOGUE_ROUTINE(Fn_PRICEDISC)
 {
-    (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     SetFiniteNumberValue(result, t.second - t.first * t.second * t.years);
@@ -464,7 +451,6 @@ CATALOGUE_ROUTINE(Fn_PRICEDISC)
 
 CATALOGUE_ROUTINE(Fn_RECEIVED)
 {
-    (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     SetFiniteNumberValue(result, t.first / (1.0 - t.second * t.years));
@@ -472,7 +458,6 @@ CATALOGUE_ROUTINE(Fn_RECEIVED)
 
 CATALOGUE_ROUTINE(Fn_YIELDDISC)
 {
-    (void)context;
     DiscountTerms t;
     if (!ReadDiscountTerms(args, &t, result)) return;
     if (t.days == 0) {
@@ -505,7 +490,6 @@ static int ReadMaturityTerms(const CellValue* args, MaturityTerms* t)
 
 CATALOGUE_ROUTINE(Fn_PRICEMAT)
 {
-    (void)context;
     double rate = args[3].number, yield = args[4].number;
     MaturityTerms t;
     if (!(rate > 0.0) || !(yield > 0.0) || !ReadMaturityTerms(args, &t)) {
@@ -518,7 +502,6 @@ CATALOGUE_ROUTINE(Fn_PRICEMAT)
 
 CATALOGUE_ROUTINE(Fn_YIELDMAT)
 {
-    (void)context;
     double rate = args[3].number, price = args[4].number;
     MaturityTerms t;
     if (!(rate >= 0.0) || !(price > 0.0) || !ReadMaturityTerms(args, &t) || t.settlementDays == 0) {
@@ -541,7 +524,6 @@ static double CountTreasuryBillDays(const CellValue* args)
 
 CATALOGUE_ROUTINE(Fn_TBILLEQ)
 {
-    (void)context;
     double discount = args[2].number;
     if (!(discount > 0.0)) {
         SetErrorValue(result, ERR_NUM);
@@ -557,7 +539,6 @@ CATALOGUE_ROUTINE(Fn_TBILLEQ)
 
 CATALOGUE_ROUTINE(Fn_TBILLPRICE)
 {
-    (void)context;
     double discount = args[2].number;
     if (!(discount > 0.0)) {
         SetErrorValue(result, ERR_NUM);
@@ -568,7 +549,6 @@ CATALOGUE_ROUTINE(Fn_TBILLPRICE)
 
 CATALOGUE_ROUTINE(Fn_TBILLYIELD)
 {
-    (void)context;
     double price = args[2].number, days = CountTreasuryBillDays(args);
     if (!(price > 0.0) || days == 0.0) {
         SetErrorValue(result, ERR_NUM);
@@ -594,7 +574,6 @@ static int ReadDollarFraction(const CellValue* arg, double* fraction, double* po
 
 CATALOGUE_ROUTINE(Fn_DOLLARDE)
 {
-    (void)context;
     double fraction, power, value = args[0].number, whole = trunc(value);
     if (!ReadDollarFraction(&args[1], &fraction, &power)) {
         SetErrorValue(result, ERR_NUM);
@@ -605,7 +584,6 @@ CATALOGUE_ROUTINE(Fn_DOLLARDE)
 
 CATALOGUE_ROUTINE(Fn_DOLLARFR)
 {
-    (void)context;
     double fraction, power, value = args[0].number, whole = trunc(value);
     if (!ReadDollarFraction(&args[1], &fraction, &power)) {
         SetErrorValue(result, ERR_NUM);

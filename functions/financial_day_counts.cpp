@@ -292,36 +292,30 @@ static void RunCouponFunction(const CellValue* args, CellValue* result, CouponMe
 
 CATALOGUE_ROUTINE(Fn_COUPDAYBS)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasureDaysSinceCoupon);
 }
 
 CATALOGUE_ROUTINE(Fn_COUPDAYS)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasureCouponPeriodDays);
 }
 
 CATALOGUE_ROUTINE(Fn_COUPDAYSNC)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasureDaysToNextCoupon);
 }
 
 CATALOGUE_ROUTINE(Fn_COUPNCD)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasureNextCouponDate);
 }
 
 CATALOGUE_ROUTINE(Fn_COUPNUM)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasureCoupons);
 }
 
 CATALOGUE_ROUTINE(Fn_COUPPCD)
 {
-    (void)context;
     RunCouponFunction(args, result, MeasurePreviousCouponDate);
 }

@@ -11,7 +11,6 @@
 
 CATALOGUE_ROUTINE(Fn_SLN)
 {
-    (void)context;
     int32_t life = SaturateToInt32(args[2].number);
     if (life == 0) {
         SetErrorValue(result, ERR_NUM);
@@ -22,7 +21,6 @@ CATALOGUE_ROUTINE(Fn_SLN)
 
 CATALOGUE_ROUTINE(Fn_SYD)
 {
-    (void)context;
     double cost = args[0].number, salvage = args[1].number, life = args[2].number, period = args[3].number;
     double digits = life * (life + 1.0);
     if (digits == 0.0) {
@@ -34,7 +32,6 @@ CATALOGUE_ROUTINE(Fn_SYD)
 
 CATALOGUE_ROUTINE(Fn_DB)
 {
-    (void)context;
     double cost = args[0].number, salvage = args[1].number;
     int32_t life = SaturateToInt32(args[2].number), period = SaturateToInt32(args[3].number);
     int32_t month = SaturateToInt32(FinancialNumber(&args[4], 12.0));
@@ -104,7 +101,6 @@ static double ComputeDecliningBalance(double cost, double salvage, int32_t life,
 
 CATALOGUE_ROUTINE(Fn_DDB)
 {
-    (void)context;
     int32_t life = SaturateToInt32(args[2].number), period = SaturateToInt32(args[3].number);
     if (life == 0 || period < 1 || period > life) {
         SetErrorValue(result, ERR_NUM);
@@ -197,7 +193,6 @@ static void PlanVdbSchedule(VdbSchedule* s, double cost, double salvage, int32_t
 
 CATALOGUE_ROUTINE(Fn_VDB)
 {
-    (void)context;
     double cost = args[0].number, salvage = args[1].number, start = args[3].number, end = args[4].number;
     int32_t life = SaturateToInt32(args[2].number);
     double factor = FinancialNumber(&args[5], 2.0);
@@ -290,7 +285,6 @@ static double FindDegressiveRemaining(double remaining, double rate, double coef
 
 CATALOGUE_ROUTINE(Fn_AMORDEGRC)
 {
-    (void)context;
     AmortisationArguments a;
     if (!ReadAmortisationArguments(args, &a, result)) return;
     // Rounded before it is truncated: 1 / 0.1 must be exactly 10.
@@ -335,7 +329,6 @@ CATALOGUE_ROUTINE(Fn_AMORDEGRC)
 
 CATALOGUE_ROUTINE(Fn_AMORLINC)
 {
-    (void)context;
     AmortisationArguments a;
     if (!ReadAmortisationArguments(args, &a, result)) return;
     double total = a.cost - a.salvage;

@@ -15,7 +15,6 @@
 static CATALOGUE_ROUTINE(GiveNameError)
 {
     (void)args;
-    (void)context;
     InitErrorValue(result, ERR_NAME);
 }
 

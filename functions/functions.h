@@ -17,7 +17,7 @@ extern const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE];
 
 extern const FunctionLibraryTable BuiltinFunctionLibrary;
 
-#define CATALOGUE_ROUTINE(name) void name(CellValue* args, CellValue* result, EvalContext* context)
+#define CATALOGUE_ROUTINE(name) void name(CellValue* args, CellValue* result, [[maybe_unused]] EvalContext* context)
 
 CATALOGUE_ROUTINE(Fn_ABS);
 CATALOGUE_ROUTINE(Fn_ACCRINT);

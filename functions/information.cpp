@@ -29,55 +29,46 @@ static int IsWordNoCase(const WCHAR* text, const WCHAR* word)
 
 CATALOGUE_ROUTINE(Fn_ISBLANK)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_EMPTY);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERR)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error != ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISERROR)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_ERROR);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNA)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_ERROR && args[0].error == ERR_NA);
 }
 
 CATALOGUE_ROUTINE(Fn_ISLOGICAL)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_LOGICAL);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNUMBER)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_NUMBER);
 }
 
 CATALOGUE_ROUTINE(Fn_ISTEXT)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISNONTEXT)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type != VAL_TEXT);
 }
 
 CATALOGUE_ROUTINE(Fn_ISREF)
 {
-    (void)context;
     SetLogicalValue(result, args[0].type == VAL_AREA || args[0].type == VAL_AREA_LIST);
 }
 
@@ -89,19 +80,16 @@ static int IsTruncatedOdd(double number)
 
 CATALOGUE_ROUTINE(Fn_ISEVEN)
 {
-    (void)context;
     SetLogicalValue(result, !IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ISODD)
 {
-    (void)context;
     SetLogicalValue(result, IsTruncatedOdd(args[0].number));
 }
 
 CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
 {
-    (void)context;
     if (args[0].type == VAL_ERROR) {
         SetFiniteNumberValue(result, args[0].error + 1);
     } else {
@@ -111,7 +99,6 @@ CATALOGUE_ROUTINE(Fn_ERROR_TYPE)
 
 CATALOGUE_ROUTINE(Fn_TYPE)
 {
-    (void)context;
     SetFiniteNumberValue(result, args[0].type == VAL_EMPTY ? (int)VAL_NUMBER : (int)args[0].type);
 }
 
@@ -438,7 +425,6 @@ static const struct {
 
 CATALOGUE_ROUTINE(Fn_INFO)
 {
-    (void)context;
     for (const auto& type : InfoTypes) {
         if (IsWordNoCase(args[0].text, type.name)) {
             type.report(result);

@@ -91,7 +91,6 @@ CATALOGUE_ROUTINE(Fn_OR)
 
 CATALOGUE_ROUTINE(Fn_NOT)
 {
-    (void)context;
     SetLogicalValue(result, !args[0].logical);
 }
 

@@ -536,7 +536,6 @@ CATALOGUE_ROUTINE(Fn_INDEX)
 
 CATALOGUE_ROUTINE(Fn_CHOOSE)
 {
-    (void)context;
     int k = TruncatePosition(args[0].number);
     if (k < 1 || k > 29) {
         SetErrorValue(result, ERR_VALUE);
@@ -664,7 +663,6 @@ static WCHAR* BuildAddressText(int row, int column, int absNum, ReferenceNotatio
 
 CATALOGUE_ROUTINE(Fn_ADDRESS)
 {
-    (void)context;
     int row = TruncatePosition(args[0].number) - 1;
     int column = TruncatePosition(args[1].number) - 1;
     if (row < 0 || row > LAST_SHEET_ROW || column < 0 || column > LAST_SHEET_COLUMN) {
@@ -689,7 +687,6 @@ CATALOGUE_ROUTINE(Fn_ADDRESS)
 
 CATALOGUE_ROUTINE(Fn_AREAS)
 {
-    (void)context;
     if (args[0].type == VAL_AREA_LIST) {
         SetFiniteNumberValue(result, args[0].areaList.count);
     } else if (args[0].type == VAL_AREA) {

@@ -76,7 +76,6 @@ static double ArgumentCount(const CellValue* arg, double absent)
 
 CATALOGUE_ROUTINE(Fn_CHAR)
 {
-    (void)context;
     double code = trunc(args[0].number);
     if (!(code >= 1 && code <= 255)) {
         SetErrorValue(result, ERR_VALUE);
@@ -88,7 +87,6 @@ CATALOGUE_ROUTINE(Fn_CHAR)
 
 CATALOGUE_ROUTINE(Fn_CODE)
 {
-    (void)context;
     const WCHAR* text = ArgumentText(&args[0]);
     if (!text[0]) {
         SetErrorValue(result, ERR_VALUE);
@@ -100,7 +98,6 @@ CATALOGUE_ROUTINE(Fn_CODE)
 
 CATALOGUE_ROUTINE(Fn_CLEAN)
 {
-    (void)context;
     const WCHAR* source = ArgumentText(&args[0]);
     size_t length = wcslen(source);
     WCHAR* text;
@@ -129,13 +126,11 @@ static void SetFoldedText(const CellValue* arg, TextCaseKind kind, CellValue* re
 
 CATALOGUE_ROUTINE(Fn_LOWER)
 {
-    (void)context;
     SetFoldedText(&args[0], TEXT_TO_LOWER, result);
 }
 
 CATALOGUE_ROUTINE(Fn_UPPER)
 {
-    (void)context;
     SetFoldedText(&args[0], TEXT_TO_UPPER, result);
 }
 
@@ -148,7 +143,6 @@ static int IsWordLetter(WCHAR c)
 
 CATALOGUE_ROUTINE(Fn_PROPER)
 {
-    (void)context;
     const WCHAR* source = ArgumentText(&args[0]);
     size_t length = wcslen(source);
     WCHAR* text;
@@ -169,7 +163,6 @@ CATALOGUE_ROUTINE(Fn_PROPER)
 
 CATALOGUE_ROUTINE(Fn_TRIM)
 {
-    (void)context;
     const WCHAR* source = ArgumentText(&args[0]);
     size_t length = wcslen(source);
     WCHAR* text;
@@ -190,14 +183,12 @@ CATALOGUE_ROUTINE(Fn_TRIM)
 
 CATALOGUE_ROUTINE(Fn_LEN)
 {
-    (void)context;
     result->number = (double)wcslen(ArgumentText(&args[0]));
     result->type = VAL_NUMBER;
 }
 
 CATALOGUE_ROUTINE(Fn_EXACT)
 {
-    (void)context;
     SetLogicalValue(result, wcscmp(ArgumentText(&args[0]), ArgumentText(&args[1])) == 0);
 }
 
@@ -219,19 +210,16 @@ static void SetTextEnd(const CellValue* args, TextEndKind end, CellValue* result
 
 CATALOGUE_ROUTINE(Fn_LEFT)
 {
-    (void)context;
     SetTextEnd(args, TEXT_FROM_LEFT, result);
 }
 
 CATALOGUE_ROUTINE(Fn_RIGHT)
 {
-    (void)context;
     SetTextEnd(args, TEXT_FROM_RIGHT, result);
 }
 
 CATALOGUE_ROUTINE(Fn_MID)
 {
-    (void)context;
     const WCHAR* text = ArgumentText(&args[0]);
     double start = trunc(args[1].number);
     double count = trunc(args[2].number);
@@ -251,7 +239,6 @@ CATALOGUE_ROUTINE(Fn_MID)
 
 CATALOGUE_ROUTINE(Fn_REPLACE)
 {
-    (void)context;
     const WCHAR* old = ArgumentText(&args[0]);
     double start = trunc(args[1].number);
     double count = trunc(args[2].number);
@@ -275,7 +262,6 @@ CATALOGUE_ROUTINE(Fn_REPLACE)
 
 CATALOGUE_ROUTINE(Fn_REPT)
 {
-    (void)context;
     const WCHAR* source = ArgumentText(&args[0]);
     double times = trunc(args[1].number);
     size_t length = wcslen(source);
@@ -296,7 +282,6 @@ CATALOGUE_ROUTINE(Fn_REPT)
 
 CATALOGUE_ROUTINE(Fn_CONCATENATE)
 {
-    (void)context;
     uint64_t total = 0;
     for (int i = 0; i < 30; i++) total += wcslen(ArgumentText(&args[i]));
     WCHAR* text;
@@ -313,7 +298,6 @@ CATALOGUE_ROUTINE(Fn_CONCATENATE)
 
 CATALOGUE_ROUTINE(Fn_T)
 {
-    (void)context;
     if (args[0].type == VAL_ERROR) {
         SetErrorValue(result, (ErrorCode)args[0].error);
         return;
@@ -324,7 +308,6 @@ CATALOGUE_ROUTINE(Fn_T)
 
 CATALOGUE_ROUTINE(Fn_VALUE)
 {
-    (void)context;
     // The argument's conversion has already read the text as a number.
     if (args[0].type == VAL_ERROR) {
         SetErrorValue(result, (ErrorCode)args[0].error);
@@ -350,7 +333,6 @@ static int64_t FindStartIndex(const CellValue* arg, size_t length, size_t findLe
 
 CATALOGUE_ROUTINE(Fn_FIND)
 {
-    (void)context;
     const WCHAR* find = ArgumentText(&args[0]);
     const WCHAR* within = ArgumentText(&args[1]);
     size_t findLength = wcslen(find), length = wcslen(within);
@@ -390,7 +372,6 @@ static void BuildSearchPattern(const WCHAR* find, size_t length, WCHAR* pattern)
 
 CATALOGUE_ROUTINE(Fn_SEARCH)
 {
-    (void)context;
     const WCHAR* find = ArgumentText(&args[0]);
     const WCHAR* within = ArgumentText(&args[1]);
     size_t findLength = wcslen(find), length = wcslen(within);
@@ -420,7 +401,6 @@ CATALOGUE_ROUTINE(Fn_SEARCH)
 
 CATALOGUE_ROUTINE(Fn_SUBSTITUTE)
 {
-    (void)context;
     const WCHAR* source = ArgumentText(&args[0]);
     const WCHAR* old = ArgumentText(&args[1]);
     const WCHAR* insert = ArgumentText(&args[2]);
@@ -548,7 +528,6 @@ static const int TEXT_CODE_CAPACITY =
 
 CATALOGUE_ROUTINE(Fn_DOLLAR)
 {
-    (void)context;
     int decimals;
     if (!ReadTextDecimals(&args[1], &decimals, result)) return;
     WCHAR code[TEXT_CODE_CAPACITY];
@@ -566,7 +545,6 @@ CATALOGUE_ROUTINE(Fn_DOLLAR)
 
 CATALOGUE_ROUTINE(Fn_FIXED)
 {
-    (void)context;
     int decimals;
     if (!ReadTextDecimals(&args[1], &decimals, result)) return;
     int noCommas = args[2].type == VAL_LOGICAL ? args[2].logical != 0
@@ -580,6 +558,5 @@ CATALOGUE_ROUTINE(Fn_FIXED)
 
 CATALOGUE_ROUTINE(Fn_TEXT)
 {
-    (void)context;
     SetRenderedText(args[0].number, ArgumentText(&args[1]), result);
 }

@@ -409,7 +409,6 @@ int FindConversionUnit(const WCHAR* name, double* factor, double* offset)
 
 CATALOGUE_ROUTINE(Fn_CONVERT)
 {
-    (void)context;
     double fromFactor = 0, fromOffset = 0, toFactor = 0, toOffset = 0;
     int from = args[1].type == VAL_TEXT ? FindConversionUnit(args[1].text, &fromFactor, &fromOffset) : -1;
     int to = args[2].type == VAL_TEXT ? FindConversionUnit(args[2].text, &toFactor, &toOffset) : -1;
