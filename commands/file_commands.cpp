@@ -65,7 +65,8 @@ static int FileNameInUse(const WCHAR* path)
     return 0;
 }
 
-int RunSaveAsDialog(const WCHAR* path)
+// RunSaveAsDialog while the open workbooks are held.
+static int RunHeldSaveAsDialog(const WCHAR* path)
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
@@ -123,6 +124,15 @@ int RunSaveAsDialog(const WCHAR* path)
     return saved;
 }
 
+int RunSaveAsDialog(const WCHAR* path)
+{
+    // The dialog runs a modal loop; the workbook it names stays until it returns.
+    HoldOpenWorkbooks();
+    int saved = RunHeldSaveAsDialog(path);
+    ReleaseOpenWorkbooks();
+    return saved;
+}
+
 int SaveWorkbookAskingName(const WCHAR* path)
 {
     int saved = SaveWorkbookToPath(path, SAVE_PLAIN);
@@ -144,11 +154,17 @@ int CloseWorkbook()
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
+    // The save question and the save run modal loops; the workbook they ask
+    // about stays until they have returned.
+    HoldOpenWorkbooks();
     RunActivationMacro(1);
-    if (book->modified && ConfirmSaveChanges()) return 1;
-    RemoveOpenWorkbook(OpenWorkbooks.current);
-    RefreshAfterBookSwitch();
-    return 0;
+    int kept = book->modified && ConfirmSaveChanges();
+    if (!kept) {
+        RemoveOpenWorkbook(OpenWorkbooks.current);
+        RefreshAfterBookSwitch();
+    }
+    ReleaseOpenWorkbooks();
+    return kept;
 }
 
 void CmdNew(WPARAM command)

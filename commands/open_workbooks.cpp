@@ -126,9 +126,13 @@ static void RunOpenMacro()
     }
 }
 
-int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
+// OpenWorkbookFile while the open workbooks are held.
+static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
 {
-    if (!path) return 0;
+    if (IsDeviceName(path)) {
+        ShowMessageArg(IDS_DEVICE_NAME, MB_OK, path);
+        return 0;
+    }
     for (int i = 0; i < OpenWorkbooks.count; i++) {
         if (SameFileNamePart(OpenWorkbooks.books[i].path, path)) {
             SwitchWorkbook(i);
@@ -159,7 +163,11 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
     // the end of the read, and the open macro.
     CurrentWorkbook()->openedFromFile = 1;
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
+    long failures = CountAllocationFailures();
     int read = ReadFileOfType(file, type);
+    // A reader that ran out of memory may have passed over what it could not
+    // keep and gone on; such a workbook is not the file's, and is refused.
+    if (CountAllocationFailures() != failures) read = 0;
     CloseHandle(file);
     SetCursor(cursor);
     if (!read) {
@@ -178,6 +186,17 @@ int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
     return 1;
 }
 
+int OpenWorkbookFile(const WCHAR* path, RecentFileFlag recent)
+{
+    if (!path) return 0;
+    // The reader's boxes run modal loops: a close dispatched there waits
+    // until the workbook being read is whole or gone.
+    HoldOpenWorkbooks();
+    int opened = OpenHeldWorkbookFile(path, recent);
+    ReleaseOpenWorkbooks();
+    return opened;
+}
+
 int OpenCommandLineFile(const WCHAR* commandLine)
 {
     if (!commandLine) return 0;
@@ -191,7 +210,10 @@ int OpenCommandLineFile(const WCHAR* commandLine)
     }
     int opened = 0;
     HANDLE file = CreateFileWide(start, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
+    // A device is not opened, but the open says why.
+    if (IsDeviceName(start)) {
+        opened = OpenWorkbookFile(start, RECENT_FILE_ADD);
+    } else if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
         opened = OpenWorkbookFile(start, RECENT_FILE_ADD);
     }

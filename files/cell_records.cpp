@@ -325,7 +325,7 @@ static int ReadMultipleCellRecord(int entryBytes)
         uint16_t xf = LoadedXfIndex(ReadRecordU16());
         if (entryBytes == 6) {
             if (!AppendLoadedNumber(row, column, xf, DecodeRkNumber(ReadRecordU32()))) return 0;
-        } else if (!AppendLoadedCell(NULL, row, column, xf)) {
+        } else if (!AppendLoadedBlank(row, column, xf)) {
             return 0;
         }
     }
@@ -336,7 +336,7 @@ static int ReadBlankRecord()
 {
     uint16_t row, column, xf;
     if (!ReadCellHeader(6, &row, &column, &xf)) return 1;
-    return AppendLoadedCell(NULL, row, column, xf);
+    return AppendLoadedBlank(row, column, xf);
 }
 
 // Reads `count` characters of a string that may go on in CONTINUE records

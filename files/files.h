@@ -295,6 +295,10 @@ int WriteFileDouble(HANDLE file, double value);
 // Takes ownership of text (NULL = none; freed on failure); the cell is dirty.
 // 1; 0 after the out-of-memory box or for a position outside the sheet.
 int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf);
+// A blank cell of a file: kept only when its format is not the one its column
+// gives empty cells anyway (or when it empties a cell already read there), so
+// that blanks that show nothing cost nothing. 1; 0 after the box.
+int AppendLoadedBlank(int row, int column, uint16_t xf);
 // The same with a copy of text.
 int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
 // The same with the cached value (its text passes to the cell, *value is left

@@ -1,5 +1,5 @@
 // Cells that file readers put into the active sheet of the current workbook:
-// AppendLoadedCell, AppendCellText and AppendLoadedValue. Readers deliver cells
+// AppendLoadedCell, AppendLoadedBlank, AppendCellText and AppendLoadedValue. Readers deliver cells
 // in row and column order, which makes each an append; a cell out of order
 // goes to its sorted place and one at a position already filled replaces it,
 // so the cell vector stays sorted and free of duplicates whatever the file says.
@@ -42,6 +42,19 @@ int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
 {
     Cell* cell = PutLoadedCell(text, row, column, xf);
     return cell && ScanFormulaPrecedents(CurrentWorkbook()->activeSheet, cell);
+}
+
+int AppendLoadedBlank(int row, int column, uint16_t xf)
+{
+    Workbook* book = CurrentWorkbook();
+    GridBody* grid = SheetGrid(book ? book->activeSheet : -1);
+    if (grid && column >= 0 && column <= LAST_LOADED_COLUMN) {
+        ColumnInfo info;
+        GetColumnInfo(&grid->columns, column, &info);
+        int index;
+        if (xf == info.xf && !FindCell(&grid->cells, row, column, &index)) return 1;
+    }
+    return AppendLoadedCell(NULL, row, column, xf);
 }
 
 int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf)

@@ -632,7 +632,7 @@ static uint16_t PxlCellXf(const uint8_t* body)
 
 static int ReadPxlBlank(const uint8_t* body)
 {
-    return AppendLoadedCell(NULL, PxlCellRow(body), body[2], PxlCellXf(body));
+    return AppendLoadedBlank(PxlCellRow(body), body[2], PxlCellXf(body));
 }
 
 static int ReadPxlNumber(const uint8_t* body)

@@ -142,13 +142,18 @@ static int WriteFileOfType(HANDLE file, int type)
     }
 }
 
-int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
+// SaveWorkbookToPath while the open workbooks are held.
+static int SaveHeldWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || !path) return 0;
     int type = GetFileTypeFromExtension(path);
     // A plain save never writes a template, nor a name of no known type.
     if (type == FILE_UNKNOWN_TYPE || (type == FILE_XLT && fromSaveAs == SAVE_PLAIN)) return SAVE_NEEDS_NAME;
+    if (IsDeviceName(path)) {
+        ShowMessageArg(IDS_DEVICE_NAME, MB_OK, path);
+        return 0;
+    }
     if ((type == FILE_CSV || type == FILE_TXT) && book->sheetCount > 1 &&
         ShowMessage(IDS_MULTIPLE_SHEETS, MB_OKCANCEL) != IDOK) {
         return 0;
@@ -161,7 +166,13 @@ int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
         return 0;
     }
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
+    long failures = CountAllocationFailures();
     int written = WriteFileOfType(file, type);
+    // A writer that ran out of memory may have left out what it could not
+    // build (a chart, a picture, a string) and still have gone on: whatever
+    // it returned, a file written past an out-of-memory box is not whole.
+    int memoryFailed = CountAllocationFailures() != failures;
+    if (memoryFailed) written = 0;
     // A full disk may show only when the data reaches it.
     int closed = FlushFileBuffers(file);
     closed = CloseHandle(file) && closed;
@@ -169,9 +180,20 @@ int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
     int replaced = written && closed && MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
     if (written && closed && !replaced) ShowMessageArg(IDS_CANNOT_OPEN_OUTPUT, MB_OK, path);
     if (!replaced) DeleteFileA(temporary);
+    if (memoryFailed) ShowMessageArg(IDS_NOT_SAVED, MB_OK, path);
     SetCursor(cursor);
     if (!replaced) return 0;
     // A bitmap holds a chart, not the workbook: the workbook's changes are still unsaved.
     if (type != FILE_BMP) book->modified = 0;
     return 1;
+}
+
+int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
+{
+    // The writers' boxes run modal loops: a close dispatched there waits
+    // until the workbook has been written.
+    HoldOpenWorkbooks();
+    int saved = SaveHeldWorkbookToPath(path, fromSaveAs);
+    ReleaseOpenWorkbooks();
+    return saved;
 }

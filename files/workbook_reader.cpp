@@ -3,7 +3,8 @@
 // readers and tidies LoaderScratch in every case; it runs no macro (the
 // caller that opened the workbook runs its open macro). The n-th sheet
 // substream belongs to the n-th BOUNDSHEET; none beyond the sheets the
-// globals made is read.
+// globals made is read, and a file with fewer sheet substreams than
+// BOUNDSHEETs is refused.
 #include "files/workbook_file.h"
 #include "files/chart_substream.h"
 #include "files/files.h"
@@ -226,6 +227,13 @@ int ReadXlsWorkbook(HANDLE file)
     }
     if (success && !LoaderScratch.globalsRead) {
         ShowMessage(IDS_WORKBOOK_NOT_FOUND, MB_OK);
+        success = 0;
+    }
+    // A sheet-list entry without a substream of its own names a sheet the
+    // file does not hold (many such entries make a workbook that no file can
+    // take): the file is damaged.
+    if (success && sheetsRead < LoaderScratch.sheetCount) {
+        ShowMessage(IDS_WORKBOOK_DAMAGED, MB_OK);
         success = 0;
     }
     FinishWorkbookLoad(success);

@@ -106,6 +106,7 @@
 #define IDS_OUT_OF_MEMORY           1000
 #define IDS_NO_ROOM_TO_INSERT       1001
 #define IDS_APP_CAPTION             1002
+#define IDS_DEVICE_NAME             1003
 
 // String table: the Edit menu's undo word (1100) and the display names of the
 // undo actions, one per UndoType in code order (1101-1149).
@@ -161,6 +162,7 @@
 #define IDS_CANNOT_OPEN_OUTPUT      4161
 #define IDS_NAME_IN_USE             4162
 #define IDS_NOT_A_CHART_SHEET       4163
+#define IDS_NOT_SAVED               4164
 #define IDS_SAVE_FILTER_FIRST       4170
 #define IDS_SAVE_FILTER_LAST        4176
 

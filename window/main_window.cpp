@@ -210,8 +210,39 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
 };
 // clang-format on
 
+// Asks the thread's dialogs and message boxes owned by the main window to close.
+static BOOL CALLBACK CloseOwnedDialog(HWND dialog, LPARAM owner)
+{
+    WCHAR name[16];
+    if (GetWindow(dialog, GW_OWNER) == (HWND)owner && GetClassNameW(dialog, name, 16) &&
+        lstrcmpW(name, L"#32770") == 0) {
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
+// While a load, save or close holds the open workbooks, a close and the
+// menu and toolbar commands (any of which may free or switch workbooks) wait for the hold to
+// end; a close also asks the boxes and dialogs in the way to close, so that
+// the operation returns and the close follows. The session cannot end then.
+// 1 with *result set when the message was dealt with here.
+static int KeepBackWhileHeld(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (!OpenWorkbooksHeld()) return 0;
+    *result = 0;
+    if (message == WM_QUERYENDSESSION) return 1;
+    if (message != WM_CLOSE && message != WM_COMMAND) return 0;
+    // Child notifications run no command and pass.
+    if (message == WM_COMMAND && lParam != 0 && (HWND)lParam != MainChildWindows.toolbar) return 0;
+    KeepBackMessage(message, wParam, lParam);
+    if (message == WM_CLOSE) EnumThreadWindows(GetCurrentThreadId(), CloseOwnedDialog, (LPARAM)window);
+    return 1;
+}
+
 LRESULT CALLBACK CellvaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT kept;
+    if (KeepBackWhileHeld(window, message, wParam, lParam, &kept)) return kept;
     for (const MainMessageEntry& entry : MainMessageTable) {
         if (entry.message == message && entry.handler) return entry.handler(window, message, wParam, lParam);
     }

@@ -1,11 +1,11 @@
-// Files opened by their UTF-16 paths through the system ANSI code page, as
-// the ANSI file functions take them.
+// Files opened by their UTF-16 paths through the wide-character file call:
+// CreateFileWide.
 #pragma once
 
 #include "workbook/workbook.h"
 
-// CreateFileA on the ANSI form of the path; INVALID_HANDLE_VALUE on failure,
-// and with ERROR_FILENAME_EXCED_RANGE for a path whose ANSI form does not fit
-// MAX_PATH (refused, never cut, so that no other file is opened in its place).
+// Opens the UTF-16 path as it stands, through the wide-character call, so that
+// no conversion can make it name another file; a device name (IsDeviceName) is
+// refused with ERROR_INVALID_NAME. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileWide(const WCHAR* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                       DWORD disposition, DWORD flags, HANDLE templateFile);

@@ -606,6 +606,25 @@ struct OpenWorkbookList {
 
 extern OpenWorkbookList OpenWorkbooks;
 
+// A message the main window kept back while the open workbooks were held.
+struct KeptMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+enum { KEPT_MESSAGE_CAPACITY = 16 };
+// The hold on the open workbooks while a load, a save or a workbook's close
+// runs: their boxes and dialogs run modal loops, and a message dispatched
+// there that frees or switches workbooks would pull the workbook from under
+// the operation.
+struct WorkbookHoldRecord {
+    int32_t depth;          // operations running, nested; 0 = none
+    int32_t keptCount;      // entries of kept in use
+    int32_t closeKept;      // 1 when a WM_CLOSE was kept (it is kept once, after the others)
+    KeptMessage kept[KEPT_MESSAGE_CAPACITY];   // posted to the main window again at the release, in order
+};
+extern WorkbookHoldRecord WorkbookHold;
+
 enum { MAX_SHEETS = 32767 };
 
 enum SheetUndoFlag { SHEET_NO_UNDO = 0, SHEET_PUSH_UNDO = 1 };

@@ -178,6 +178,44 @@ static int AddDefaultStyles(Workbook* book)
 }
 
 // The next "Book%d" into *path; 1, or 0 after the box.
+WorkbookHoldRecord WorkbookHold;
+
+void HoldOpenWorkbooks()
+{
+    WorkbookHold.depth++;
+}
+
+void ReleaseOpenWorkbooks()
+{
+    if (WorkbookHold.depth > 0) WorkbookHold.depth--;
+    if (WorkbookHold.depth > 0) return;
+    HWND main = MainChildWindows.main;
+    for (int i = 0; main && i < WorkbookHold.keptCount; i++) {
+        const KeptMessage& kept = WorkbookHold.kept[i];
+        PostMessageW(main, kept.message, kept.wParam, kept.lParam);
+    }
+    // The close goes last, so that what was asked before it is done first.
+    if (main && WorkbookHold.closeKept) PostMessageW(main, WM_CLOSE, 0, 0);
+    WorkbookHold.keptCount = 0;
+    WorkbookHold.closeKept = 0;
+}
+
+int OpenWorkbooksHeld()
+{
+    return WorkbookHold.depth > 0;
+}
+
+int KeepBackMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        WorkbookHold.closeKept = 1;
+        return 1;
+    }
+    if (WorkbookHold.keptCount == KEPT_MESSAGE_CAPACITY) return 0;
+    WorkbookHold.kept[WorkbookHold.keptCount++] = {message, wParam, lParam};
+    return 1;
+}
+
 static int MakeDefaultBookName(WCHAR** path)
 {
     WCHAR name[32];

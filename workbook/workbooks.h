@@ -70,6 +70,17 @@ void DeleteGdiObject(HGDIOBJ* handle);
 // The default 64-colour palette of a new workbook.
 extern const COLORREF DefaultPalette[64];
 
+// Holds the open workbooks for an operation whose message boxes or dialogs run
+// modal loops (calls nest); each hold is ended by one ReleaseOpenWorkbooks,
+// and the last one posts the kept messages to the main window again.
+void HoldOpenWorkbooks();
+void ReleaseOpenWorkbooks();
+// 1 while any operation holds the open workbooks.
+int OpenWorkbooksHeld();
+// Keeps a message back until the hold ends; a close is kept once, and a
+// message beyond the capacity is dropped (0).
+int KeepBackMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 // Makes the open workbook current (activation macros and refreshes included);
 // nothing when it already is.
 void SwitchWorkbook(int index);

@@ -77,6 +77,7 @@ void ResetModelState()
     InternalClipboard.present = 0;
     InternalClipboard.workbook = -1;
     MacroStack.depth = 0;
+    WorkbookHold = {};
     MessageBoxHook = RecordMessageBox;
     InvalidationHook = NULL;
     EditMode = EDIT_NONE;

@@ -175,6 +175,10 @@ TEST_F(WorkbookFileTest, Biff5NameScopesFollowTheirExternSheetTexts)
         AppendRecord(stream, BIFF_NAME, {0, 0, 0, 1, 0, 0, row.externSheet, 0, 0, 0, 0, 0, 0, 0, 'N'});
     }
     AppendRecord(stream, BIFF_EOF, {});
+    for (int sheet = 0; sheet < 2; sheet++) {
+        AppendRecord(stream, BIFF_BOF, BofBody(FORMULA_BIFF5, SUBSTREAM_WORKSHEET));
+        AppendRecord(stream, BIFF_EOF, {});
+    }
     ASSERT_EQ(1, LoadStream(FORMULA_BIFF5, stream));
     Workbook* loaded = Loaded();
     ASSERT_EQ(4, loaded->nameCount);

@@ -79,4 +79,64 @@ TEST_F(HostileWorkbookTest, LaterSharedStringTablesReplaceTheEarlierOnes)
     ExpectLoadedFreed(before);
 }
 
+// Sheet-list entries that no substream of their own fills make a workbook
+// that could not be saved: the file is refused as damaged, and nothing of it
+// stays behind.
+TEST_F(HostileWorkbookTest, SheetListEntriesWithoutTheirSubstreamsAreRefused)
+{
+    long before = CountLiveBlocks();
+    ClearMessageBoxes();
+    ASSERT_EQ(0, LoadHostile("boundsheet-10000.xls"));
+    ASSERT_EQ(1u, RecordedMessageBoxes().size());
+    EXPECT_EQ(L"The workbook file is damaged and cannot be read", RecordedMessageBoxes()[0].text);
+    ExpectLoadedFreed(before);
+}
+
+// MULBLANK rows of 256 columns over all 65,536 rows (34 MB): blanks of the
+// default format cost nothing, so the load holds far less than the file's
+// size; a blank of another format, and one that empties a cell read before
+// it, are kept.
+TEST_F(HostileWorkbookTest, BlankCellsThatShowNothingCostNothing)
+{
+    file.Truncate(0);
+    ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+    std::vector<uint8_t> sheet;
+    std::vector<uint8_t> number;
+    AppendU16(number, 5);
+    AppendU16(number, 7);
+    AppendU16(number, DEFAULT_COLUMN_XF);
+    AppendU32(number, 0);
+    AppendU32(number, 0x40000000);
+    AppendRecord(sheet, BIFF_NUMBER, number);
+    for (int row = 0; row < 65536; row++) {
+        std::vector<uint8_t> body;
+        AppendU16(body, (uint16_t)row);
+        AppendU16(body, 0);
+        for (int column = 0; column < 256; column++) {
+            AppendU16(body, row == 3 && column == 4 ? (uint16_t)16 : (uint16_t)DEFAULT_COLUMN_XF);
+        }
+        AppendU16(body, 255);
+        AppendRecord(sheet, BIFF_MULBLANK, body);
+    }
+    std::vector<uint8_t> stream = WithSheetRecords(ReadWorkbookStream(file.handle), sheet);
+    WriteStreamFile(file, FORMULA_BIFF8, stream);
+    uint64_t fileBytes = file.Contents().size();
+    ASSERT_GT(fileBytes, 34000000u);
+    ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Blanks.xls"));
+    ResetPeakBytes();
+    uint64_t before = CountPeakBytes();
+    ASSERT_EQ(1, ReadXlsWorkbook(file.handle));
+    EXPECT_LT(CountPeakBytes() - before, fileBytes / 4);
+    SortedVector* cells = &Loaded()->sheets[0]->grid.cells;
+    ASSERT_EQ(2, cells->count);
+    const Cell* formatted = (const Cell*)cells->items[0];
+    EXPECT_EQ(3, formatted->row);
+    EXPECT_EQ(4, formatted->column);
+    EXPECT_EQ(16, formatted->format);
+    const Cell* emptied = (const Cell*)cells->items[1];
+    EXPECT_EQ(5, emptied->row);
+    EXPECT_EQ(7, emptied->column);
+    EXPECT_EQ(NULL, emptied->inputText);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // modified flag and the folder as they were, with one message.
 #include "tests/common/cell_support.h"
 #include "tests/common/file_support.h"
+#include "tests/files/workbook_file_test_support.h"
 
 #include "files/files.h"
 #include "files/workbook_file.h"
@@ -191,6 +192,61 @@ TEST_F(SaveFileTypesTest, TextOfSeveralSheetsAsksAndWritesOnlyTheActiveSheet)
     EXPECT_EQ(1, SaveWorkbookToPath(path.c_str(), SAVE_PLAIN));
     EXPECT_EQ(1u, RecordedMessageBoxes().size());
     EXPECT_EQ("second\r\n", ReadBytesOfFile(path));
+}
+
+// Each allocation of a save failing in turn, over workbooks with charts,
+// pictures, comments, names and formats: the save either writes everything
+// (the bytes of a save that nothing failed) or says that the file was not
+// saved, with the old file byte for byte as it was, the workbook still
+// modified and no file of its own left in the folder.
+TEST_F(SaveFileTypesTest, EachAllocationOfASaveFailingLeavesTheOldFileOrSavesEverything)
+{
+    static const char* const fixtures[] = {"charts_embedded.xls", "picture_png.xls", "comments.xls",
+                                           "defined_names.xls", "formatting_styles.xls"};
+    const std::string old = "the file as it was before the save";
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        std::vector<uint8_t> bytes = ReadWholeFile(SharedFixturePath(fixture));
+        if (bytes.empty()) {
+            GTEST_SKIP() << "no fixtures";
+        }
+        std::wstring source = folder.Path(L"source.xls"), whole = folder.Path(L"whole.xls");
+        std::wstring target = folder.Path(L"target.xls");
+        ASSERT_TRUE(WriteBytesOfFile(source, std::string(bytes.begin(), bytes.end())));
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(source.c_str()));
+        HANDLE file = CreateFileWide(source.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_EQ(1, ReadXlsWorkbook(file));
+        CloseHandle(file);
+        ASSERT_EQ(1, SaveWorkbookToPath(whole.c_str(), SAVE_PLAIN));
+        std::string wholeBytes = ReadBytesOfFile(whole);
+        for (int n = 1;; n++) {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(WriteBytesOfFile(target, old));
+            CurrentWorkbook()->modified = 1;
+            ClearMessageBoxes();
+            long failures = CountAllocationFailures();
+            SetAllocationFailure(n);
+            int saved = SaveWorkbookToPath(target.c_str(), SAVE_PLAIN);
+            SetAllocationFailure(0);
+            if (CountAllocationFailures() == failures) {
+                EXPECT_EQ(1, saved);
+                EXPECT_TRUE(wholeBytes == ReadBytesOfFile(target));
+                EXPECT_EQ(0, CurrentWorkbook()->modified);
+                break;
+            }
+            EXPECT_EQ(0, saved);
+            EXPECT_TRUE(old == ReadBytesOfFile(target));
+            EXPECT_EQ(1, CurrentWorkbook()->modified);
+            EXPECT_EQ(1, CountMessageBoxes(L"메모리 부족"));
+            EXPECT_EQ(1, CountMessageBoxes((target + L"\nwas not saved; the file is as it was before").c_str()));
+            EXPECT_EQ(3u, folder.Names().size());
+            if (HasFailure()) break;
+        }
+        DeleteFileW(target.c_str());
+        DeleteFileW(whole.c_str());
+        DeleteFileW(source.c_str());
+    }
 }
 
 }  // namespace

@@ -32,12 +32,16 @@ void DeleteRegistryTree(HKEY parent, const WCHAR* name);
 // One scripted answer: the next dialog or message box must show a text that
 // contains `text` (empty: any text); it is ended with the answer's button id.
 // A file dialog first gets the file name typed into its name box and the
-// entry of its file-type list chosen (1 the first; 0 leaves the list).
+// entry of its file-type list chosen (1 the first; 0 leaves the list). A
+// message (WM_CLOSE, as a user closing the program while the box is up) can
+// be posted to the main window just before the answer, so that the box's own
+// loop dispatches it.
 struct DialogAnswer {
     std::wstring text;
     int answer;
     std::wstring fileName = L"";
     int fileType = 0;
+    UINT mainMessage = 0;   // 0: none
 };
 // The answers for this test's dialogs, in order. A dialog beyond the script
 // fails the test and is cancelled; more dialogs in one test than the cap

@@ -2,7 +2,8 @@
 // the recent-file items (the title, the recent list and the window list
 // follow; a name open from another folder only switches), failures that
 // leave everything as it was, the untouched first workbook giving way, the
-// template, the command line, and closing with the save question.
+// template, the command line, and closing with the save question; a close
+// that arrives while a load's or a save's box is up waits for it.
 #include "tests/window/gui_test_support.h"
 #include "tests/common/cell_support.h"
 #include "tests/common/file_support.h"
@@ -346,6 +347,115 @@ TEST_F(OpenWorkbooksTest, TheCommandLineOpensItsFileQuotedOrNotAndPassesOverAMis
     ASSERT_NE(RecentFiles[0], (WCHAR*)NULL);
     EXPECT_EQ(path, RecentFiles[0]);
     EXPECT_EQ(L"5", CellText(0, 0));
+}
+
+// What the macro service saw of the workbook it was asked to run a macro of.
+static std::vector<int> OpenedFromFileAtMacro;
+static void RecordOpenMacro(const WCHAR* macro, const EvalContext* context, const CellValue* caller)
+{
+    (void)macro, (void)context, (void)caller;
+    OpenedFromFileAtMacro.push_back(CurrentWorkbook() ? CurrentWorkbook()->openedFromFile : -1);
+}
+
+// The open macro of a file is handed over only once the workbook is marked as
+// read from a file, which the consent for its code goes by.
+TEST_F(OpenWorkbooksTest, TheWorkbookIsMarkedAsFromAFileBeforeItsOpenMacroIsAskedFor)
+{
+    std::string path = CELLVANE_SHARED_FIXTURES "/hostile/xls/auto.xls";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no hostile fixtures";
+    }
+    MacroServiceTable services = NullMacroServices;
+    services.runMacro = RecordOpenMacro;
+    MacroServiceTable previous = InstallMacroServices(&services);
+    OpenedFromFileAtMacro.clear();
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    EXPECT_EQ(1, OpenWorkbookFile(wide, RECENT_FILE_KEEP));
+    InstallMacroServices(&previous);
+    EXPECT_EQ(std::vector<int>({1}), OpenedFromFileAtMacro);
+}
+
+// A name that is a device's is refused with its message on open and on save,
+// and the device is never opened.
+TEST_F(OpenWorkbooksTest, DeviceNamesAreRefusedOnOpenAndOnSave)
+{
+    static const wchar_t* const names[] = {L"nul.csv", L"NUL.xls", L"con.txt", L"com1.xls", L"lpt1.pxl"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        std::wstring path = folder.Path(name);
+        int open = OpenWorkbooks.count;
+        ClearMessageBoxes();
+        EXPECT_EQ(0, OpenWorkbookFile(path.c_str(), RECENT_FILE_KEEP));
+        EXPECT_EQ(open, OpenWorkbooks.count);
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(path + L"\nnames a device, not a file", RecordedMessageBoxes()[0].text);
+
+        ClearMessageBoxes();
+        CurrentWorkbook()->modified = 1;
+        EXPECT_EQ(0, SaveWorkbookToPath(path.c_str(), SAVE_FROM_SAVE_AS));
+        EXPECT_EQ(1, CurrentWorkbook()->modified);
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(path + L"\nnames a device, not a file", RecordedMessageBoxes()[0].text);
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+class CloseWhileHeldTest : public GuiTest {
+protected:
+    TemporaryFolder folder;
+};
+
+// A close that the reader's box dispatches waits until the load has returned:
+// the workbooks that were open stay, and the close then ends them all.
+TEST_F(CloseWhileHeldTest, CloseDuringTheReadersBoxFollowsTheLoad)
+{
+    static const struct {
+        const char* file;
+        const wchar_t* box;
+    } rows[] = {
+        {"filepass.xls", L"password protected"},
+        {"mutant-61-18-damaged.xls", L"damaged"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string path = std::string(CELLVANE_SHARED_FIXTURES "/hostile/xls/") + row.file;
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            GTEST_SKIP() << "no hostile fixtures";
+        }
+        if (OpenWorkbooks.count == 0) {
+            ASSERT_TRUE(CreateWorkbook(NULL));
+        }
+        int open = OpenWorkbooks.count;
+        ExpectDialogs({{row.box, IDOK, L"", 0, WM_CLOSE}});
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        EXPECT_EQ(0, OpenWorkbookFile(wide, RECENT_FILE_KEEP));
+        EXPECT_EQ(open, OpenWorkbooks.count);
+        EXPECT_TRUE(PumpUntil([] { return OpenWorkbooks.count == 0; }));
+    }
+    EXPECT_TRUE(QuitMessageSeen(NULL));
+}
+
+// A close during the save question, and another during the box of the save
+// that the answer starts, wait for the question and the save: the workbook is
+// written once, closed once, and no second question is asked.
+TEST_F(CloseWhileHeldTest, CloseDuringTheSaveQuestionAndTheSaveFollowsThem)
+{
+    std::wstring path = folder.Path(L"closing.csv");
+    ASSERT_TRUE(WriteBytesOfFile(path, "old\r\n"));
+    ASSERT_EQ(1, CreateWorkbook(path.c_str()));
+    ASSERT_EQ(1, InsertSheet(1, L"Second", SK_WORKSHEET, SHEET_NO_UNDO));
+    ActivateSheet(0);
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"new", ChooseXfForInput(L"new", 0, 0, 0)));
+    CurrentWorkbook()->modified = 1;
+    ExpectDialogs({{L"closing.csv'의 변경 내용을 저장", IDYES, L"", 0, WM_CLOSE},
+                   {L"multiple sheets", IDOK, L"", 0, WM_CLOSE}});
+    PostMessageW(MainChildWindows.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return OpenWorkbooks.count == 0 && QuitMessageSeen(NULL); }));
+    PumpMessages();
+    EXPECT_EQ(2u, AnsweredDialogs().size());
+    EXPECT_EQ("new\r\n", ReadBytesOfFile(path));
 }
 
 }  // namespace

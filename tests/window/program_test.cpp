@@ -2,7 +2,8 @@
 // and shows its main window, a screenshot of it is taken, WM_CLOSE ends it
 // with exit code 0 and the registry then holds the bar layout, the status bar
 // and the nine recent files (the opened file first); a second start reads the
-// stored layout and writes it back.
+// stored layout and writes it back; a hostile workbook at the start, whose
+// box is up when the close comes, still ends with code 0.
 #include "tests/window/gui_test_support.h"
 
 #include <stdio.h>
@@ -172,6 +173,27 @@ TEST_F(ProgramTest, UnknownStoredAutoCalcFunctionBecomesNone)
     ASSERT_EQ(RunProgram(CELLVANE_TEST_DATA "/no such file.csv", NULL), 0);
     DWORD type;
     EXPECT_EQ(ReadValue(ProgramOptions, "StsBarData", &type), Bytes({1, 0, 0, 0}));
+}
+
+// Every workbook of the hostile fixtures, opened at the start, ends with exit
+// code 0 when the window is closed: those whose reader shows a box get the
+// close while the box is up.
+TEST_F(ProgramTest, EachHostileWorkbookOpensAndTheProgramThenClosesCleanly)
+{
+    std::string folder = CELLVANE_SHARED_FIXTURES "/hostile/xls";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "/*.xls").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        GTEST_SKIP() << "no hostile fixtures";
+    }
+    int files = 0;
+    do {
+        SCOPED_TRACE(found.cFileName);
+        files++;
+        EXPECT_EQ(RunProgram((folder + "/" + found.cFileName).c_str(), NULL), 0);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
