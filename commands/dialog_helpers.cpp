@@ -17,7 +17,7 @@ int GetDlgItemNumber(HWND dialog, int id, double* out)
     if (!text[0]) return 0;
     Workbook* book = CurrentWorkbook();
     int sheet = book ? book->activeSheet : 0;
-    return ClassifyInput(sheet, text, out, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER;
+    return ClassifyTypedNumber(sheet, text, out);
 }
 
 void EnableDlgItem(HWND dialog, int id, DlgItemEnableFlag enable)

@@ -152,7 +152,7 @@ static int XfNumberFormat(uint16_t xf)
 static int TextTypesNumber(int sheet, const WCHAR* text, double number)
 {
     double typed;
-    return ClassifyInput(sheet, text, &typed, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER &&
+    return ClassifyTypedNumber(sheet, text, &typed) &&
            (typed == number ? typed != 0 || number == 0 : DoubleBits(typed) == DoubleBits(number));
 }
 
@@ -270,7 +270,7 @@ int AppendLoadedText(int row, int column, uint16_t xf, WCHAR* string)
 {
     // A text that begins with an apostrophe keeps it behind the one that marks it as text.
     int plain = string[0] != L'\'' &&
-                (ClassifyInput(ActiveSheetIndex(), string, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_TEXT ||
+                (ClassifyInput(ActiveSheetIndex(), string, NULL) == INPUT_TEXT ||
                  XfNumberFormat(xf) == TEXT_NUMBER_FORMAT);
     WCHAR* entered = EnteredTextOf(string, plain ? 0 : 1);
     if (!entered) {
@@ -683,13 +683,12 @@ static int ConstantValueKind(const Cell* cell)
 void ClassifyWrittenCell(int sheet, const Cell* cell, WrittenCell* out)
 {
     out->cell = cell;
-    out->number = 0;
-    out->logical = 0;
-    out->error = 0;
     out->text = cell->inputText && cell->inputText[0] == L'\'' ? cell->inputText + 1 : cell->inputText;
-    out->kind = cell->inputText ? ClassifyInput(sheet, cell->inputText, &out->number, &out->logical, &out->error,
-                                                NULL, NULL, NULL)
-                                : INPUT_EMPTY;
+    InputClassification typed = {};
+    out->kind = ClassifyInput(sheet, cell->inputText, &typed);
+    out->number = typed.number;
+    out->logical = typed.logical;
+    out->error = typed.error;
     if (out->kind == INPUT_EMPTY) return;
     if (out->kind == INPUT_FORMULA) {
         // A formula typed into a cell in the text format "@" is its text.

@@ -224,7 +224,7 @@ static int StoreField(DelimitedImport* import, int closedAtEnd)
     import->field[1 + import->length] = 0;
     WCHAR* text = &import->field[1];
     uint16_t xf;
-    if (closedAtEnd && ClassifyInput(import->sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER) {
+    if (closedAtEnd && ClassifyInput(import->sheet, text, NULL) == INPUT_NUMBER) {
         import->field[0] = L'\'';
         text = import->field;
         xf = DEFAULT_COLUMN_XF;
@@ -376,7 +376,7 @@ static int NumberFieldReadsBack(int sheet, const WCHAR* text, double value, WCHA
 {
     double number = 0;
     return !TextNeedsQuotes(text, separator) &&
-           ClassifyInput(sheet, text, &number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER && number == value;
+           ClassifyTypedNumber(sheet, text, &number) && number == value;
 }
 
 // 1 when the code shows a date or a time: a y, m, d, h or s outside quotes and groups.

@@ -758,6 +758,8 @@ static int CompileNameOperand(const CompileContext* c, int start)
 {
     const WCHAR* text = c->text;
     int callEnd = CheckFunctionCall(c->sheet, text, start, c->end, NULL);
+    // A call of a function that the file brought as an add-in name goes back through that name.
+    if (callEnd >= 0 && IsForeignFunctionCall(text, start, c->end)) callEnd = -1;
     if (callEnd < 0) {
         int namedCallEnd = CompileNamedCall(c, start);
         if (namedCallEnd >= 0) return namedCallEnd;

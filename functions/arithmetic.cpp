@@ -622,7 +622,7 @@ static int ReadRomanForm(const CellValue* argument, int sheet, int* error)
         return -1;
     case VAL_TEXT: {
         double number = 0;
-        if (ClassifyInput(sheet, argument->text, &number, NULL, NULL, NULL, NULL, NULL) != INPUT_NUMBER ||
+        if (!ClassifyTypedNumber(sheet, argument->text, &number) ||
             !TruncateToInt32(number, &form))
             return -1;
         return form;

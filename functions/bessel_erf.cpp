@@ -1,5 +1,5 @@
 // The Bessel functions BESSELI, BESSELJ, BESSELK and BESSELY of integer order, and
-// the error functions ERF and ERFC by a fixed trapezoid rule (IntegrateErf).
+// the error functions ERF and ERFC from the math library's erf and erfc.
 // Series are summed in extended precision until their terms no longer count.
 #include "functions/functions.h"
 #include "workbook/workbook.h"
@@ -176,31 +176,13 @@ CATALOGUE_ROUTINE(Fn_BESSELY)
 // Error functions
 // ---------------------------------------------------------------------------
 
-static const double TWO_OVER_ROOT_PI = 1.1283791670955126;
-// exp(-t^2) is below 1e-43 past this limit; integrating further only widens the
-// fixed step until it no longer resolves the bell (ERF(1000) would pass 1.17).
-static const double ERF_INTEGRATION_LIMIT = 10;
-
-// The trapezoid integral of exp(-t^2) from a to b with 500 equal intervals.
-static double IntegrateErf(double a, double b)
-{
-    if (a > ERF_INTEGRATION_LIMIT) a = ERF_INTEGRATION_LIMIT;
-    if (b > ERF_INTEGRATION_LIMIT) b = ERF_INTEGRATION_LIMIT;
-    double d = b - a;
-    double sum = 0;
-    for (int i = 1; i < 500; i++) {
-        double t = a + d * i * 0.002;
-        sum += exp(-t * t);
-    }
-    return d * (exp(-a * a) + exp(-b * b) + 2 * sum) * 0.001;
-}
-
-// 2 / sqrt(pi) times the integral, kept within [-1, 1], where the rounding of the
-// sum could otherwise put it (1.0000000000000022 near 5.8).
+// The integral of 2 / sqrt(pi) exp(-t^2) from a to b, to full double
+// precision: from the complements where both bounds lie in the tail, where
+// erf(b) - erf(a) would lose every digit.
 static double ComputeErf(double a, double b)
 {
-    double value = TWO_OVER_ROOT_PI * IntegrateErf(a, b);
-    return value > 1 ? 1 : value < -1 ? -1 : value;
+    if (a > 1 && b > 1) return erfc(a) - erfc(b);
+    return erf(b) - erf(a);
 }
 
 CATALOGUE_ROUTINE(Fn_ERF)
@@ -229,5 +211,5 @@ CATALOGUE_ROUTINE(Fn_ERFC)
         SetErrorValue(result, ERR_NUM);
         return;
     }
-    SetFiniteNumberValue(result, (double)1 - ComputeErf(0, x));
+    SetFiniteNumberValue(result, erfc(x));
 }

@@ -21,8 +21,10 @@
 static int ClassifyOperand(const WCHAR* operand, double* number)
 {
     Workbook* book = CurrentWorkbook();
-    *number = 0;
-    return ClassifyInput(book ? book->activeSheet : 0, operand, number, NULL, NULL, NULL, NULL, NULL);
+    InputClassification typed;
+    int kind = ClassifyInput(book ? book->activeSheet : 0, operand, &typed);
+    *number = typed.number;
+    return kind;
 }
 
 static int IsNumberOperand(const WCHAR* operand, double* number)

@@ -10,8 +10,9 @@
 
 // The routine of the rows whose functions have no routine of their own: the
 // macro commands, the macro-control functions but END.IF, and CALL, which
-// need a macro runner. Such a call evaluates its arguments as any call does
-// and gives #NAME?.
+// need a macro runner, and the byte-counting and phonetic text functions that
+// other programs' files call. Such a call evaluates its arguments as any call
+// does and gives #NAME?; the formula is kept with its function number.
 static CATALOGUE_ROUTINE(GiveNameError)
 {
     (void)args;
@@ -38,6 +39,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"AND", "Pppppppppppppppppppppppppppppp", Fn_AND, MAIN_FLAGS(36, 0, CATEGORY_LOGICAL, 0), L"logical1, [logical2, ...]"},
     {L"AREAS", "C", Fn_AREAS, MAIN_FLAGS(75, 0, CATEGORY_LOOKUP_REFERENCE, 0), L"reference"},
     {L"ARGUMENT", "snc", GiveNameError, MAIN_FLAGS(81, 0, CATEGORY_MACRO_CONTROL, 0), L"[name_text], [type], [reference]"},
+    {L"ASC", "S", GiveNameError, MAIN_FLAGS(214, 0, CATEGORY_TEXT, 0), L"text"},
     {L"ASIN", "N", Fn_ASIN, MAIN_FLAGS(98, 0, CATEGORY_MATH_TRIG, 0), L"number"},
     {L"ASINH", "N", Fn_ASINH, MAIN_FLAGS(232, 0, CATEGORY_MATH_TRIG, 0), L"number"},
     {L"ATAN", "N", Fn_ATAN, MAIN_FLAGS(18, 0, CATEGORY_MATH_TRIG, 0), L"number"},
@@ -94,6 +96,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"DAY", "N", Fn_DAY, MAIN_FLAGS(67, 0, CATEGORY_DATE_TIME, 0), L"serial_number"},
     {L"DAYS360", "NNl", Fn_DAYS360, MAIN_FLAGS(220, 0, CATEGORY_DATE_TIME, 0), L"start_date, end_date, [method]"},
     {L"DB", "NNNNn", Fn_DB, MAIN_FLAGS(247, 0, CATEGORY_FINANCIAL, 8), L"cost, salvage, life, period, [month]"},
+    {L"DBCS", "S", GiveNameError, MAIN_FLAGS(215, 0, CATEGORY_TEXT, 0), L"text"},
     {L"DCOUNT", "CaC", Fn_DCOUNT, MAIN_FLAGS(40, 0, CATEGORY_DATABASE, 0), L"database_range, [field], criteria_range"},
     {L"DCOUNTA", "CaC", Fn_DCOUNTA, MAIN_FLAGS(199, 0, CATEGORY_DATABASE, 0), L"database_range, [field], criteria_range"},
     {L"DDB", "NNNNn", Fn_DDB, MAIN_FLAGS(144, 0, CATEGORY_FINANCIAL, 8), L"cost, salvage, life, period, [factor]"},
@@ -135,6 +138,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"FILTER.ADVANCED", "NCccl", GiveNameError, MAIN_FLAGS(370, 1, CATEGORY_MACRO_COMMANDS, 0), L"operation, list_ref, [criteria_ref], [copy_ref], [unique]"},
     {L"FILTER.SHOW.ALL", "", GiveNameError, MAIN_FLAGS(448, 1, CATEGORY_MACRO_COMMANDS, 0), L""},
     {L"FIND", "SSn", Fn_FIND, MAIN_FLAGS(124, 0, CATEGORY_TEXT, 0), L"find_text, within_text, [start_num]"},
+    {L"FINDB", "SSn", GiveNameError, MAIN_FLAGS(205, 0, CATEGORY_TEXT, 0), L"find_text, within_text, [start_num]"},
     {L"FINV", "NNN", Fn_FINV, MAIN_FLAGS(282, 0, CATEGORY_STATISTICAL, 0), L"probability, degrees_freedom1, degrees_freedom2"},
     {L"FISHER", "N", Fn_FISHER, MAIN_FLAGS(283, 0, CATEGORY_STATISTICAL, 0), L"x"},
     {L"FISHERINV", "N", Fn_FISHERINV, MAIN_FLAGS(284, 0, CATEGORY_STATISTICAL, 0), L"y"},
@@ -202,7 +206,9 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"KURT", "Rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", Fn_KURT, MAIN_FLAGS(322, 0, CATEGORY_STATISTICAL, 0), L"number1, [number2, ...]"},
     {L"LARGE", "RN", Fn_LARGE, MAIN_FLAGS(325, 0, CATEGORY_STATISTICAL, 0), L"range, k"},
     {L"LEFT", "Sn", Fn_LEFT, MAIN_FLAGS(115, 0, CATEGORY_TEXT, 0), L"text, [num_chars]"},
+    {L"LEFTB", "Sn", GiveNameError, MAIN_FLAGS(208, 0, CATEGORY_TEXT, 0), L"text, [num_bytes]"},
     {L"LEN", "S", Fn_LEN, MAIN_FLAGS(32, 0, CATEGORY_TEXT, 0), L"text"},
+    {L"LENB", "S", GiveNameError, MAIN_FLAGS(211, 0, CATEGORY_TEXT, 0), L"text"},
     {L"LINEST", "Qqll", Fn_LINEST, MAIN_FLAGS(49, 0, CATEGORY_STATISTICAL, 0), L"known_ys, [known_xs], [const], [stats]"},
     {L"LN", "N", Fn_LN, MAIN_FLAGS(22, 0, CATEGORY_MATH_TRIG, 0), L"number"},
     {L"LOG", "Nn", Fn_LOG, MAIN_FLAGS(109, 0, CATEGORY_MATH_TRIG, 0), L"number, [base]"},
@@ -219,6 +225,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"MEDIAN", "Rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", Fn_MEDIAN, MAIN_FLAGS(227, 0, CATEGORY_STATISTICAL, 0), L"number1, [number2, ...]"},
     {L"MESSAGE", "Ls", GiveNameError, MAIN_FLAGS(122, 1, CATEGORY_MACRO_COMMANDS, 0), L"logical, [text]"},
     {L"MID", "SNN", Fn_MID, MAIN_FLAGS(31, 0, CATEGORY_TEXT, 0), L"text, start_num, num_chars"},
+    {L"MIDB", "SNN", GiveNameError, MAIN_FLAGS(210, 0, CATEGORY_TEXT, 0), L"text, start_num, num_bytes"},
     {L"MIN", "Rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", Fn_MIN, MAIN_FLAGS(6, 0, CATEGORY_STATISTICAL, 0), L"number1, [number2, ...]"},
     {L"MINA", "Bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", Fn_MINA, MAIN_FLAGS(363, 0, CATEGORY_STATISTICAL, 0), L"value1, [value2, ...]"},
     {L"MINUTE", "N", Fn_MINUTE, MAIN_FLAGS(72, 0, CATEGORY_DATE_TIME, 0), L"serial_number"},
@@ -252,6 +259,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"PERCENTILE", "RN", Fn_PERCENTILE, MAIN_FLAGS(328, 0, CATEGORY_STATISTICAL, 0), L"range, k"},
     {L"PERCENTRANK", "RNn", Fn_PERCENTRANK, MAIN_FLAGS(329, 0, CATEGORY_STATISTICAL, 0), L"range, x, [significance]"},
     {L"PERMUT", "NN", Fn_PERMUT, MAIN_FLAGS(299, 0, CATEGORY_STATISTICAL, 0), L"number, number_chosen"},
+    {L"PHONETIC", "C", GiveNameError, MAIN_FLAGS(360, 0, CATEGORY_TEXT, 0), L"reference"},
     {L"PI", "", Fn_PI, MAIN_FLAGS(19, 0, CATEGORY_MATH_TRIG, 0), L""},
     {L"PMT", "NNnnn", Fn_PMT, MAIN_FLAGS(59, 0, CATEGORY_FINANCIAL, 8), L"rate, term, [pv], [fv], [type]"},
     {L"POISSON", "NNL", Fn_POISSON, MAIN_FLAGS(300, 0, CATEGORY_STATISTICAL, 0), L"x, mean, cumulative"},
@@ -269,9 +277,11 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"RATE", "NNNnnn", Fn_RATE, MAIN_FLAGS(60, 0, CATEGORY_FINANCIAL, 9), L"term, payment, pv, [fv], [type], [guess]"},
     {L"REFTEXT", "Cl", GiveNameError, MAIN_FLAGS(146, 0, CATEGORY_MACRO_COMMANDS, 0), L"reference, [a1]"},
     {L"REPLACE", "SNNS", Fn_REPLACE, MAIN_FLAGS(119, 0, CATEGORY_TEXT, 0), L"old_text, start_num, num_chars, new_text"},
+    {L"REPLACEB", "SNNS", GiveNameError, MAIN_FLAGS(207, 0, CATEGORY_TEXT, 0), L"old_text, start_num, num_bytes, new_text"},
     {L"REPT", "SN", Fn_REPT, MAIN_FLAGS(30, 0, CATEGORY_TEXT, 0), L"text, number_times"},
     {L"RETURN", "b", GiveNameError, MAIN_FLAGS(55, 0, CATEGORY_MACRO_CONTROL, 0), L"[value]"},
     {L"RIGHT", "Sn", Fn_RIGHT, MAIN_FLAGS(116, 0, CATEGORY_TEXT, 0), L"text, [num_chars]"},
+    {L"RIGHTB", "Sn", GiveNameError, MAIN_FLAGS(209, 0, CATEGORY_TEXT, 0), L"text, [num_bytes]"},
     {L"ROMAN", "Na", Fn_ROMAN, MAIN_FLAGS(354, 0, CATEGORY_MATH_TRIG, 0), L"number, [form]"},
     {L"ROUND", "NN", Fn_ROUND, MAIN_FLAGS(27, 0, CATEGORY_MATH_TRIG, 0), L"number, num_digits"},
     {L"ROUNDDOWN", "Nn", Fn_ROUNDDOWN, MAIN_FLAGS(213, 0, CATEGORY_MATH_TRIG, 0), L"number, [num_digits]"},
@@ -282,6 +292,7 @@ const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE] = {
     {L"RSQ", "QQ", Fn_RSQ, MAIN_FLAGS(313, 0, CATEGORY_STATISTICAL, 0), L"y_range, x_range"},
     {L"SAVE", "", GiveNameError, MAIN_FLAGS(4, 1, CATEGORY_MACRO_COMMANDS, 0), L""},
     {L"SEARCH", "SSn", Fn_SEARCH, MAIN_FLAGS(82, 0, CATEGORY_TEXT, 0), L"find_text, within_text, [start_num]"},
+    {L"SEARCHB", "SSn", GiveNameError, MAIN_FLAGS(206, 0, CATEGORY_TEXT, 0), L"find_text, within_text, [start_num]"},
     {L"SECOND", "N", Fn_SECOND, MAIN_FLAGS(73, 0, CATEGORY_DATE_TIME, 0), L"serial_number"},
     {L"SELECT", "bb", GiveNameError, MAIN_FLAGS(109, 1, CATEGORY_MACRO_COMMANDS, 0), L"[selection], [active_cell]"},
     {L"SELECT.END", "N", GiveNameError, MAIN_FLAGS(187, 1, CATEGORY_MACRO_COMMANDS, 0), L"direction_num"},

@@ -11,7 +11,7 @@
 
 // The rows of the catalogue, sorted by UTF-16 code units of the name, and the
 // library table that InstallFunctionLibrary gives the interpreter.
-enum { MAIN_CATALOGUE_SIZE = 334, ADDIN_CATALOGUE_SIZE = 93 };
+enum { MAIN_CATALOGUE_SIZE = 344, ADDIN_CATALOGUE_SIZE = 93 };
 extern const FunctionEntry FunctionCatalogue[MAIN_CATALOGUE_SIZE];
 extern const FunctionEntry AddInCatalogue[ADDIN_CATALOGUE_SIZE];
 

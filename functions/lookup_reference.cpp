@@ -332,11 +332,13 @@ CATALOGUE_ROUTINE(Fn_MATCH)
     }
     double matchType = args[2].type == VAL_EMPTY ? 1 : args[2].number;
     int count = range.searchRows * range.columns;
+    // An exact match of a text with * or ? (~ escaping them) matches texts by the pattern.
+    int pattern = matchType == 0 && key->type == VAL_TEXT && key->text && wcspbrk(key->text, L"*?~");
     // An exact match in a line of cells takes the line's kept index; errors match nothing.
     LineMatch match;
     SheetRange line = range.area;
     if (range.columns == 1) line.range.lastRow = (uint16_t)(line.range.firstRow + range.searchRows - 1);
-    if (matchType == 0 && range.kind == VAL_AREA && count > 0 && SearchLineExactly(&line, key, &match)) {
+    if (matchType == 0 && !pattern && range.kind == VAL_AREA && count > 0 && SearchLineExactly(&line, key, &match)) {
         if (match.equal >= 0) {
             SetFiniteNumberValue(result, match.equal + 1);
         } else {
@@ -349,6 +351,10 @@ CATALOGUE_ROUTINE(Fn_MATCH)
         CellValue scratch;
         const CellValue* entry = PeekTableEntry(&range, passed / range.columns, passed % range.columns, &scratch);
         EntryOrder order = CompareLookupEntry(entry, key);
+        if (pattern) {
+            order = entry->type == VAL_TEXT && WildcardMatch(key->text, entry->text, WILDCARD_IGNORE_CASE) ? ENTRY_EQUAL
+                                                                                                          : ENTRY_LESS;
+        }
         FreeCellValue(&scratch);
         if (matchType > 0 ? order == ENTRY_GREATER : matchType < 0 ? order == ENTRY_LESS : order == ENTRY_EQUAL)
             break;

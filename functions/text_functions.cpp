@@ -118,8 +118,12 @@ static void SetFoldedText(const CellValue* arg, TextCaseKind kind, CellValue* re
     size_t length = wcslen(source);
     WCHAR* text;
     if (!AllocTextResult(&text, length, result)) return;
-    for (size_t i = 0; i < length; i++) {
-        text[i] = kind == TEXT_TO_UPPER ? FoldToUpper(source[i]) : FoldToLower(source[i]);
+    // Letters of every script change their case, not only A to Z.
+    memcpy(text, source, length * sizeof(WCHAR));
+    text[length] = 0;
+    if (length) {
+        if (kind == TEXT_TO_UPPER) CharUpperBuffW(text, (DWORD)length);
+        else CharLowerBuffW(text, (DWORD)length);
     }
     PutTextResult(result, text);
 }

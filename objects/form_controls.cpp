@@ -104,15 +104,9 @@ static int ReadControlCellValue(const CellValue* value, ControlValueKind kind, i
     case VAL_NUMBER:
         number = value->number;
         break;
-    case VAL_TEXT: {
-        int logical, error, formatKind, count, formulaFormat;
-        if (!value->text ||
-            ClassifyInput(sheet, value->text, &number, &logical, &error, &formatKind, &count, &formulaFormat) !=
-                INPUT_NUMBER) {
-            return 0;
-        }
+    case VAL_TEXT:
+        if (!value->text || !ClassifyTypedNumber(sheet, value->text, &number)) return 0;
         break;
-    }
     case VAL_LOGICAL:
         *out = value->logical ? 1 : 0;
         return 1;

@@ -121,7 +121,7 @@ int CommitCellEntry(ArrayEntryFlag array)
     SheetRange position = {(int16_t)sheetIndex, {start.row, start.column, start.row, start.column}};
     WCHAR* text = ReadEntryText(&position);
     if (!text) return 0;
-    int kind = ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL);
+    int kind = ClassifyInput(sheetIndex, text, NULL);
     if (wcslen(text) > 1 && text[0] == L'=' && kind != INPUT_FORMULA) {
         ShowMessageText(LoadUiString(IDS_FORMULA_ERROR), L"Cellvane", MB_OK);
         FreeAndNull(&text);

@@ -279,7 +279,7 @@ static int FillBlockCells(CellBlock* block, int sheet, const GridBody* grid, con
         block->cellCount++;
         int textFormat = cell->format < book->xfCount && book->xfs[cell->format].numberFormat == TEXT_NUMBER_FORMAT;
         if ((rowGap || columnGap) && !textFormat && out->text &&
-            ClassifyInput(sheet, out->text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_FORMULA) {
+            ClassifyInput(sheet, out->text, NULL) == INPUT_FORMULA) {
             WCHAR* moved = AdjustFormulaRefs(REWRITE_COPY, sheet, out->text, NULL, -rowGap, -columnGap,
                                              REWRITE_KEEP_SHEETS);
             if (moved) out->text = moved;

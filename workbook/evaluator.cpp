@@ -802,12 +802,34 @@ static int EvaluateReferenceOperand(const WCHAR* text, int position, int end, co
     return p;
 }
 
+// A reference over a range of sheets that ends at `position`, used where
+// one area is needed: the area when the span holds one sheet, else #VALUE!
+// (a function's argument stands for one argument per sheet instead). The
+// position after the operand.
+static int EvaluateSheetSpanOperand(const SheetSpan* span, const SheetRange* reference, int position, CellValue* out)
+{
+    int sheet = NextSheetOfSpan(span, -1);
+    if (sheet < 0 || NextSheetOfSpan(span, sheet) >= 0) {
+        SetErrorValue(out, ERR_VALUE);
+        return position;
+    }
+    out->type = VAL_AREA;
+    out->area.area = {(int16_t)sheet, reference->range};
+    return position;
+}
+
 // The operand that begins with a name character: a call or constant, a
-// defined name, a reference, or else a bare word, which is its own text.
+// reference over a range of sheets, a defined name, a reference, or else a
+// bare word, which is its own text.
 static int EvaluateNameOperand(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
     int p = EvaluateCheckedCall(text, start, end, out, context);
     if (p >= 0) return p;
+    SheetSpan span;
+    SheetRange spanned;
+    uint32_t spanFlags;
+    p = ParseSheetSpanReference(text, start, end, &span, &spanned, &spanFlags);
+    if (p >= 0) return EvaluateSheetSpanOperand(&span, &spanned, p, out);
     int16_t nameIndex;
     p = ParseDefinedNameRef(context->sheet, text, start, end, &nameIndex);
     if (p >= 0) {

@@ -270,7 +270,7 @@ int CheckFunctionCall(int sheet, const WCHAR* text, int start, int end, int* for
         // The blanks after a constant are read as after any operand, so that in
         // =#REF! B1 (a copy moved A1 off the sheet) the blank is the intersection.
         return start + (int)wcslen(ConstantTable[row].literal);
-    } else if (FindMacroNameCall(text, start, end) >= 0) {
+    } else if (FindMacroNameCall(text, start, end) >= 0 || IsForeignFunctionCall(text, start, end)) {
         SetFormatHint(formatHint, 0);
         result = CheckArguments(sheet, text, start, end, CustomFunctionLetters, formatHint);
     }
@@ -293,11 +293,14 @@ static int SkipNameOperand(int sheet, const WCHAR* text, int start, int end, int
     if (rule == REFUSED_CALL_FAILS && CheckCallRefused) return -1;
     // A call refused for its depth is no bare word: the whole check fails.
     if (CheckTooDeep) return -1;
+    SheetSpan span;
+    SheetRange range;
+    uint32_t flags;
+    p = ParseSheetSpanReference(text, start, end, &span, &range, &flags);
+    if (p >= 0) return p;
     int16_t nameIndex;
     p = ParseDefinedNameRef(sheet, text, start, end, &nameIndex);
     if (p >= 0) return p;
-    SheetRange range;
-    uint32_t flags;
     p = ParseReference(text, start, end, &range, &flags, REF_A1);
     if (p >= 0) return p;
     return SkipBareWord(text, start, end);

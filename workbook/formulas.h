@@ -80,6 +80,10 @@ int FindErrorLiteral(const WCHAR* text, int position, int end);
 // Index of the defined name called at the position as a custom function (a
 // name on a macro sheet followed by "("), or -1.
 int FindMacroNameCall(const WCHAR* text, int position, int end);
+// 1 when a call of a name that the workbook's file brought as an add-in or
+// newer function (its add-in names) and that no catalogue holds stands at
+// the position: such a call is kept as written and evaluates to #NAME?.
+int IsForeignFunctionCall(const WCHAR* text, int position, int end);
 // Evaluates the call whose name starts at the position into out (overwritten).
 void EvaluateFunctionCall(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context);
 // Evaluates the call or constant at the position when the checker accepts one
@@ -187,6 +191,20 @@ int ParseColumnLetters(const WCHAR* text, int start, int end, int* column);
 int ParseSheetPrefix(const WCHAR* text, int start, int end, BareSheetPrefix bare, int* sheet);
 // Index of the first worksheet or macro sheet with that name (A-Z folded), or -1.
 int FindRefSheetByName(const WCHAR* name, int length);
+// The sheets of a reference over a range of sheets, in the order written.
+struct SheetSpan {
+    int16_t first;
+    int16_t last;
+};
+// The position where a reference over a range of sheets at start ends
+// ("Sheet1:Sheet3!A1:B2", "'My Sheet:Sheet3'!A1"), as ParseReference gives
+// it, with both sheets and the range (its sheet the first); -1 when none
+// stands there or a sheet is unknown.
+int ParseSheetSpanReference(const WCHAR* text, int start, int end, SheetSpan* span, SheetRange* out,
+                            uint32_t* flags);
+// The index of each sheet of the span in sheet order, from the earlier of its
+// two sheets to the later one, skipping sheets that hold no cells (charts).
+int NextSheetOfSpan(const SheetSpan* span, int previous);
 // The position after the defined name at start (sheet-level before
 // workbook-level for the sheet), or -1.
 int ParseDefinedNameRef(int sheet, const WCHAR* text, int start, int end, int16_t* nameIndex);
@@ -246,7 +264,16 @@ int NextProgramCell(const Cell* cell, int* position, int* row, int* column);
 void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context);
 
 // Rewriting the references of a formula text.
-enum FormulaRewriteMode { REWRITE_SHIFT = 1, REWRITE_COPY = 2, REWRITE_REANCHOR = 3, REWRITE_RULE_SHIFT = 4 };
+// REWRITE_SHEET_DELETED: the sheet whose index is `rows` is about to go; a
+// reference over a range of sheets that ends on it ends on its neighbour
+// inside the range instead (#REF! when it was the only sheet).
+enum FormulaRewriteMode {
+    REWRITE_SHIFT = 1,
+    REWRITE_COPY = 2,
+    REWRITE_REANCHOR = 3,
+    REWRITE_RULE_SHIFT = 4,
+    REWRITE_SHEET_DELETED = 5,
+};
 // Whether a reanchored reference without a sheet gets the formula's sheet written.
 enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
 // The text with its references moved by rows and columns (the text given when

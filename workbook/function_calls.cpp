@@ -139,6 +139,20 @@ int FindMacroNameCall(const WCHAR* text, int position, int end)
     return -1;
 }
 
+int IsForeignFunctionCall(const WCHAR* text, int position, int end)
+{
+    int q = position;
+    while (q < end && IsNameChar(text[q])) q++;
+    Workbook* book = CurrentWorkbook();
+    if (q == position || q >= end || text[q] != L'(' || !book) return 0;
+    int length = q - position;
+    for (int i = 0; i < book->addinCount; i++) {
+        const WCHAR* name = book->addins[i];
+        if (name && (int)wcslen(name) == length && EqualTextNoCase(name, text + position, length)) return 1;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Argument conversion by ArgumentType letters
 // ---------------------------------------------------------------------------
@@ -384,6 +398,32 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     }
 }
 
+// An argument that is a reference over a range of sheets stands for one
+// argument per sheet, each the area on that sheet, converted by the letter
+// of its slot. When text[first, last) is one, the slots are filled from
+// *slot on and *slot becomes -(the next free slot) - 1; otherwise *slot is
+// left alone. 0 when the sheets need more slots than the function has.
+static int PlaceSheetSpanArguments(const WCHAR* text, int first, int last, CellValue* slots, int* slot, int count,
+                                   const char* letters, EvalContext* context)
+{
+    SheetSpan span;
+    SheetRange area;
+    uint32_t flags;
+    int after = ParseSheetSpanReference(text, first, last, &span, &area, &flags);
+    if (after < 0 || SkipBlanks(text, after, last) != last) return 1;
+    int next = *slot;
+    for (int sheet = NextSheetOfSpan(&span, -1); sheet >= 0; sheet = NextSheetOfSpan(&span, sheet)) {
+        if (next == count) return 0;
+        slots[next].type = VAL_AREA;
+        slots[next].area.area = {(int16_t)sheet, area.range};
+        const ArgumentLetterRule* rule = FindLetterRule(letters[next]);
+        if (rule->convert) rule->convert(&slots[next], context);
+        next++;
+    }
+    *slot = -next - 1;
+    return 1;
+}
+
 // Evaluates and converts the arguments whose spans the checker found, then
 // runs the routine, or the custom function of defined name nameIndex.
 static void EvaluateArgumentSpans(const WCHAR* text, const CallArguments* found, CellValue* out,
@@ -393,16 +433,26 @@ static void EvaluateArgumentSpans(const WCHAR* text, const CallArguments* found,
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
     CellValue slots[ARGUMENT_SLOTS] = {};
     // Arguments after the ")" are missing; an empty optional one stays empty.
-    for (int i = 0; i < count && i < found->count; i++) {
+    for (int i = 0, slot = 0; slot < count && i < found->count; i++) {
         int first = found->starts[i], last = found->ends[i];
-        const ArgumentLetterRule* rule = FindLetterRule(letters[i]);
-        int optional = letters[i] >= 'a' && letters[i] <= 'z';
+        if (!PlaceSheetSpanArguments(text, first, last, slots, &slot, count, letters, context)) {
+            for (int k = 0; k < ARGUMENT_SLOTS; k++) FreeCellValue(&slots[k]);
+            SetErrorValue(out, ERR_VALUE);
+            return;
+        }
+        if (slot < 0) {
+            slot = -slot - 1;
+            continue;
+        }
+        const ArgumentLetterRule* rule = FindLetterRule(letters[slot]);
+        int optional = letters[slot] >= 'a' && letters[slot] <= 'z';
         if (last > first || !optional) {
             EvalContext argumentContext = *context;
             if (rule->arrayEvaluation) argumentContext.arrayFlag = 1;
-            EvaluateExpression(text, first, last, &slots[i], &argumentContext);
-            if (rule->convert) rule->convert(&slots[i], &argumentContext);
+            EvaluateExpression(text, first, last, &slots[slot], &argumentContext);
+            if (rule->convert) rule->convert(&slots[slot], &argumentContext);
         }
+        slot++;
     }
     if (routine) {
         CallElementwise(slots, count, out, routine, letters, context);
@@ -424,6 +474,15 @@ void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out,
     CallArguments found;
     FindCallArguments(context->sheet, text, position, end, letters, &found);
     EvaluateArgumentSpans(text, &found, out, context, routine, letters, nameIndex);
+}
+
+// A function this program does not have: its arguments are evaluated as
+// any call's, and the call is #NAME?, as other programs without it give.
+static void GiveForeignFunctionError(CellValue* args, CellValue* result, EvalContext* context)
+{
+    (void)args;
+    (void)context;
+    SetErrorValue(result, ERR_NAME);
 }
 
 // What a name followed by "(" (or a constant) calls.
@@ -468,6 +527,11 @@ static int FindCallTarget(const WCHAR* text, int position, int end, const EvalCo
         target->letters = CustomFunctionLetters;
         target->nameIndex = row;
         target->gated = MacroStack.depth == 0 && IsMacroSheet(context->sheet);
+        return 1;
+    }
+    if (IsForeignFunctionCall(text, position, end)) {
+        target->routine = GiveForeignFunctionError;
+        target->letters = CustomFunctionLetters;
         return 1;
     }
     return 0;

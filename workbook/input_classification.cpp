@@ -605,8 +605,7 @@ static int ClassifyWordLike(const WCHAR* text, int length, InputResult* result)
     return INPUT_TEXT;
 }
 
-int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, int* error, int* formatKind,
-                  int* count, int* formulaFormat)
+int ClassifyInput(int sheet, const WCHAR* text, InputClassification* out)
 {
     InputResult result = {0, 0, 0, IFK_GENERAL, 0, -1};
     int classification = INPUT_EMPTY;
@@ -623,11 +622,17 @@ int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, in
         classification = ClassifyWordLike(text, length, &result);
     }
     if (classification != INPUT_FORMULA) result.formulaFormat = -1;  // a refused formula has no hint
-    if (number) *number = result.number;
-    if (logical) *logical = result.logical;
-    if (error) *error = result.error;
-    if (formatKind) *formatKind = result.formatKind;
-    if (count) *count = result.count;
-    if (formulaFormat) *formulaFormat = result.formulaFormat;
+    if (out) {
+        *out = {classification, result.number, result.logical, result.error, result.formatKind, result.count,
+                result.formulaFormat};
+    }
     return classification;
+}
+
+int ClassifyTypedNumber(int sheet, const WCHAR* text, double* number)
+{
+    InputClassification found;
+    if (ClassifyInput(sheet, text, &found) != INPUT_NUMBER) return 0;
+    *number = found.number;
+    return 1;
 }

@@ -20,6 +20,10 @@ int DupString(WCHAR** out, const WCHAR* source);
 int FindCharFrom(const WCHAR* text, WCHAR ch, int start);
 // Pointer behind the last backslash of the path (the path itself when none).
 const WCHAR* GetFileNamePart(const WCHAR* path);
+// 1 when opening the path would reach a device, not a file: its file name is
+// a device's (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$,
+// CLOCK$) with any extension, or the path is in the device namespace (\\.\).
+int IsDeviceName(const WCHAR* path);
 // -1, 1 or 0 (NaN compares equal) for two doubles, qsort style.
 int CompareDoubles(const void* a, const void* b);
 // The decimal text of value in a static buffer that the next call overwrites.

@@ -509,12 +509,11 @@ uint16_t ChooseXfForInput(const WCHAR* text, int sheet, int row, int column)
     if (!book || base < 0 || base >= book->xfCount || !text) return (uint16_t)base;
     XfRecord copy = book->xfs[base];
 
-    double number = 0;
-    int logical = 0, error = 0, kind = 0, count = 0, formulaFormat = -1;
-    int classification = ClassifyInput(sheet, text, &number, &logical, &error, &kind, &count, &formulaFormat);
+    InputClassification typed;
+    int classification = ClassifyInput(sheet, text, &typed);
     if (classification == INPUT_FORMULA) {
-        if (formulaFormat != -1 && formulaFormat != 0 && !IsProtectedFormat(copy.numberFormat))
-            copy.numberFormat = (uint16_t)formulaFormat;
+        if (typed.formulaFormat != -1 && typed.formulaFormat != 0 && !IsProtectedFormat(copy.numberFormat))
+            copy.numberFormat = (uint16_t)typed.formulaFormat;
         if (copy.numberFormat != 49 && BeginsWithHyperlink(text) && book->fontCount > 0) {
             const FontRecord* font0 = &book->fonts[0];
             copy.font = (uint16_t)FindOrAddFont(font0->face, FONT_UNDERLINE, font0->height, 12);
@@ -523,7 +522,7 @@ uint16_t ChooseXfForInput(const WCHAR* text, int sheet, int row, int column)
         if (wcschr(text, L'\n')) copy.flags |= XF_WRAP;
     } else if (classification == INPUT_NUMBER) {
         uint16_t id = 0;
-        BuildNumberFormatCode(kind, count, &id, NULL);
+        BuildNumberFormatCode(typed.formatKind, typed.count, &id, NULL);
         if (id == 0 || IsProtectedFormat(copy.numberFormat)) return (uint16_t)base;
         copy.numberFormat = id;
     }

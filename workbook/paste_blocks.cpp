@@ -120,10 +120,8 @@ static int OperandKindOf(int sheet, const WCHAR* text, int formulas, int apostro
     *number = 0;
     if (!text || !text[0]) return OPERAND_NUMBER;  // a missing text counts as 0
     if (formulas && text[0] == L'=' && text[1]) return OPERAND_FORMULA;
-    if (ClassifyInput(sheet, text, number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER) return OPERAND_NUMBER;
-    if (apostrophe && text[0] == L'\'' &&
-        ClassifyInput(sheet, text + 1, number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER)
-        return OPERAND_NUMBER;
+    if (ClassifyTypedNumber(sheet, text, number)) return OPERAND_NUMBER;
+    if (apostrophe && text[0] == L'\'' && ClassifyTypedNumber(sheet, text + 1, number)) return OPERAND_NUMBER;
     return OPERAND_OTHER;
 }
 
@@ -259,7 +257,7 @@ static WCHAR* PastedText(const CellBlock* block, const BlockCell* cell, PasteTyp
     if (!cell || !cell->text || !DupString(&text, cell->text)) return NULL;
     int rows = destination.row - source.row, columns = destination.column - source.column;
     if ((rows || columns) && !IsTextFormat(BookAt(sourceBook), cell->format) &&
-        ClassifyInput(sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) == INPUT_FORMULA) {
+        ClassifyInput(sheet, text, NULL) == INPUT_FORMULA) {
         WCHAR* rewritten = AdjustFormulaRefs(REWRITE_COPY, sheet, text, NULL, rows, columns, REWRITE_KEEP_SHEETS);
         if (rewritten) text = rewritten;
     }

@@ -171,9 +171,8 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         StoreFormulaResult(cell, &result);
         return;
     }
-    double number = 0;
-    int logical = 0, error = 0;
-    int kind = text ? ClassifyInput(sheetIndex, text, &number, &logical, &error, NULL, NULL, NULL) : INPUT_EMPTY;
+    InputClassification typed = {};
+    int kind = text ? ClassifyInput(sheetIndex, text, &typed) : INPUT_EMPTY;
     if (kind != INPUT_EMPTY && CellFormatIsText(book, cell)) kind = INPUT_TEXT;
     switch (kind) {
     case INPUT_EMPTY:
@@ -193,13 +192,13 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
     }
     case INPUT_NUMBER:
         cell->value.type = VAL_NUMBER;
-        cell->value.number = number;
+        cell->value.number = typed.number;
         break;
     case INPUT_LOGICAL:
-        SetLogicalValue(&cell->value, logical);
+        SetLogicalValue(&cell->value, typed.logical);
         break;
     case INPUT_ERROR:
-        InitErrorValue(&cell->value, (ErrorCode)error);
+        InitErrorValue(&cell->value, (ErrorCode)typed.error);
         break;
     default: {
         const WCHAR* shown = text[0] == L'\'' ? text + 1 : text;
@@ -747,7 +746,7 @@ static int HoldsComputedConstant(int sheet, const Cell* cell)
     const WCHAR* text = cell->inputText;
     if (!text || cell->state < CS_VALUE_VALID) return 0;
     if (text[0] != L'=' && text[0] != L'+' && text[0] != L'-') return 1;
-    return ClassifyInput(sheet, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA;
+    return ClassifyInput(sheet, text, NULL) != INPUT_FORMULA;
 }
 
 void RefreshScrolledVolatileCells()
@@ -867,7 +866,7 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     const WCHAR* text = cell->inputText;
     Workbook* book = CurrentWorkbook();
     if (!text || CellFormatIsText(book, cell)) return 1;
-    if (ClassifyInput(sheetIndex, text, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) return 1;
+    if (ClassifyInput(sheetIndex, text, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);
     // A kept program names no name, function or other sheet: the cells it
@@ -917,6 +916,16 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
         }
         SheetRange area;
         uint32_t flags;
+        SheetSpan span;
+        after = ParseSheetSpanReference(text, i, end, &span, &area, &flags);
+        if (after > i) {
+            for (int s = NextSheetOfSpan(&span, -1); s >= 0; s = NextSheetOfSpan(&span, s)) {
+                area.sheet = (int16_t)s;
+                if (!AddPrecedentRange(cell, &area)) return MarkPrecedentsIncomplete(cell);
+            }
+            i = after;
+            continue;
+        }
         after = ParseReference(text, i, end, &area, &flags, REF_A1);
         if (after > i) {
             // "!A1" is read on whichever sheet is active, so no precedent on

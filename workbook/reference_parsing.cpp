@@ -118,6 +118,82 @@ int ParseSheetPrefix(const WCHAR* text, int start, int end, BareSheetPrefix bare
     return SkipBlanks(text, q + 1, end);
 }
 
+// Reads a sheet name of a span prefix at *at: quoted (an inner apostrophe
+// doubled) or a plain run. A quoted name may hold both sheets ("'A:B'"); its
+// second sheet then goes to *second. The sheet's index, or -1.
+static int ReadSpanSheetName(const WCHAR* text, int* at, int end, int* second)
+{
+    WCHAR name[64];
+    int length = 0, colon = -1;
+    int q = *at;
+    if (q < end && text[q] == L'\'') {
+        for (q++;; q++) {
+            if (q >= end) return -1;
+            WCHAR c = text[q];
+            if (c == L'\'') {
+                if (q + 1 >= end || text[q + 1] != L'\'') break;
+                q++;
+            } else if (c == L':') {
+                if (colon >= 0 || !second) return -1;
+                colon = length;
+            } else if (wcschr(L"\\/?*", c)) {
+                return -1;
+            }
+            if (length == 63) return -1;
+            name[length++] = c;
+        }
+        q++;
+    } else {
+        while (q < end && IsPlainSheetNameChar(text[q])) {
+            if (length == 31) return -1;
+            name[length++] = text[q++];
+        }
+    }
+    *at = q;
+    if (colon < 0) return length && length <= 31 ? FindRefSheetByName(name, length) : -1;
+    int rest = length - colon - 1;
+    if (colon == 0 || rest <= 0 || colon > 31 || rest > 31) return -1;
+    *second = FindRefSheetByName(name + colon + 1, rest);
+    return *second >= 0 ? FindRefSheetByName(name, colon) : -1;
+}
+
+int ParseSheetSpanReference(const WCHAR* text, int start, int end, SheetSpan* span, SheetRange* out,
+                            uint32_t* flags)
+{
+    int p = start;
+    if (start == 0 && end > 1 && text[0] == L'=') p = 1;
+    p = SkipBlanks(text, p, end);
+    int last = -1;
+    int first = ReadSpanSheetName(text, &p, end, &last);
+    if (first < 0) return -1;
+    if (last < 0) {
+        // Each sheet written on its own: "Sheet1:Sheet3" or "'My Sheet':'Q1-Q2'".
+        if (p >= end || text[p] != L':') return -1;
+        p++;
+        last = ReadSpanSheetName(text, &p, end, NULL);
+        if (last < 0) return -1;
+    }
+    if (p >= end || text[p] != L'!') return -1;
+    int q = ParseReference(text, SkipBlanks(text, p + 1, end), end, out, flags, REF_A1);
+    if (q < 0 || out->sheet >= 0) return -1;
+    span->first = (int16_t)first;
+    span->last = (int16_t)last;
+    out->sheet = (int16_t)first;
+    return q;
+}
+
+int NextSheetOfSpan(const SheetSpan* span, int previous)
+{
+    Workbook* book = CurrentWorkbook();
+    int low = span->first < span->last ? span->first : span->last;
+    int high = span->first < span->last ? span->last : span->first;
+    for (int s = previous < low ? low : previous + 1; book && s <= high && s < book->sheetCount; s++) {
+        const Sheet* sheet = book->sheets[s];
+        if (sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO)) return s;
+    }
+    return -1;
+}
+
 // One corner of a reference: the position after it, or -1.
 struct ReferenceCorner {
     int row;

@@ -67,20 +67,25 @@ static int IsNameOrFunctionAt(int sheet, const WCHAR* text, int position, int en
            FindAddInFunction(text, position, end, LOOKUP_CALL) >= 0 || FindMacroNameCall(text, position, end) >= 0;
 }
 
-// Writes the sheet prefix of a reference: "!" alone for a bare prefix, else
-// the sheet's current name, quoted with inner apostrophes doubled when needed.
-static int AppendSheetPrefix(RewriteBuffer* buffer, int sheet, int bare)
+// Writes a sheet's name as a formula names it: quoted, with inner
+// apostrophes doubled, when it needs quotes.
+static int AppendSheetName(RewriteBuffer* buffer, const WCHAR* name)
 {
-    if (bare) return AppendRewrite(buffer, L"!", 1);
-    Workbook* book = CurrentWorkbook();
-    const WCHAR* name = book->sheets[sheet]->name;
-    if (!NameNeedsQuotes(name)) return AppendRewrite(buffer, name, (int)wcslen(name)) && AppendRewrite(buffer, L"!", 1);
+    if (!NameNeedsQuotes(name)) return AppendRewrite(buffer, name, (int)wcslen(name));
     if (!AppendRewrite(buffer, L"'", 1)) return 0;
     for (const WCHAR* c = name; *c; c++) {
         if (!AppendRewrite(buffer, c, 1)) return 0;
         if (*c == L'\'' && !AppendRewrite(buffer, c, 1)) return 0;
     }
-    return AppendRewrite(buffer, L"'!", 2);
+    return AppendRewrite(buffer, L"'", 1);
+}
+
+// Writes the sheet prefix of a reference: "!" alone for a bare prefix, else
+// the sheet's current name, quoted with inner apostrophes doubled when needed.
+static int AppendSheetPrefix(RewriteBuffer* buffer, int sheet, int bare)
+{
+    if (bare) return AppendRewrite(buffer, L"!", 1);
+    return AppendSheetName(buffer, CurrentWorkbook()->sheets[sheet]->name) && AppendRewrite(buffer, L"!", 1);
 }
 
 // A parsed reference and the corners it is being moved to.
@@ -325,6 +330,50 @@ static int AppendMovedReference(RewriteBuffer* buffer, const MovedReference* ref
     return AppendRewrite(buffer, L":", 1) && AppendRewrite(buffer, address, (int)wcslen(address));
 }
 
+// The neighbour of the sheet one step toward `toward`.
+static int StepTowards(int sheet, int toward)
+{
+    return sheet < toward ? sheet + 1 : sheet - 1;
+}
+
+// Rewrites the reference over a range of sheets text[start, end): a copy or
+// re-anchor moves its relative parts, a sheet deletion narrows its sheets;
+// a shift of one sheet's cells leaves it alone. The span goes into the
+// buffer only when it changes (*copied then moves past it). 0 after the
+// out-of-memory box.
+static int RewriteSheetSpan(RewriteBuffer* buffer, const WCHAR* text, int start, int end, const SheetSpan* span,
+                            const SheetRange* parsed, uint32_t flags, FormulaRewriteMode mode, int rows, int columns,
+                            int* copied)
+{
+    int bang = end;
+    while (bang > start && text[bang - 1] != L'!') bang--;
+    int changed = 0;
+    if (mode == REWRITE_SHEET_DELETED) {
+        int first = span->first, last = span->last;
+        if (first != rows && last != rows) return 1;
+        if (!AppendRewrite(buffer, text + *copied, start - *copied)) return 0;
+        *copied = end;
+        if (first == last) return AppendRewrite(buffer, L"#REF!", 5);
+        if (first == rows) first = StepTowards(first, last);
+        else last = StepTowards(last, first);
+        // A deleted sheet's successors are numbered one lower afterwards, by name nothing changes.
+        const Workbook* book = CurrentWorkbook();
+        return AppendSheetName(buffer, book->sheets[first]->name) && AppendRewrite(buffer, L":", 1) &&
+               AppendSheetName(buffer, book->sheets[last]->name) &&
+               AppendRewrite(buffer, text + bang - 1, end - bang + 1);
+    }
+    if (mode != REWRITE_COPY && mode != REWRITE_REANCHOR) return 1;
+    MovedReference moved = {-1, 0, parsed->range.firstRow, parsed->range.firstColumn, parsed->range.lastRow,
+                            parsed->range.lastColumn, flags, 0};
+    if (mode == REWRITE_COPY) AdjustRefForCopy(rows, columns, &moved, &changed);
+    else AdjustRefForAnchor(rows, columns, &moved, &changed, REWRITE_KEEP_SHEETS, -1);
+    if (!changed) return 1;
+    int kept = moved.offSheet ? start : bang;
+    if (!AppendRewrite(buffer, text + *copied, kept - *copied) || !AppendMovedReference(buffer, &moved)) return 0;
+    *copied = end;
+    return 1;
+}
+
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify)
 {
@@ -354,6 +403,21 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         while (wordEnd < length && IsNameChar(text[wordEnd])) wordEnd++;
         SheetRange parsed;
         uint32_t flags;
+        SheetSpan span;
+        int spanEnd = ParseSheetSpanReference(text, i, length, &span, &parsed, &flags);
+        if (spanEnd >= 0) {
+            while (spanEnd > i && text[spanEnd - 1] == L' ') spanEnd--;
+            if (!RewriteSheetSpan(&buffer, text, i, spanEnd, &span, &parsed, flags, mode, rows, columns, &copied)) {
+                FreeAndNull(&buffer.text);
+                return NULL;
+            }
+            i = spanEnd;
+            continue;
+        }
+        if (mode == REWRITE_SHEET_DELETED) {
+            i = wordEnd;
+            continue;
+        }
         int r = IsNameOrFunctionAt(formulaSheet, text, i, length) ? -1
                                                                   : ParseReference(text, i, length, &parsed, &flags, REF_A1);
         int referenceEnd = r;
@@ -420,7 +484,7 @@ void RefreshNameUsers(const WCHAR* name)
         for (int i = 0; i < cells->count; i++) {
             Cell* cell = (Cell*)cells->items[i];
             if (!cell->inputText || !ContainsTextNoCase(cell->inputText, name)) continue;
-            if (ClassifyInput(s, cell->inputText, NULL, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) continue;
+            if (ClassifyInput(s, cell->inputText, NULL) != INPUT_FORMULA) continue;
             if (!FormulaReferencesName(s, cell->inputText, name)) continue;
             ScanFormulaPrecedents(s, cell);
             if (cell->state != CS_DIRTY) InvalidateDependents(s, cell, MARK_SELF);

@@ -273,6 +273,7 @@ int DeleteActiveSheet()
     int next = FindNextVisibleSheet();
     WCHAR name[32];
     memcpy(name, book->sheets[deleted]->name, sizeof name);
+    NarrowSheetSpansForDeletion(deleted);
     DropDependentsIndex(book);  // the sheets after the deleted one are numbered anew
     FreeSheet(deleted);
     memmove(&book->sheets[deleted], &book->sheets[deleted + 1], (size_t)(book->sheetCount - deleted - 1) * sizeof(Sheet*));

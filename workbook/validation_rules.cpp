@@ -29,9 +29,9 @@ int FindValidationRule(CellAddress cell)
 
 int EvaluateValidationBound(const WCHAR* text, double* out, CellAddress cell)
 {
-    double number = 0;
-    if (ClassifyInput(CurrentWorkbook()->activeSheet, text, &number, NULL, NULL, NULL, NULL, NULL) != INPUT_FORMULA) {
-        *out = number;
+    InputClassification typed;
+    if (ClassifyInput(CurrentWorkbook()->activeSheet, text, &typed) != INPUT_FORMULA) {
+        *out = typed.number;
         return 1;
     }
     CellValue value;
@@ -81,7 +81,7 @@ static int ListHoldsValue(const WCHAR* list, const CellValue* value)
             if (AllocOrComplain(&copy, (length + 1) * sizeof(WCHAR))) {
                 memcpy(copy, item, length * sizeof(WCHAR));
                 copy[length] = 0;
-                int isNumber = ClassifyInput(sheet, copy, &number, NULL, NULL, NULL, NULL, NULL) == INPUT_NUMBER;
+                int isNumber = ClassifyTypedNumber(sheet, copy, &number);
                 FreeAndNull(&copy);
                 if (isNumber && number == value->number) return 1;
             }

@@ -193,8 +193,9 @@ void CoerceToNumber(CellValue* value)
         } else if (ReadNumberOfText(text, &number)) {
             SetFiniteNumberValue(value, number);
         } else {
-            // A quoted or apostrophe text was meant as text; any other word as a name.
-            InitErrorValue(value, (text[0] == L'"' || text[0] == L'\'') ? ERR_VALUE : ERR_NAME);
+            // A text that reads as no number is #VALUE! in arithmetic, as the
+            // other programs give it ("a"+1, a cell of text times 2).
+            InitErrorValue(value, ERR_VALUE);
         }
         FreeAndNull(&text);
         return;

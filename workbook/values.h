@@ -142,12 +142,21 @@ enum InputClass { INPUT_EMPTY = 0, INPUT_FORMULA = 1, INPUT_TEXT = 2, INPUT_NUMB
 enum InputFormatKind { IFK_GENERAL = 0, IFK_FIXED = 1, IFK_CURRENCY = 2, IFK_ACCOUNTING = 3, IFK_DATE = 4,
                        IFK_TIME = 5, IFK_PERCENT = 6, IFK_FRACTION = 7, IFK_SCIENTIFIC = 8, IFK_TEXT = 9,
                        IFK_GIVEN = 10 };
-// Classifies entered text as an InputClass; every out-argument may be NULL. A
-// number gives its value, format kind and count; a logical 0 or 1; an error
-// literal its ErrorCode (a number too large for a double is the error #NUM!);
-// a formula the format hint of its first function call (-1 when none).
-int ClassifyInput(int sheet, const WCHAR* text, double* number, int* logical, int* error, int* formatKind,
-                  int* count, int* formulaFormat);
+// What ClassifyInput finds in a text.
+struct InputClassification {
+    int kind;           // an InputClass
+    double number;      // INPUT_NUMBER: the value
+    int logical;        // INPUT_LOGICAL: 0 FALSE, 1 TRUE
+    int error;          // INPUT_ERROR: the ErrorCode (a number too large for a double is #NUM!)
+    int formatKind;     // INPUT_NUMBER: the InputFormatKind it suggests
+    int count;          // INPUT_NUMBER: the decimals or digits of that format
+    int formulaFormat;  // INPUT_FORMULA: the format hint of its first function call; -1 when none
+};
+// Classifies entered text: its InputClass, with the whole finding in *out
+// (which may be NULL).
+int ClassifyInput(int sheet, const WCHAR* text, InputClassification* out);
+// 1 and *number when the text types a number, else 0.
+int ClassifyTypedNumber(int sheet, const WCHAR* text, double* number);
 enum NumberThousandsFlag { NUMBER_NO_THOUSANDS = 0, NUMBER_THOUSANDS = 1 };
 // 1 and *out when text[start..end) is a whole number (which may be infinite
 // when its exponent overflows; callers that keep it make that #NUM!); else 0.

@@ -12,6 +12,7 @@
 #include "workbook/recalculation.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/services.h"
+#include "workbook/formulas.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -369,12 +370,20 @@ int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo)
     return 1;
 }
 
+// 1 when the text may hold a reference over a range of sheets.
+static int HoldsSheetSpan(const WCHAR* text)
+{
+    const WCHAR* bang = wcschr(text, L'!');
+    return bang && wmemchr(text, L':', (size_t)(bang - text)) != NULL;
+}
+
 // Renumbers or removes the precedents of one formula cell; returns 1 when
 // the cell needs its value computed again.
 static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, const WCHAR* name, int index)
 {
     if (change == SHEET_INSERTED) {
-        if (ContainsTextNoCase(cell->inputText, name)) {
+        // A reference over a range of sheets may now take in the new one.
+        if (ContainsTextNoCase(cell->inputText, name) || HoldsSheetSpan(cell->inputText)) {
             ScanFormulaPrecedents(sheet, cell);
             return 1;
         }
@@ -397,6 +406,25 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
     cell->precedentCount = kept;
     IndexCellDependents(sheet, cell);
     return removed;
+}
+
+void NarrowSheetSpansForDeletion(int deleted)
+{
+    Workbook* book = CurrentWorkbook();
+    for (int s = 0; book && s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) continue;
+        for (int c = 0; c < sheet->grid.cells.count; c++) {
+            Cell* cell = (Cell*)sheet->grid.cells.items[c];
+            if (!cell->inputText || !HoldsSheetSpan(cell->inputText)) continue;
+            WCHAR* narrowed = AdjustFormulaRefs(REWRITE_SHEET_DELETED, s, cell->inputText, NULL, deleted, 0,
+                                                REWRITE_KEEP_SHEETS);
+            // Without memory the text stays as it was.
+            if (!narrowed || narrowed == cell->inputText) continue;
+            DropFormulaProgram(cell);
+            cell->inputText = narrowed;
+        }
+    }
 }
 
 int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index)

@@ -28,6 +28,10 @@ int FindSheetByName(const WCHAR* name);
 // at the index and marks the cells that changed; 1, or 0 after the out-of-memory
 // box with every formula left for a recalculation.
 int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int index);
+// Before the sheet of that index is deleted: every reference over a range of
+// sheets that ends on it ends on its neighbour inside the range (#REF! when
+// it held that sheet alone); the deletion then computes such cells again.
+void NarrowSheetSpansForDeletion(int deleted);
 // 1 when the pattern occurs in the text, A-Z folded; else 0.
 int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
 // Releases one sheet of the current workbook; its slot becomes NULL.

@@ -109,14 +109,14 @@ TEST_F(HostileFixtureTest, TextFilesOpenAndShowInBoundedTimeAndMemory)
              Cell* cell = SheetCell(0, 0);
              ASSERT_NE(nullptr, cell);
              EXPECT_EQ(text, cell->inputText);
-             EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, cell->inputText, NULL, NULL, NULL, NULL, NULL, NULL));
+             EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, cell->inputText, NULL));
              ASSERT_EQ(VAL_TEXT, cell->value.type);
              EXPECT_EQ(text, cell->value.text);
          }},
         {"hostile/nul-bytes.csv", TEST_LOCALE_POINT,
          [](const std::wstring&, const std::wstring&) {
              EXPECT_EQ((std::vector<std::wstring>{L"A1=ab?cd -> 'ab?cd'", L"B1=?x -> '?x'",
-                                                  L"A2==1+?2 -> #NAME?", L"B2=y -> 'y'"}),
+                                                  L"A2==1+?2 -> #VALUE!", L"B2=y -> 'y'"}),
                        DescribeSheet());
          }},
         // Each row doubles the text above it: past 32,767 characters it is #VALUE!.

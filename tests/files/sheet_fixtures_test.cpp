@@ -2,6 +2,7 @@
 // a fixture's sidecar lists reads with its type, value and formula text, and
 // reads the same again after the workbook is written back as BIFF8.
 #include "tests/files/workbook_file_test_support.h"
+#include "workbook/recalculation.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -237,8 +238,20 @@ static std::vector<const Cell*> KeptCells(const Sheet* sheet)
     return kept;
 }
 
-// The cells of the two books, sheet by sheet, are alike in text, format and value.
-static void ExpectSameCells(const Workbook* a, const Workbook* b)
+// What the BIFF5 form cannot hold: text outside the workbook's code page
+// and more than 255 bytes of it in one cell.
+static int Biff5HoldsText(const WCHAR* text, UINT codePage)
+{
+    if (!text) return 1;
+    BOOL lost = FALSE;
+    char bytes[1024];
+    int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text, -1, bytes, sizeof bytes, NULL, &lost);
+    return n > 0 && n - 1 <= 255 && !lost;
+}
+
+// The cells of the two books, sheet by sheet, are alike in entered text,
+// format and value; the BIFF5 form is allowed its limits.
+static void ExpectSameCells(const Workbook* a, const Workbook* b, int version = FORMULA_BIFF8)
 {
     ASSERT_EQ(a->sheetCount, b->sheetCount);
     for (int s = 0; s < a->sheetCount; s++) {
@@ -251,14 +264,19 @@ static void ExpectSameCells(const Workbook* a, const Workbook* b)
             SCOPED_TRACE(testing::Message() << x->row << "," << (int)x->column);
             ASSERT_EQ(x->row, y->row);
             ASSERT_EQ(x->column, y->column);
-            EXPECT_EQ(OneCellRangesAsCells(x->inputText ? x->inputText : L""),
-                      OneCellRangesAsCells(y->inputText ? y->inputText : L""));
+            int fits = version == FORMULA_BIFF8 ||
+                       (Biff5HoldsText(x->inputText, a->conversionCodePage) &&
+                        (x->value.type != VAL_TEXT || Biff5HoldsText(x->value.text, a->conversionCodePage)));
+            if (fits) {
+                EXPECT_EQ(OneCellRangesAsCells(x->inputText ? x->inputText : L""),
+                          OneCellRangesAsCells(y->inputText ? y->inputText : L""));
+            }
             EXPECT_EQ(x->format, y->format);
             ASSERT_EQ(x->value.type, y->value.type);
             if (x->value.type == VAL_NUMBER) {
                 EXPECT_EQ(0, memcmp(&x->value.number, &y->value.number, 8));
             }
-            if (x->value.type == VAL_TEXT) {
+            if (x->value.type == VAL_TEXT && fits) {
                 EXPECT_EQ(std::wstring(x->value.text), std::wstring(y->value.text));
             }
             if (x->value.type == VAL_LOGICAL) {
@@ -294,6 +312,15 @@ static const struct {
     {"values_basic.xls",        FORMULA_BIFF8, TEXT_DEFINED},
 };
 
+// The index of the sheet of a sidecar's cell entry in the sidecar's sheet list; -1 when absent.
+static int SidecarSheetIndex(const JsonValue* sheets, const JsonValue& entry)
+{
+    for (size_t i = 0; i < sheets->items.size(); i++) {
+        if (sheets->items[i].text == entry.Find("sheet")->text) return (int)i;
+    }
+    return -1;
+}
+
 class SheetFixtureTest : public WorkbookFileTest {
 protected:
     TempFile again;
@@ -319,10 +346,7 @@ TEST_F(SheetFixtureTest, EveryCellOfOtherProgramsFilesReadsAsItsSidecarSays)
         const JsonValue* sheets = sidecar.Find("sheets");
         ASSERT_TRUE(sheets != NULL);
         for (const JsonValue& entry : sidecar.Find("cells")->items) {
-            int sheet = -1;
-            for (size_t i = 0; i < sheets->items.size(); i++) {
-                if (sheets->items[i].text == entry.Find("sheet")->text) sheet = (int)i;
-            }
+            int sheet = SidecarSheetIndex(sheets, entry);
             if (fixture.text == TEXT_UNDEFINED && (sheet < 0 || sheet >= Loaded()->sheetCount)) continue;
             ASSERT_LE(0, sheet);
             ASSERT_LT(sheet, Loaded()->sheetCount);
@@ -365,6 +389,91 @@ TEST_F(SheetFixtureTest, ExhaustedMemoryWhileReadingSheetsShowsOneBoxAndLeaksNot
         ResetModelState();
         ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
     }
+}
+
+// The recalculated value of a cell against the sidecar's `value`; numbers
+// within the sidecar's own tolerance (relative 1e-12).
+static void ExpectRecalculatedValue(const Cell* cell, const JsonValue& entry, int version)
+{
+    const JsonValue* typeField = entry.Find("type");
+    const JsonValue* value = entry.Find("value");
+    // "z" or no type: an empty cell that only has a format or a note.
+    if (!typeField || typeField->kind != JsonValue::STRING || typeField->text == L"z") {
+        EXPECT_TRUE(!cell || cell->value.type == VAL_EMPTY);
+        return;
+    }
+    ASSERT_TRUE(cell != NULL);
+    const CellValue& held = cell->value;
+    if (typeField->text == L"n") {
+        ASSERT_EQ(VAL_NUMBER, held.type);
+        double tolerance = fabs(value->number) * 1e-12;
+        EXPECT_NEAR(value->number, held.number, tolerance);
+    } else if (typeField->text == L"s") {
+        ASSERT_EQ(VAL_TEXT, held.type);
+        if (version == FORMULA_BIFF8 || IsAscii(value->text)) {
+            EXPECT_EQ(value->text, std::wstring(held.text));
+        }
+    } else if (typeField->text == L"b") {
+        ASSERT_EQ(VAL_LOGICAL, held.type);
+        EXPECT_EQ(value->boolean ? 1 : 0, held.logical);
+    } else {
+        ASSERT_EQ(VAL_ERROR, held.type);
+        EXPECT_EQ(value->text, std::wstring(ErrorCodeText(held.error)));
+    }
+}
+
+// Recalculated, every cell has the value the sidecar gives, except where
+// the two other programs disagree (the sidecar's value is then no reference)
+// and in the file whose 8-bit strings hold UTF-16 bytes (its texts, and the
+// lengths of them, are not defined); no other difference is allowed. Then
+// written as BIFF8 and as BIFF5 and read again, every cell is as it was,
+// within what BIFF5 holds (Biff5HoldsText).
+TEST_F(SheetFixtureTest, EveryCellSurvivesRecalculationAndBothWrites)
+{
+    int compared = 0;
+    for (const auto& fixture : CellFixtures) {
+        SCOPED_TRACE(fixture.file);
+        std::string path = SharedFixturePath(fixture.file);
+        JsonValue sidecar = ReadSidecar(path);
+        ASSERT_EQ(1, LoadBytes(ReadWholeFile(path)));
+        int loadedIndex = OpenWorkbooks.count - 1;
+        OpenWorkbooks.current = loadedIndex;
+        RecalculateWorkbook();
+        const Workbook* book = &OpenWorkbooks.books[loadedIndex];
+        const JsonValue* sheets = sidecar.Find("sheets");
+        for (const JsonValue& entry : sidecar.Find("cells")->items) {
+            const JsonValue* agree = entry.Find("peers_agree");
+            if (agree && agree->kind == JsonValue::BOOLEAN && !agree->boolean) continue;
+            int sheet = SidecarSheetIndex(sheets, entry);
+            if (fixture.text == TEXT_UNDEFINED) continue;
+            ASSERT_LE(0, sheet);
+            std::wstring where = entry.Find("sheet")->text + L"!" + entry.Find("cell")->text;
+            SCOPED_TRACE(testing::PrintToString(where));
+            int row, column;
+            ParseCellAddress(entry.Find("cell")->text, &row, &column);
+            ExpectRecalculatedValue(FindSheetCell(book, sheet, row, column), entry, fixture.version);
+            compared++;
+        }
+        // Written in each form and read again, every cell is as it was.
+        for (int version : {FORMULA_BIFF8, FORMULA_BIFF5}) {
+            SCOPED_TRACE(version);
+            OpenWorkbooks.current = loadedIndex;
+            uint8_t kept = CurrentWorkbook()->biffVersion;
+            CurrentWorkbook()->biffVersion = (uint8_t)version;
+            again.Truncate(0);
+            ASSERT_EQ(1, WriteXlsWorkbook(again.handle));
+            CurrentWorkbook()->biffVersion = kept;
+            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Again.xls"));
+            ASSERT_EQ(1, ReadXlsWorkbook(again.handle));
+            ExpectSameCells(&OpenWorkbooks.books[loadedIndex], Loaded(), version);
+            OpenWorkbooks.current = OpenWorkbooks.count - 1;
+            FreeWorkbook();
+            OpenWorkbooks.count--;
+        }
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
+    EXPECT_LT(1500, compared);
 }
 
 // Criteria over whole-sheet ranges of a sheet whose one far cell is IV65536

@@ -173,7 +173,7 @@ TEST_F(SheetRecordTest, EveryKindOfCellRoundTrips)
         EXPECT_EQ(Bits(12345.67), Bits(LoadedCell(0, 4)->value.number));
         // The number is the one the entered text reads as, to the last bit.
         double typed;
-        ASSERT_EQ(INPUT_NUMBER, ClassifyInput(0, L"0.35", &typed, NULL, NULL, NULL, NULL, NULL));
+        ASSERT_EQ(1, ClassifyTypedNumber(0, L"0.35", &typed));
         EXPECT_EQ(Bits(typed), Bits(LoadedCell(0, 3)->value.number));
         EXPECT_EQ(std::wstring(L"abcd"), std::wstring(LoadedCell(3, 1)->value.text));
         EXPECT_EQ(84.0, LoadedCell(3, 0)->value.number);
@@ -202,6 +202,41 @@ TEST_F(SheetRecordTest, SharedAndArrayFormulasRoundTrip)
         for (int row = 0; row < 3; row++) {
             ASSERT_TRUE(LoadedCell(row, 2) != NULL);
             EXPECT_EQ(std::wstring(L"=A1:A3*2"), LoadedCell(row, 2)->inputText);
+        }
+    }
+}
+
+TEST_F(SheetRecordTest, CallsOfFunctionsThisProgramLacksAreKept)
+{
+    OpenWorkbooks.current = 0;
+    // The add-in and newer functions that another program's file names.
+    Workbook* book = Saved();
+    for (const wchar_t* name : {L"Comment", L"_xlfn.IFS"}) {
+        ASSERT_TRUE(ReallocOrComplain(&book->addins, (size_t)(book->addinCount + 1) * sizeof(WCHAR*)));
+        ASSERT_TRUE(DupString(&book->addins[book->addinCount++], name));
+    }
+    static const wchar_t* const formulas[] = {
+        L"=Comment(A1)", L"=_xlfn.IFS(A1>0,1,TRUE,2)+1", L"=LENB(\"ab\")", L"=MIDB(\"abc\",1,2)",
+        L"=PHONETIC(A1)", L"=IF(A1,Comment(A1,2),3)",
+    };
+    ASSERT_EQ(1, AppendCellText(L"5", 0, 0, 15));
+    for (int i = 0; i < (int)(sizeof formulas / sizeof formulas[0]); i++) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(formulas[i])));
+        EXPECT_EQ(INPUT_FORMULA, ClassifyInput(0, formulas[i], NULL));
+        ASSERT_EQ(1, AppendCellText(formulas[i], i + 1, 0, 15));
+    }
+    // A name the file did not bring stays text as typed.
+    EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"=Nowhere(A1)", NULL));
+    for (int version : Versions) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(1, SaveAndReload(version));
+        for (int i = 0; i < (int)(sizeof formulas / sizeof formulas[0]); i++) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(formulas[i])));
+            const Cell* cell = LoadedCell(i + 1, 0);
+            ASSERT_TRUE(cell != NULL);
+            EXPECT_EQ(std::wstring(formulas[i]), std::wstring(cell->inputText));
+            ASSERT_EQ(VAL_ERROR, cell->value.type);
+            EXPECT_EQ(ERR_NAME, cell->value.error);
         }
     }
 }
@@ -646,8 +681,8 @@ TEST_F(LoadedNumberTest, EveryDoubleComesBackThroughLoadRecalculationAndSave)
         for (int i = 0; i < cells->count && mismatches < 10; i++) {
             const Cell* cell = (const Cell*)cells->items[i];
             double typed;
-            int kind = ClassifyInput(0, cell->inputText, &typed, NULL, NULL, NULL, NULL, NULL);
-            if (kind != INPUT_NUMBER || (Bits(typed) != Bits(cell->value.number) && cell->value.number != 0)) {
+            if (!ClassifyTypedNumber(0, cell->inputText, &typed) ||
+                (Bits(typed) != Bits(cell->value.number) && cell->value.number != 0)) {
                 ADD_FAILURE() << testing::PrintToString(std::wstring(cell->inputText)) << " for "
                               << cell->value.number;
                 mismatches++;

@@ -82,24 +82,26 @@ TEST_F(BesselErfTest, BesselFunctionsOfTheFirstAndSecondKind)
     RunRoutineCases(cases);
 }
 
-TEST_F(BesselErfTest, ErrorFunctionsByTheTrapezoidRule)
+TEST_F(BesselErfTest, ErrorFunctionsToFullPrecision)
 {
     static const RoutineCase cases[] = {
         // The trapezoid value, about 3e-7 below erf(1) = 0.8427007929.
-        {"ERF(1)", Fn_ERF, {NumArg(1)}, IsNumber(0.8427005162113457, 1e-12)},
-        {"ERF(0.5,1)", Fn_ERF, {NumArg(0.5), NumArg(1)}, IsNumber(0.3222009, 1e-6)},
-        {"ERF(1,0.5)", Fn_ERF, {NumArg(1), NumArg(0.5)}, IsNumber(-0.3222009, 1e-6)},
+        {"ERF(1)", Fn_ERF, {NumArg(1)}, IsNumber(0.8427007929497149, 1e-15)},
+        {"ERF(0.5,1)", Fn_ERF, {NumArg(0.5), NumArg(1)}, IsNumber(0.3222009151366684, 1e-15)},
+        {"ERF(1,0.5)", Fn_ERF, {NumArg(1), NumArg(0.5)}, IsNumber(-0.3222009151366684, 1e-15)},
+        {"ERF(2,3) from the tails", Fn_ERF, {NumArg(2), NumArg(3)}, IsNumber(0.00465564448404868, 1e-13)},
         {"ERF(0)", Fn_ERF, {NumArg(0)}, IsNumber(0)},
         {"ERF(-1)", Fn_ERF, {NumArg(-1)}, IsError(ERR_NUM)},
         {"ERF(-1,1)", Fn_ERF, {NumArg(-1), NumArg(1)}, IsError(ERR_NUM)},
         {"ERF(1,-1)", Fn_ERF, {NumArg(1), NumArg(-1)}, IsError(ERR_NUM)},
         // With the limit itself, 500 steps no longer resolve the bell (1.17 here).
         {"ERF(1000)", Fn_ERF, {NumArg(1000)}, IsNumber(1, 1e-15)},
-        {"ERF(0.5,1000)", Fn_ERF, {NumArg(0.5), NumArg(1000)}, IsNumber(0.4795001221869535, 1e-4)},
+        {"ERF(0.5,1000)", Fn_ERF, {NumArg(0.5), NumArg(1000)}, IsNumber(0.4795001221869535, 1e-15)},
         {"ERF(200,1000)", Fn_ERF, {NumArg(200), NumArg(1000)}, IsNumber(0)},
         {"ERF(5.8) stays within 1", Fn_ERF, {NumArg(5.8)}, IsNumber(1, 1e-15)},
-        {"ERFC(1)", Fn_ERFC, {NumArg(1)}, IsNumber(0.1572995, 1e-6)},
-        {"ERFC(3)", Fn_ERFC, {NumArg(3)}, IsNumber(2.2093e-05, 1e-4)},
+        {"ERFC(1)", Fn_ERFC, {NumArg(1)}, IsNumber(0.15729920705028513, 1e-15)},
+        {"ERFC(3)", Fn_ERFC, {NumArg(3)}, IsNumber(2.2090496998585438e-05, 1e-14)},
+        {"ERFC(5) keeps its digits", Fn_ERFC, {NumArg(5)}, IsNumber(1.5374597944280351e-12, 1e-14)},
         {"ERFC(0)", Fn_ERFC, {NumArg(0)}, IsNumber(1)},
         {"ERFC(-1)", Fn_ERFC, {NumArg(-1)}, IsError(ERR_NUM)},
     };

@@ -255,9 +255,9 @@ TEST_P(InputClassificationTest, ClassifyInputChecksFormulas)
     for (const auto& c : cases) {
         std::wstring text = Localised(c.text);
         SCOPED_TRACE(testing::Message() << '"' << text << '"');
-        int formulaFormat = 99;
-        EXPECT_EQ(c.classification, ClassifyInput(0, text.c_str(), NULL, NULL, NULL, NULL, NULL, &formulaFormat));
-        EXPECT_EQ(c.formulaFormat, formulaFormat);
+        InputClassification found;
+        EXPECT_EQ(c.classification, ClassifyInput(0, text.c_str(), &found));
+        EXPECT_EQ(c.formulaFormat, found.formulaFormat);
     }
 }
 
@@ -268,7 +268,7 @@ TEST_P(InputClassificationTest, ClassifyInputChecksFormulas)
 // Formulas take the format hint of their first function and HYPERLINK its font.
 TEST_F(NumberFormatTableTest, FormulaHintsAndTheHyperlinkFont)
 {
-    ASSERT_EQ(INPUT_FORMULA, ClassifyInput(-1, L"=1", NULL, NULL, NULL, NULL, NULL, NULL));
+    ASSERT_EQ(INPUT_FORMULA, ClassifyInput(-1, L"=1", NULL));
     Workbook* book = CurrentWorkbook();
     uint16_t text = PutFormattedColumn();
     static const struct {

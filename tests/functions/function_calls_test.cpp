@@ -217,7 +217,7 @@ TEST_F(FunctionCallsTest, ConvertsArgumentsByTheirLetters)
         int called;         // 0: an error of a short-circuit letter is the result
     } cases[] = {
         {"NN", L"F(\"5\",TRUE)", 9, 0, L"5", L"1", 1},
-        {"N", L"F(\"abc\")", 9, 0, L"#NAME?", L"empty", 0},
+        {"N", L"F(\"abc\")", 9, 0, L"#VALUE!", L"empty", 0},
         {"N", L"F(A1:A3)", 1, 0, L"5", L"empty", 1},                   // implicit intersection with row 2
         {"N", L"F(A1:A3)", 9, 0, L"#VALUE!", L"empty", 0},
         {"N", L"F({3,4})", 9, 0, L"3", L"empty", 1},
@@ -451,6 +451,49 @@ TEST_F(FunctionCallsTest, NotesAddInFunctionsOnce)
     });
     EXPECT_EQ(2, failures);
     EXPECT_EQ(3, book->addinCount);
+}
+
+// References over a range of sheets read each worksheet and macro sheet
+// from the first to the last in sheet order; the chart sheet between holds
+// no cells.
+TEST_F(FunctionCallsTest, ReferencesOverARangeOfSheetsReadEverySheetBetween)
+{
+    Put(SHEET1, L"A1", L"1");
+    Put(SHEET2, L"A1", L"2");
+    Put(2, L"A1", L"4");            // My Sheet
+    Put(3, L"A1", L"8");            // It's
+    Put(5, L"A1", L"16");           // Macro1
+    Put(3, L"B2", L"x");
+    static const CellCase cases[] = {
+        {L"=SUM(Sheet1:Sheet2!A1)", L"3"},
+        {L"=SUM(Sheet2:Sheet1!A1)", L"3"},
+        {L"=SUM('Sheet1:My Sheet'!A1:A1)", L"7"},
+        {L"=SUM('My Sheet':'It''s'!A1)", L"12"},
+        {L"=SUM('Sheet2:It''s'!A1, 100)", L"114"},
+        {L"=SUM(Sheet1:Macro1!A1)", L"31"},
+        {L"=COUNTA(Sheet1:Macro1!A1:B2)", L"6"},
+        {L"=MAX(Sheet1:Macro1!A1)", L"16"},
+        {L"=AVERAGE(Sheet1:Sheet2!A1)", L"1.5"},
+        {L"=Sheet2:Sheet2!A1*3", L"6"},
+        {L"=Sheet1:Sheet2!A1", L"#VALUE!"},
+        {L"=ABS(Sheet1:Sheet2!A1)", L"#VALUE!"},
+    };
+    RunCells(cases);
+    // A changed cell on a sheet inside the range reaches the formula.
+    Put(SHEET1, L"C1", L"=SUM(Sheet1:Macro1!A1)");
+    Put(2, L"A1", L"40");
+    EXPECT_EQ(L"67", ValueAt(SHEET1, L"C1"));
+    // A sheet inserted inside the range is read from then on; deleting the
+    // first sheet of the range makes the next one first.
+    Put(3, L"C1", L"=SUM(Sheet2:Macro1!A1)");
+    CurrentWorkbook()->activeSheet = 2;
+    ASSERT_EQ(1, InsertSheet(2, L"New", SK_WORKSHEET, SHEET_NO_UNDO));
+    Put(2, L"A1", L"100");
+    EXPECT_EQ(L"166", ValueAt(4, L"C1"));
+    CurrentWorkbook()->activeSheet = SHEET2;
+    ASSERT_EQ(1, DeleteActiveSheet());
+    EXPECT_EQ(std::wstring(L"=SUM(New:Macro1!A1)"), CellAt(3, L"C1")->inputText);
+    EXPECT_EQ(L"164", ValueAt(3, L"C1"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(HostileFormulaTest, NestingFrom90To1000IsRefusedPastTheLimit)
             for (int i = 0; i < depth; i++) text += form.open;
             text += form.inner;
             for (int i = 0; i < depth; i++) text += form.close;
-            int kind = ClassifyInput(SHEET1, text.c_str(), NULL, NULL, NULL, NULL, NULL, NULL);
+            int kind = ClassifyInput(SHEET1, text.c_str(), NULL);
             if (kind != INPUT_FORMULA) {
                 EXPECT_EQ(INPUT_TEXT, kind);
                 if (!firstRefused) firstRefused = depth;

@@ -161,6 +161,12 @@ TEST_F(LookupFormulaTest, MatchWithEveryMatchTypeOverMixedKinds)
         {L"=MATCH(3,A1:B2)", L"#N/A"},  // two rows and two columns
         {L"=MATCH(25,{10,20,30,40},1)", L"2"},
         {L"=MATCH(\"b\",{\"a\",\"b\",\"c\"},0)", L"2"},
+        // An exact match of a pattern: * any run, ? one character, ~ takes the next one as it is.
+        {L"=MATCH(\"B*\",{\"a\",\"bc\",\"bd\"},0)", L"2"},
+        {L"=MATCH(\"?d\",{\"a\",\"bc\",\"bd\"},0)", L"3"},
+        {L"=MATCH(\"~*\",{\"a*\",\"*\"},0)", L"2"},
+        {L"=MATCH(\"x*\",{\"a\",\"b\"},0)", L"#N/A"},
+        {L"=MATCH(\"d*\",A4:E4,0)", L"5"},
         {L"=MATCH(5,{1,2,3},0)", L"#N/A"},
         {L"=MATCH(2,{1;2;3},0)", L"2"},
         {L"=MATCH(2,7)", L"#N/A"},

@@ -84,11 +84,10 @@ const struct {
     const wchar_t* value;   // this program's value
     const char* reason;
 } KnownDifferences[] = {
-    {L"=AVERAGEA(1,TRUE,\"x\")", L"#NAME?",
+    {L"=AVERAGEA(1,TRUE,\"x\")", L"#VALUE!",
      "a text given directly is converted to a number by the argument's letter before the call"},
     {L"=RANK(3.5,{7,3.5,3.5,1,2},1)", L"#REF!", "the second argument must be a reference"},
-    {L"=VALUE(\"12%\")", L"#NAME?", "a percent sign is no part of a number read from text"},
-    {L"=VALUE(\"abc\")", L"#NAME?", "text that is neither a number nor a name used as a number is #NAME?"},
+    {L"=VALUE(\"12%\")", L"#VALUE!", "a percent sign is no part of a number read from text"},
 };
 
 const wchar_t* KnownValue(const std::wstring& formula)

@@ -61,13 +61,16 @@ TEST_F(TextFunctionsTest, PiecesCountCodeUnits)
     RunRoutineCases(cases);
 }
 
-TEST_F(TextFunctionsTest, CaseFoldsOnlyAsciiLetters)
+TEST_F(TextFunctionsTest, CaseFoldsLettersOfEveryScript)
 {
     static const RoutineCase cases[] = {
         {"LOWER(MiXeD)", Fn_LOWER, {TextArg(L"MiXeD")}, IsText(L"mixed")},
         {"UPPER(straße)", Fn_UPPER, {TextArg(L"stra\x00DF" L"e")}, IsText(L"STRA\x00DF" L"E")},
-        {"UPPER keeps é", Fn_UPPER, {TextArg(L"\x00E9t\x00E9")}, IsText(L"\x00E9T\x00E9")},
-        {"LOWER keeps É", Fn_LOWER, {TextArg(L"\x00C9T\x00C9")}, IsText(L"\x00C9t\x00C9")},
+        {"UPPER of é", Fn_UPPER, {TextArg(L"\x00E9t\x00E9")}, IsText(L"\x00C9T\x00C9")},
+        {"UPPER of Cyrillic", Fn_UPPER, {TextArg(L"\x043F\x0440\x0438\x0432\x0435\x0442, \x043C\x0438\x0440")},
+         IsText(L"\x041F\x0420\x0418\x0412\x0415\x0422, \x041C\x0418\x0420")},
+        {"LOWER of Greek", Fn_LOWER, {TextArg(L"\x0393\x0395\x0399\x0386")}, IsText(L"\x03B3\x03B5\x03B9\x03AC")},
+        {"LOWER of É", Fn_LOWER, {TextArg(L"\x00C9T\x00C9")}, IsText(L"\x00E9t\x00E9")},
         {"PROPER(hello wORLD)", Fn_PROPER, {TextArg(L"hello wORLD")}, IsText(L"Hello World")},
         {"PROPER(2nd)", Fn_PROPER, {TextArg(L"2nd o'neil-x")}, IsText(L"2Nd O'Neil-X")},
         // é is a letter, so the run goes on and "l" is lowered; é itself keeps its case.
@@ -232,7 +235,7 @@ TEST_F(TextFunctionsTest, ValueTakesTheConvertedNumber)
     static const ValueCase cases[] = {
         {L"1,234", IsNumber(1234)},
         {L"$1,234.50", IsNumber(1234.5)},
-        {L"abc", IsError(ERR_NAME)},
+        {L"abc", IsError(ERR_VALUE)},
         {L"\"abc", IsError(ERR_VALUE)},
     };
     for (const ValueCase& c : cases) {
@@ -408,7 +411,7 @@ TEST_F(TextFunctionsTest, FormulasGiveTheTextResults)
         {L"T(5)", IsText(L"")},
         {L"T(1/0)", IsError(ERR_DIV0)},
         {L"VALUE(\"1,234\")", IsNumber(1234)},
-        {L"VALUE(\"abc\")", IsError(ERR_NAME)},
+        {L"VALUE(\"abc\")", IsError(ERR_VALUE)},
         // Numbers and logical values arrive as their texts.
         {L"LEN(123.5)", IsNumber(5)},
         {L"CONCATENATE(\"a\",1.5,TRUE)", IsText(L"a1.5TRUE")},

@@ -22,7 +22,10 @@ double Convert(double number, const wchar_t* from, const wchar_t* to)
 TEST_F(UnitConversionTest, ConvertsThroughTheBaseMeasure)
 {
     static const RoutineCase cases[] = {
-        {"lbm to kg", Fn_CONVERT, {NumArg(1), TextArg(L"lbm"), TextArg(L"kg")}, IsNumber(0.4535923097, 1e-15)},
+        {"lbm to kg", Fn_CONVERT, {NumArg(1), TextArg(L"lbm"), TextArg(L"kg")}, IsNumber(0.45359237, 1e-16)},
+        {"ozm to lbm", Fn_CONVERT, {NumArg(16), TextArg(L"ozm"), TextArg(L"lbm")}, IsNumber(1, 1e-15)},
+        {"lbf to N", Fn_CONVERT, {NumArg(1), TextArg(L"lbf"), TextArg(L"N")}, IsNumber(4.4482216152605, 1e-15)},
+        {"BTU to J", Fn_CONVERT, {NumArg(1), TextArg(L"BTU"), TextArg(L"J")}, IsNumber(1055.05585262, 1e-12)},
         // The Fahrenheit factor is 0.5555555556, not exactly 5/9.
         {"68 F to C", Fn_CONVERT, {NumArg(68), TextArg(L"F"), TextArg(L"C")}, IsNumber(20, 1e-9)},
         {"100 C to F", Fn_CONVERT, {NumArg(100), TextArg(L"C"), TextArg(L"F")}, IsNumber(212, 1e-9)},
@@ -34,7 +37,7 @@ TEST_F(UnitConversionTest, ConvertsThroughTheBaseMeasure)
         {"yr to day", Fn_CONVERT, {NumArg(1), TextArg(L"yr"), TextArg(L"day")}, IsNumber(365.25, 1e-15)},
         {"gal to l", Fn_CONVERT, {NumArg(1), TextArg(L"gal"), TextArg(L"l")}, IsNumber(768 / 202.84, 1e-15)},
         {"em to m", Fn_CONVERT, {NumArg(1), TextArg(L"em"), TextArg(L"m")}, IsNumber(10, 1e-15)},
-        {"kWh to J", Fn_CONVERT, {NumArg(1), TextArg(L"kWh"), TextArg(L"J")}, IsNumber(3599998.206, 1e-15)},
+        {"kWh to J", Fn_CONVERT, {NumArg(1), TextArg(L"kWh"), TextArg(L"J")}, IsNumber(3600000, 1e-9)},
         {"HP to W", Fn_CONVERT, {NumArg(1), TextArg(L"HP"), TextArg(L"W")}, IsNumber(1 / 0.00134102, 1e-15)},
         {"atm to mmHg", Fn_CONVERT, {NumArg(1), TextArg(L"atm"), TextArg(L"mmHg")}, IsNumber(760, 1e-9)},
         {"Kg: names are case-sensitive", Fn_CONVERT, {NumArg(1), TextArg(L"Kg"), TextArg(L"g")}, IsError(ERR_NA)},
@@ -87,7 +90,7 @@ TEST_F(UnitConversionTest, PrefixedFamiliesStepByPowersOfTen)
     ASSERT_EQ(5, FindConversionUnit(L"kcal", &factor, &offset));
     EXPECT_EQ(4186.794846, factor);
     ASSERT_EQ(3, FindConversionUnit(L"mmmHg", &factor, &offset));
-    EXPECT_EQ(0.1333223639, factor);
+    EXPECT_EQ(0.13332236842105263, factor);
     EXPECT_EQ(-1, FindConversionUnit(L"kHP", &factor, &offset));
 }
 

@@ -52,8 +52,8 @@ TEST_F(EvaluatorTest, AppliesOperatorsByPrecedence)
         {L"=0E400", L"0"},
         {L"=1E-400", L"0"},
         {L"=A1+1", L"1"},               // an empty cell is 0
-        {L"=\"abc\"+1", L"#NAME?"},
-        {L"=C1*2", L"#NAME?"},
+        {L"=\"abc\"+1", L"#VALUE!"},
+        {L"=C1*2", L"#VALUE!"},
         {L"=#N/A+1", L"#N/A"},
         {L"=1/0+#N/A", L"#DIV/0!"},     // the left error first
         {L"=#REF!&#N/A", L"#REF!"},

@@ -53,7 +53,7 @@ TEST_F(HostileFormulaTest, DecimalSeparatorsWithoutDigitsEndEverywhere)
                     std::wstring text = localBase.substr(0, at) + piece + localBase.substr(at);
                     SCOPED_TRACE(testing::Message() << locale << " \"" << text << '"');
                     long blocks = CountLiveBlocks();
-                    ClassifyInput(SHEET1, text.c_str(), NULL, NULL, NULL, NULL, NULL, NULL);
+                    ClassifyInput(SHEET1, text.c_str(), NULL);
                     WCHAR* copy = NULL;
                     ASSERT_EQ(1, DupString(&copy, text.c_str()));
                     CellRange moved = {0, 0, 3, 3};

@@ -68,9 +68,8 @@ TEST_P(HostileInputTest, ValueReadersStayInsideTheirText)
         SCOPED_TRACE(testing::Message() << "round " << round << " \"" << text << '"');
         const WCHAR* placed = guard.Place(text);
         int length = (int)text.size();
-        double number = 0;
-        int logical = 0, error = 0, kind = 0, count = 0, hint = 0;
-        int classification = ClassifyInput(0, placed, &number, &logical, &error, &kind, &count, &hint);
+        InputClassification found;
+        int classification = ClassifyInput(0, placed, &found);
         ASSERT_TRUE(classification >= INPUT_EMPTY && classification <= INPUT_ERROR);
         int format = 0;
         double fraction = 0;
@@ -148,7 +147,9 @@ TEST_P(HostileInputTest, LongValueTextsAreReadOrRefused)
             const WCHAR* placed = guard.Place(text);
             ASSERT_TRUE(placed != NULL);
             double number = 0, value = 0;
-            int classification = ClassifyInput(0, placed, &number, NULL, NULL, NULL, NULL, NULL);
+            InputClassification found;
+            int classification = ClassifyInput(0, placed, &found);
+            number = found.number;
             EXPECT_TRUE(classification >= INPUT_EMPTY && classification <= INPUT_ERROR);
             if (classification == INPUT_NUMBER) {
                 EXPECT_TRUE(isfinite(number));

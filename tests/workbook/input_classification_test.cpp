@@ -382,43 +382,41 @@ TEST_P(InputClassificationTest, ClassifyInput)
     for (const auto& c : cases) {
         std::wstring text = Localised(c.text);
         SCOPED_TRACE(testing::Message() << '"' << text << '"');
-        double number = -99;
-        int logical = -1, error = -1, kind = -1, count = -1, formula = 99;
-        ASSERT_EQ(c.classification,
-                  ClassifyInput(0, text.c_str(), &number, &logical, &error, &kind, &count, &formula));
-        EXPECT_EQ(-1, formula);
+        InputClassification found = {-1, -99, -1, -1, -1, -1, 99};
+        ASSERT_EQ(c.classification, ClassifyInput(0, text.c_str(), &found));
+        EXPECT_EQ(c.classification, found.kind);
+        EXPECT_EQ(-1, found.formulaFormat);
         if (c.classification == INPUT_NUMBER) {
-            EXPECT_DOUBLE_EQ(c.number, number);
-            EXPECT_EQ(c.kind, kind);
-            EXPECT_EQ(c.count, count);
+            EXPECT_DOUBLE_EQ(c.number, found.number);
+            EXPECT_EQ(c.kind, found.formatKind);
+            EXPECT_EQ(c.count, found.count);
         }
         if (c.classification == INPUT_LOGICAL) {
-            EXPECT_EQ(c.logicalOrError, logical);
+            EXPECT_EQ(c.logicalOrError, found.logical);
         }
         if (c.classification == INPUT_ERROR) {
-            EXPECT_EQ(c.logicalOrError, error);
+            EXPECT_EQ(c.logicalOrError, found.error);
         }
-        // Every out-argument may be left out.
-        EXPECT_EQ(c.classification, ClassifyInput(0, text.c_str(), NULL, NULL, NULL, NULL, NULL, NULL));
+        // The finding may be left out.
+        EXPECT_EQ(c.classification, ClassifyInput(0, text.c_str(), NULL));
     }
-    EXPECT_EQ(INPUT_EMPTY, ClassifyInput(0, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+    EXPECT_EQ(INPUT_EMPTY, ClassifyInput(0, NULL, NULL));
     double typed;
     std::wstring point3 = Localised(L"0.3");
-    ASSERT_EQ(INPUT_NUMBER, ClassifyInput(0, point3.c_str(), &typed, NULL, NULL, NULL, NULL, NULL));
+    ASSERT_EQ(1, ClassifyTypedNumber(0, point3.c_str(), &typed));
     EXPECT_EQ(0.3, typed) << "a typed number is the double nearest to its digits";
 }
 
 TEST_P(InputClassificationTest, ClassifyInputTakesTheRegionalCurrencySymbol)
 {
     SET_LOCALE(currencySymbol, L"kr");
-    double number;
-    int kind;
-    EXPECT_EQ(INPUT_NUMBER, ClassifyInput(0, L"KR12", &number, NULL, NULL, &kind, NULL, NULL));
-    EXPECT_EQ(12, number);
-    EXPECT_EQ(IFK_CURRENCY, kind);
-    EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"$12", &number, NULL, NULL, &kind, NULL, NULL));
+    InputClassification found;
+    EXPECT_EQ(INPUT_NUMBER, ClassifyInput(0, L"KR12", &found));
+    EXPECT_EQ(12, found.number);
+    EXPECT_EQ(IFK_CURRENCY, found.formatKind);
+    EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"$12", &found));
     // Without a symbol nothing is taken for currency.
     SET_LOCALE(currencySymbol, L"");
-    EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"x12", &number, NULL, NULL, &kind, NULL, NULL));
+    EXPECT_EQ(INPUT_TEXT, ClassifyInput(0, L"x12", &found));
 }
 }  // namespace

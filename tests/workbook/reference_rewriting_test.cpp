@@ -42,6 +42,10 @@ TEST_F(ReferenceRewritingTest, CopiesRelativePartsAndKeepsAbsoluteOnes)
         {L"='It''s'!A1", 1, 0, L"='It''s'!A2"},             // the apostrophe stays doubled
         {L"=sheet2!A1", 1, 0, L"=Sheet2!A2"},               // written with the sheet's name
         {L"=!A1", 1, 0, L"=!A2"},                           // a bare "!" stays bare
+        {L"=Sheet1:Sheet2!A1*2", 1, 1, L"=Sheet1:Sheet2!B2*2"},     // over a range of sheets
+        {L"='My Sheet:It''s'!A1:B2", 1, 0, L"='My Sheet:It''s'!A2:B3"},
+        {L"='Sheet2':'My Sheet'!$A1", 0, 1, L"='Sheet2':'My Sheet'!$A1"},
+        {L"=Sheet1:Sheet2!A1+1", -1, 0, L"=#REF!+1"},
         {L"=\"A1\"&A1", 1, 0, L"=\"A1\"&A2"},               // nothing inside strings
         {L"=SUM(1:3)", 1, 0, L"=SUM(1:3)"},                 // row-only ranges are numbers here
         {L"=1.5E3+A1", 1, 0, L"=1.5E3+A2"},
@@ -236,6 +240,29 @@ TEST_F(ReferenceRewritingTest, OffsetRangeMovesBothCorners)
     CellRange range = Rows1(3, 4, 2, 5);
     OffsetRange(&range, 2, -1);
     EXPECT_EQ(L"A5:D6", DescribeRange(range));
+}
+
+TEST_F(ReferenceRewritingTest, DeletingAnEndSheetNarrowsReferencesOverARangeOfSheets)
+{
+    // Sheets: Sheet1, Sheet2, My Sheet, It's, Chart1, Macro1.
+    static const struct {
+        const wchar_t* text;
+        int deleted;
+        const wchar_t* narrowed;
+    } cases[] = {
+        {L"=Sheet1:Sheet2!A1", 0, L"=Sheet2:Sheet2!A1"},
+        {L"=Sheet1:Sheet2!A1", 1, L"=Sheet1:Sheet1!A1"},
+        {L"=SUM(Sheet2:Sheet1!A1:B2, 1)", 1, L"=SUM(Sheet1:Sheet1!A1:B2, 1)"},
+        {L"=SUM('Sheet1:My Sheet'!A1)", 0, L"=SUM(Sheet2:'My Sheet'!A1)"},
+        {L"=SUM(Sheet1:Macro1!A1)", 5, L"=SUM(Sheet1:Chart1!A1)"},
+        {L"=SUM(Sheet1:Macro1!A1)", 2, L"=SUM(Sheet1:Macro1!A1)"},      // a sheet inside the range
+        {L"=SUM(Sheet2:Sheet2!A1)+Sheet2!A1", 1, L"=SUM(#REF!)+Sheet2!A1"},
+        {L"=\"Sheet1:Sheet2!A1\"", 0, L"=\"Sheet1:Sheet2!A1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.narrowed, Rewritten(REWRITE_SHEET_DELETED, c.text, c.deleted, 0));
+    }
 }
 
 }  // namespace

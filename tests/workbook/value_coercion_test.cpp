@@ -463,21 +463,21 @@ TEST_P(ValueCoercionTest, InPlaceConversionsOfTexts)
         ExpectedValue number, logical, error;
     } cases[] = {
         {L"1,234", {VAL_NUMBER, 1234, NULL, 0}, IsValueError, IsValueError},
-        {L"1,23", {VAL_ERROR, 0, NULL, ERR_NAME}, IsValueError, IsValueError},
+        {L"1,23", IsValueError, IsValueError, IsValueError},
         {L"12/25/2004", {VAL_NUMBER, 38346, NULL, 0}, IsValueError, IsValueError},
         {L"2024-03-15", {VAL_NUMBER, 45366, NULL, 0}, IsValueError, IsValueError},
         {L"10:30", {VAL_NUMBER, 0.4375, NULL, 0}, IsValueError, IsValueError},
         {L"6:45 PM", {VAL_NUMBER, 0.78125, NULL, 0}, IsValueError, IsValueError},
         {L"$1,234.50", {VAL_NUMBER, 1234.5, NULL, 0}, IsValueError, IsValueError},
         {L"1E400", {VAL_ERROR, 0, NULL, ERR_NUM}, IsValueError, IsValueError},
-        {L"abc", {VAL_ERROR, 0, NULL, ERR_NAME}, IsValueError, IsValueError},
-        {L"", {VAL_ERROR, 0, NULL, ERR_NAME}, IsValueError, IsValueError},
+        {L"abc", IsValueError, IsValueError, IsValueError},
+        {L"", IsValueError, IsValueError, IsValueError},
         {L"'abc", IsValueError, IsValueError, IsValueError},
         {L"\"abc", IsValueError, IsValueError, IsValueError},
-        {L"false", {VAL_ERROR, 0, NULL, ERR_NAME}, {VAL_LOGICAL, 0, NULL, 0}, IsValueError},
-        {L"TRUE", {VAL_ERROR, 0, NULL, ERR_NAME}, {VAL_LOGICAL, 0, NULL, 1}, IsValueError},
-        {L"#ref!", {VAL_ERROR, 0, NULL, ERR_NAME}, IsValueError, {VAL_ERROR, 0, NULL, ERR_REF}},
-        {L"#N/A", {VAL_ERROR, 0, NULL, ERR_NAME}, IsValueError, {VAL_ERROR, 0, NULL, ERR_NA}},
+        {L"false", IsValueError, {VAL_LOGICAL, 0, NULL, 0}, IsValueError},
+        {L"TRUE", IsValueError, {VAL_LOGICAL, 0, NULL, 1}, IsValueError},
+        {L"#ref!", IsValueError, IsValueError, {VAL_ERROR, 0, NULL, ERR_REF}},
+        {L"#N/A", IsValueError, IsValueError, {VAL_ERROR, 0, NULL, ERR_NA}},
     };
     long before = CountLiveBlocks();
     for (const auto& c : cases) {
@@ -504,7 +504,7 @@ TEST_P(ValueCoercionTest, InPlaceConversionsOfTexts)
     CellValue value = TextValue(L"kr5");
     SET_LOCALE(currencySymbol, L"KR");
     CoerceToNumber(&value);
-    ExpectValue({VAL_ERROR, 0, NULL, ERR_NAME}, value);
+    ExpectValue(IsValueError, value);
     EXPECT_EQ(before, CountLiveBlocks());
 }
 
