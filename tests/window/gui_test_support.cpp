@@ -113,6 +113,7 @@ static void AnswerDialog(HWND dialog)
         EXPECT_NE(text.find(next.text), std::wstring::npos)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
+        if (next.fill) next.fill(dialog);
         if (next.mainMessage) PostMessageW(MainChildWindows.main, next.mainMessage, 0, 0);
         if (!next.fileName.empty() || next.fileType > 0) {
             PendingFileDialog.dialog = dialog;

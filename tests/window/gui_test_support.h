@@ -42,6 +42,9 @@ struct DialogAnswer {
     std::wstring fileName = L"";
     int fileType = 0;
     UINT mainMessage = 0;   // 0: none
+    // Looks at the dialog and sets its controls as a user would, before the
+    // answer is given; empty: nothing.
+    std::function<void(HWND dialog)> fill = {};
 };
 // The answers for this test's dialogs, in order. A dialog beyond the script
 // fails the test and is cancelled; more dialogs in one test than the cap
