@@ -106,6 +106,20 @@ enum RangeReferenceFlag : uint32_t {
 WCHAR* FormatRangeReference(const SheetRange* range, int flags);
 
 // ---------------------------------------------------------------------------
+// New chart from the selection
+// ---------------------------------------------------------------------------
+
+// Gives a new chart its value-axis gridlines, four new chart fonts (appended
+// to the workbook's table each time; those memory does not allow stay font 0)
+// and one series from the data sheet's selection: clipped to the used area,
+// or the region around a single selected cell; two columns give categories
+// and values, more columns over at most two rows the same by rows, one row or
+// column the values alone. 1 when the series was made; 0 when the data's
+// shape makes none (one cell, three or more rows and columns), the data sheet
+// is -1, or memory ran out (after the box).
+int InitChartFromSelection(ChartRecord* chart, int dataSheet);
+
+// ---------------------------------------------------------------------------
 // Dialog helpers
 // ---------------------------------------------------------------------------
 
@@ -210,6 +224,10 @@ void CmdClearAll(WPARAM command);
 void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
 void CmdClearComments(WPARAM command);
+// Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
+// undo "차트 삽입", its chart made from the selection of the active worksheet
+// (else of the first worksheet; with none the chart has no data).
+void CmdInsertChartSheet(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
