@@ -305,11 +305,13 @@ enum ClipboardTextSource { CLIPBOARD_DISPLAY_TEXT = 0, CLIPBOARD_ENTERED_TEXT = 
 // row of the last present cell. 1 with the finished text in *out; 0 after the
 // out-of-memory box with *out empty.
 int RenderCellBlockText(const CellBlock* block, ClipboardTextSource source, ClipboardText* out);
-// Renders the internal block (entered texts while the active sheet shows
-// formulas) and puts it on the Windows clipboard as CF_UNICODETEXT and CF_TEXT
-// (the system code page) with the marker; 0 when the text could not be built
-// (after the box) or the clipboard opened, with the clipboard as it was.
-int PutClipboardText();
+// RenderCellBlockText of the block with the entered texts while the active
+// sheet shows formulas, else the displayed ones.
+int RenderClipboardText(const CellBlock* block, ClipboardText* text);
+// Puts the text on the Windows clipboard as CF_UNICODETEXT and CF_TEXT (the
+// system code page) with the marker; 0 when the clipboard could not be opened,
+// with the clipboard as it was.
+int PutClipboardText(const ClipboardText* text);
 
 enum PasteSelectionFlag { PASTE_KEEP_SELECTION = 0, PASTE_EXTEND_SELECTION = 1 };
 // 1 when a block of the range's size fits the destination selection and the
@@ -363,8 +365,9 @@ struct PasteSpecialChoices {
     PasteOperation operation;
     PasteBlanksFlag blanks;
 };
-// Runs the Paste Special dialog owned by the window; 1 with the choices on OK, 0 on Cancel.
-int RunPasteSpecialDialog(HWND owner, PasteSpecialChoices* choices);
+// Runs the Paste Special dialog owned by the main window; 1 with the choices
+// on OK, 0 on Cancel.
+int RunPasteSpecialDialog(PasteSpecialChoices* choices);
 
 // ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
