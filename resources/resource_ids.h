@@ -195,3 +195,12 @@
 // String table: hyperlinks (5270-5279): the caption of a link that does not
 // lead anywhere (the box's text is the link's own).
 #define IDS_INVALID_LINK            5270
+
+// Printing, the picker controls and the format previews (5280-5289): the
+// failed-job message; the texts of the pickers' fields and lists and of the
+// border exemplar's samples.
+#define IDS_PRINT_FAILED            5280
+#define IDS_PICKER_AUTOMATIC        5281
+#define IDS_PICKER_NONE             5282
+#define IDS_EXEMPLAR_SAMPLE         5283
+#define IDS_FONT_PREVIEW_SAMPLE     5284

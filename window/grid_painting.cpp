@@ -41,6 +41,7 @@ struct GridPaint {
     int formulaView;        // the sheet shows entered texts
     int gridlines;          // the sheet shows gridlines
     int objectSelected;     // a drawing object is selected: no inversion, no frame
+    const PrintedTextScale* print;  // the printer's measures on a printed page; NULL on the screen
 };
 
 // One cell position with what its edges are chosen from: the record (NULL
@@ -286,9 +287,9 @@ static EdgeBorder ChooseEdgeBorder(const GridPaint* p, const PaintedPosition* ce
     return border;
 }
 
-// The pattern and two colours of the cell's fill, inverted for a selected cell.
-static void FillPaintedCell(const GridPaint* p, const RECT* r, const XfRecord* xf, const FormatCondition* condition,
-                            int inverted)
+// The pattern and two colours of the cell's fill after its condition.
+static void ChooseCellFill(const Workbook* book, const XfRecord* xf, const FormatCondition* condition, int* patternOut,
+                           COLORREF* front, COLORREF* back)
 {
     int pattern = xf->fillPattern;
     int patternColour = pattern ? xf->patternColour : 64;
@@ -298,8 +299,18 @@ static void FillPaintedCell(const GridPaint* p, const RECT* r, const XfRecord* x
         if (condition->foreground.set) patternColour = condition->foreground.value;
         if (condition->background.set) background = condition->background.value;
     }
-    COLORREF front = patternColour >= 0 && patternColour < 64 ? p->book->palette[patternColour] : RGB(0, 0, 0);
-    COLORREF back = background >= 0 && background < 64 ? p->book->palette[background] : RGB(255, 255, 255);
+    *front = patternColour >= 0 && patternColour < 64 ? book->palette[patternColour] : RGB(0, 0, 0);
+    *back = background >= 0 && background < 64 ? book->palette[background] : RGB(255, 255, 255);
+    *patternOut = pattern;
+}
+
+// The cell's fill, inverted for a selected cell.
+static void FillPaintedCell(const GridPaint* p, const RECT* r, const XfRecord* xf, const FormatCondition* condition,
+                            int inverted)
+{
+    int pattern;
+    COLORREF front, back;
+    ChooseCellFill(p->book, xf, condition, &pattern, &front, &back);
     if (inverted) {
         front ^= 0xFFFFFF;
         back ^= 0xFFFFFF;
@@ -391,6 +402,12 @@ static int DrawTextInto(const GridPaint* p, const RECT* r, int row, int column, 
     request.eraseGridline = erase;
     request.inverted = inverted ? CELL_INVERTED : CELL_NORMAL;
     request.condition = FindFormatCondition(p->grid, cell->row, cell->column, &cell->value);
+    if (p->print) {
+        request.print = 1;
+        request.printerDpiY = p->print->dpiY;
+        request.printScale = p->print->scale;
+        request.printerZeroWidth = p->print->zeroWidth;
+    }
     return DrawCellText(&request);
 }
 
@@ -490,6 +507,16 @@ static void PaintSelectionFrame(const GridPaint* p, const RECT* r, int row, int 
     if (column == c1 - 1 && row == r1 - 1) InvertPixels(dc, r->right - 2, r->bottom - 2, 2, 2);
 }
 
+// The cell's own format, else its column's; inside a merged range the top-left cell's, else that column's.
+static int FormatInForce(const GridBody* grid, const Cell* cell, int column, const CellRange* merged)
+{
+    if (merged) {
+        Cell* topLeft = CellRecordAt(grid, merged->firstRow, merged->firstColumn);
+        return topLeft ? topLeft->format : ColumnDefaultXf(grid, merged->firstColumn);
+    }
+    return cell ? cell->format : ColumnDefaultXf(grid, column);
+}
+
 // One cell in the rectangle r, every step in its order.
 static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
 {
@@ -506,11 +533,7 @@ static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
                    !(row == active.row && column == active.column) &&
                    !(merged && RangeHoldsCell(merged, active.row, active.column));
 
-    int xfIndex = cell ? cell->format : ColumnDefaultXf(grid, column);
-    if (merged) {
-        Cell* topLeft = CellRecordAt(grid, merged->firstRow, merged->firstColumn);
-        xfIndex = topLeft ? topLeft->format : ColumnDefaultXf(grid, merged->firstColumn);
-    }
+    int xfIndex = FormatInForce(grid, cell, column, merged);
     const XfRecord* xf = XfAt(p->book, xfIndex);
     here.xf = xf;
 
@@ -549,6 +572,72 @@ static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
         DrawBorrowedText(p, r, row, column, mergedIndex, xfIndex, inverted);
     }
     if (!p->objectSelected) PaintSelectionFrame(p, r, row, column);
+}
+
+static_assert((int)CELL_SIDE_LEFT == (int)CONDITION_LEFT && (int)CELL_SIDE_RIGHT == (int)CONDITION_RIGHT &&
+                  (int)CELL_SIDE_TOP == (int)CONDITION_TOP && (int)CELL_SIDE_BOTTOM == (int)CONDITION_BOTTOM,
+              "the page's sides are the condition's");
+
+// The paint record of the active worksheet for a printed page.
+static int StartPrintedPaint(HDC dc, GridPaint* p, const PrintedTextScale* scale)
+{
+    Workbook* book = CurrentWorkbook();
+    Sheet* sheet = ActiveSheet();
+    if (!book || !sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return 0;
+    *p = {};
+    p->dc = dc;
+    p->book = book;
+    p->sheet = book->activeSheet;
+    p->grid = &sheet->grid;
+    p->formulaView = (p->grid->viewFlags & SVF_SHOW_FORMULAS) != 0;
+    p->print = scale;
+    return 1;
+}
+
+void DescribePrintedCell(HDC dc, int row, int column, PrintedCellFace* out)
+{
+    *out = {};
+    GridPaint p;
+    if (!StartPrintedPaint(dc, &p, NULL)) return;
+    Cell* cell = CellRecordAt(p.grid, row, column);
+    if (cell && HasEnteredText(cell)) BuildShownText(&p, cell);
+    PaintedPosition here;
+    LocatePosition(&p, row, column, &here);
+    int mergedIndex = FindMergedRange(p.grid, row, column);
+    const CellRange* merged = mergedIndex >= 0 ? &p.grid->merged[mergedIndex] : NULL;
+    out->xf = FormatInForce(p.grid, cell, column, merged);
+    here.xf = XfAt(p.book, out->xf);
+    out->xfFilled = here.xf->fillPattern != 0;
+    ChooseCellFill(p.book, here.xf, here.condition, &out->pattern, &out->patternColour, &out->background);
+    static const int step[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};     // rows, columns by side
+    for (int side = 0; side < 4; side++) {
+        int owned = !merged || (side == CELL_SIDE_LEFT && column == merged->firstColumn) ||
+                    (side == CELL_SIDE_RIGHT && column == merged->lastColumn) ||
+                    (side == CELL_SIDE_TOP && row == merged->firstRow) ||
+                    (side == CELL_SIDE_BOTTOM && row == merged->lastRow);
+        if (!owned) continue;
+        out->owns |= 1u << side;
+        PaintedPosition next;
+        LocatePosition(&p, row + step[side][0], column + step[side][1], &next);
+        EdgeBorder border = ChooseEdgeBorder(&p, &here, &next, side);
+        out->sides[side] = {border.style, border.colour};
+    }
+}
+
+void DrawPrintedCellText(HDC dc, const RECT* rect, int row, int column, const PrintedTextScale* scale)
+{
+    GridPaint p;
+    if (!StartPrintedPaint(dc, &p, scale)) return;
+    Cell* cell = CellRecordAt(p.grid, row, column);
+    int mergedIndex = FindMergedRange(p.grid, row, column);
+    const CellRange* merged = mergedIndex >= 0 ? &p.grid->merged[mergedIndex] : NULL;
+    int xf = FormatInForce(p.grid, cell, column, merged);
+    int index;
+    if (cell && HasEnteredText(cell) && FindCell(&p.grid->cells, row, column, &index)) {
+        DrawTextInto(&p, rect, row, column, index, mergedIndex, xf, 0, GRIDLINE_MAY_ERASE);
+    } else {
+        DrawBorrowedText(&p, rect, row, column, mergedIndex, xf, 0);
+    }
 }
 
 // The cells of one row over columns first to last from x, up to the first
