@@ -229,6 +229,19 @@ TEST_F(PickerTest, APressOpensTheListBelowThePickerAtItsSizeInDialogUnits)
         EXPECT_NE(list, GetCapture());
     }
     EXPECT_TRUE(Notifications.empty());
+    // Near the bottom of the work area the list opens above its picker.
+    RECT work, frame, picker, at;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(Item(ARROW_ID), &picker);
+    SetWindowPos(dialog, NULL, frame.left, work.bottom - (picker.bottom - frame.top) - 5, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click(Item(ARROW_ID), 5, 5);
+    ASSERT_NE(nullptr, OpenPickerList());
+    GetWindowRect(Item(ARROW_ID), &picker);
+    GetWindowRect(OpenPickerList(), &at);
+    EXPECT_EQ(picker.top, at.bottom);
+    Click(OpenPickerList(), -10, -10);
 }
 
 TEST_F(PickerTest, AClickInTheListPicksItsItemAndNotifiesTheDialog)

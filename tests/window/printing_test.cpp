@@ -653,6 +653,23 @@ TEST_F(PrintJobTest, AChartSheetPrintsOnOnePageAndAnEmptySheetGivesAnEmptyDocume
     DeleteDC(printer);
 }
 
+TEST_F(PrintJobTest, CommandsWaitUntilTheJobHasEnded)
+{
+    FillThreePages();
+    HDC printer = PrinterContext();
+    ASSERT_NE(nullptr, printer);
+    // A command that arrives while the pages are spooled (the spooler calls the
+    // abort procedure between them) must not change the workbooks under the job.
+    int open = OpenWorkbooks.count;
+    PostMessageW(MainChildWindows.main, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
+    EXPECT_EQ(open, OpenWorkbooks.count);
+    EXPECT_EQ(3, PrintedPageCount());
+    PumpMessages();
+    EXPECT_EQ(open + 1, OpenWorkbooks.count) << "the command ran after the job";
+    DeleteDC(printer);
+}
+
 TEST_F(PrintJobTest, APrinterThatFailsPartWayAbandonsTheJobAndSaysSo)
 {
     FillThreePages();
