@@ -77,6 +77,12 @@ protected:
         EXPECT_EQ(1, FindOrAddXf(&record, &index));
         return index;
     }
+    // The job's layout of the range on pages of that geometry.
+    static void LayOut(const PrintPageGeometry& page, const wchar_t* range, PrintRangeKind kind, PrintLayout* out)
+    {
+        CellRange cells = R(range);
+        ASSERT_EQ(1, PreparePrintLayout(&page, &cells, kind, out));
+    }
     // The starts of every page of the job, in printing order.
     static std::vector<std::pair<int, int>> PageStarts(const PrintLayout& layout)
     {
@@ -155,9 +161,8 @@ TEST_F(PrintingTest, ARowTallerThanThePageIsPrintedAloneAndTheNextRowStartsAPage
     Fill(L"A1:A3", L"x");
     ASSERT_EQ(1, PutRowInfo(&grid->rows, 1, ROW_SET_BY_HAND, 255 * 10));
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:A3");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A3", PRINT_SELECTION, &layout));
     std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 0}};
     EXPECT_EQ(expected, PageStarts(layout));
     PrintedPageSpan span;
@@ -205,9 +210,8 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
 {
     Fill(L"A1:E9", L"x");
     PrintPageGeometry page = PageOf(4, 5);
-    CellRange range = R(L"B5:D8");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"B5:D8", PRINT_SELECTION, &layout));
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {4, 1});
     const int right = INSET_96 + 3 * COLUMN_96, bottom = INSET_96 + 4 * ROW_96;
@@ -225,9 +229,8 @@ TEST_F(PrintingTest, AMergedRangePrintsItsOutlineAndItsTextAcrossItsCells)
     ASSERT_EQ(1, AddMergedRange(0, &merged));
     Fill(L"C3", L"x");
     PrintPageGeometry page = PageOf(3, 3);
-    CellRange range = R(L"A1:C3");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C3", PRINT_SELECTION, &layout));
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {0, 0});
     const int x = INSET_96, y = INSET_96;
@@ -292,9 +295,8 @@ TEST_F(PrintingTest, TitleRowsAndColumnsRepeatOnEveryLaterPage)
     // As a file's name reads: whole columns and rows written corner to corner.
     AddSheetName(L"Print_Titles", L"=Sheet1!$A$1:$A$65536,Sheet1!$A$1:$IV$1");
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:F12");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:F12", PRINT_SELECTION, &layout));
     EXPECT_EQ(0, layout.titleFirstRow);
     EXPECT_EQ(0, layout.titleLastRow);
     EXPECT_EQ(0, layout.titleFirstColumn);
@@ -361,9 +363,8 @@ TEST_F(PrintingTest, HeaderAndFooterStandInTheMarginsWithTheirCodesReplaced)
     ASSERT_EQ(1, DupString(&grid->print.header, L"&CPage &P of &N"));
     ASSERT_EQ(1, DupString(&grid->print.footer, L"&L&A"));
     PrintPageGeometry page = Page(96, 816, 1056);
-    CellRange range = R(L"A1:A40");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A40", PRINT_SELECTION, &layout));
     // Half an inch from the paper's edges without a page set-up; the cells keep
     // clear of a line of the workbook's font.
     EXPECT_EQ(48, layout.headerTop);
@@ -499,9 +500,8 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
     ASSERT_EQ(1, EnterCellText(0, 1, 1, L" ", thick));
     ASSERT_EQ(1, EnterCellText(0, 3, 2, L"x"));
     PrintPageGeometry page = Page(600, INSET_600 + 3 * COLUMN_600 + 20, INSET_600 + 4 * ROW_600 + 20);
-    CellRange range = R(L"A1:C4");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C4", PRINT_SELECTION, &layout));
     EXPECT_EQ(SCALE_600, layout.scaleX);
     EXPECT_EQ(SCALE_600, layout.scaleY);
     EXPECT_EQ(INSET_600, layout.cells.left);
