@@ -565,8 +565,20 @@ struct FilePrinter {
 };
 FilePrinter Printer;
 
+void DeleteTestPrinter()
+{
+    HANDLE printer = NULL;
+    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW((LPWSTR)TestPrinterName, &printer, &access)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+}
+
 bool InstallFilePrinter()
 {
+    // A run that ended early may have left its printer, with another port, behind.
+    DeleteTestPrinter();
     WCHAR folder[MAX_PATH];
     if (!GetSystemDirectoryW(folder, MAX_PATH)) return false;
     std::wstring ppd = std::wstring(folder) + L"\\spool\\drivers\\w32x86\\cellvane-test.ppd";
@@ -601,18 +613,15 @@ bool InstallFilePrinter()
     ClosePrinter(printer);
     WCHAR previous[256];
     DWORD size = 256;
-    if (GetDefaultPrinterW(previous, &size)) Printer.previousDefault = previous;
+    if (GetDefaultPrinterW(previous, &size) && lstrcmpW(previous, TestPrinterName) != 0) {
+        Printer.previousDefault = previous;
+    }
     return SetDefaultPrinterW(TestPrinterName) != 0;
 }
 
 void RemoveFilePrinter()
 {
-    HANDLE printer = NULL;
-    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
-    if (OpenPrinterW((LPWSTR)TestPrinterName, &printer, &access)) {
-        DeletePrinter(printer);
-        ClosePrinter(printer);
-    }
+    DeleteTestPrinter();
     if (!Printer.previousDefault.empty()) SetDefaultPrinterW(Printer.previousDefault.c_str());
     DeleteFileW(Printer.windowsPath.c_str());
 }
