@@ -33,14 +33,21 @@ enum TreeNodeKind : uint8_t {
     TREE_ARRAY,     // the array constant whose "{" is at text position a, read up to b
 };
 
+// A node that stands where a span is expected (the whole text, an argument,
+// a right operand) but is no TREE_SPAN is a span of that operand alone, with
+// no operator: one step of the evaluator all the same.
 struct TreeNode {
     uint8_t kind;           // a TreeNodeKind
     int32_t a;              // span: operand node or -1; constant, name: index; call: first argument
     int32_t b;              // span: first operator; call: argument count
     int32_t c;              // span: operator count; call: slots the routine takes
-    FunctionRoutine routine;    // call
-    const char* letters;        // call: the catalogue row's letters (static)
-    SheetRange area;            // area
+    union {
+        struct {
+            FunctionRoutine routine;
+            const char* letters;    // the catalogue row's letters (static)
+        } call;
+        SheetRange area;
+    };
 };
 
 // How an operator takes its right operand.
@@ -112,7 +119,10 @@ struct TreeCompiler {
     int refused;
 };
 
-static int CompileTreeSpan(TreeCompiler* c, int start, int end);
+// Whether a span of a lone operand may be the operand's node itself.
+enum TreeSpanForm { SPAN_NODE_ALWAYS = 0, SPAN_MAY_BE_OPERAND = 1 };
+
+static int CompileTreeSpan(TreeCompiler* c, int start, int end, TreeSpanForm form = SPAN_MAY_BE_OPERAND);
 
 static int AddTreeNode(TreeCompiler* c, uint8_t kind)
 {
@@ -246,8 +256,8 @@ static int CompileTreeNameOperand(TreeCompiler* c, int start, int end, int* node
                 return after;
             }
             *node = AddTreeNode(c, TREE_CALL);
-            c->nodes[*node].routine = target.routine;
-            c->nodes[*node].letters = target.letters;
+            c->nodes[*node].call.routine = target.routine;
+            c->nodes[*node].call.letters = target.letters;
             CompileTreeArguments(c, *node, &found, target.letters);
             return after;
         }
@@ -399,13 +409,12 @@ static void CompileTreeOperators(TreeCompiler* c, SpanOperators* operators, int 
     }
 }
 
-// The span text[start, end) as one span node; its index.
-static int CompileTreeSpan(TreeCompiler* c, int start, int end)
+// The span text[start, end) as one span node, or as its operand's node; its index.
+static int CompileTreeSpan(TreeCompiler* c, int start, int end, TreeSpanForm form)
 {
-    int node = AddTreeNode(c, TREE_SPAN);
     if (c->refused || ++c->nesting > TREE_NESTING_LIMIT) {
         c->refused = 1;
-        return node;
+        return AddTreeNode(c, TREE_SPAN);
     }
     const WCHAR* text = c->text;
     int p = start;
@@ -433,7 +442,8 @@ static int CompileTreeSpan(TreeCompiler* c, int start, int end)
                 operand = AddTreeText(c, p, end);
                 stopped = 1;
             } else {
-                operand = CompileTreeSpan(c, p + 1, close);
+                // The group is a step of its own, which its operand alone is not.
+                operand = CompileTreeSpan(c, p + 1, close, SPAN_NODE_ALWAYS);
                 p = close + 1;
             }
         } else if ((ch == L'+' || ch == L'-') && !signedNumber) {
@@ -462,12 +472,15 @@ static int CompileTreeSpan(TreeCompiler* c, int start, int end)
         }
         if (applied) CompileTreeOperators(c, &operators, p, end, unary);
     }
+    c->nesting--;
+    if (form == SPAN_MAY_BE_OPERAND && operators.empty() && operand >= 0 && c->nodes[operand].kind != TREE_SPAN)
+        return operand;
+    int node = AddTreeNode(c, TREE_SPAN);
     TreeNode* span = &c->nodes[node];
     span->a = operand;
     span->b = (int)c->operators.size();
     span->c = (int)operators.size();
     c->operators.insert(c->operators.end(), operators.begin(), operators.end());
-    c->nesting--;
     return node;
 }
 
@@ -564,18 +577,18 @@ static void RunTreeCall(const FormulaTree* tree, const TreeNode* call, CellValue
             EvalContext argumentContext = *context;
             if (argument->arrayEvaluation) argumentContext.arrayFlag = 1;
             RunTreeSpan(tree, argument->span, &slots[slot], &argumentContext);
-            ConvertArgumentSlot(&slots[slot], call->letters[slot], &argumentContext);
+            ConvertArgumentSlot(&slots[slot], call->call.letters[slot], &argumentContext);
         } else if (argument->kind == TREE_ARG_SHEETS) {
-            PlaceSheetSpanSlots(&argument->sheets, &argument->range, slots, &slot, call->c, call->letters, context);
+            PlaceSheetSpanSlots(&argument->sheets, &argument->range, slots, &slot, call->c, call->call.letters, context);
         } else {
             // The sheets fill what slots there are before the call gives up.
-            PlaceSheetSpanSlots(&argument->sheets, &argument->range, slots, &slot, call->c, call->letters, context);
+            PlaceSheetSpanSlots(&argument->sheets, &argument->range, slots, &slot, call->c, call->call.letters, context);
             for (int k = 0; k < CALL_ARGUMENT_SLOTS; k++) FreeCellValue(&slots[k]);
             SetErrorValue(out, ERR_VALUE);
             return;
         }
     }
-    CallRoutine(slots, call->c, out, call->routine, call->letters, context);
+    CallRoutine(slots, call->c, out, call->call.routine, call->call.letters, context);
 }
 
 // The operand node into out (empty on entry).
@@ -602,6 +615,10 @@ static void RunTreeSpanBody(const void* span, CellValue* out, EvalContext* conte
     const TreeSpan* s = (const TreeSpan*)span;
     const FormulaTree* tree = s->tree;
     const TreeNode* node = &tree->nodes[s->node];
+    if (node->kind != TREE_SPAN) {
+        RunTreeOperand(tree, s->node, out, context);
+        return;
+    }
     if (node->a >= 0) RunTreeOperand(tree, node->a, out, context);
     for (int i = 0; i < node->c; i++) {
         const TreeOperator* op = &tree->operators[node->b + i];
