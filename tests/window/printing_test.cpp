@@ -77,6 +77,12 @@ protected:
         EXPECT_EQ(1, FindOrAddXf(&record, &index));
         return index;
     }
+    // The job's layout of the range on pages of that geometry.
+    static void LayOut(const PrintPageGeometry& page, const wchar_t* range, PrintRangeKind kind, PrintLayout* out)
+    {
+        CellRange cells = R(range);
+        ASSERT_EQ(1, PreparePrintLayout(&page, &cells, kind, out));
+    }
     // The starts of every page of the job, in printing order.
     static std::vector<std::pair<int, int>> PageStarts(const PrintLayout& layout)
     {
@@ -155,9 +161,8 @@ TEST_F(PrintingTest, ARowTallerThanThePageIsPrintedAloneAndTheNextRowStartsAPage
     Fill(L"A1:A3", L"x");
     ASSERT_EQ(1, PutRowInfo(&grid->rows, 1, ROW_SET_BY_HAND, 255 * 10));
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:A3");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A3", PRINT_SELECTION, &layout));
     std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 0}};
     EXPECT_EQ(expected, PageStarts(layout));
     PrintedPageSpan span;
@@ -205,9 +210,8 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
 {
     Fill(L"A1:E9", L"x");
     PrintPageGeometry page = PageOf(4, 5);
-    CellRange range = R(L"B5:D8");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"B5:D8", PRINT_SELECTION, &layout));
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {4, 1});
     const int right = INSET_96 + 3 * COLUMN_96, bottom = INSET_96 + 4 * ROW_96;
@@ -216,6 +220,28 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
     EXPECT_EQ(Gridline(), canvas.Pixel(right - 1, bottom - 5)) << "right edge of D8";
     EXPECT_EQ(0, canvas.Count(Black, right, 0, canvas.width, canvas.height)) << "column E is not printed";
     EXPECT_EQ(0, canvas.Count(Black, 0, bottom, canvas.width, canvas.height)) << "row 9 is not printed";
+}
+
+TEST_F(PrintingTest, AMergedRangePrintsItsOutlineAndItsTextAcrossItsCells)
+{
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"merged text that runs on"));
+    CellRange merged = R(L"A1:B2");
+    ASSERT_EQ(1, AddMergedRange(0, &merged));
+    Fill(L"C3", L"x");
+    PrintPageGeometry page = PageOf(3, 3);
+    PrintLayout layout;
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C3", PRINT_SELECTION, &layout));
+    DibCanvas canvas(page.printable.right, page.printable.bottom);
+    DrawPage(canvas, layout, {0, 0});
+    const int x = INSET_96, y = INSET_96;
+    // The gridlines inside the range give way; its outline stays.
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 - 1, y + ROW_96 + 8)) << "between A2 and B2";
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 + 30, y + ROW_96 - 1)) << "between B1 and B2";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + 2 * COLUMN_96 - 1, y + ROW_96 + 8)) << "its right edge";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + COLUMN_96 + 30, y + 2 * ROW_96 - 1)) << "its bottom edge";
+    // A1's text is drawn over B1 and B2 too.
+    RECT ink = InkBox(canvas, White, {x, y, x + 2 * COLUMN_96 - 1, y + 2 * ROW_96 - 1});
+    EXPECT_GT(ink.right, x + COLUMN_96);
 }
 
 TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
@@ -269,9 +295,8 @@ TEST_F(PrintingTest, TitleRowsAndColumnsRepeatOnEveryLaterPage)
     // As a file's name reads: whole columns and rows written corner to corner.
     AddSheetName(L"Print_Titles", L"=Sheet1!$A$1:$A$65536,Sheet1!$A$1:$IV$1");
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:F12");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:F12", PRINT_SELECTION, &layout));
     EXPECT_EQ(0, layout.titleFirstRow);
     EXPECT_EQ(0, layout.titleLastRow);
     EXPECT_EQ(0, layout.titleFirstColumn);
@@ -338,9 +363,8 @@ TEST_F(PrintingTest, HeaderAndFooterStandInTheMarginsWithTheirCodesReplaced)
     ASSERT_EQ(1, DupString(&grid->print.header, L"&CPage &P of &N"));
     ASSERT_EQ(1, DupString(&grid->print.footer, L"&L&A"));
     PrintPageGeometry page = Page(96, 816, 1056);
-    CellRange range = R(L"A1:A40");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A40", PRINT_SELECTION, &layout));
     // Half an inch from the paper's edges without a page set-up; the cells keep
     // clear of a line of the workbook's font.
     EXPECT_EQ(48, layout.headerTop);
@@ -476,9 +500,8 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
     ASSERT_EQ(1, EnterCellText(0, 1, 1, L" ", thick));
     ASSERT_EQ(1, EnterCellText(0, 3, 2, L"x"));
     PrintPageGeometry page = Page(600, INSET_600 + 3 * COLUMN_600 + 20, INSET_600 + 4 * ROW_600 + 20);
-    CellRange range = R(L"A1:C4");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C4", PRINT_SELECTION, &layout));
     EXPECT_EQ(SCALE_600, layout.scaleX);
     EXPECT_EQ(SCALE_600, layout.scaleY);
     EXPECT_EQ(INSET_600, layout.cells.left);
@@ -650,6 +673,23 @@ TEST_F(PrintJobTest, AChartSheetPrintsOnOnePageAndAnEmptySheetGivesAnEmptyDocume
     CurrentWorkbook()->activeSheet = 1;
     EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
     EXPECT_EQ(1, PrintedPageCount());
+    DeleteDC(printer);
+}
+
+TEST_F(PrintJobTest, CommandsWaitUntilTheJobHasEnded)
+{
+    FillThreePages();
+    HDC printer = PrinterContext();
+    ASSERT_NE(nullptr, printer);
+    // A command that arrives while the pages are spooled (the spooler calls the
+    // abort procedure between them) must not change the workbooks under the job.
+    int open = OpenWorkbooks.count;
+    PostMessageW(MainChildWindows.main, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
+    EXPECT_EQ(open, OpenWorkbooks.count);
+    EXPECT_EQ(3, PrintedPageCount());
+    PumpMessages();
+    EXPECT_EQ(open + 1, OpenWorkbooks.count) << "the command ran after the job";
     DeleteDC(printer);
 }
 
