@@ -111,12 +111,12 @@ protected:
 
 struct BreakCase {
     const char* name;
-    const wchar_t* filled;      // cells with text
-    const wchar_t* range;       // printed range
+    const wchar_t* filled;  // cells with text
+    const wchar_t* range;   // printed range
     PrintRangeKind kind;
-    int columns, rows;          // page size in standard columns and rows
-    int hiddenRow, hiddenColumn;    // -1 none
-    std::vector<std::pair<int, int>> starts;    // row, column of each page
+    int columns, rows;                        // page size in standard columns and rows
+    int hiddenRow, hiddenColumn;              // -1 none
+    std::vector<std::pair<int, int>> starts;  // row, column of each page
 };
 
 TEST_F(PrintingTest, PagesGoDownEachBandOfColumnsThenAcross)
@@ -248,11 +248,11 @@ TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
 {
     struct Case {
         const char* name;
-        double margins[4];      // left, right, top, bottom
+        double margins[4];  // left, right, top, bottom
         int offsetX, offsetY;
         int centreX, centreY;
         RECT cells;
-        int firstX, firstY;     // where A1 starts
+        int firstX, firstY;  // where A1 starts
     };
     // A 816 x 1056 paper at 96 dpi (8.5 x 11 inches) printing A1:C2 (168 x 34 pixels).
     const Case cases[] = {
@@ -260,8 +260,7 @@ TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
         {"margins in inches", {1, 0.5, 0.5, 0.25}, 0, 0, 0, 0, {98, 50, 768, 1032}, 98, 50},
         {"margins from the paper's edge", {1, 0.5, 0.5, 0.25}, 10, 20, 0, 0, {88, 30, 758, 1012}, 88, 30},
         {"centred across", {0, 0, 0, 0}, 0, 0, 1, 0, {2, 2, 816, 1056}, 2 + (814 - 168) / 2, 2},
-        {"centred both ways", {1, 1, 1, 1}, 0, 0, 1, 1, {98, 98, 720, 960}, 98 + (622 - 168) / 2,
-         98 + (862 - 34) / 2},
+        {"centred both ways", {1, 1, 1, 1}, 0, 0, 1, 1, {98, 98, 720, 960}, 98 + (622 - 168) / 2, 98 + (862 - 34) / 2},
     };
     Fill(L"A1:C2", L"x");
     CellRange range = R(L"A1:C2");
@@ -302,8 +301,8 @@ TEST_F(PrintingTest, TitleRowsAndColumnsRepeatOnEveryLaterPage)
     EXPECT_EQ(0, layout.titleFirstColumn);
     EXPECT_EQ(0, layout.titleLastColumn);
     // Pages after the first take one row (column) fewer of the body.
-    std::vector<std::pair<int, int>> starts = {{0, 0}, {4, 0}, {7, 0}, {10, 0}, {0, 3}, {4, 3},
-                                               {7, 3}, {10, 3}, {0, 5}, {4, 5}, {7, 5}, {10, 5}};
+    std::vector<std::pair<int, int>> starts = {{0, 0}, {4, 0},  {7, 0}, {10, 0}, {0, 3}, {4, 3},
+                                               {7, 3}, {10, 3}, {0, 5}, {4, 5},  {7, 5}, {10, 5}};
     EXPECT_EQ(starts, PageStarts(layout));
 
     // Page 6 (rows 5-7 of columns D-E) shows row 1 above and column A beside them.
@@ -507,7 +506,7 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
     EXPECT_EQ(INSET_600, layout.cells.left);
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {0, 0});
-    const int edge = INSET_600 + 2 * ROW_600;     // the boundary under row 2
+    const int edge = INSET_600 + 2 * ROW_600;  // the boundary under row 2
     const int a = INSET_600 + COLUMN_600 / 2, b = a + COLUMN_600;
     for (int dy = -14; dy <= 8; dy++) {
         SCOPED_TRACE(testing::Message() << "dy " << dy);
@@ -515,8 +514,8 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
         EXPECT_EQ(dy >= -12 && dy < 6 ? Black : White, canvas.Pixel(b, edge + dy)) << "thick on B2";
     }
     // C4's text is drawn at printer size: much taller than a screen line.
-    RECT text = InkBox(canvas, White, {INSET_600 + 2 * COLUMN_600, INSET_600 + 3 * ROW_600, canvas.width,
-                                       INSET_600 + 4 * ROW_600});
+    RECT text = InkBox(canvas, White,
+                       {INSET_600 + 2 * COLUMN_600, INSET_600 + 3 * ROW_600, canvas.width, INSET_600 + 4 * ROW_600});
     EXPECT_GT(text.bottom - text.top, 40);
 }
 
@@ -559,8 +558,8 @@ const WCHAR TestDriverName[] = L"Wine PostScript Driver";
 
 struct FilePrinter {
     bool ready = false;
-    std::string unixPath;       // the port
-    std::wstring windowsPath;   // the same file through drive Z:
+    std::string unixPath;      // the port
+    std::wstring windowsPath;  // the same file through drive Z:
     std::wstring previousDefault;
 };
 FilePrinter Printer;
