@@ -4,9 +4,11 @@
 #include "window/window.h"
 #include "window/cell_entry.h"
 #include "window/hyperlinks.h"
+#include "window/selection.h"
 #include "window/view_layout.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
+#include "workbook/workbooks.h"
 
 #include <commctrl.h>
 
@@ -30,6 +32,17 @@ static void InvalidateMainGridArea()
     InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
+static void GoToMainRange(const CellRange* range, int scroll)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
+    CellAddress active = {range->firstRow, range->firstColumn};
+    SetSelection(&sheet->grid, range, &active, SELECT_SCROLL);
+    if (!scroll) return;
+    SetTopRow(range->firstRow, SCROLL_REFRESH_VOLATILE);
+    SetLeftColumn(range->firstColumn, SCROLL_REFRESH_VOLATILE);
+}
+
 void GetMainSheetAreaRect(RECT* out)
 {
     SetRectEmpty(out);
@@ -51,4 +64,5 @@ const ViewServiceTable MainWindowViewServices = {
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
+    .goToRange = GoToMainRange,
 };
