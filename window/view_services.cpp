@@ -43,6 +43,12 @@ static void GoToMainRange(const CellRange* range, int scroll)
     SetLeftColumn(range->firstColumn, SCROLL_REFRESH_VOLATILE);
 }
 
+static void SelectActiveSheetRange(const CellRange* range)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SetSelection(&sheet->grid, range, NULL, SELECT_NO_SCROLL);
+}
+
 void GetMainSheetAreaRect(RECT* out)
 {
     SetRectEmpty(out);
@@ -65,4 +71,5 @@ const ViewServiceTable MainWindowViewServices = {
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
     .goToRange = GoToMainRange,
+    .selectRange = SelectActiveSheetRange,
 };

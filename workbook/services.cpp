@@ -25,6 +25,11 @@ static void StoreGoToRange(const CellRange* range, int scroll)
     sheet->grid.activeCell = {range->firstRow, range->firstColumn};
     if (scroll) sheet->grid.scrollOrigin = sheet->grid.activeCell;
 }
+static void StoreSelection(const CellRange* range)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) sheet->grid.selection = *range;
+}
 
 const ViewServiceTable NullViewServices = {
     .refreshFormulaBar = ChangeNoWindow,
@@ -38,6 +43,7 @@ const ViewServiceTable NullViewServices = {
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
     .goToRange = StoreGoToRange,
+    .selectRange = StoreSelection,
 };
 ViewServiceTable ViewServices = NullViewServices;
 

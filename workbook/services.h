@@ -98,6 +98,10 @@ struct ViewServiceTable {
     // service stores the selection, the active cell and with scroll the
     // scroll origin in the active sheet.
     void (*goToRange)(const CellRange* range, int scroll);
+    // Makes the range the active sheet's selection (grown over the merged
+    // areas it meets), the active cell kept, and repaints what left or joined
+    // it. The null service stores the range in the active sheet.
+    void (*selectRange)(const CellRange* range);
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -114,6 +118,7 @@ inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 enum GoToScrollFlag { GOTO_NO_SCROLL = 0, GOTO_SCROLL = 1 };
 inline void GoToRange(const CellRange* range, GoToScrollFlag scroll) { ViewServices.goToRange(range, scroll); }
+inline void SelectRange(const CellRange* range) { ViewServices.selectRange(range); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 inline void ScrollSheetTabsToActive() { ViewServices.scrollSheetTabsToActive(); }
