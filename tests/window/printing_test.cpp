@@ -218,6 +218,29 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
     EXPECT_EQ(0, canvas.Count(Black, 0, bottom, canvas.width, canvas.height)) << "row 9 is not printed";
 }
 
+TEST_F(PrintingTest, AMergedRangePrintsItsOutlineAndItsTextAcrossItsCells)
+{
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"merged text that runs on"));
+    CellRange merged = R(L"A1:B2");
+    ASSERT_EQ(1, AddMergedRange(0, &merged));
+    Fill(L"C3", L"x");
+    PrintPageGeometry page = PageOf(3, 3);
+    CellRange range = R(L"A1:C3");
+    PrintLayout layout;
+    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    DibCanvas canvas(page.printable.right, page.printable.bottom);
+    DrawPage(canvas, layout, {0, 0});
+    const int x = INSET_96, y = INSET_96;
+    // The gridlines inside the range give way; its outline stays.
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 - 1, y + ROW_96 + 8)) << "between A2 and B2";
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 + 30, y + ROW_96 - 1)) << "between B1 and B2";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + 2 * COLUMN_96 - 1, y + ROW_96 + 8)) << "its right edge";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + COLUMN_96 + 30, y + 2 * ROW_96 - 1)) << "its bottom edge";
+    // A1's text is drawn over B1 and B2 too.
+    RECT ink = InkBox(canvas, White, {x, y, x + 2 * COLUMN_96 - 1, y + 2 * ROW_96 - 1});
+    EXPECT_GT(ink.right, x + COLUMN_96);
+}
+
 TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
 {
     struct Case {
@@ -650,6 +673,23 @@ TEST_F(PrintJobTest, AChartSheetPrintsOnOnePageAndAnEmptySheetGivesAnEmptyDocume
     CurrentWorkbook()->activeSheet = 1;
     EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
     EXPECT_EQ(1, PrintedPageCount());
+    DeleteDC(printer);
+}
+
+TEST_F(PrintJobTest, CommandsWaitUntilTheJobHasEnded)
+{
+    FillThreePages();
+    HDC printer = PrinterContext();
+    ASSERT_NE(nullptr, printer);
+    // A command that arrives while the pages are spooled (the spooler calls the
+    // abort procedure between them) must not change the workbooks under the job.
+    int open = OpenWorkbooks.count;
+    PostMessageW(MainChildWindows.main, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
+    EXPECT_EQ(open, OpenWorkbooks.count);
+    EXPECT_EQ(3, PrintedPageCount());
+    PumpMessages();
+    EXPECT_EQ(open + 1, OpenWorkbooks.count) << "the command ran after the job";
     DeleteDC(printer);
 }
 
