@@ -12,6 +12,7 @@
 
 #include <wchar.h>
 
+// clang-format off
 enum { T = FORMAT_EDGE_TOP, L = FORMAT_EDGE_LEFT, B = FORMAT_EDGE_BOTTOM, R = FORMAT_EDGE_RIGHT, V = FORMAT_EDGE_INSIDE_VERTICAL,
        H = FORMAT_EDGE_INSIDE_HORIZONTAL };
 
@@ -35,6 +36,7 @@ static const uint8_t ExemplarEdges[EXEMPLAR_SHAPE_COUNT][4][4][2] = {
                            {{H, L}, {H, V}, {H, V}, {H, R}},
                            {{L, B}, {V, B}, {V, B}, {R, B}}},
 };
+// clang-format on
 
 ExemplarShape ChooseExemplarShape(const FormatCellsState* state)
 {
@@ -54,6 +56,7 @@ ExemplarShape ChooseExemplarShape(const FormatCellsState* state)
 // u = X / N and v = Y / N.
 static int InFirstTriangle(int cell, int64_t X, int64_t Y, int64_t N)
 {
+    // clang-format off
     switch (cell) {
     case 0: case 5: case 10: case 15: return Y < X;
     case 1: case 4: return 2 * (X + Y) < N;
@@ -62,6 +65,7 @@ static int InFirstTriangle(int cell, int64_t X, int64_t Y, int64_t N)
     case 11: case 14: return 2 * (X + Y) < 3 * N;
     default: return X + Y < N;
     }
+    // clang-format on
 }
 
 int ChooseExemplarEdge(ExemplarShape shape, int width, int height, int x, int y)
@@ -131,7 +135,8 @@ static void PaintSampleTexts(HDC dc, HWND window, ExemplarShape shape, int l, in
     GetTextExtentPoint32W(dc, text, length, &size);
     int centreX = l + (r - l - size.cx) / 2, centreY = t + (b - t - size.cy) / 2;
     int xs[2] = {centreX, centreX}, ys[2] = {centreY, centreY};
-    int across = shape == EXEMPLAR_ROW || shape == EXEMPLAR_BLOCK, down = shape == EXEMPLAR_COLUMN || shape == EXEMPLAR_BLOCK;
+    int across = shape == EXEMPLAR_ROW || shape == EXEMPLAR_BLOCK,
+        down = shape == EXEMPLAR_COLUMN || shape == EXEMPLAR_BLOCK;
     if (across) {
         xs[0] = l + ((r - l) / 2 - size.cx + 5) / 2;
         xs[1] = l + ((r - l) * 3 / 2 - size.cx - 5) / 2;
@@ -173,7 +178,9 @@ static void PaintExemplarEdge(HDC dc, const FormatBorderEdge* edge, int which, i
     switch (which) {
     case FORMAT_EDGE_TOP: DrawHorizontalBorder(dc, l + 6, r - 7, t + 7, style, colour, BORDER_SPILL); break;
     case FORMAT_EDGE_BOTTOM: DrawHorizontalBorder(dc, l + 6, r - 7, b - 6, style, colour, BORDER_SPILL); break;
-    case FORMAT_EDGE_INSIDE_HORIZONTAL: DrawHorizontalBorder(dc, l + 6, r - 7, ym + 1, style, colour, BORDER_SPILL); break;
+    case FORMAT_EDGE_INSIDE_HORIZONTAL:
+        DrawHorizontalBorder(dc, l + 6, r - 7, ym + 1, style, colour, BORDER_SPILL);
+        break;
     case FORMAT_EDGE_LEFT: DrawVerticalBorder(dc, l + 7, t + 6, b - 7, style, colour, BORDER_SPILL); break;
     case FORMAT_EDGE_RIGHT: DrawVerticalBorder(dc, r - 6, t + 6, b - 7, style, colour, BORDER_SPILL); break;
     default: DrawVerticalBorder(dc, xm + 1, t + 6, b - 7, style, colour, BORDER_SPILL); break;
@@ -209,19 +216,17 @@ LRESULT CALLBACK BorderExemplarWndProc(HWND window, UINT message, WPARAM wParam,
 {
     switch (message) {
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintControlWindow(window, message, wParam, PaintExemplar, 0);
+    case WM_PRINTCLIENT: return PaintControlWindow(window, message, wParam, PaintExemplar, 0);
     case WM_LBUTTONDOWN: {
         RECT client;
         GetClientRect(window, &client);
         const FormatCellsState* state = (const FormatCellsState*)GetWindowLongPtrW(window, 0);
-        int edge = ChooseExemplarEdge(ChooseExemplarShape(state), client.right, client.bottom,
-                                      (short)LOWORD(lParam), (short)HIWORD(lParam));
+        int edge = ChooseExemplarEdge(ChooseExemplarShape(state), client.right, client.bottom, (short)LOWORD(lParam),
+                                      (short)HIWORD(lParam));
         HWND parent = GetParent(window);
         if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), 0), (LPARAM)edge);
         return 0;
     }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

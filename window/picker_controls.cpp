@@ -23,14 +23,14 @@ enum { LINE_PATTERN_NONE = 5, MAX_SLOTS = 64 };
 struct PickerSlot {
     int value;
     int row, column, span;
-    UINT label;         // string id, 0 for a sample
+    UINT label;  // string id, 0 for a sample
 };
 
 // The open list: its window, its picker, the item the keys point at.
 struct OpenPickerRecord {
     HWND list;
     HWND picker;
-    int hot;            // slot index the arrow keys moved to; -1 the selection's
+    int hot;  // slot index the arrow keys moved to; -1 the selection's
 };
 static OpenPickerRecord OpenList;
 
@@ -40,11 +40,11 @@ typedef void (*SampleDrawer)(HDC dc, HWND picker, int value, const RECT* r);
 
 struct PickerKind {
     const WCHAR* listClass;
-    int widthUnits, heightUnits;    // the list's size in dialog units
+    int widthUnits, heightUnits;  // the list's size in dialog units
     int columns, rows;
     ListSlotMaker slots;
-    SampleDrawer fieldSample;       // in the picker's field (NULL: only labels or nothing)
-    SampleDrawer listSample;        // in a list cell
+    SampleDrawer fieldSample;  // in the picker's field (NULL: only labels or nothing)
+    SampleDrawer listSample;   // in a list cell
 };
 
 // ---------------------------------------------------------------------------
@@ -159,15 +159,13 @@ static void FieldBorder(HDC dc, HWND picker, int value, const RECT* r)
 {
     (void)picker;
     if (value < 1 || value > 13) return;
-    DrawHorizontalBorder(dc, r->left + 2, r->right - 3, (r->top + r->bottom) / 2 + 1, (uint8_t)value, 0,
-                         BORDER_SPILL);
+    DrawHorizontalBorder(dc, r->left + 2, r->right - 3, (r->top + r->bottom) / 2 + 1, (uint8_t)value, 0, BORDER_SPILL);
 }
 
 static void ListBorder(HDC dc, HWND picker, int value, const RECT* r)
 {
     (void)picker;
-    DrawHorizontalBorder(dc, r->left + 4, r->right - 3, (r->top + r->bottom) / 2 + 1, (uint8_t)value, 0,
-                         BORDER_SPILL);
+    DrawHorizontalBorder(dc, r->left + 4, r->right - 3, (r->top + r->bottom) / 2 + 1, (uint8_t)value, 0, BORDER_SPILL);
 }
 
 static void FieldLine(HDC dc, HWND picker, int value, const RECT* r)
@@ -440,8 +438,7 @@ static LRESULT PickerKeyDown(HWND picker, int kind, UINT key)
 static LRESULT PickerWndProc(int kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case CB_GETCURSEL:
-        return (LRESULT)(int)GetWindowLongW(window, PICKER_SELECTION);
+    case CB_GETCURSEL: return (LRESULT)(int)GetWindowLongW(window, PICKER_SELECTION);
     case CB_SETCURSEL:
         SetWindowLongW(window, PICKER_SELECTION, (LONG)(int)wParam);
         InvalidateRect(window, NULL, TRUE);
@@ -460,8 +457,7 @@ static LRESULT PickerWndProc(int kind, HWND window, UINT message, WPARAM wParam,
     case WM_GETDLGCODE:
         // While the list is open the keys that would end the dialog pick or close it instead.
         return OpenList.list && OpenList.picker == window ? DLGC_WANTALLKEYS | DLGC_WANTARROWS : DLGC_WANTARROWS;
-    case WM_KEYDOWN:
-        return PickerKeyDown(window, kind, (UINT)wParam);
+    case WM_KEYDOWN: return PickerKeyDown(window, kind, (UINT)wParam);
     case WM_SYSKEYDOWN:
         if (wParam == VK_DOWN || wParam == VK_UP) {
             if (OpenList.list && OpenList.picker == window) CloseList(0, 0);
@@ -470,13 +466,11 @@ static LRESULT PickerWndProc(int kind, HWND window, UINT message, WPARAM wParam,
         }
         break;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintControlWindow(window, message, wParam, PaintPickerField, kind);
+    case WM_PRINTCLIENT: return PaintControlWindow(window, message, wParam, PaintPickerField, kind);
     case WM_DESTROY:
         if (OpenList.picker == window) CloseList(0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -547,19 +541,14 @@ static LRESULT PickerListWndProc(int kind, HWND window, UINT message, WPARAM wPa
 {
     switch (message) {
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintControlWindow(window, message, wParam, PaintPickerList, kind);
-    case WM_LBUTTONDOWN:
-        ClickPickerList(window, kind);
-        return 0;
+    case WM_PRINTCLIENT: return PaintControlWindow(window, message, wParam, PaintPickerList, kind);
+    case WM_LBUTTONDOWN: ClickPickerList(window, kind); return 0;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: the list would never see its closing click.
         if (OpenList.list == window && (HWND)lParam != window) CloseList(0, 0);
         return 0;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -589,14 +578,14 @@ void GetMessagePointInClient(HWND window, POINT* out)
     ScreenToClient(window, out);
 }
 
-#define PICKER_PROCEDURES(Name, kind)                                                                   \
-    LRESULT CALLBACK Name##WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)           \
-    {                                                                                                  \
-        return PickerWndProc(kind, window, message, wParam, lParam);                                  \
-    }                                                                                                  \
-    LRESULT CALLBACK Name##ListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)       \
-    {                                                                                                  \
-        return PickerListWndProc(kind, window, message, wParam, lParam);                              \
+#define PICKER_PROCEDURES(Name, kind)                                                           \
+    LRESULT CALLBACK Name##WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)     \
+    {                                                                                           \
+        return PickerWndProc(kind, window, message, wParam, lParam);                            \
+    }                                                                                           \
+    LRESULT CALLBACK Name##ListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) \
+    {                                                                                           \
+        return PickerListWndProc(kind, window, message, wParam, lParam);                        \
     }
 PICKER_PROCEDURES(ColorPicker, KIND_COLOR)
 PICKER_PROCEDURES(PatternPicker, KIND_PATTERN)

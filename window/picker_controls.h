@@ -11,8 +11,8 @@
 enum PickerValue { PICKER_NOTHING = -2, PICKER_AUTOMATIC = -1, PICKER_NONE = -3 };
 // Window values of a picker (32-bit each, at these byte offsets).
 enum PickerWindowValue {
-    PICKER_SELECTION = 0,       // the current selection
-    PICKER_OPTION = 4,          // ColorPicker: "없음" offered; BorderPicker: thin styles only
+    PICKER_SELECTION = 0,  // the current selection
+    PICKER_OPTION = 4,     // ColorPicker: "없음" offered; BorderPicker: thin styles only
 };
 // The start-arrow picker of the Format Object line page draws its arrowheads on the left.
 enum { START_ARROW_PICKER_ID = 917 };
@@ -59,8 +59,14 @@ int ChooseExemplarEdge(ExemplarShape shape, int width, int height, int x, int y)
 
 // The Font page's controls the preview reads.
 enum FontPageControl {
-    FONT_PAGE_FACE_LIST = 512, FONT_PAGE_SIZE_EDIT = 515, FONT_PAGE_COLOUR_PICKER = 517, FONT_PAGE_BOLD = 518, FONT_PAGE_ITALIC = 519,
-    FONT_PAGE_UNDERLINE = 520, FONT_PAGE_STRIKE_OUT = 521, FONT_PAGE_PREVIEW = 523,
+    FONT_PAGE_FACE_LIST = 512,
+    FONT_PAGE_SIZE_EDIT = 515,
+    FONT_PAGE_COLOUR_PICKER = 517,
+    FONT_PAGE_BOLD = 518,
+    FONT_PAGE_ITALIC = 519,
+    FONT_PAGE_UNDERLINE = 520,
+    FONT_PAGE_STRIKE_OUT = 521,
+    FONT_PAGE_PREVIEW = 523,
 };
 // The preview's window value (offset 0) is the Font page (its parent when
 // 0); it paints a sample in the page's font at the active sheet's zoom.

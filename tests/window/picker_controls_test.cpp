@@ -22,9 +22,18 @@ uint32_t Rgb(COLORREF c)
 const uint32_t WhitePixel = 0xFFFFFF, BlackPixel = 0;
 
 enum {
-    COLOR_ID = 601, PATTERN_ID = 602, BORDER_ID = 603, LINE_ID = 604, MARKER_ID = 605, ARROW_ID = 606,
-    START_ARROW_ID = START_ARROW_PICKER_ID, EXEMPLAR_ID = 531, FACE_ID = FONT_PAGE_FACE_LIST,
-    SIZE_ID = FONT_PAGE_SIZE_EDIT, BOLD_ID = FONT_PAGE_BOLD, PREVIEW_ID = FONT_PAGE_PREVIEW,
+    COLOR_ID = 601,
+    PATTERN_ID = 602,
+    BORDER_ID = 603,
+    LINE_ID = 604,
+    MARKER_ID = 605,
+    ARROW_ID = 606,
+    START_ARROW_ID = START_ARROW_PICKER_ID,
+    EXEMPLAR_ID = 531,
+    FACE_ID = FONT_PAGE_FACE_LIST,
+    SIZE_ID = FONT_PAGE_SIZE_EDIT,
+    BOLD_ID = FONT_PAGE_BOLD,
+    PREVIEW_ID = FONT_PAGE_PREVIEW,
     COLOUR_OF_FONT_ID = FONT_PAGE_COLOUR_PICKER,
 };
 
@@ -71,13 +80,13 @@ std::vector<WORD> BuildTemplate(const std::vector<TemplateItem>& items)
     t.push_back(LOWORD(style));
     t.push_back(HIWORD(style));
     t.push_back(0);
-    t.push_back(0);     // extended style
+    t.push_back(0);  // extended style
     t.push_back((WORD)items.size());
     t.push_back(10);
     t.push_back(10);
     t.push_back(220);
-    t.push_back(200);   // x, y, cx, cy
-    t.push_back(0);     // menu
+    t.push_back(200);  // x, y, cx, cy
+    t.push_back(0);    // menu
     Append(t, TestDialogClass);
     Append(t, L"Pickers");
     t.push_back(8);
@@ -95,8 +104,8 @@ std::vector<WORD> BuildTemplate(const std::vector<TemplateItem>& items)
         t.push_back((WORD)item.cy);
         t.push_back((WORD)item.id);
         Append(t, item.className);
-        t.push_back(0);     // title
-        t.push_back(0);     // creation data
+        t.push_back(0);  // title
+        t.push_back(0);  // creation data
     }
     return t;
 }
@@ -136,8 +145,8 @@ protected:
     {
         RegisterTestDialogClass();
         std::vector<WORD> t = BuildTemplate(items);
-        dialog = CreateDialogIndirectParamW(GetModuleHandleW(NULL), (const DLGTEMPLATE*)t.data(),
-                                            MainChildWindows.main, RecordingDlgProc, 0);
+        dialog = CreateDialogIndirectParamW(GetModuleHandleW(NULL), (const DLGTEMPLATE*)t.data(), MainChildWindows.main,
+                                            RecordingDlgProc, 0);
         ASSERT_NE(nullptr, dialog);
         PumpMessages();
     }
@@ -195,10 +204,10 @@ TEST_F(PickerTest, APressOpensTheListBelowThePickerAtItsSizeInDialogUnits)
     struct Case {
         int id;
         const wchar_t* listClass;
-        int width, height;      // dialog units
+        int width, height;  // dialog units
     };
     const Case cases[] = {
-        {COLOR_ID, L"ColorPickerList", 72, 67}, {PATTERN_ID, L"PatternPickerList", 72, 67},
+        {COLOR_ID, L"ColorPickerList", 72, 67},   {PATTERN_ID, L"PatternPickerList", 72, 67},
         {BORDER_ID, L"BorderPickerList", 72, 67}, {LINE_ID, L"LinePickerList", 72, 49},
         {MARKER_ID, L"MarkerPickerList", 72, 49}, {ARROW_ID, L"ArrowPickerList", 72, 29},
     };
@@ -250,10 +259,10 @@ TEST_F(PickerTest, AClickInTheListPicksItsItemAndNotifiesTheDialog)
     struct Case {
         const char* name;
         int id;
-        int option;             // the picker's second value: none offered, thin styles only
+        int option;  // the picker's second value: none offered, thin styles only
         int rows, columns;
         int row, column;
-        int expected;           // the selection after the click; -100 the click is ignored, the list stays open
+        int expected;  // the selection after the click; -100 the click is ignored, the list stays open
     };
     const Case cases[] = {
         {"colour header: automatic", COLOR_ID, 0, 8, 8, 0, 6, PICKER_AUTOMATIC},
@@ -319,8 +328,8 @@ TEST_F(PickerTest, KeysOpenTheListMoveThroughItAndPickOrClose)
     // F4 opens; in the list the arrows move by the grid and Enter picks.
     Key(VK_F4);
     ASSERT_NE(nullptr, OpenPickerList());
-    Key(VK_DOWN);   // 3 is row 1, column 2: down to row 2, column 2, pattern 6
-    Key(VK_LEFT);   // pattern 5
+    Key(VK_DOWN);  // 3 is row 1, column 2: down to row 2, column 2, pattern 6
+    Key(VK_LEFT);  // pattern 5
     Key(VK_RETURN);
     EXPECT_EQ(nullptr, OpenPickerList());
     EXPECT_EQ(5, SendMessageW(picker, CB_GETCURSEL, 0, 0));
@@ -392,7 +401,7 @@ TEST_F(PickerTest, ListsDrawTheirSamplesAndOutlineTheSelection)
     OpenPickerDialog();
     const COLORREF* palette = CurrentWorkbook()->palette;
     HWND colour = Item(COLOR_ID);
-    SendMessageW(colour, CB_SETCURSEL, 29, 0);     // row 3, column 5
+    SendMessageW(colour, CB_SETCURSEL, 29, 0);  // row 3, column 5
     Click(colour, 5, 5);
     HWND list = OpenPickerList();
     ASSERT_NE(nullptr, list);
@@ -456,8 +465,14 @@ TEST_F(PickerTest, ListsDrawTheirSamplesAndOutlineTheSelection)
 
 TEST_F(PickerTest, ExemplarClicksChooseTheEdgeOfTheirTriangle)
 {
-    enum { Tp = FORMAT_EDGE_TOP, Lf = FORMAT_EDGE_LEFT, Bt = FORMAT_EDGE_BOTTOM, Rt = FORMAT_EDGE_RIGHT,
-           Vi = FORMAT_EDGE_INSIDE_VERTICAL, Hi = FORMAT_EDGE_INSIDE_HORIZONTAL };
+    enum {
+        Tp = FORMAT_EDGE_TOP,
+        Lf = FORMAT_EDGE_LEFT,
+        Bt = FORMAT_EDGE_BOTTOM,
+        Rt = FORMAT_EDGE_RIGHT,
+        Vi = FORMAT_EDGE_INSIDE_VERTICAL,
+        Hi = FORMAT_EDGE_INSIDE_HORIZONTAL
+    };
     struct Case {
         const char* name;
         ExemplarShape shape;
@@ -538,7 +553,7 @@ TEST_F(PickerTest, ExemplarDrawsEachShownEdgeAndAGreyBarForAMixedOne)
     ActiveSheet()->grid.selection = {0, 0, 1, 1};
     RECT client;
     GetClientRect(exemplar, &client);
-    const int e = 2;    // the sunken edge
+    const int e = 2;  // the sunken edge
     int l = e, t = e, r = client.right - e, b = client.bottom - e;
     int xm = l + (r - l) / 2, ym = t + (b - t) / 2;
     PixelImage image;
