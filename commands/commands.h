@@ -7,6 +7,7 @@
 
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
+#include "workbook/services.h"
 #include "workbook/wide_text.h"
 #include "workbook/cell_blocks.h"
 
@@ -206,6 +207,22 @@ void FillSeries(const SeriesRequest* request);
 const WCHAR* SuggestSeriesStep(int direction);
 // Enables or disables the series dialog's four date-unit buttons.
 void EnableDateUnitButtons(HWND dialog, DlgItemEnableFlag enable);
+
+// ---------------------------------------------------------------------------
+// Go To
+// ---------------------------------------------------------------------------
+
+// 1 and the range when the whole text is a reference (with or without a
+// sheet name; none means the active sheet) or a defined name that refers to
+// one, on a worksheet or macro sheet of the current workbook; else 0.
+int ParseGoToReference(const WCHAR* text, SheetRange* out);
+// Selects the range on its sheet (-1: the active one), which becomes active,
+// with the range's first cell active and shown (with GOTO_SCROLL also the
+// pane's top-left cell); the sheet and selection left become the workbook's
+// way back (gotoReturn). 1 when done; 0 with nothing changed when the target
+// sheet is hidden, the sheet left has no cells, or the entry in progress on it
+// could not be committed.
+int GoToReference(const SheetRange* range, GoToScrollFlag scroll);
 
 // ---------------------------------------------------------------------------
 // Open workbooks and the recent-file list
@@ -412,6 +429,10 @@ void CmdFillUp(WPARAM command);
 void CmdFillLeft(WPARAM command);
 // Edit > Fill > Series (139): dialog 810, whose OK runs FillSeries.
 void CmdFillSeries(WPARAM command);
+// Edit > Go To (149, Ctrl+G) on a worksheet or macro sheet: dialog 590, preset
+// with the way back, whose OK (enabled only for a reference ParseGoToReference
+// accepts) runs GoToReference.
+void CmdGoTo(WPARAM command);
 // Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).

@@ -44,7 +44,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_MOVE_COPY_SHEET,           NULL},
     {IDM_FIND,                      NULL},
     {IDM_REPLACE,                   NULL},
-    {IDM_GO_TO,                     NULL},
+    {IDM_GO_TO,                     CmdGoTo},
     {IDM_EDIT_CELL,                 CmdEditCell},
     {IDM_INSERT_CELLS,              NULL},
     {IDM_INSERT_ROWS,               NULL},

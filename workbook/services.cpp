@@ -17,6 +17,14 @@ static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static int CommitNoEntry() { return 1; }
+static void StoreGoToRange(const CellRange* range, int scroll)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
+    sheet->grid.selection = *range;
+    sheet->grid.activeCell = {range->firstRow, range->firstColumn};
+    if (scroll) sheet->grid.scrollOrigin = sheet->grid.activeCell;
+}
 static void StoreSelection(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
@@ -34,6 +42,7 @@ const ViewServiceTable NullViewServices = {
     .getSheetAreaRect = GetNoSheetAreaRect,
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
+    .goToRange = StoreGoToRange,
     .selectRange = StoreSelection,
 };
 ViewServiceTable ViewServices = NullViewServices;

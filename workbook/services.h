@@ -92,6 +92,12 @@ struct ViewServiceTable {
     // message) and stays in the formula bar. The null service commits nothing
     // and lets every change go on.
     int (*finishCellEntry)();
+    // Selects the range of the active sheet with its first cell active and
+    // brought into view; with scroll nonzero its first row and column also
+    // become the top row and left column of the scrolling pane. The null
+    // service stores the selection, the active cell and with scroll the
+    // scroll origin in the active sheet.
+    void (*goToRange)(const CellRange* range, int scroll);
     // Makes the range the active sheet's selection (grown over the merged
     // areas it meets), the active cell kept, and repaints what left or joined
     // it. The null service stores the range in the active sheet.
@@ -110,6 +116,8 @@ inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
+enum GoToScrollFlag { GOTO_NO_SCROLL = 0, GOTO_SCROLL = 1 };
+inline void GoToRange(const CellRange* range, GoToScrollFlag scroll) { ViewServices.goToRange(range, scroll); }
 inline void SelectRange(const CellRange* range) { ViewServices.selectRange(range); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
