@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
+#include "workbook/services.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
@@ -60,4 +61,21 @@ int GetDlgItemWideText(HWND dialog, int id, WCHAR** text)
     if (!ReallocOrComplain(text, ((size_t)length + 1) * sizeof(WCHAR))) return 0;
     GetWindowTextW(control, *text, length + 1);
     return 1;
+}
+
+void SetDialogTexts(HWND dialog, const DialogTextRow* rows, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (rows[i].control == 0) {
+            SetWindowTextWide(dialog, LoadUiString(rows[i].string));
+        } else {
+            SetDlgItemTextWide(dialog, rows[i].control, LoadUiString(rows[i].string));
+        }
+    }
+}
+
+INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter)
+{
+    return DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(templateId), MainChildWindows.main, procedure,
+                           parameter);
 }

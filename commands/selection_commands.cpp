@@ -1,5 +1,5 @@
 // Routines the commands share about the selection and the active cell:
-// PushSelectionUndo and BeginCellEdit.
+// IsSingleCellSelection, PushSelectionUndo and BeginCellEdit.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -16,6 +16,21 @@ static SheetRange ActiveSelection()
     range.range = book->sheets[book->activeSheet]->grid.selection;
     return range;
 }
+
+int IsSingleCellSelection(const GridBody* grid)
+{
+    const CellRange* s = &grid->selection;
+    if (s->firstRow == s->lastRow && s->firstColumn == s->lastColumn) return 1;
+    for (int i = 0; i < grid->mergedCount; i++) {
+        const CellRange* m = &grid->merged[i];
+        if (m->firstRow == s->firstRow && m->firstColumn == s->firstColumn && m->lastRow == s->lastRow &&
+            m->lastColumn == s->lastColumn) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 
 int PushSelectionUndo(int undoType)
 {

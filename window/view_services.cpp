@@ -4,7 +4,9 @@
 #include "window/window.h"
 #include "window/cell_entry.h"
 #include "window/hyperlinks.h"
+#include "window/selection.h"
 #include "window/view_layout.h"
+#include "workbook/workbooks.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
 
@@ -40,6 +42,18 @@ void GetMainSheetAreaRect(RECT* out)
     out->top += bar.bottom - bar.top + 3;
 }
 
+static void SelectSingleActiveSheetCell(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SelectCell(&sheet->grid, CellAddress{(uint16_t)row, (uint8_t)column}, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
+}
+
+static void MoveActiveCellInSelection(int row, int column)
+{
+    GoToCell(row, column);
+    InvalidateSelection();
+}
+
 const ViewServiceTable MainWindowViewServices = {
     .refreshFormulaBar = RefreshFormulaBarFromActiveCell,
     .layoutMainWindow = LayoutMainView,
@@ -51,4 +65,6 @@ const ViewServiceTable MainWindowViewServices = {
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
+    .selectSingleCell = SelectSingleActiveSheetCell,
+    .moveActiveCellTo = MoveActiveCellInSelection,
 };

@@ -18,6 +18,20 @@ static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static int CommitNoEntry() { return 1; }
 
+static void SelectCellOfNoWindow(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    sheet->grid.selection = {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column};
+    sheet->grid.activeCell = {(uint16_t)row, (uint8_t)column};
+}
+
+static void MoveActiveCellOfNoWindow(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) sheet->grid.activeCell = {(uint16_t)row, (uint8_t)column};
+}
+
 const ViewServiceTable NullViewServices = {
     .refreshFormulaBar = ChangeNoWindow,
     .layoutMainWindow = ChangeNoWindow,
@@ -29,6 +43,8 @@ const ViewServiceTable NullViewServices = {
     .getSheetAreaRect = GetNoSheetAreaRect,
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
+    .selectSingleCell = SelectCellOfNoWindow,
+    .moveActiveCellTo = MoveActiveCellOfNoWindow,
 };
 ViewServiceTable ViewServices = NullViewServices;
 

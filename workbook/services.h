@@ -92,6 +92,14 @@ struct ViewServiceTable {
     // message) and stays in the formula bar. The null service commits nothing
     // and lets every change go on.
     int (*finishCellEntry)();
+    // Makes the cell of the active sheet the single selected, active cell,
+    // scrolled into view. The null service sets the selection and the active
+    // cell and paints nothing.
+    void (*selectSingleCell)(int row, int column);
+    // Makes the cell of the active sheet active inside the selection, which
+    // stays, scrolls it into view and repaints the selection. The null service
+    // sets the active cell.
+    void (*moveActiveCellTo)(int row, int column);
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -106,6 +114,8 @@ inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
+inline void SelectSingleCell(int row, int column) { ViewServices.selectSingleCell(row, column); }
+inline void MoveActiveCellTo(int row, int column) { ViewServices.moveActiveCellTo(row, column); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 inline void ScrollSheetTabsToActive() { ViewServices.scrollSheetTabsToActive(); }

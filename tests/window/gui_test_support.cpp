@@ -81,7 +81,8 @@ static void FillFileDialog(HWND dialog, const DialogAnswer& answer)
 }
 
 // A file dialog fills its lists only after it is first activated: it is
-// filled and answered from a timer that its modal loop runs.
+// filled and answered from a timer that its modal loop runs, and so is a
+// dialog that the script fills.
 static struct {
     HWND dialog;
     DialogAnswer answer;
@@ -94,7 +95,11 @@ static void CALLBACK AnswerFileDialogTick(HWND window, UINT message, UINT_PTR ti
     HWND dialog = PendingFileDialog.dialog;
     PendingFileDialog.dialog = NULL;
     if (!dialog || !IsWindow(dialog)) return;
-    FillFileDialog(dialog, PendingFileDialog.answer);
+    if (PendingFileDialog.answer.fill) {
+        PendingFileDialog.answer.fill(dialog);
+    } else {
+        FillFileDialog(dialog, PendingFileDialog.answer);
+    }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(PendingFileDialog.answer.answer, BN_CLICKED), 0);
 }
 
@@ -114,7 +119,7 @@ static void AnswerDialog(HWND dialog)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
         if (next.mainMessage) PostMessageW(MainChildWindows.main, next.mainMessage, 0, 0);
-        if (!next.fileName.empty() || next.fileType > 0) {
+        if (!next.fileName.empty() || next.fileType > 0 || next.fill) {
             PendingFileDialog.dialog = dialog;
             PendingFileDialog.answer = next;
             SetTimer(NULL, 0, 50, AnswerFileDialogTick);
