@@ -189,7 +189,7 @@ int DefineName(int sheet, const WCHAR* name, const WCHAR* definition, int shortc
 // The Define Name dialog
 // ---------------------------------------------------------------------------
 
-static const DialogTextRow DefineNameTexts[] = {
+static const DialogControlText DefineNameTexts[] = {
     // control              string
     {0,                     IDS_DEFINE_NAME_CAPTION},
     {IDC_NAME_LABEL,        IDS_DEFINE_NAME_LABEL},

@@ -371,10 +371,10 @@ static int RejectReplaceAt(const FindArea* area, const Cell* cell)
 // selection down to the last used row.
 static int PushReplaceAllUndo(const FindArea* area)
 {
-    if (!area->wholeSheet) return PushSelectionUndo(UNDO_REPLACE);
+    if (!area->wholeSheet) return PushSelectionUndoWhole(UNDO_REPLACE);
     SheetRange used = {(int16_t)area->sheet,
                        {0, 0, (uint16_t)LastUsedRow(area->sheet), (uint8_t)LastUsedColumn(area->sheet)}};
-    return PushRangeUndo(UNDO_REPLACE, &used);
+    return PushRangeUndoWhole(UNDO_REPLACE, &used);
 }
 
 int ReplaceAll(HWND owner)
@@ -427,7 +427,7 @@ int ReplaceCurrent(HWND owner, ReplaceNextFlag findNext)
     SheetRange active = {(int16_t)sheetIndex,
                          {grid->activeCell.row, grid->activeCell.column, grid->activeCell.row, grid->activeCell.column}};
     if (RejectProtectedCellEdit(&active) || RejectPartialArrayEdit(&active)) return 0;
-    if (!PushRangeUndo(UNDO_REPLACE, &active)) return 0;
+    if (!PushRangeUndoWhole(UNDO_REPLACE, &active)) return 0;
     int done = ReplaceInCell(sheetIndex, &grid->cells, index);
     RefreshFormulaBar();
     CurrentWorkbook()->modified = 1;
@@ -439,7 +439,7 @@ int ReplaceCurrent(HWND owner, ReplaceNextFlag findNext)
 // The Find and Replace dialog
 // ---------------------------------------------------------------------------
 
-static const DialogTextRow FindDialogTexts[] = {
+static const DialogControlText FindDialogTexts[] = {
     // control              string
     {0,                     IDS_FIND_CAPTION},
     {IDC_FIND_LABEL,        IDS_FIND_WHAT},

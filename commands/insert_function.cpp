@@ -193,7 +193,7 @@ static void AutoSum()
 // The Insert Function dialog
 // ---------------------------------------------------------------------------
 
-static const DialogTextRow InsertFunctionTexts[] = {
+static const DialogControlText InsertFunctionTexts[] = {
     // control                  string
     {0,                         IDS_FUNCTION_CAPTION},
     {IDC_FUNCTION_CATEGORY_LABEL, IDS_FUNCTION_CATEGORY},

@@ -1,9 +1,10 @@
 // Routines the commands share about the selection and the active cell:
-// IsSingleCellSelection, PushSelectionUndo and BeginCellEdit.
+// IsSingleCellSelection, PushSelectionUndo, the ...Whole pushes and BeginCellEdit.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
+#include "workbook/memory.h"
 #include "workbook/services.h"
 #include "workbook/workbooks.h"
 
@@ -31,7 +32,6 @@ int IsSingleCellSelection(const GridBody* grid)
     return 0;
 }
 
-
 int PushSelectionUndo(int undoType)
 {
     if (!ActiveSheet()) return 0;
@@ -39,6 +39,32 @@ int PushSelectionUndo(int undoType)
     // Clearing, cutting and replacing touch nothing below the used rows.
     if (undoType == UNDO_CLEAR || undoType == UNDO_CUT || undoType == UNDO_REPLACE) ClampRangeToUsedRows(&range);
     return PushRangeUndo(undoType, &range);
+}
+
+// The pushed result when no allocation failed since `failures` was counted;
+// otherwise the record is on the stack with only part of its block, and
+// undoing it would paste the part, so it goes: 0.
+static int KeepWholeUndoRecord(long failures, int pushed)
+{
+    if (failures == CountAllocationFailures()) return pushed;
+    if (UndoStack.count > 0) {
+        FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
+        UndoStack.count--;
+        if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+    }
+    return 0;
+}
+
+int PushSelectionUndoWhole(int undoType)
+{
+    long failures = CountAllocationFailures();
+    return KeepWholeUndoRecord(failures, PushSelectionUndo(undoType));
+}
+
+int PushRangeUndoWhole(int undoType, const SheetRange* range)
+{
+    long failures = CountAllocationFailures();
+    return KeepWholeUndoRecord(failures, PushRangeUndo(undoType, range));
 }
 
 void BeginCellEdit()

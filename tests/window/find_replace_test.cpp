@@ -26,7 +26,7 @@ TEST_F(FindGuiTest, CtrlFFindsAKoreanWordTypedIntoACell)
     SelectCell(Grid(), CellAddress{0, 0}, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
     ExpectDialogs({{L"찾기", IDCANCEL, L"", 0, 0, [](HWND dialog) {
                         SetDlgItemTextW(dialog, IDC_FIND_EDIT, L"사과");
-                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+                        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
                     }}});
     Key('F', KEY_CTRL);
     PumpMessages();
