@@ -6,9 +6,9 @@
 #include "window/hyperlinks.h"
 #include "window/selection.h"
 #include "window/view_layout.h"
-#include "workbook/workbooks.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
+#include "workbook/workbooks.h"
 
 #include <commctrl.h>
 
@@ -30,6 +30,12 @@ static void InvalidateMainGridArea()
     // Before the panes are laid out the cell area is not known: all of the window is.
     const RECT* area = IsRectEmpty(&GridMetrics.cellArea) ? NULL : &GridMetrics.cellArea;
     InvalidateRect(MainChildWindows.main, area, FALSE);
+}
+
+static void SelectActiveSheetRange(const CellRange* range)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SetSelection(&sheet->grid, range, NULL, SELECT_NO_SCROLL);
 }
 
 void GetMainSheetAreaRect(RECT* out)
@@ -65,6 +71,7 @@ const ViewServiceTable MainWindowViewServices = {
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
+    .selectRange = SelectActiveSheetRange,
     .selectSingleCell = SelectSingleActiveSheetCell,
     .moveActiveCellTo = MoveActiveCellInSelection,
 };
