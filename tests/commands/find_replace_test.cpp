@@ -302,6 +302,43 @@ TEST_F(FindReplaceTest, ReplacingOnAProtectedSheetStopsAtTheFirstLockedCellWitho
     EXPECT_EQ(2, CountMessageBoxes(ProtectedText));
 }
 
+TEST_F(FindReplaceTest, AReplaceAllThatRunsOutOfMemoryCanBeUndoneToTheSheetAsItWas)
+{
+    Put(SHEET1, L"A1", L"banana");
+    Put(SHEET1, L"B2", L"=LEN(\"aa\")");
+    Put(SHEET1, L"C3", L"plain");
+    Select(L"D9");
+    // Rows fitted as entries fit them, so that the refit after an undo changes none.
+    SheetRange rows = On(SHEET1, L"A1:IV9");
+    ASSERT_EQ(1, AutofitRowHeights(&rows, ROWS_NO_UNDO));
+    std::wstring before = Snapshot(SHEET1);
+    AllocationFailureSteps steps;
+    steps.prepare = [&]() {
+        FreeUndoStack();
+        SetSearch({.find = L"a", .replace = L"xyz"});
+        Select(L"D9");
+    };
+    steps.act = [] { ReplaceAll(NULL); };
+    steps.check = [&](AllocationFailureRun& run) {
+        if (!run.failed) return;
+        ExpectConsistentSheet(SHEET1);
+        if (UndoStack.count == 0) {
+            EXPECT_EQ(before, Snapshot(SHEET1)) << "no record of a replacement that did not happen";
+            return;
+        }
+        // What was replaced before the box stays, and the one record takes it back.
+        run.keeps = true;
+        ASSERT_EQ(1, UndoStack.count);
+        ExecuteUndo();
+        EXPECT_EQ(before, Snapshot(SHEET1));
+    };
+    EXPECT_LT(0, RunEachAllocationFailing(steps));
+    EXPECT_EQ(L"bxyznxyznxyz", TextAt(SHEET1, L"A1"));
+    EXPECT_EQ(L"6", ValueAt(SHEET1, L"B2"));
+    ExecuteUndo();
+    EXPECT_EQ(before, Snapshot(SHEET1));
+}
+
 TEST_F(FindReplaceTest, ReplaceCurrentChangesTheActiveCellAndMovesOn)
 {
     Put(SHEET1, L"A1", L"cat");
