@@ -174,8 +174,9 @@ static void DefinedNames(int count)
 }
 
 // Fonts, number formats and cell formats, each cell format naming a font and
-// a format of its own: saved as .xls, then loaded.
-static void FormattingRecords(int count)
+// a format of its own: saved as .xls, then loaded. The fonts differ in height,
+// or (faces) each has a face of its own that the system does not know.
+static void FormattingRecords(int count, int faces)
 {
     StartOver();
     Workbook* book = CurrentWorkbook();
@@ -186,6 +187,7 @@ static void FormattingRecords(int count)
     for (int i = book->fontCount; i < count; i++) {
         book->fonts[i] = font;
         book->fonts[i].height = (uint16_t)(200 + i % 200);
+        if (faces) swprintf(book->fonts[i].face, 32, L"Unknown face %d", i);
     }
     book->fontCount = count;
     for (int i = book->xfCount; i < count; i++) {
@@ -200,10 +202,10 @@ static void FormattingRecords(int count)
     ResetPeakBytes();
     double saved = TimeSave(file, WriteXlsWorkbook);
     char what[64];
-    snprintf(what, sizeof what, "save %d FONT, FORMAT and XF", count);
+    snprintf(what, sizeof what, "save %d FONT, FORMAT and XF%s", count, faces ? ", faces" : "");
     Report(what, count, "records", saved, file.Size());
     double loaded = TimeLoad(file, ReadXlsWorkbook);
-    snprintf(what, sizeof what, "load %d FONT, FORMAT and XF", count);
+    snprintf(what, sizeof what, "load %d FONT, FORMAT and XF%s", count, faces ? ", faces" : "");
     Report(what, count, "records", loaded, file.Size());
 }
 
@@ -213,7 +215,8 @@ static void PocketFormats(int count)
 {
     StartOver();
     Workbook* book = CurrentWorkbook();
-    XfRecord xf = book->xfs[0];
+    // A cell format: those of styles all go out as the file's XF 0.
+    XfRecord xf = book->xfs[DEFAULT_COLUMN_XF];
     ReallocOrComplain(&book->xfs, (size_t)count * sizeof(XfRecord));
     for (int i = book->xfCount; i < count; i++) {
         WCHAR code[32];
@@ -237,6 +240,8 @@ static void PocketFormats(int count)
     double loaded = TimeLoad(file, ReadPxlWorkbook);
     snprintf(what, sizeof what, "load Pocket Excel, %d FORMAT and XF", count);
     Report(what, count, "records", loaded, file.Size());
+    printf("  (loaded %d number formats, %d cell formats)\n", CurrentWorkbook()->formatCount,
+           CurrentWorkbook()->xfCount);
 }
 
 // Blank cells of the default cell format, in MULBLANK rows of 256 columns
@@ -344,7 +349,8 @@ int main(int argc, char** argv)
     MessageBoxHook = CountBox;
     DefinedNames(20000);
     DefinedNames(50000);
-    FormattingRecords(50000);
+    FormattingRecords(50000, 0);
+    FormattingRecords(50000, 1);
     PocketFormats(50000);
     BlankCells(65536, 1);
     BlankCells(65536, 0);

@@ -60,6 +60,7 @@ void FreeLoaderScratch()
     FreeAndNull(&LoaderScratch.objectIds);
     for (int i = 0; i < LoaderScratch.supportingBookCount; i++) FreeAndNull(&LoaderScratch.supportingBooks[i].rest);
     FreeAndNull(&LoaderScratch.supportingBooks);
+    FreeFaceCache();
     memset(&LoaderScratch, 0, sizeof LoaderScratch);
     FileExternReferences = {};
 }

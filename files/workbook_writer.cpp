@@ -58,7 +58,7 @@ static void WarnOfRowsBeyondBiff5(const Workbook* book)
     }
 }
 
-int WriteXlsWorkbook(HANDLE file)
+static int WriteXlsStream(HANDLE file)
 {
     Workbook* book = CurrentWorkbook();
     if (book->sheetCount > BOUNDSHEET_TABLE_SIZE) {
@@ -84,4 +84,12 @@ int WriteXlsWorkbook(HANDLE file)
         WriteEofRecord();
     }
     return FinishCompoundStream();
+}
+
+int WriteXlsWorkbook(HANDLE file)
+{
+    BeginNameSave();
+    int written = WriteXlsStream(file);
+    EndNameSave();
+    return written;
 }

@@ -4,6 +4,8 @@
 #include "files/workbook_file.h"
 #include "tests/files/workbook_file_test_support.h"
 #include "tests/common/cell_support.h"
+#include "tests/common/hang_watchdog.h"
+#include "workbook/number_formats.h"
 
 #include <string.h>
 
@@ -137,6 +139,109 @@ TEST_F(HostileWorkbookTest, BlankCellsThatShowNothingCostNothing)
     EXPECT_EQ(5, emptied->row);
     EXPECT_EQ(7, emptied->column);
     EXPECT_EQ(NULL, emptied->inputText);
+}
+
+// 50,000 defined names, one a sheet's, and a formula that uses two of them:
+// the save compiles every definition and formula, each asking for names, and
+// takes well under a second (a watchdog ends the test far beyond that; it
+// took about 40 s when each question walked every name); every name comes
+// back with its definition and the formula with its names.
+TEST_F(HostileWorkbookTest, TensOfThousandsOfNamesSaveWhole)
+{
+    enum { NAMES = 50000 };
+    Workbook* saved = CurrentWorkbook();
+    ASSERT_EQ(1, AllocZeroed(&saved->names, NAMES * sizeof(DefinedName)));
+    for (int i = 0; i < NAMES; i++) {
+        wchar_t name[16], definition[32];
+        swprintf(name, 16, L"N%d", i);
+        swprintf(definition, 32, L"=Sheet1!$A$%d", i % 65536 + 1);
+        ASSERT_EQ(1, DupString(&saved->names[i].name, name));
+        ASSERT_EQ(1, DupString(&saved->names[i].definition, definition));
+        saved->names[i].scope = i == 7 ? 1 : 0;
+    }
+    saved->nameCount = NAMES;
+    ASSERT_EQ(1, EnterCellText(0, 0, 1, L"=N7+N49999", 15, CELL_MARK_DEPENDENTS));
+    {
+        HangWatchdog watchdog("a save of 50,000 names", 20);
+        ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+    }
+    Workbook* book = Loaded();
+    ASSERT_EQ(NAMES, book->nameCount);
+    for (int i : {0, 7, 12345, NAMES - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(OpenWorkbooks.books[0].names[i].name, book->names[i].name);
+        EXPECT_STREQ(OpenWorkbooks.books[0].names[i].definition, book->names[i].definition);
+        EXPECT_EQ(i == 7 ? 1 : 0, book->names[i].scope);
+    }
+    EXPECT_EQ(L"=N7+N49999", LoadedText(0, 1));
+}
+
+// 50,000 fonts, number formats and cell formats, each cell format naming a
+// font and a format of its own, saved and loaded as .xls and as .pxl (which
+// keeps no fonts of its own): every cell format comes back with its code.
+TEST_F(HostileWorkbookTest, TensOfThousandsOfFormattingRecordsLoadWhole)
+{
+    enum { RECORDS = 50000 };
+    static const struct {
+        const char* what;
+        int (*write)(HANDLE);
+        int (*read)(HANDLE);
+        int fonts;      // 1 when the file keeps every font
+    } kinds[] = {
+        {"xls", WriteXlsWorkbook, ReadXlsWorkbook, 1},
+        {"pxl", WritePxlWorkbook, ReadPxlWorkbook, 0},
+    };
+    Workbook* book = CurrentWorkbook();
+    FontRecord font = book->fonts[0];
+    XfRecord xf = book->xfs[DEFAULT_COLUMN_XF];
+    ASSERT_EQ(1, ReallocOrComplain(&book->fonts, RECORDS * sizeof(FontRecord)));
+    ASSERT_EQ(1, ReallocOrComplain(&book->xfs, RECORDS * sizeof(XfRecord)));
+    for (int i = book->fontCount; i < RECORDS; i++) {
+        book->fonts[i] = font;
+        book->fonts[i].height = (uint16_t)(200 + i % 300);
+        // Faces the system has, and ones it does not.
+        wcscpy(book->fonts[i].face, i % 3 ? L"Arial" : L"No such face");
+    }
+    book->fontCount = RECORDS;
+    for (int i = book->xfCount; i < RECORDS; i++) {
+        wchar_t code[32];
+        swprintf(code, 32, L"0.00\"x%d\"", i);
+        book->xfs[i] = xf;
+        book->xfs[i].font = (uint16_t)i;
+        book->xfs[i].numberFormat = (uint16_t)FindOrAddNumberFormat(code);
+        ASSERT_NE(0, book->xfs[i].numberFormat);
+    }
+    book->xfCount = RECORDS;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        OpenWorkbooks.current = 0;
+        file.Truncate(0);
+        HangWatchdog watchdog(kind.what, 20);
+        ASSERT_EQ(1, kind.write(file.handle));
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Loaded.xls"));
+        ASSERT_EQ(1, kind.read(file.handle));
+        const Workbook* saved = &OpenWorkbooks.books[0];
+        const Workbook* loaded = Loaded();
+        ASSERT_GE(loaded->xfCount, RECORDS);
+        if (kind.fonts) {
+            EXPECT_EQ(RECORDS, loaded->fontCount);
+        }
+        int wrong = 0;
+        for (int i = 21; i < RECORDS; i++) {
+            // Each reader keeps the file's cell formats in order after the ones it always has.
+            const XfRecord& a = saved->xfs[i];
+            const XfRecord& b = loaded->xfs[loaded->xfCount - RECORDS + i];
+            int at = FindNumberFormat(loaded, b.numberFormat);
+            if (at >= loaded->formatCount ||
+                wcscmp(saved->formats[FindNumberFormat(saved, a.numberFormat)].code, loaded->formats[at].code) != 0 ||
+                (kind.fonts && wcscmp(saved->fonts[a.font].face, loaded->fonts[b.font].face) != 0)) {
+                wrong++;
+            }
+        }
+        EXPECT_EQ(0, wrong);
+        FreeWorkbook();
+        OpenWorkbooks.count--;
+    }
 }
 
 }  // namespace
