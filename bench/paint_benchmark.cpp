@@ -1,7 +1,7 @@
 // How fast the grid paints a full screen of formatted cells: one line per
 // workload with the cells shown, the time of one paint and the rate, so that
 // changes to the painter can be compared.
-//   paint_benchmark.exe                       a 1280 x 1024 client area, each workload
+//   paint_benchmark.exe                       each workload at 1280 x 1024 and at 1920 x 1080
 //   paint_benchmark.exe --png OUT [W H]       the same sheet painted once at W x H
 //                                             (800 x 600) and written to OUT as a PNG
 // The sheet is a report: a merged title, a header row with a fill and a thick
@@ -318,12 +318,12 @@ static void PrepareWorkload(PaintWorkload workload)
     }
 }
 
-static int RunBenchmark()
+static int RunBenchmark(int width, int height)
 {
     BuildReport(DATA_ROWS);
-    LayOutClient(1280, 1024);
+    LayOutClient(width, height);
     PaintCanvas canvas = {};
-    if (!OpenCanvas(&canvas, 1280, 1024)) {
+    if (!OpenCanvas(&canvas, width, height)) {
         printf("no canvas\n");
         return 1;
     }
@@ -339,8 +339,8 @@ static int RunBenchmark()
         }
         qsort(times, REPEATS, sizeof(double), CompareSeconds);
         double median = times[REPEATS / 2];
-        printf("%-40s %6d cells %9.4f s %12.0f cells/s\n", WorkloadNames[w], shown, median,
-               median > 0 ? shown / median : 0.0);
+        printf("%-40s %4d x %4d %6d cells %9.4f s (fastest %.4f s) %9.0f cells/s\n", WorkloadNames[w], width, height,
+               shown, median, times[0], median > 0 ? shown / median : 0.0);
         fflush(stdout);
     }
     CloseCanvas(&canvas);
@@ -414,7 +414,8 @@ int main(int argc, char** argv)
         }
         result = WritePicture(argv[2], width, height);
     } else {
-        result = RunBenchmark();
+        result = RunBenchmark(1280, 1024);
+        if (result == 0) result = RunBenchmark(1920, 1080);
     }
     FreeGdiResources();
     return result;

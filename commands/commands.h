@@ -6,6 +6,7 @@
 #pragma once
 
 #include "workbook/workbook.h"
+#include "workbook/formulas.h"
 #include "workbook/wide_text.h"
 
 // ---------------------------------------------------------------------------
@@ -68,6 +69,55 @@ void ClearCommentsWithUndo(const SheetRange* range);
 // Starts editing the active cell in the formula bar (EDIT_EDITING, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();
+
+// ---------------------------------------------------------------------------
+// Range utilities
+// ---------------------------------------------------------------------------
+
+// The block of filled cells (cells with entered text) around the cell of the
+// sheet, grown over filled neighbours (diagonal ones too) and without a last
+// row that holds a SUBTOTAL call: 1 and the block in *out; 0 when the cell and
+// its neighbours are empty.
+int FindCurrentRegion(int sheet, CellAddress cell, CellRange* out);
+// A range of several rows (columns) that ends below (right of) the sheet's last
+// cell with text ends there instead, never before its first row (column).
+void ClipRangeToUsedArea(int sheet, CellRange* range);
+
+// How FormatRangeReference writes a range: the absolute parts as the bits of
+// ReferenceFlag, and these.
+enum RangeReferenceFlag : uint32_t {
+    REF_A1_STYLE = 0x10,        // otherwise R1C1
+    REF_WORKBOOK_NAME = 0x20,   // "[file name]" before the sheet name
+    REF_EQUALS = 0x40,          // begins with "="
+    REF_OWNED_COPY = 0x80,      // a new string the caller frees
+    REF_ALL_ABSOLUTE = 0x0F,
+    // The forms in use: AutoSum's, Go To's, a defined name's and a chart series'.
+    REF_AUTOSUM = REF_A1_STYLE,
+    REF_GO_TO = REF_A1_STYLE | REF_ALL_ABSOLUTE,
+    REF_DEFINED_NAME = REF_EQUALS | REF_A1_STYLE | REF_ALL_ABSOLUTE,
+    REF_CHART_SERIES = REF_OWNED_COPY | REF_EQUALS | REF_A1_STYLE | REF_ALL_ABSOLUTE,
+};
+// The range as reference text: "=" first with REF_EQUALS; the sheet name and
+// "!" unless the range's sheet is -1 (quoted, apostrophes doubled, when the
+// name needs it); the first cell, and ":" with the last cell unless the range
+// is one cell written the same twice. With REF_OWNED_COPY a new string (NULL
+// after the out-of-memory box); otherwise a shared buffer that the next call
+// overwrites.
+WCHAR* FormatRangeReference(const SheetRange* range, int flags);
+
+// ---------------------------------------------------------------------------
+// New chart from the selection
+// ---------------------------------------------------------------------------
+
+// Gives a new chart its value-axis gridlines, four new chart fonts (appended
+// to the workbook's table each time; those memory does not allow stay font 0)
+// and one series from the data sheet's selection: clipped to the used area,
+// or the region around a single selected cell; two columns give categories
+// and values, more columns over at most two rows the same by rows, one row or
+// column the values alone. 1 when the series was made; 0 when the data's
+// shape makes none (one cell, three or more rows and columns), the data sheet
+// is -1, or memory ran out (after the box).
+int InitChartFromSelection(ChartRecord* chart, int dataSheet);
 
 // ---------------------------------------------------------------------------
 // Dialog helpers
@@ -174,6 +224,10 @@ void CmdClearAll(WPARAM command);
 void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
 void CmdClearComments(WPARAM command);
+// Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
+// undo "차트 삽입", its chart made from the selection of the active worksheet
+// (else of the first worksheet; with none the chart has no data).
+void CmdInsertChartSheet(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);

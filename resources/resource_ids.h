@@ -153,6 +153,14 @@
 #define IDS_TOO_MANY_SHEETS         4114
 #define IDS_ROWS_BEYOND_BIFF5       4115
 
+// String table: texts an Excel 95 save writes inexactly (4116-4120): the
+// message and the headings of its list.
+#define IDS_INEXACT_TEXT            4116
+#define IDS_INEXACT_CELLS           4117
+#define IDS_INEXACT_MORE_CELLS      4118
+#define IDS_INEXACT_SHEET_NAMES     4119
+#define IDS_INEXACT_OTHER_TEXTS     4120
+
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150
 

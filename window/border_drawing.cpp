@@ -1,7 +1,8 @@
 // Cell edges in the thirteen border line styles and rectangles in the fill
-// patterns. DrawHorizontalBorder, DrawVerticalBorder, FillCellPattern. Widths
-// and dash lengths are device pixels at every zoom, and dashes follow the
-// absolute coordinate along the edge, so neighbouring edges join seamlessly.
+// patterns. DrawHorizontalBorder, DrawVerticalBorder, FillCellPattern, and the
+// pens and brushes a paint keeps (BeginPaintTools). Widths and dash lengths are
+// device pixels at every zoom, and dashes follow the absolute coordinate along
+// the edge, so neighbouring edges join seamlessly.
 #include "window/grid_painting.h"
 #include "window/main_window.h"
 #include "workbook/workbooks.h"
@@ -52,6 +53,92 @@ struct SlantedDash {
 };
 static const SlantedDash SlantedHorizontal = {{18, 10, 6, 4}, 2};
 static const SlantedDash SlantedVertical = {{18, 11, 6, 5}, 1};
+
+// The solid pens and brushes of the paint in progress, one per colour, made at
+// first use. A grid shows few colours, and making and deleting a GDI object
+// for every edge and fill of every cell was most of the cost of a paint.
+enum { PAINT_TOOL_SLOTS = 32 };
+struct PaintToolSet {
+    int depth;  // BeginPaintTools calls not yet ended; 0 = none kept
+    int penCount, brushCount;
+    COLORREF penColours[PAINT_TOOL_SLOTS];
+    HPEN pens[PAINT_TOOL_SLOTS];
+    COLORREF brushColours[PAINT_TOOL_SLOTS];
+    HBRUSH brushes[PAINT_TOOL_SLOTS];
+    int fontCount;
+    HFONT fonts[PAINT_TOOL_SLOTS];
+    int fontHeights[PAINT_TOOL_SLOTS];  // tmHeight of the font, pixels
+};
+static PaintToolSet PaintTools;
+
+void BeginPaintTools()
+{
+    PaintTools.depth++;
+}
+
+void EndPaintTools()
+{
+    if (PaintTools.depth == 0 || --PaintTools.depth > 0) return;
+    for (int i = 0; i < PaintTools.penCount; i++) DeleteObject(PaintTools.pens[i]);
+    for (int i = 0; i < PaintTools.brushCount; i++) DeleteObject(PaintTools.brushes[i]);
+    PaintTools.penCount = PaintTools.brushCount = PaintTools.fontCount = 0;
+}
+
+int TakeFontHeight(HDC dc, HFONT font)
+{
+    for (int i = 0; i < PaintTools.fontCount; i++) {
+        if (PaintTools.fonts[i] == font) return PaintTools.fontHeights[i];
+    }
+    TEXTMETRICW metrics;
+    int height = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
+    if (PaintTools.depth > 0 && PaintTools.fontCount < PAINT_TOOL_SLOTS) {
+        PaintTools.fonts[PaintTools.fontCount] = font;
+        PaintTools.fontHeights[PaintTools.fontCount++] = height;
+    }
+    return height;
+}
+
+HPEN TakeSolidPen(COLORREF colour)
+{
+    for (int i = 0; i < PaintTools.penCount; i++) {
+        if (PaintTools.penColours[i] == colour) return PaintTools.pens[i];
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    if (pen && PaintTools.depth > 0 && PaintTools.penCount < PAINT_TOOL_SLOTS) {
+        PaintTools.penColours[PaintTools.penCount] = colour;
+        PaintTools.pens[PaintTools.penCount++] = pen;
+    }
+    return pen;
+}
+
+void ReleaseSolidPen(HPEN pen)
+{
+    for (int i = 0; i < PaintTools.penCount; i++) {
+        if (PaintTools.pens[i] == pen) return;
+    }
+    if (pen) DeleteObject(pen);
+}
+
+static HBRUSH TakeSolidBrush(COLORREF colour)
+{
+    for (int i = 0; i < PaintTools.brushCount; i++) {
+        if (PaintTools.brushColours[i] == colour) return PaintTools.brushes[i];
+    }
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (brush && PaintTools.depth > 0 && PaintTools.brushCount < PAINT_TOOL_SLOTS) {
+        PaintTools.brushColours[PaintTools.brushCount] = colour;
+        PaintTools.brushes[PaintTools.brushCount++] = brush;
+    }
+    return brush;
+}
+
+static void ReleaseSolidBrush(HBRUSH brush)
+{
+    for (int i = 0; i < PaintTools.brushCount; i++) {
+        if (PaintTools.brushes[i] == brush) return;
+    }
+    if (brush) DeleteObject(brush);
+}
 
 // Index 64 is automatic (black); an index with no palette entry draws black too.
 static COLORREF BorderColour(uint8_t index)
@@ -125,12 +212,69 @@ static void DrawBorder(HDC dc, int from, int to, int boundary, uint8_t style, ui
             DrawDashedBorderLine(dc, &line, &entry->dash, 0, colour);
             continue;
         }
-        if (!pen) pen = CreatePen(PS_SOLID, 1, colour);
+        if (!pen) pen = TakeSolidPen(colour);
         if (pen) DrawSolidBorderLine(dc, &line, pen);
     }
     if (pen) {
         SelectObject(dc, GetStockObject(BLACK_PEN));
-        DeleteObject(pen);
+        ReleaseSolidPen(pen);
+    }
+}
+
+void DrawBorderEdges(HDC dc, const BorderEdge* edges, int count, BorderDirection direction)
+{
+    // Solid lines of one colour go to the device in one call; a dashed edge
+    // is drawn pixel by pixel as DrawBorder draws it.
+    enum { BATCH_LINES = 128 };
+    POINT points[2 * BATCH_LINES];
+    DWORD counts[BATCH_LINES];
+    uint8_t done[BORDER_EDGE_BATCH] = {};
+    if (count > BORDER_EDGE_BATCH) count = BORDER_EDGE_BATCH;
+    int horizontal = direction == BORDER_HORIZONTAL;
+    for (int i = 0; i < count; i++) {
+        const BorderEdge* edge = &edges[i];
+        if (done[i]) continue;
+        int style = edge->style;
+        if (edge->from > edge->to || style == 0 || style > BORDER_SLANTED_DASH_DOT) continue;
+        if (style == BORDER_SLANTED_DASH_DOT || BorderStyles[style].dash.longPeriod) {
+            DrawBorder(dc, edge->from, edge->to, edge->boundary, edge->style, edge->colour, BORDER_NO_SPILL,
+                       horizontal);
+            continue;
+        }
+        COLORREF colour = BorderColour(edge->colour);
+        HPEN pen = TakeSolidPen(colour);
+        if (!pen) continue;
+        SelectObject(dc, pen);
+        int lines = 0;
+        for (int j = i; j < count; j++) {
+            const BorderEdge* other = &edges[j];
+            int otherStyle = other->style;
+            if (done[j] || other->from > other->to || otherStyle == 0 || otherStyle > BORDER_SLANTED_DASH_DOT ||
+                otherStyle == BORDER_SLANTED_DASH_DOT || BorderStyles[otherStyle].dash.longPeriod ||
+                BorderColour(other->colour) != colour) {
+                continue;
+            }
+            done[j] = 1;
+            static const struct {
+                uint8_t bit;
+                int offset;
+            } offsets[] = {{LINE_SECOND, -2}, {LINE_PRIMARY, -1}};
+            for (const auto& which : offsets) {
+                if (!(BorderStyles[otherStyle].lines & which.bit)) continue;
+                if (lines == BATCH_LINES) {
+                    PolyPolyline(dc, points, counts, (DWORD)lines);
+                    lines = 0;
+                }
+                int at = other->boundary + which.offset;
+                POINT* line = &points[2 * lines];
+                line[0] = horizontal ? POINT{other->from, at} : POINT{at, other->from};
+                line[1] = horizontal ? POINT{other->to + 1, at} : POINT{at, other->to + 1};
+                counts[lines++] = 2;
+            }
+        }
+        if (lines) PolyPolyline(dc, points, counts, (DWORD)lines);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        ReleaseSolidPen(pen);
     }
 }
 
@@ -157,8 +301,8 @@ void FillCellPattern(HDC dc, int pattern, const RECT* rect, COLORREF patternColo
         SetBkColor(dc, back);
         return;
     }
-    HBRUSH solid = CreateSolidBrush(background);
+    HBRUSH solid = TakeSolidBrush(background);
     if (!solid) return;
     FillRect(dc, rect, solid);
-    DeleteObject(solid);
+    ReleaseSolidBrush(solid);
 }

@@ -137,11 +137,43 @@ static COLORREF CellTextColour(const CellTextRequest* request, const Cell* owner
     return request->inverted ? colour ^ 0xFFFFFF : colour;
 }
 
-static int TextWidth(HDC dc, const WCHAR* text, int length)
+static SIZE TextExtent(HDC dc, const WCHAR* text, int length)
 {
     SIZE size = {0, 0};
     if (length > 0) GetTextExtentPoint32W(dc, text, length, &size);
-    return size.cx;
+    return size;
+}
+
+static int TextWidth(HDC dc, const WCHAR* text, int length)
+{
+    return TextExtent(dc, text, length).cx;
+}
+
+// A single-line text measured once, and only when its width is needed.
+struct TextMeasure {
+    HDC dc;
+    const WCHAR* text;
+    int length;
+    int measured;  // size holds the text's extent
+    SIZE size;
+};
+
+static int MeasureWidth(TextMeasure* measure)
+{
+    if (!measure->measured) measure->size = TextExtent(measure->dc, measure->text, measure->length);
+    measure->measured = 1;
+    return measure->size.cx;
+}
+
+// A line of text is as high as its font, whatever its characters: the height
+// of a measured text, else the font's, which a painter keeps for its paint.
+static int MeasureHeight(TextMeasure* measure, HFONT font, CellFontFlag keep)
+{
+    if (measure->measured || keep != CELL_FONT_LEAVE || !font) {
+        MeasureWidth(measure);
+        return measure->size.cy;
+    }
+    return TakeFontHeight(measure->dc, font);
 }
 
 static int IsEastAsian(WCHAR c)
@@ -277,7 +309,8 @@ int DrawCellText(const CellTextRequest* request)
     HFONT made = MakeConditionFont(request, xf);
     HFONT font = made;
     if (!font) font = request->print ? GetXfPrinterFont(owner->format, request->printerDpiY) : GetXfFontHandle(owner->format);
-    HGDIOBJ previousFont = font ? SelectObject(dc, font) : NULL;
+    // Selecting a font is costly, and most cells of a row share one.
+    HGDIOBJ previousFont = font && font != GetCurrentObject(dc, OBJ_FONT) ? SelectObject(dc, font) : NULL;
     COLORREF previousColour = SetTextColor(dc, CellTextColour(request, owner));
     int previousMode = SetBkMode(dc, TRANSPARENT);
 
@@ -291,29 +324,29 @@ int DrawCellText(const CellTextRequest* request)
     if (request->valueType == VAL_TEXT && (xf->flags & XF_WRAP) && align != TEXT_FILL && wrapWidth > 0) {
         DrawWrappedCellText(request, &rect, length, xf);
     } else {
-        int w = TextWidth(dc, text, length);
         int numeric = request->valueType == VAL_NUMBER || request->valueType == VAL_LOGICAL ||
                       request->valueType == VAL_ERROR;
-        if (numeric && w > rect.right - rect.left - 1) {
+        TextMeasure measure = {dc, text, length, 0, {0, 0}};
+        if (numeric && MeasureWidth(&measure) > rect.right - rect.left - 1) {
             text = L"#";
             length = 1;
             align = TEXT_FILL;
-            w = TextWidth(dc, text, length);
+            measure = {dc, text, length, 0, {0, 0}};
         }
         const CellTextPlaceRow* places = &CellTextPlaces[align < 8 ? align : TEXT_GENERAL];
         CellTextPlace place = request->valueType == VAL_NUMBER ? places->number
                               : request->valueType == VAL_TEXT ? places->text
                               : numeric                       ? places->other
                                                               : PLACE_LEFT;
+        // A text placed at the left of its own cell starts inside the painted
+        // cell whatever its width, which then matters only for the gridline.
+        int widthNeeded = place != PLACE_LEFT || align == TEXT_FILL || rect.left != request->clip.left;
+        int w = widthNeeded ? MeasureWidth(&measure) : 0;
         int x = place == PLACE_RIGHT    ? rect.right - w - 2
                 : place == PLACE_CENTRE ? rect.left + (rect.right - w - rect.left - 1) / 2
                                         : rect.left + 1;
-        int h = 0;
-        if (length > 0) {
-            SIZE size;
-            GetTextExtentPoint32W(dc, text, length, &size);
-            h = size.cy;
-        } else {
+        int h = length > 0 ? MeasureHeight(&measure, made ? NULL : font, request->font) : 0;
+        if (length == 0) {
             TEXTMETRICW metrics;
             if (GetTextMetricsW(dc, &metrics)) h = metrics.tmHeight;
         }
@@ -321,8 +354,8 @@ int DrawCellText(const CellTextRequest* request)
                 : xf->verticalAlign == TEXT_BOTTOM ? rect.bottom - h - 1
                                                    : rect.top;
         int drawn = place == PLACE_DISTRIBUTED && DrawDistributedText(request, text, length, rect.left, rect.right, y);
-        if (!drawn && x < request->clip.right && x + w > request->clip.left) {
-            if (MayEraseGridline(request, owner, align) && x + w >= request->clip.right) {
+        if (!drawn && x < request->clip.right && (!widthNeeded || x + w > request->clip.left)) {
+            if (MayEraseGridline(request, owner, align) && x + MeasureWidth(&measure) >= request->clip.right) {
                 EraseGridline(request);
                 erased = 1;
             }
@@ -337,7 +370,7 @@ int DrawCellText(const CellTextRequest* request)
 
     SetBkMode(dc, previousMode);
     SetTextColor(dc, previousColour);
-    if (previousFont) SelectObject(dc, previousFont);
+    if (previousFont && (made || request->font == CELL_FONT_RESTORE)) SelectObject(dc, previousFont);
     if (made) DeleteObject(made);
     return erased;
 }

@@ -28,6 +28,9 @@ enum ConditionBorderSide { CONDITION_LEFT = 0, CONDITION_RIGHT = 1, CONDITION_TO
 enum { GRIDLINE_COLOUR = 22, AUTOMATIC_LINE_COLOUR = 64 };
 enum { BORDER_THIN = 1, BORDER_DOTTED = 4, BORDER_THICK = 5, BORDER_DOUBLE = 6 };
 enum { ALIGN_GENERAL = 0, ALIGN_CENTRE = 2, ALIGN_RIGHT = 3, ALIGN_CENTRE_ACROSS = 6 };
+// The narrowest column whose cells keep their comment mark (five pixels) and
+// double lines inside their own rectangle.
+enum { ROW_BATCH_MIN_WIDTH = 6 };
 static const COLORREF LightGrey = RGB(192, 192, 192);
 
 // What every step of one paint reads.
@@ -161,7 +164,7 @@ static void MakeHeaderFonts(int zoom, HFONT* normal, HFONT* bold, int* made)
 static void DrawHeaderLabel(const GridPaint* p, const WCHAR* label, int active, int x, int y, int centreIn)
 {
     HFONT font = active ? p->headerBoldFont : p->headerFont;
-    if (font) SelectObject(p->dc, font);
+    if (font && font != GetCurrentObject(p->dc, OBJ_FONT)) SelectObject(p->dc, font);
     int width = TextWidthOf(p->dc, label);
     TextOutW(p->dc, x + (centreIn - width) / 2, y, label, (int)wcslen(label));
 }
@@ -287,8 +290,8 @@ static EdgeBorder ChooseEdgeBorder(const GridPaint* p, const PaintedPosition* ce
 }
 
 // The pattern and two colours of the cell's fill, inverted for a selected cell.
-static void FillPaintedCell(const GridPaint* p, const RECT* r, const XfRecord* xf, const FormatCondition* condition,
-                            int inverted)
+static void ChooseCellFill(const GridPaint* p, const XfRecord* xf, const FormatCondition* condition, int inverted,
+                           int* patternOut, COLORREF* frontOut, COLORREF* backOut)
 {
     int pattern = xf->fillPattern;
     int patternColour = pattern ? xf->patternColour : 64;
@@ -304,7 +307,9 @@ static void FillPaintedCell(const GridPaint* p, const RECT* r, const XfRecord* x
         front ^= 0xFFFFFF;
         back ^= 0xFFFFFF;
     }
-    FillCellPattern(p->dc, pattern, r, front, back);
+    *patternOut = pattern;
+    *frontOut = front;
+    *backOut = back;
 }
 
 // The red triangle in the top-right corner of a cell with a comment; a merged
@@ -329,11 +334,11 @@ static void RepairEdge(const GridPaint* p, const EdgeBorder* border, int x1, int
 {
     if (border->style != BORDER_THICK && border->style != BORDER_DOUBLE) return;
     COLORREF colour = border->colour < 64 ? p->book->palette[border->colour] : RGB(0, 0, 0);
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HPEN pen = TakeSolidPen(colour);
     if (!pen) return;
     DrawLine(p->dc, x1, y1, x2, y2, pen);
     SelectObject(p->dc, GetStockObject(BLACK_PEN));
-    DeleteObject(pen);
+    ReleaseSolidPen(pen);
 }
 
 // The bottom (or right) edge: the point range's dotted frame, the line under
@@ -362,11 +367,6 @@ static int IsGridline(const EdgeBorder* edge)
     return edge->style == BORDER_THIN && edge->colour == GRIDLINE_COLOUR;
 }
 
-static void DrawRightEdge(const GridPaint* p, const RECT* r, const EdgeBorder* edge)
-{
-    DrawVerticalBorder(p->dc, r->right, r->top, r->bottom, edge->style, edge->colour, BORDER_NO_SPILL);
-}
-
 // Draws into r the text of the cell at index `owner` of the row (the painted
 // cell's own, its merged range's, or a neighbour's that spills into it); 1
 // when the painted cell's right gridline was overdrawn.
@@ -391,6 +391,7 @@ static int DrawTextInto(const GridPaint* p, const RECT* r, int row, int column, 
     request.eraseGridline = erase;
     request.inverted = inverted ? CELL_INVERTED : CELL_NORMAL;
     request.condition = FindFormatCondition(p->grid, cell->row, cell->column, &cell->value);
+    request.font = CELL_FONT_LEAVE;
     return DrawCellText(&request);
 }
 
@@ -490,8 +491,23 @@ static void PaintSelectionFrame(const GridPaint* p, const RECT* r, int row, int 
     if (column == c1 - 1 && row == r1 - 1) InvertPixels(dc, r->right - 2, r->bottom - 2, 2, 2);
 }
 
-// One cell in the rectangle r, every step in its order.
-static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
+// One cell of a row band with what its steps need, found before any is drawn.
+struct RowCell {
+    RECT r;
+    int column;
+    Cell* cell;       // the record; NULL when none
+    int mergedIndex;  // the merged range holding it; -1 none
+    int xfIndex;      // its own format, its column's or its merged range's
+    int inverted;     // shown in inverse colours
+    int pattern;      // the fill and its two colours, inversion applied
+    COLORREF front, back;
+    EdgeBorder top, left;      // the shared edges above and left, whose thick or
+                               // double line reaches into this cell; style 0 none
+    EdgeBorder bottom, right;  // the edges this cell draws; style 0 none
+    int rightFirst;            // the right edge is drawn before the bottom one
+};
+
+static void PrepareRowCell(const GridPaint* p, RowCell* out, const RECT* r, int row, int column)
 {
     GridBody* grid = p->grid;
     PaintedPosition here;
@@ -514,54 +530,122 @@ static void PaintCell(const GridPaint* p, const RECT* r, int row, int column)
     const XfRecord* xf = XfAt(p->book, xfIndex);
     here.xf = xf;
 
-    FillPaintedCell(p, r, xf, here.condition, inverted);
-    PaintCommentMark(p, r, row, column, merged);
+    out->r = *r;
+    out->column = column;
+    out->cell = cell;
+    out->mergedIndex = mergedIndex;
+    out->xfIndex = xfIndex;
+    out->inverted = inverted;
+    ChooseCellFill(p, xf, here.condition, inverted, &out->pattern, &out->front, &out->back);
 
     PaintedPosition above, left, below, right;
     LocatePosition(p, row - 1, column, &above);
     LocatePosition(p, row, column - 1, &left);
     LocatePosition(p, row + 1, column, &below);
     LocatePosition(p, row, column + 1, &right);
-    if (!merged || row == merged->firstRow) {
-        EdgeBorder top = ChooseEdgeBorder(p, &here, &above, CONDITION_TOP);
-        RepairEdge(p, &top, r->left, r->top, r->right + 1, r->top);
+    out->top = out->left = out->bottom = out->right = {0, 0};
+    if (!merged || row == merged->firstRow) out->top = ChooseEdgeBorder(p, &here, &above, CONDITION_TOP);
+    if (!merged || column == merged->firstColumn) out->left = ChooseEdgeBorder(p, &here, &left, CONDITION_LEFT);
+    if (!merged || row == merged->lastRow) {
+        out->bottom = ChooseFarEdge(p, &here, &below, CONDITION_BOTTOM, xf->fillPattern);
     }
-    if (!merged || column == merged->firstColumn) {
-        EdgeBorder leftEdge = ChooseEdgeBorder(p, &here, &left, CONDITION_LEFT);
-        RepairEdge(p, &leftEdge, r->left, r->top, r->left, r->bottom + 1);
-    }
-    EdgeBorder bottom = {0, 0}, rightEdge = {0, 0};
-    if (!merged || row == merged->lastRow) bottom = ChooseFarEdge(p, &here, &below, CONDITION_BOTTOM, xf->fillPattern);
     if (!merged || column == merged->lastColumn) {
-        rightEdge = ChooseFarEdge(p, &here, &right, CONDITION_RIGHT, xf->fillPattern);
+        out->right = ChooseFarEdge(p, &here, &right, CONDITION_RIGHT, xf->fillPattern);
     }
     // The two edges share the corner pixel: a gridline gives it up to a border
     // or a pane line, so those run unbroken from cell to cell.
-    int rightFirst = IsGridline(&rightEdge) && !IsGridline(&bottom);
-    if (rightFirst) DrawRightEdge(p, r, &rightEdge);
-    DrawHorizontalBorder(p->dc, r->left, r->right, r->bottom, bottom.style, bottom.colour, BORDER_NO_SPILL);
-    if (!rightFirst) DrawRightEdge(p, r, &rightEdge);
+    out->rightFirst = IsGridline(&out->right) && !IsGridline(&out->bottom);
+}
 
-    int index;
-    if (cell && HasEnteredText(cell) && FindCell(&grid->cells, row, column, &index)) {
-        DrawTextInto(p, r, row, column, index, mergedIndex, xfIndex, inverted, GRIDLINE_MAY_ERASE);
-    } else {
-        DrawBorrowedText(p, r, row, column, mergedIndex, xfIndex, inverted);
+static int SameFill(const RowCell* a, const RowCell* b)
+{
+    return a->pattern == b->pattern && a->front == b->front && a->back == b->back;
+}
+
+// The right edges of the band whose turn (before or after the bottom edges) it is.
+static void DrawRightEdges(const GridPaint* p, const RowCell* cells, int count, int rightFirst)
+{
+    BorderEdge edges[BORDER_EDGE_BATCH];
+    int n = 0;
+    for (int i = 0; i < count; i++) {
+        const RowCell* c = &cells[i];
+        if (c->rightFirst != rightFirst || c->right.style == 0) continue;
+        edges[n++] = {(int)c->r.top, (int)c->r.bottom, (int)c->r.right, c->right.style, c->right.colour};
     }
-    if (!p->objectSelected) PaintSelectionFrame(p, r, row, column);
+    DrawBorderEdges(p->dc, edges, n, BORDER_VERTICAL);
+}
+
+// The cells of a band, each step for all of them before the next: the fills
+// (a run of cells with the same fill at once), comment marks and edge
+// repairs, right and bottom edges, texts and the selection frame. This draws
+// what painting the cells one by one draws, because a cell draws only inside
+// its own rectangle except for the last pixel column of its top and bottom
+// lines, which the next cell's fill would cover: a cell followed by another
+// in the band leaves that pixel out. Each cell must be at least
+// ROW_BATCH_MIN_WIDTH pixels wide, so that its marks and lines stay inside it.
+static void PaintRowCells(const GridPaint* p, RowCell* cells, int count, int row)
+{
+    HDC dc = p->dc;
+    int top = cells[0].r.top, bottom = cells[0].r.bottom;
+    for (int i = 0, j; i < count; i = j) {
+        j = i + 1;
+        while (j < count && SameFill(&cells[i], &cells[j])) j++;
+        RECT run = {cells[i].r.left, top, cells[j - 1].r.right, bottom};
+        FillCellPattern(dc, cells[i].pattern, &run, cells[i].front, cells[i].back);
+    }
+    for (int i = 0; i < count; i++) {
+        RowCell* c = &cells[i];
+        const CellRange* merged = c->mergedIndex >= 0 ? &p->grid->merged[c->mergedIndex] : NULL;
+        int reach = i + 1 < count ? 0 : 1;  // the pixel beyond the cell, when no cell follows
+        PaintCommentMark(p, &c->r, row, c->column, merged);
+        RepairEdge(p, &c->top, c->r.left, c->r.top, c->r.right + reach, c->r.top);
+        RepairEdge(p, &c->left, c->r.left, c->r.top, c->r.left, c->r.bottom + 1);
+    }
+    DrawRightEdges(p, cells, count, 1);
+    BorderEdge edges[BORDER_EDGE_BATCH];
+    for (int i = 0; i < count; i++) {
+        const RowCell* c = &cells[i];
+        int reach = i + 1 < count ? 0 : 1;
+        edges[i] = {(int)c->r.left, (int)c->r.right - 1 + reach, (int)c->r.bottom, c->bottom.style, c->bottom.colour};
+    }
+    DrawBorderEdges(dc, edges, count, BORDER_HORIZONTAL);
+    DrawRightEdges(p, cells, count, 0);
+    const GridBody* grid = p->grid;
+    for (int i = 0; i < count; i++) {
+        const RowCell* c = &cells[i];
+        int index;
+        if (c->cell && HasEnteredText(c->cell) && FindCell(&grid->cells, row, c->column, &index)) {
+            DrawTextInto(p, &c->r, row, c->column, index, c->mergedIndex, c->xfIndex, c->inverted, GRIDLINE_MAY_ERASE);
+        } else {
+            DrawBorrowedText(p, &c->r, row, c->column, c->mergedIndex, c->xfIndex, c->inverted);
+        }
+    }
+    if (!p->objectSelected) {
+        for (int i = 0; i < count; i++) PaintSelectionFrame(p, &cells[i].r, row, cells[i].column);
+    }
 }
 
 // The cells of one row over columns first to last from x, up to the first
-// column that starts at or after xTo; the x after the last one painted.
+// column that starts at or after xTo; the x after the last one painted. A
+// band with a column too narrow to hold a cell's marks is painted cell by cell.
 static int PaintCellRow(const GridPaint* p, int x, int top, int bottom, int first, int last, int row, int xTo)
 {
+    RowCell cells[LAST_COLUMN + 1];
+    int count = 0, narrow = 0;
     for (int column = first; column <= last; column++) {
         int width = GetColumnPixelWidth(p->sheet, column);
         if (width == 0) continue;
         if (x >= xTo) break;
         RECT r = {x, top, x + width, bottom};
-        PaintCell(p, &r, row, column);
+        PrepareRowCell(p, &cells[count++], &r, row, column);
+        if (width < ROW_BATCH_MIN_WIDTH) narrow = 1;
         x += width;
+    }
+    if (count == 0) return x;
+    if (narrow) {
+        for (int i = 0; i < count; i++) PaintRowCells(p, &cells[i], 1, row);
+    } else {
+        PaintRowCells(p, cells, count, row);
     }
     return x;
 }
@@ -837,6 +921,7 @@ void PaintMainClient(HDC dc, const RECT* update)
     const GridMetricsRecord& m = GridMetrics;
     const ViewLayoutRecord& view = ViewLayout;
     int saved = SaveDC(dc);
+    BeginPaintTools();
     IntersectClipRect(dc, update->left, update->top, update->right, update->bottom);
     // The three pixels between the rebar and the sheet area belong to no child.
     RECT gap = {0, view.areaTop - 3, view.clientRight, view.areaTop};
@@ -847,6 +932,7 @@ void PaintMainClient(HDC dc, const RECT* update)
         RECT rest = {0, view.areaTop, view.clientRight, view.areaBottom};
         FillRect(dc, &rest, (HBRUSH)GetStockObject(GRAY_BRUSH));
         RestoreDC(dc, saved);
+        EndPaintTools();
         return;
     }
     SetTextColor(dc, RGB(0, 0, 0));
@@ -876,6 +962,7 @@ void PaintMainClient(HDC dc, const RECT* update)
     }
     if (sheet->kind == SK_WORKSHEET) PaintObjectsOverlay(&p);
     RestoreDC(dc, saved);
+    EndPaintTools();
 }
 
 LRESULT MainOnPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -20,10 +20,36 @@ enum BorderSpillFlag { BORDER_NO_SPILL = 0, BORDER_SPILL = 1 };
 void DrawHorizontalBorder(HDC dc, int x1, int x2, int y, uint8_t style, uint8_t colour, BorderSpillFlag spill);
 // The same for a vertical edge over the rows y1 to y2 with x the boundary.
 void DrawVerticalBorder(HDC dc, int x, int y1, int y2, uint8_t style, uint8_t colour, BorderSpillFlag spill);
+// One edge of a set drawn at once, as DrawHorizontalBorder or DrawVerticalBorder
+// draws it without spill: over from to to inclusive along the edge, with the
+// boundary below (right of) it.
+struct BorderEdge {
+    int from, to, boundary;
+    uint8_t style, colour;
+};
+enum BorderDirection { BORDER_HORIZONTAL = 0, BORDER_VERTICAL = 1 };
+enum { BORDER_EDGE_BATCH = 256 };  // edges DrawBorderEdges takes in one call
+// Draws edges of one direction that share no pixel, as many calls of the
+// single-edge routine would, with the solid lines of each colour in one
+// device call; at most BORDER_EDGE_BATCH of them. Leaves the stock black pen selected.
+void DrawBorderEdges(HDC dc, const BorderEdge* edges, int count, BorderDirection direction);
 // Fills the rectangle with a BIFF fill pattern in two RGB colours: 2 to 18 the
 // pattern brushes (tiled from the context's origin), 0, 1 and any other value
 // solid in the background colour.
 void FillCellPattern(HDC dc, int pattern, const RECT* rect, COLORREF patternColour, COLORREF background);
+// Between these two calls (they nest) the solid pens and brushes that the edge
+// and fill routines and TakeSolidPen make are kept, one per colour, and reused;
+// the last EndPaintTools deletes them. Only the thread that paints calls them.
+void BeginPaintTools();
+void EndPaintTools();
+// A solid pen one pixel wide, the kept one while a paint keeps them; NULL when
+// none can be made. Give it back with ReleaseSolidPen once it is no longer selected.
+HPEN TakeSolidPen(COLORREF colour);
+// Deletes a pen from TakeSolidPen unless the paint keeps it.
+void ReleaseSolidPen(HPEN pen);
+// The height of a line of text (tmHeight) in the font, which is selected in
+// dc; kept per font while a paint keeps its tools. The font must live as long.
+int TakeFontHeight(HDC dc, HFONT font);
 
 // ---------------------------------------------------------------------------
 // Cell text drawing
@@ -31,6 +57,9 @@ void FillCellPattern(HDC dc, int pattern, const RECT* rect, COLORREF patternColo
 
 enum GridlineEraseFlag { GRIDLINE_KEEP = 0, GRIDLINE_MAY_ERASE = 1 };
 enum CellInvertFlag { CELL_NORMAL = 0, CELL_INVERTED = 1 };
+// Whether the font selected before the text is selected again afterwards; a
+// painter that draws many texts leaves the last one's font selected instead.
+enum CellFontFlag { CELL_FONT_RESTORE = 0, CELL_FONT_LEAVE = 1 };
 // What DrawCellText draws and where. The text's cell is the one that owns the
 // text: the painted cell itself, the top-left cell of its merged range, or a
 // neighbour in the same row whose text spills into it.
@@ -48,6 +77,7 @@ struct CellTextRequest {
     GridlineEraseFlag eraseGridline;    // whether the painted cell's right gridline may be overdrawn
     CellInvertFlag inverted;    // the selected cell shown in inverse colours
     const FormatCondition* condition;   // the condition holding for the text's cell; NULL none
+    CellFontFlag font;                  // whether the previous font is selected again at the end
     int print;                  // nonzero on a printer page; the three below are then used
     int printerDpiY;            // the printer's dots per inch vertically
     int printScale;             // printer pixels per screen line

@@ -613,4 +613,106 @@ TEST_F(GridPaintingTest, ActiveTabIsWhiteInFrontOfBothNeighbours)
     EXPECT_EQ(Black, canvas.Pixel(TAB_STRIP_RIGHT - 2, top));
 }
 
+// The cells of a row are filled a run at a time and their edges drawn
+// together, which must show what painting them one by one shows: a cell's
+// bottom edge and top repair reach one pixel into the next cell, which that
+// cell's fill covers; the corner pixel goes to the edge drawn last; a column
+// too narrow for a comment mark lets the mark reach into the cell before it.
+TEST_F(GridPaintingTest, ARowPaintedTogetherShowsWhatItsCellsDrawOneByOne)
+{
+    enum { WHITE = -1, BLACK = -2, RED = 10, BLUE = 12, TEAL = 13, INVERTED_TEAL = -3, GREY = -4, MARK = -5 };
+    // clang-format off
+    struct Probe {
+        int row, column;
+        int x, y;       // into the cell; a negative one counts back from its right (bottom) edge
+        int colour;     // a palette index or one of the names above
+    };
+    static const struct {
+        const char* name;
+        void (*formatA)(XfRecord*);     // A1; B1 and C1 take formatB
+        void (*formatB)(XfRecord*);
+        void (*formatA2)(XfRecord*);
+        int gridlines;
+        const wchar_t* selection;       // with the active cell at its end; NULL = out of sight
+        int narrowB;                    // column B four pixels wide, with a comment on B1
+        Probe probes[4];
+    } cases[] = {
+        {"a thick bottom edge stops where the plain cell after it starts",
+         [](XfRecord* x) { x->bottomStyle = 5, x->bottomColour = 64; }, NULL, NULL, 0, NULL, 0,
+         {{0, 0, -1, -1, BLACK}, {0, 0, -1, -2, BLACK}, {0, 1, 0, -1, WHITE}, {0, 1, 0, -2, WHITE}}},
+        {"the filled cell after it covers that pixel too",
+         [](XfRecord* x) { x->bottomStyle = 5, x->bottomColour = 64; },
+         [](XfRecord* x) { x->fillPattern = 1, x->backgroundColour = TEAL; }, NULL, 0, NULL, 0,
+         {{0, 1, 0, -1, TEAL}, {0, 1, 0, -2, TEAL}, {0, 2, 0, -1, TEAL}, {0, 0, 5, -1, BLACK}}},
+        {"the repaired top line of A2 stops where B2 starts",
+         NULL, NULL, [](XfRecord* x) { x->topStyle = 6, x->topColour = 64; }, 0, NULL, 0,
+         {{1, 0, -1, 0, BLACK}, {1, 1, 0, 0, WHITE}, {0, 0, 5, -2, BLACK}, {0, 1, 0, -2, WHITE}}},
+        {"one fill run with a selected cell in it",
+         [](XfRecord* x) { x->fillPattern = 1, x->backgroundColour = TEAL; },
+         [](XfRecord* x) { x->fillPattern = 1, x->backgroundColour = TEAL; }, NULL, 1, L"B1:C1", 0,
+         {{0, 0, 20, 8, TEAL}, {0, 1, 20, 8, INVERTED_TEAL}, {0, 2, 20, 8, TEAL}, {0, 3, 20, 8, WHITE}}},
+        {"right edges of two colours, each winning its corner over a thick bottom edge",
+         [](XfRecord* x) { x->rightStyle = 1, x->rightColour = RED, x->bottomStyle = 5, x->bottomColour = 64; },
+         [](XfRecord* x) { x->rightStyle = 1, x->rightColour = BLUE; }, NULL, 1, NULL, 0,
+         {{0, 0, -1, -1, RED}, {0, 0, -2, -1, BLACK}, {0, 1, -1, 8, BLUE}, {0, 1, 5, -1, GREY}}},
+        {"a gridline gives its corner up to a thick bottom edge",
+         [](XfRecord* x) { x->bottomStyle = 5, x->bottomColour = 64; }, NULL, NULL, 1, NULL, 0,
+         {{0, 0, -1, -1, BLACK}, {0, 0, -1, 8, GREY}, {0, 1, 0, -1, GREY}, {0, 1, -1, 8, GREY}}},
+        {"a dashed right edge beside a medium one",
+         [](XfRecord* x) { x->rightStyle = 3, x->rightColour = 64; },
+         [](XfRecord* x) { x->rightStyle = 2, x->rightColour = 64; }, NULL, 0, NULL, 0,
+         // Row 1 starts at y 18: y 31 is the off pixel of the dash, y 30 an on one.
+         {{0, 0, -1, 31 - 18, WHITE}, {0, 0, -1, 30 - 18, BLACK}, {0, 1, -1, 8, BLACK}, {0, 1, -2, 8, BLACK}}},
+        {"a comment mark in a narrow column reaches over the cell before it",
+         NULL, NULL, NULL, 1, NULL, 1,
+         {{0, 0, -1, 0, MARK}, {0, 0, -1, 1, GREY}, {0, 1, 0, 1, MARK}, {0, 2, 0, 1, WHITE}}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        book = CurrentWorkbook();
+        grid = SheetGrid(0);
+        FixGeometry();
+        grid->selection = {50, 50, 50, 50};
+        grid->activeCell = {50, 50};
+        if (c.gridlines) grid->viewFlags |= SVF_GRIDLINES;
+        else grid->viewFlags &= ~SVF_GRIDLINES;
+        if (c.selection) Select(c.selection, L"C1");
+        uint16_t a = c.formatA ? XfWith(c.formatA) : 15, b = c.formatB ? XfWith(c.formatB) : 15;
+        uint16_t a2 = c.formatA2 ? XfWith(c.formatA2) : 15;
+        if (c.formatA) EnterCellText(0, 0, 0, L" ", a);
+        if (c.formatB) EnterCellText(0, 0, 1, L" ", b), EnterCellText(0, 0, 2, L" ", b);
+        if (c.formatA2) EnterCellText(0, 1, 0, L" ", a2);
+        if (c.narrowB) {
+            ASSERT_EQ(1, SetColumnInfo(&grid->columns, 1, 0, 147, 15));
+            ASSERT_EQ(4, GetColumnPixelWidth(0, 1));
+            DrawingObject comment;
+            memset(&comment, 0, sizeof comment);
+            ASSERT_EQ(1, DupString(&comment.text, L"note"));
+            comment.commentColumn = 1;
+            ASSERT_GE(CreateCommentObject(0, &comment), 0);
+        }
+        DibCanvas canvas(CANVAS_WIDTH, CANVAS_HEIGHT);
+        PaintInto(canvas);
+        for (const Probe& probe : c.probes) {
+            SCOPED_TRACE(testing::Message()
+                         << "row " << probe.row << " column " << probe.column << " at " << probe.x << ", " << probe.y);
+            int left = ROW_HEADER_WIDTH;
+            for (int column = 0; column < probe.column; column++) left += GetColumnPixelWidth(0, column);
+            int right = left + GetColumnPixelWidth(0, probe.column);
+            int top = HEADER_HEIGHT + probe.row * ROW_PIXELS, bottom = top + ROW_PIXELS;
+            int x = probe.x < 0 ? right + probe.x : left + probe.x, y = probe.y < 0 ? bottom + probe.y : top + probe.y;
+            COLORREF expected = probe.colour == WHITE           ? White
+                                : probe.colour == BLACK         ? Black
+                                : probe.colour == GREY          ? GridGrey()
+                                : probe.colour == MARK          ? RGB(255, 0, 0)
+                                : probe.colour == INVERTED_TEAL ? book->palette[TEAL] ^ 0xFFFFFF
+                                                                : book->palette[probe.colour];
+            EXPECT_EQ(expected, canvas.Pixel(x, y));
+        }
+    }
+}
+
 }  // namespace

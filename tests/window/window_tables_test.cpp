@@ -121,7 +121,7 @@ static const CommandRow ExpectedCommands[] = {
     {114, 114, CmdSaveAs}, {117, 117, NULL}, {118, 126, CmdOpenRecentFile}, {127, 127, CmdExit},
     {130, 130, CmdUndo}, {131, 139, NULL}, {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
     {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 149, NULL},
-    {150, 150, CmdEditCell}, {160, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
+    {150, 150, CmdEditCell}, {160, 163, NULL}, {164, 164, CmdInsertChartSheet}, {165, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
     {170, 171, NULL}, {390, 427, NULL},
 };
 
