@@ -346,11 +346,11 @@ enum SaveResult { SAVE_FAILED = 0, SAVE_WRITTEN = 1, SAVE_NEEDS_NAME = 2 };
 int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs);
 
 // Test seam: when openTemporaryFile is set, the file a save writes into is
-// opened through it (from its ANSI path, which exists and is empty) instead
-// of being created for writing; a test hands back a handle whose writes fail,
+// opened through it (from its path, which exists and is empty) instead of
+// being created for writing; a test hands back a handle whose writes fail,
 // as on a full disk. NULL in the program.
 struct SaveFileSeamRecord {
-    HANDLE (*openTemporaryFile)(const char* path);
+    HANDLE (*openTemporaryFile)(const WCHAR* path);
 };
 extern SaveFileSeamRecord SaveFileSeam;
 
