@@ -45,6 +45,10 @@ int RejectArrayInRange(const SheetRange* range);
 // lowered to the last used row for clearing (1), cutting (2) and replacing
 // (41); PushRangeUndo's result (0 after the out-of-memory box).
 int PushSelectionUndo(int undoType);
+// PushSelectionUndo that leaves no half-made record: 1 when the record is on
+// the stack whole; 0 after the out-of-memory box with the stack as it was (but
+// for the oldest record, dropped to make room).
+int PushSelectionUndoWhole(int undoType);
 // Del and Clear Contents: unless the protection or partial-array guard
 // refuses, an undo record "지우기" of the whole selection, then the entered
 // texts of its cells removed (records and formats stay) with their array
@@ -136,10 +140,71 @@ void FocusDlgItemText(HWND dialog, int id);
 // beginning with "=" re-anchored to the active cell; anything else, or a
 // failed rewrite, unchanged; NULL as an empty edit.
 void SetDlgItemFormula(HWND dialog, int id, const WCHAR* formula);
+// A text a dialog gets when it opens: the string-table text for the control
+// (0: the dialog's caption).
+struct DialogControlText {
+    int control;
+    UINT text;
+};
+void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count);
+// Runs the dialog template modally with the main window as owner, the open
+// workbooks held meanwhile; the dialog's end code (-1 when it could not be made).
+INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
 // Reads the control's text into the owned string *text (NULL for an empty
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
 int GetDlgItemWideText(HWND dialog, int id, WCHAR** text);
+
+// ---------------------------------------------------------------------------
+// Fill and series
+// ---------------------------------------------------------------------------
+
+// Fills the selection of the source's sheet with the source range, which lies
+// in it: the source row or column repeated over the selection with relative
+// references re-anchored, as by a copy. 0 when done; 1 when the selection
+// meets a merged area (after the message) or the copy of the source ran out
+// of memory (after the box), with nothing changed. Protection and array
+// formulas are not asked about.
+int FillFromSourceRange(const SheetRange* source);
+// FillFromSourceRange from the active sheet's selection's first row, first
+// column, last row or last column; its result (1 also off a worksheet or macro sheet).
+int FillDownSelection();
+int FillRightSelection();
+int FillUpSelection();
+int FillLeftSelection();
+
+enum SeriesDirection { SERIES_ROWS = 1, SERIES_COLUMNS = 2 };
+enum SeriesType { SERIES_LINEAR = 1, SERIES_GROWTH = 2, SERIES_DATE = 3 };
+enum SeriesDateUnit { SERIES_DAY = 1, SERIES_WEEKDAY = 2, SERIES_MONTH = 3, SERIES_YEAR = 4 };
+// What Fill > Series generates.
+struct SeriesRequest {
+    int32_t direction;  // SeriesDirection
+    int32_t type;       // SeriesType
+    int32_t dateUnit;   // SeriesDateUnit, for SERIES_DATE
+    int32_t stepGiven;  // 0: the step is 1
+    double step;
+    int32_t stopGiven;  // 0: the series runs to the selection's edge
+    double stop;
+};
+// Unless the selection meets a merged area (the message shown), an undo record
+// "연속 데이터 채우기" of the selection, then from the number in the first cell of
+// each row (SERIES_ROWS) or column of the selection the further cells of that
+// line written as number texts of 15 digits in the start cell's format: each
+// the previous plus the step, times the step, or the date the step's days,
+// weekdays, months or years later (whole numbers, the month's overflow carried
+// into the year, a day past a month's end into the next month). The line ends
+// before a value past the stop value (above it for a step of 0 or more, below
+// it for a negative step), a date off the calendar or a number that overflowed.
+// Lines whose start holds no number stay as they were. Out of memory (one box)
+// leaves the sheet as it was.
+void FillSeries(const SeriesRequest* request);
+// The step the series dialog offers for the direction: "1" when the selection
+// is one line across it, else the difference between the first cell and the
+// next one along the direction when both hold numbers, else "1"; NULL when the
+// first cell holds no number. A shared buffer the next call overwrites.
+const WCHAR* SuggestSeriesStep(int direction);
+// Enables or disables the series dialog's four date-unit buttons.
+void EnableDateUnitButtons(HWND dialog, DlgItemEnableFlag enable);
 
 // ---------------------------------------------------------------------------
 // Open workbooks and the recent-file list
@@ -224,6 +289,16 @@ void CmdClearAll(WPARAM command);
 void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
 void CmdClearComments(WPARAM command);
+// Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
+// (138): unless the selection meets a merged area (the message shown, no undo
+// record), an undo record of the selection, then its Fill...Selection engine.
+// A fill that runs out of memory leaves the sheet as it was after one box.
+void CmdFillDown(WPARAM command);
+void CmdFillRight(WPARAM command);
+void CmdFillUp(WPARAM command);
+void CmdFillLeft(WPARAM command);
+// Edit > Fill > Series (139): dialog 810, whose OK runs FillSeries.
+void CmdFillSeries(WPARAM command);
 // Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).

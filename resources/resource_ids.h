@@ -203,3 +203,47 @@
 // String table: hyperlinks (5270-5279): the caption of a link that does not
 // lead anywhere (the box's text is the link's own).
 #define IDS_INVALID_LINK            5270
+
+// Fill and series, and Go To: dialog 810 (Series) with its controls 811-825
+// and its texts (8100-8119: the caption, the labels, buttons and list entries),
+// dialog 590 (Go To) with its controls 591-592 and its texts (5900-5909).
+#define IDD_FILL_SERIES             810
+#define IDC_SERIES_DIRECTION_LABEL  811
+#define IDC_SERIES_DIRECTION        812
+#define IDC_SERIES_TYPE_LABEL       813
+#define IDC_SERIES_LINEAR           814
+#define IDC_SERIES_GROWTH           815
+#define IDC_SERIES_DATE             816
+#define IDC_SERIES_UNIT_LABEL       817
+#define IDC_SERIES_DAY              818
+#define IDC_SERIES_WEEKDAY          819
+#define IDC_SERIES_MONTH            820
+#define IDC_SERIES_YEAR             821
+#define IDC_SERIES_STEP_LABEL       822
+#define IDC_SERIES_STEP             823
+#define IDC_SERIES_STOP_LABEL       824
+#define IDC_SERIES_STOP             825
+#define IDS_SERIES_CAPTION          8100
+#define IDS_SERIES_DIRECTION        8101
+#define IDS_SERIES_ROWS             8102
+#define IDS_SERIES_COLUMNS          8103
+#define IDS_SERIES_TYPE             8104
+#define IDS_SERIES_LINEAR           8105
+#define IDS_SERIES_GROWTH           8106
+#define IDS_SERIES_DATE             8107
+#define IDS_SERIES_UNIT             8108
+#define IDS_SERIES_DAY              8109
+#define IDS_SERIES_WEEKDAY          8110
+#define IDS_SERIES_MONTH            8111
+#define IDS_SERIES_YEAR             8112
+#define IDS_SERIES_STEP             8113
+#define IDS_SERIES_STOP             8114
+#define IDS_SERIES_OK               8115
+#define IDS_SERIES_CANCEL           8116
+#define IDD_GO_TO                   590
+#define IDC_GOTO_LABEL              591
+#define IDC_GOTO_REFERENCE          592
+#define IDS_GOTO_CAPTION            5900
+#define IDS_GOTO_REFERENCE          5901
+#define IDS_GOTO_OK                 5902
+#define IDS_GOTO_CANCEL             5903
