@@ -8,6 +8,7 @@
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
 #include "workbook/wide_text.h"
+#include "workbook/cell_blocks.h"
 
 // ---------------------------------------------------------------------------
 // Command guards
@@ -267,6 +268,105 @@ int SaveWorkbookAskingName(const WCHAR* path);
 int RunSaveAsDialog(const WCHAR* path);
 
 // ---------------------------------------------------------------------------
+// The clipboard: cut, copy and paste, and Paste Special
+// ---------------------------------------------------------------------------
+
+// The private clipboard format "Cellvane": its presence (with no data) says
+// that the Windows clipboard and the internal block belong together.
+UINT ClipboardMarkerFormat();
+// 1 when a paste into the sheet can do something: a worksheet with no object
+// selected, or a macro sheet, and either the internal block with its marker on
+// the clipboard, or text there. A block whose marker has gone is dropped.
+int CanPaste(int sheet);
+// 1 when the sheet has an active filter and the range holds a hidden row or column.
+int HasFilteredRowsInRange(const SheetRange* range);
+// Makes the internal block from the range (hidden rows and columns left out
+// with BLOCK_SKIP_HIDDEN) and puts its text and the marker on the Windows
+// clipboard; 1, or 0 after the out-of-memory box with the old block, and the
+// clipboard, as they were.
+int CopyRangeToClipboard(const SheetRange* range, BlockHiddenFlag hidden);
+// Cut: unless a guard refuses, the range copied, an undo record "잘라내기"
+// pushed and the range emptied at once; 1 when cut, 0 when refused or when
+// memory ran out (after the one box, with the sheet as it was).
+int CutRange(const SheetRange* range);
+
+// A growing UTF-16 text; all zero when empty.
+struct ClipboardText {
+    WCHAR* text;            // owned; NUL-terminated once finished
+    int32_t length;         // characters, without the terminator
+    int32_t capacity;       // characters allocated
+};
+// Appends the text (NULL: the terminator); 1, or 0 after the out-of-memory box
+// with the buffer freed and emptied.
+int AppendClipboardText(ClipboardText* buffer, const WCHAR* text);
+enum ClipboardTextSource { CLIPBOARD_DISPLAY_TEXT = 0, CLIPBOARD_ENTERED_TEXT = 1 };
+// The block as the clipboard's text: the present cells of each row from the
+// range's first column, TAB between columns, CR LF after each row up to the
+// row of the last present cell. 1 with the finished text in *out; 0 after the
+// out-of-memory box with *out empty.
+int RenderCellBlockText(const CellBlock* block, ClipboardTextSource source, ClipboardText* out);
+// Renders the internal block (entered texts while the active sheet shows
+// formulas) and puts it on the Windows clipboard as CF_UNICODETEXT and CF_TEXT
+// (the system code page) with the marker; 0 when the text could not be built
+// (after the box) or the clipboard opened, with the clipboard as it was.
+int PutClipboardText();
+
+enum PasteSelectionFlag { PASTE_KEEP_SELECTION = 0, PASTE_EXTEND_SELECTION = 1 };
+// 1 when a block of the range's size fits the destination selection and the
+// area it covers passes the protection, array and merge guards; 0 after the
+// message ("붙여넣기" caption for the size refusals).
+int CheckPasteSize(const CellRange* block, const SheetRange* destination);
+// The area a block of the range's size covers when pasted into the selection:
+// a single cell tiled over it, a row repeated down it, a column across it,
+// else the block's size from its first cell (whole columns down to the
+// sheet's last used row or the block's last cell).
+SheetRange PasteTargetArea(const CellRange* block, const SheetRange* destination, int lastBlockRow);
+// An undo record "붙여넣기" of the area, then the area cleared of what the
+// type replaces; 1, or 0 after the out-of-memory box with no record left and
+// the sheet unchanged.
+int PushPasteUndo(const SheetRange* area, PasteType type);
+// Ends a paste begun when CountAllocationFailures was `failures`: one that met
+// the out-of-memory box is undone (0); else the workbook is marked modified,
+// the view refreshed and, with PASTE_EXTEND_SELECTION, the selection grown
+// over the area (1).
+int FinishPaste(const SheetRange* destination, const SheetRange* area, PasteSelectionFlag selection, long failures);
+// Pastes the internal block into the destination selection by the type,
+// operation and blanks flag; 1 when pasted, 0 when there is no block, when it
+// was refused (after the message) or when memory ran out (after the one box,
+// the sheet as it was, no undo record).
+int PasteInternalBlock(PasteType type, const SheetRange* destination, PasteOperation operation,
+                       PasteBlanksFlag blanks, PasteSelectionFlag selection);
+// Pastes the text as values: one piece per cell, TAB between fields, CR (an LF
+// after it skipped) between rows; text beyond 256 fields or 65,536 rows is cut
+// off before counting. Results as PasteInternalBlock's; an empty text pastes nothing (0).
+int PasteTextIntoRange(const WCHAR* text, int32_t length, const SheetRange* destination,
+                       PasteSelectionFlag selection);
+// Stores text[first, end) as the cell's entered text (none for an empty
+// piece) keeping its effective format; 1, or 0 after the out-of-memory box.
+int SetCellFromPastedText(const WCHAR* text, int32_t first, int32_t end, int sheet, int row, int column);
+// The text on the Windows clipboard (CF_UNICODETEXT, else CF_TEXT in the
+// system code page, each read no further than its block) pasted by
+// PasteTextIntoRange; 0 when there is none.
+int PasteClipboardText(const SheetRange* destination, PasteSelectionFlag selection);
+// The internal block when its marker is on the clipboard, else the
+// clipboard's text; a block whose marker has gone is dropped. 1 when there was
+// something to paste (it may have been refused), 0 when there was nothing.
+int PasteClipboard(PasteType type, const SheetRange* destination, PasteOperation operation, PasteBlanksFlag blanks,
+                   PasteSelectionFlag selection);
+// Puts the bitmap of the active chart sheet's chart, or of the selected chart
+// object's, on the Windows clipboard as CF_DIB; nothing when it cannot be made.
+void CopyChartSheetBitmap();
+
+// What the Paste Special dialog gathers.
+struct PasteSpecialChoices {
+    PasteType type;
+    PasteOperation operation;
+    PasteBlanksFlag blanks;
+};
+// Runs the Paste Special dialog owned by the window; 1 with the choices on OK, 0 on Cancel.
+int RunPasteSpecialDialog(HWND owner, PasteSpecialChoices* choices);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -289,6 +389,16 @@ void CmdClearAll(WPARAM command);
 void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
 void CmdClearComments(WPARAM command);
+// Edit > Cut (131), Copy (132) and Paste (133): while the formula bar is
+// edited, its edit control's own; else on a worksheet or macro sheet CutRange,
+// a copy of the selection (a chart's bitmap on a chart sheet or with a chart
+// object selected) and PasteClipboard of everything into the selection.
+void CmdCut(WPARAM command);
+void CmdCopy(WPARAM command);
+void CmdPaste(WPARAM command);
+// Edit > Paste Special (134): the dialog, then PasteInternalBlock of its
+// choices into the selection, which grows to what was pasted.
+void CmdPasteSpecial(WPARAM command);
 // Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
 // (138): unless the selection meets a merged area (the message shown, no undo
 // record), an undo record of the selection, then its Fill...Selection engine.

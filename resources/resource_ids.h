@@ -204,6 +204,34 @@
 // lead anywhere (the box's text is the link's own).
 #define IDS_INVALID_LINK            5270
 
+// The clipboard and Paste Special: the size refusals of a paste (7700-7709),
+// dialog 770 with its controls 771-785, and the dialog's texts (7710-7729):
+// its caption, then one per control from 771 to 785, then its two buttons.
+#define IDS_PASTE_CAPTION           7700
+#define IDS_NO_ROOM_TO_PASTE        7701
+#define IDS_PASTE_SIZE_DIFFERENT    7702
+#define IDD_PASTE_SPECIAL           770
+#define IDC_PASTE_LABEL             771
+#define IDC_PASTE_ALL               772
+#define IDC_PASTE_FORMULAS          773
+#define IDC_PASTE_VALUES            774
+#define IDC_PASTE_FORMATS           775
+#define IDC_PASTE_COMMENTS          776
+#define IDC_PASTE_ALL_EXCEPT_BORDERS 777
+#define IDC_PASTE_VALIDATION        778
+#define IDC_OPERATION_LABEL         779
+#define IDC_OPERATION_NONE          780
+#define IDC_OPERATION_ADD           781
+#define IDC_OPERATION_SUBTRACT      782
+#define IDC_OPERATION_MULTIPLY      783
+#define IDC_OPERATION_DIVIDE        784
+#define IDC_SKIP_BLANKS             785
+#define IDS_PASTE_SPECIAL_TITLE     7710
+#define IDS_PASTE_SPECIAL_FIRST     7711
+#define IDS_PASTE_SPECIAL_LAST      7725
+#define IDS_PASTE_SPECIAL_OK        7726
+#define IDS_PASTE_SPECIAL_CANCEL    7727
+
 // Fill and series, and Go To: dialog 810 (Series) with its controls 811-825
 // and its texts (8100-8119: the caption, the labels, buttons and list entries),
 // dialog 590 (Go To) with its controls 591-592 and its texts (5900-5909).

@@ -119,7 +119,8 @@ struct CommandRow {
 static const CommandRow ExpectedCommands[] = {
     {110, 110, CmdNew}, {111, 111, CmdOpen}, {112, 112, CmdClose}, {113, 113, CmdSave},
     {114, 114, CmdSaveAs}, {117, 117, NULL}, {118, 126, CmdOpenRecentFile}, {127, 127, CmdExit},
-    {130, 130, CmdUndo}, {131, 134, NULL},
+    {130, 130, CmdUndo},
+    {131, 131, CmdCut}, {132, 132, CmdCopy}, {133, 133, CmdPaste}, {134, 134, CmdPasteSpecial},
     {135, 135, CmdFillDown}, {136, 136, CmdFillRight}, {137, 137, CmdFillUp}, {138, 138, CmdFillLeft},
     {139, 139, CmdFillSeries},
     {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
