@@ -766,6 +766,8 @@ int ReadPxlWorkbook(HANDLE file)
     PxlLoad.zoom = 100;
     PxlLoad.xfCapacity = book->xfCount;
     PxlLoad.failures = CountAllocationFailures();
+    LARGE_INTEGER fileBytes;
+    BeginBlankBudget(GetFileSizeEx(file, &fileBytes) ? (uint64_t)fileBytes.QuadPart : 0);
     // The first record is the BOF of a Pocket Excel workbook's globals.
     uint8_t bof[5];
     int success;
@@ -779,6 +781,7 @@ int ReadPxlWorkbook(HANDLE file)
     FreePxlNameTokens();
     FreeLoaderScratch();
     PxlInput.file = NULL;
+    int64_t blanksLeftOut = EndBlankBudget();
     if (!success) return 0;
     book->activeSheet = PxlLoad.activeSheet < book->sheetCount ? PxlLoad.activeSheet : 0;
     if (PxlLoad.zoom != 100) {
@@ -786,6 +789,7 @@ int ReadPxlWorkbook(HANDLE file)
     }
     LayoutMainWindow();
     RefreshVolatileCells();
+    if (blanksLeftOut > 0) ShowMessage(IDS_BLANK_FORMATS_LEFT_OUT, MB_OK);
     return CountAllocationFailures() == PxlLoad.failures;
 }
 

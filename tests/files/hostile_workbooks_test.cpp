@@ -141,6 +141,87 @@ TEST_F(HostileWorkbookTest, BlankCellsThatShowNothingCostNothing)
     EXPECT_EQ(NULL, emptied->inputText);
 }
 
+// A format of its own on every empty cell of the sheet: as BIFF MULBLANK
+// rows of 256 columns over all 65,536 rows (34 MB), and as a Pocket Excel
+// file of a million formatted blanks. The load keeps the formatted blanks
+// that four times the file's size pays for (and a floor for small files),
+// leaves the rest empty without their format, keeps every value (one stands
+// at the sheet's last cell, after all the blanks) and says what it left out.
+TEST_F(HostileWorkbookTest, FormattedBlanksBeyondWhatTheFilePaysForAreLeftOutAndSaid)
+{
+    static const std::wstring leftOut = L"The file gives formats to more empty cells than can be kept: some empty "
+                                        L"cells were loaded without their formats. Every value, formula and text was "
+                                        L"loaded.";
+    struct Kind {
+        const char* what;
+        int (*read)(HANDLE);
+    };
+    static const Kind kinds[] = {{"xls", ReadXlsWorkbook}, {"pxl", ReadPxlWorkbook}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        file.Truncate(0);
+        OpenWorkbooks.current = 0;
+        // A cell format of its own, with a fill, that every blank has.
+        Workbook* book = CurrentWorkbook();
+        XfRecord xf = book->xfs[DEFAULT_COLUMN_XF];
+        xf.fillPattern = 1;
+        ASSERT_EQ(1, ReallocOrComplain(&book->xfs, (size_t)(book->xfCount + 1) * sizeof(XfRecord)));
+        const uint16_t filled = (uint16_t)book->xfCount;
+        book->xfs[book->xfCount++] = xf;
+        if (kind.read == ReadXlsWorkbook) {
+            ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
+            std::vector<uint8_t> sheet;
+            for (int row = 0; row < 65536; row++) {
+                std::vector<uint8_t> body;
+                AppendU16(body, (uint16_t)row);
+                AppendU16(body, 0);
+                for (int column = 0; column < 256; column++) AppendU16(body, filled);
+                AppendU16(body, 255);
+                AppendRecord(sheet, BIFF_MULBLANK, body);
+            }
+            std::vector<uint8_t> number;
+            for (uint16_t word : {(uint16_t)65535, (uint16_t)255, (uint16_t)DEFAULT_COLUMN_XF, (uint16_t)0,
+                                  (uint16_t)0, (uint16_t)0, (uint16_t)0x4000}) {
+                AppendU16(number, word);
+            }
+            AppendRecord(sheet, BIFF_NUMBER, number);
+            WriteStreamFile(file, FORMULA_BIFF8, WithSheetRecords(ReadWorkbookStream(file.handle), sheet));
+        } else {
+            for (int i = 0; i < 1000000; i++) {
+                ASSERT_EQ(1, SetCellText(0, i / 256, i % 256, NULL, filled, CELL_KEEP_DEPENDENTS, CELL_NO_AUTOFIT));
+            }
+            ASSERT_EQ(1, EnterCellText(0, 65535, 255, L"2", DEFAULT_COLUMN_XF));
+            ASSERT_EQ(1, WritePxlWorkbook(file.handle));
+            ResetModelState();
+            ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        }
+        uint64_t fileBytes = file.Contents().size();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Blanks.xls"));
+        ClearMessageBoxes();
+        ResetPeakBytes();
+        uint64_t before = CountPeakBytes();
+        {
+            HangWatchdog watchdog(kind.what, 60);
+            ASSERT_EQ(1, kind.read(file.handle));
+        }
+        EXPECT_LT(CountPeakBytes() - before, 4 * fileBytes + FORMATTED_BLANK_FLOOR * FormattedBlankCost());
+        ASSERT_EQ(1u, RecordedMessageBoxes().size());
+        EXPECT_EQ(leftOut, RecordedMessageBoxes()[0].text);
+        SortedVector* cells = &Loaded()->sheets[0]->grid.cells;
+        ASSERT_GT(cells->count, FORMATTED_BLANK_FLOOR);
+        const Cell* first = (const Cell*)cells->items[0];
+        EXPECT_EQ(0, first->row);
+        EXPECT_EQ(0, first->column);
+        EXPECT_EQ(1, Loaded()->xfs[first->format].fillPattern);
+        const Cell* last = (const Cell*)cells->items[cells->count - 1];
+        EXPECT_EQ(65535, last->row);
+        EXPECT_EQ(255, last->column);
+        EXPECT_STREQ(L"2", last->inputText);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+    }
+}
+
 // 50,000 defined names, one a sheet's, and a formula that uses two of them:
 // the save compiles every definition and formula, each asking for names, and
 // takes well under a second (a watchdog ends the test far beyond that; it
