@@ -278,3 +278,12 @@
 #define IDS_GOTO_REFERENCE          5901
 #define IDS_GOTO_OK                 5902
 #define IDS_GOTO_CANCEL             5903
+
+// Printing, the picker controls and the format previews (5280-5289): the
+// failed-job message; the texts of the pickers' fields and lists and of the
+// border exemplar's samples.
+#define IDS_PRINT_FAILED            5280
+#define IDS_PICKER_AUTOMATIC        5281
+#define IDS_PICKER_NONE             5282
+#define IDS_EXEMPLAR_SAMPLE         5283
+#define IDS_FONT_PREVIEW_SAMPLE     5284

@@ -3,6 +3,7 @@
 // share one handler, which reads the id from its argument; a command without
 // a handler does nothing.
 #include "window/main_window.h"
+#include "window/printing.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
@@ -13,7 +14,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_CLOSE,                     CmdClose},
     {IDM_SAVE,                      CmdSave},
     {IDM_SAVE_AS,                   CmdSaveAs},
-    {IDM_PRINT,                     NULL},
+    {IDM_PRINT,                     CmdPrint},
     {IDM_RECENT_FIRST,              CmdOpenRecentFile},
     {IDM_RECENT_FIRST + 1,          CmdOpenRecentFile},
     {IDM_RECENT_FIRST + 2,          CmdOpenRecentFile},
