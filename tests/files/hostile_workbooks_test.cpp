@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <functional>
+
 namespace {
 
 class HostileWorkbookTest : public WorkbookFileTest {
@@ -39,6 +41,20 @@ protected:
         EXPECT_EQ(before, CountLiveBlocks());
     }
 };
+
+// MULBLANK rows of 256 columns over all 65,536 rows, each blank with the XF
+// that xf gives for its row and column.
+void AppendWholeSheetBlanks(std::vector<uint8_t>& sheet, const std::function<uint16_t(int, int)>& xf)
+{
+    for (int row = 0; row < 65536; row++) {
+        std::vector<uint8_t> body;
+        AppendU16(body, (uint16_t)row);
+        AppendU16(body, 0);
+        for (int column = 0; column < 256; column++) AppendU16(body, xf(row, column));
+        AppendU16(body, 255);
+        AppendRecord(sheet, BIFF_MULBLANK, body);
+    }
+}
 
 // An SST body of one string.
 std::vector<uint8_t> OneStringSst(const char* text)
@@ -110,16 +126,9 @@ TEST_F(HostileWorkbookTest, BlankCellsThatShowNothingCostNothing)
     AppendU32(number, 0);
     AppendU32(number, 0x40000000);
     AppendRecord(sheet, BIFF_NUMBER, number);
-    for (int row = 0; row < 65536; row++) {
-        std::vector<uint8_t> body;
-        AppendU16(body, (uint16_t)row);
-        AppendU16(body, 0);
-        for (int column = 0; column < 256; column++) {
-            AppendU16(body, row == 3 && column == 4 ? (uint16_t)16 : (uint16_t)DEFAULT_COLUMN_XF);
-        }
-        AppendU16(body, 255);
-        AppendRecord(sheet, BIFF_MULBLANK, body);
-    }
+    AppendWholeSheetBlanks(sheet, [](int row, int column) {
+        return row == 3 && column == 4 ? (uint16_t)16 : (uint16_t)DEFAULT_COLUMN_XF;
+    });
     std::vector<uint8_t> stream = WithSheetRecords(ReadWorkbookStream(file.handle), sheet);
     WriteStreamFile(file, FORMULA_BIFF8, stream);
     uint64_t fileBytes = file.Contents().size();
@@ -171,14 +180,7 @@ TEST_F(HostileWorkbookTest, FormattedBlanksBeyondWhatTheFilePaysForAreLeftOutAnd
         if (kind.read == ReadXlsWorkbook) {
             ASSERT_EQ(1, WriteXlsWorkbook(file.handle));
             std::vector<uint8_t> sheet;
-            for (int row = 0; row < 65536; row++) {
-                std::vector<uint8_t> body;
-                AppendU16(body, (uint16_t)row);
-                AppendU16(body, 0);
-                for (int column = 0; column < 256; column++) AppendU16(body, filled);
-                AppendU16(body, 255);
-                AppendRecord(sheet, BIFF_MULBLANK, body);
-            }
+            AppendWholeSheetBlanks(sheet, [filled](int, int) { return filled; });
             std::vector<uint8_t> number;
             for (uint16_t word : {(uint16_t)65535, (uint16_t)255, (uint16_t)DEFAULT_COLUMN_XF, (uint16_t)0,
                                   (uint16_t)0, (uint16_t)0, (uint16_t)0x4000}) {
