@@ -44,8 +44,12 @@ int LocaleGroupSymbol(const WCHAR* code, int i, int end);
 // scanner of format codes steps with it.
 int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
 
-// The number-format table of the current workbook. Lookups are linear; ids of
-// added codes start at FIRST_ADDED_FORMAT_ID.
+// The number-format table of the current workbook; ids of added codes start at
+// FIRST_ADDED_FORMAT_ID. Lookups of a large table go through the workbook's
+// formatIndex (hashes by id and by code, built when first needed and kept up
+// to date by the routines below, the only ones that change the table); the
+// index stays off the allocation count, and without memory for it the
+// lookups scan the table.
 // Index of the first entry with the id, or the count when there is none.
 int FindNumberFormat(const Workbook* book, int id);
 // The internal code of the id; "General" (entry 0's code) for an id not in the table.
@@ -58,6 +62,8 @@ int FindOrAddNumberFormat(const WCHAR* code);
 // Gives the id the internal code (copied), appending the id when absent; 1, or 0
 // after the out-of-memory box with the entry as it was.
 int SetNumberFormatCode(int id, const WCHAR* code);
+// Frees the workbook's formatIndex (with the table it indexes).
+void FreeNumberFormatIndex(Workbook* book);
 // The internal code of a display code typed by the user, in a static buffer of
 // FORMAT_CODE_CAPACITY characters that the next call overwrites; NULL (refused)
 // when the result would not fit.

@@ -9,6 +9,7 @@
 #include "workbook/cell_blocks.h"
 #include "workbook/formulas.h"
 #include "workbook/recalculation.h"
+#include "workbook/number_formats.h"
 
 #include <string.h>
 
@@ -43,6 +44,7 @@ static void FreeNumberFormatTable(Workbook* book)
     }
     FreeAndNull(&book->formats);
     book->formatCount = 0;
+    FreeNumberFormatIndex(book);
 }
 
 void FreeXfTable(Workbook* book)

@@ -539,6 +539,7 @@ struct Sheet {
 struct DependentsIndex;
 struct CleanRanges;
 struct LookupIndexes;
+struct NumberFormatIndex;
 
 // A block of one of recalculation's explicit stacks, kept between walks.
 struct SpareStack {
@@ -579,6 +580,7 @@ struct Workbook {
     WCHAR** addins;             // owned array of owned names
     int32_t formatCount;
     NumberFormat* formats;      // owned
+    NumberFormatIndex* formatIndex;  // owned; hashes of formats by id and code; NULL = none (a cache)
     int32_t xfCount;
     XfRecord* xfs;              // owned
     int32_t styleCount;
