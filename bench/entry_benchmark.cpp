@@ -74,9 +74,8 @@ static void RunSize(int cells)
         double columnTime = EnterSheet(cells, ENTER_COLUMN_BY_COLUMN, (EntryKind)kind);
         printf("enter %-8s row by row       %8d cells %9.4f s %12.0f cells/s\n", kinds[kind], cells, rowTime,
                rowTime > 0 ? cells / rowTime : 0.0);
-        printf("enter %-8s column by column %8d cells %9.4f s %12.0f cells/s  %.2fx the row-by-row time\n",
-               kinds[kind], cells, columnTime, columnTime > 0 ? cells / columnTime : 0.0,
-               rowTime > 0 ? columnTime / rowTime : 0.0);
+        printf("enter %-8s column by column %8d cells %9.4f s %12.0f cells/s  %.2fx the row-by-row time\n", kinds[kind],
+               cells, columnTime, columnTime > 0 ? cells / columnTime : 0.0, rowTime > 0 ? columnTime / rowTime : 0.0);
         fflush(stdout);
     }
 }

@@ -366,14 +366,15 @@ CATALOGUE_ROUTINE(Fn_MATCH)
         passed = stop.position >= 0 ? stop.position : count;
     } else {
         for (; passed < count; passed++) {
-        CellValue scratch;
-        const CellValue* entry = PeekTableEntry(&range, passed / range.columns, passed % range.columns, &scratch);
-        EntryOrder order = CompareLookupEntry(entry, key);
-        if (pattern) {
-            order = entry->type == VAL_TEXT && WildcardMatch(key->text, entry->text, WILDCARD_IGNORE_CASE) ? ENTRY_EQUAL
-                                                                                                          : ENTRY_LESS;
-        }
-        FreeCellValue(&scratch);
+            CellValue scratch;
+            const CellValue* entry = PeekTableEntry(&range, passed / range.columns, passed % range.columns, &scratch);
+            EntryOrder order = CompareLookupEntry(entry, key);
+            if (pattern) {
+                order = entry->type == VAL_TEXT && WildcardMatch(key->text, entry->text, WILDCARD_IGNORE_CASE)
+                            ? ENTRY_EQUAL
+                            : ENTRY_LESS;
+            }
+            FreeCellValue(&scratch);
             if (matchType > 0 ? order == ENTRY_GREATER : matchType < 0 ? order == ENTRY_LESS : order == ENTRY_EQUAL)
                 break;
         }

@@ -32,7 +32,7 @@ struct LineEntry {
 // A cell of a line among those of its kind, in the order of the line.
 struct LineOrderEntry {
     Cell* cell;
-    int32_t position;   // from 0 along the line
+    int32_t position;  // from 0 along the line
 };
 
 // The kinds of value a lookup compares: a key meets only entries of its own.
@@ -40,10 +40,10 @@ enum LineKindIndex { LINE_NUMBERS = 0, LINE_TEXTS = 1, LINE_LOGICALS = 2, LINE_K
 
 // The cells of one kind along a line.
 struct LineKind {
-    LineOrderEntry* entries;    // into the index's order array, not owned
+    LineOrderEntry* entries;  // into the index's order array, not owned
     int32_t count;
-    uint8_t rising;     // each entry is at least the one before it
-    uint8_t falling;    // each entry is at most the one before it
+    uint8_t rising;   // each entry is at least the one before it
+    uint8_t falling;  // each entry is at most the one before it
 };
 
 struct LineIndex {
@@ -58,7 +58,7 @@ struct LineIndex {
     int32_t lastErrorCode;
     LineOrderEntry* order;  // owned: the entries of the kinds, numbers first, then texts, then logicals
     LineKind kinds[LINE_KIND_COUNT];
-    int32_t orderUsable;    // 0 when there was no memory to sort the kinds: ordered searches scan
+    int32_t orderUsable;  // 0 when there was no memory to sort the kinds: ordered searches scan
 };
 
 // The indexes a workbook keeps; when more lines are searched, the oldest goes.

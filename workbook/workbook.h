@@ -116,9 +116,9 @@ struct FormulaProgram;
 // the gap lies; the slots are not one array, so no element's address is used
 // beyond that one slot (SettleSortedVector closes the gap for such uses).
 struct SortedSlots {
-    void** block;       // owned: capacity slots
-    int32_t gapStart;   // records before the gap
-    int32_t gapSize;    // free slots between the records; 0 = none
+    void** block;      // owned: capacity slots
+    int32_t gapStart;  // records before the gap
+    int32_t gapSize;   // free slots between the records; 0 = none
     void*& operator[](int32_t i) { return block[i < gapStart ? i : i + gapSize]; }
     void* operator[](int32_t i) const { return block[i < gapStart ? i : i + gapSize]; }
 };

@@ -158,6 +158,7 @@ TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
         double number = 0;
         const wchar_t* text = nullptr;
     };
+    // clang-format off
     static const struct {
         const char* name;
         std::vector<Entry> entries;
@@ -175,13 +176,14 @@ TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
         {"rising numbers with an error inside",
          {{'n', 1}, {'n', 2}, {'n', 4}, {'e'}, {'n', 6}, {'n', 8}, {'n', 11}}},
     };
+    // clang-format on
     std::vector<CellValue> keys;
     for (int k = -1; k <= 32; k++) keys.push_back(NumberValue(k / 2.0));
     for (const wchar_t* text : {L"a", L"apple", L"b", L"BANANA", L"c", L"cz", L"e", L"zz", L"zzz"})
         keys.push_back(TextValue(text));
     keys.push_back(LogicalValue(0));
     keys.push_back(LogicalValue(1));
-    auto compare = [](const Entry& e, const CellValue& key) {   // -2: other kind
+    auto compare = [](const Entry& e, const CellValue& key) {  // -2: other kind
         if (key.type == VAL_NUMBER) return e.kind != 'n' ? -2 : e.number < key.number ? -1 : e.number > key.number;
         if (key.type == VAL_LOGICAL) return e.kind != 'b' ? -2 : (e.number != 0) - (key.logical != 0);
         if (e.kind != 't') return -2;
@@ -202,7 +204,7 @@ TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
             // Down column A with labels in B, and across row 20 with labels in row 21.
             for (int i = 0; i < n; i++) {
                 const Entry& e = entries[i];
-                std::wstring text = e.kind == 'n' ? std::to_wstring(e.number)
+                std::wstring text = e.kind == 'n'   ? std::to_wstring(e.number)
                                     : e.kind == 't' ? std::wstring(e.text)
                                     : e.kind == 'b' ? std::wstring(e.number ? L"TRUE" : L"FALSE")
                                     : e.kind == 'e' ? std::wstring(L"=1/0")
@@ -220,7 +222,8 @@ TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
                 EnterCell(SHEET1, i, 1, label.c_str());
                 EnterCell(SHEET1, 20, i, label.c_str());
             }
-            std::wstring column = L"A1:B" + std::to_wstring(n), row = L"A20:" + std::wstring(1, (wchar_t)(L'A' + n - 1)) + L"21";
+            std::wstring column = L"A1:B" + std::to_wstring(n),
+                         row = L"A20:" + std::wstring(1, (wchar_t)(L'A' + n - 1)) + L"21";
             std::wstring line = L"A1:A" + std::to_wstring(n);
             for (const CellValue& key : keys) {
                 SCOPED_TRACE(testing::Message() << "key " << keyText(key).c_str());
@@ -243,8 +246,10 @@ TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
                     int passed = 0;
                     while (passed < n && compare(entries[passed], key) != type) passed++;
                     std::wstring match = passed == 0 ? L"#N/A" : std::to_wstring(passed);
-                    EXPECT_EQ(match, Compute((L"=MATCH(" + keyText(key) + L"," + line + L"," + std::to_wstring(type) +
-                                              L")").c_str()))
+                    EXPECT_EQ(
+                        match,
+                        Compute(
+                            (L"=MATCH(" + keyText(key) + L"," + line + L"," + std::to_wstring(type) + L")").c_str()))
                         << "match type " << type;
                 }
             }

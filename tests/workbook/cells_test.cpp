@@ -815,8 +815,8 @@ TEST_F(CellsTest, TheSlotsOfAVectorReadAsOneArrayWhereverTheGapLies)
         unsigned what = next(20);
         if (what < 12 || expected.empty()) {
             // Mostly rising positions a few records apart, as a column entered after another.
-            int index = what < 6 && !expected.empty() ? (int)((made * 3) % (expected.size() + 1)) :
-                                                        (int)next((unsigned)expected.size() + 1);
+            int index = what < 6 && !expected.empty() ? (int)((made * 3) % (expected.size() + 1))
+                                                      : (int)next((unsigned)expected.size() + 1);
             void* record = &records[made++ % 4000];
             ASSERT_EQ(1, InsertSortedVectorItem(&vector, index, record, 16));
             expected.insert(expected.begin() + index, record);
@@ -843,7 +843,8 @@ TEST_F(CellsTest, TheSlotsOfAVectorReadAsOneArrayWhereverTheGapLies)
         }
         ASSERT_EQ((int)expected.size(), vector.count) << "step " << step;
         ASSERT_LE(vector.count + vector.items.gapSize, vector.capacity) << "step " << step;
-        for (int i = 0; i < vector.count; i++) ASSERT_EQ(expected[i], vector.items[i]) << "step " << step << " at " << i;
+        for (int i = 0; i < vector.count; i++)
+            ASSERT_EQ(expected[i], vector.items[i]) << "step " << step << " at " << i;
     }
     FreeAndNull(&vector.items.block);
 }
@@ -855,8 +856,8 @@ TEST_F(CellsTest, CellsEnteredInAnyOrderStaySortedAndAreFound)
 {
     static const struct {
         const char* name;
-        int columnsOuter;   // whole columns one after the other, else whole rows
-        int backwards;      // from the last row and column to the first
+        int columnsOuter;  // whole columns one after the other, else whole rows
+        int backwards;     // from the last row and column to the first
     } orders[] = {
         {"row by row", 0, 0},
         {"column by column", 1, 0},
