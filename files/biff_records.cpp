@@ -188,7 +188,9 @@ int NarrowCodePageText(const WCHAR* text, int length, uint8_t* out, int capacity
 {
     if (length == 0) return 0;
     int n = WideCharToMultiByte(ConversionCodePage(), 0, text, length, (char*)out, capacity, NULL, NULL);
-    return n > 0 ? n : -1;
+    if (n <= 0) return -1;
+    CheckNarrowedText(text, length, out, n);
+    return n;
 }
 
 // Reads the string body into out (capacity units) from the current part.
@@ -364,6 +366,7 @@ void MeasureBiffString(int version, const WCHAR* text, int limit, BiffStringForm
         return;
     }
     int capacity = limit < (int)sizeof form->narrow ? limit : (int)sizeof form->narrow;
+    int whole = length;
     // At least one byte per character: longer texts cannot fit.
     if (length > capacity) length = capacity;
     int n = 0;
@@ -375,6 +378,7 @@ void MeasureBiffString(int version, const WCHAR* text, int limit, BiffStringForm
     form->count = n > 0 ? n : 0;
     form->bytes = form->count;
     form->wide = 0;
+    if (length < whole) NoteInexactText();
 }
 
 void AppendBiffString(ContinuedRecordBuffer* record, int version, const BiffStringForm* form)

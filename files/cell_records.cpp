@@ -922,6 +922,8 @@ void WriteRowCells(int version, int sheet, int row, int* index)
     }
     for (int at = 0; at < count;) {
         WrittenCell* written = &cells[at];
+        // Runs of blanks and numbers hold no text.
+        SetTextPlace({TEXT_PLACE_CELL, sheet, written->cell->row, written->cell->column});
         switch (written->kind) {
         case INPUT_EMPTY:
             if (IsWrittenBlank(grid, written->cell)) {
@@ -938,4 +940,5 @@ void WriteRowCells(int version, int sheet, int row, int* index)
         }
         at++;
     }
+    SetTextPlace({TEXT_PLACE_OTHER, sheet, 0, 0});
 }

@@ -429,7 +429,9 @@ void WriteExternSheets(int sheet)
             continue;
         }
         BiffStringForm form;
+        TextPlace before = SetTextPlace({TEXT_PLACE_SHEET_NAME, i, 0, 0});
         MeasureBiffString(FORMULA_BIFF5, book->sheets[i]->name, 255, &form);
+        SetTextPlace(before);
         StartRecord(&NameRecord, BIFF_EXTERNSHEET);
         AppendRecordU8(&NameRecord, (uint8_t)form.count);
         AppendRecordU8(&NameRecord, 0x03);

@@ -709,6 +709,7 @@ static void WriteNoteRecords5(const DrawingObject* object)
         parts[kept++] = (uint16_t)got;
         total += (uint32_t)got;
     }
+    if (kept * NOTE_PART_CHARACTERS < length) NoteInexactText();
     uint32_t offset = 0;
     for (int k = 0; k < kept; k++) {
         WriteStreamU16(BIFF_NOTE);

@@ -174,8 +174,11 @@ static void AppendNarrowName(ContinuedRecordBuffer* record, const uint8_t* wideN
     uint8_t bytes[DEVMODE_NAME_CHARS];
     memset(bytes, 0, sizeof bytes);
     int length = (int)wcslen(name);
-    // A name that its 32 bytes cannot hold whole is cut at a whole character.
+    // A name that its 32 bytes cannot hold whole is cut at a whole character;
+    // the printer's own names are no text of the user's.
+    TextPlace before = SetTextPlace({TEXT_PLACE_UNREPORTED, -1, 0, 0});
     while (length > 0 && NarrowCodePageText(name, length, bytes, DEVMODE_NAME_CHARS) < 0) length--;
+    SetTextPlace(before);
     AppendToRecord(record, bytes, DEVMODE_NAME_CHARS);
 }
 

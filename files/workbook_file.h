@@ -77,8 +77,39 @@ int ReadBiffString(int version, int count, WCHAR* out, int capacity);
 // written. Bytes the code page cannot convert are taken one unit each.
 int WidenCodePageText(const uint8_t* bytes, int count, WCHAR* out, int capacity);
 // Converts `length` units of text to the conversion code page into out: the
-// bytes written; -1 when they would pass capacity.
+// bytes written; -1 when they would pass capacity. Characters the code page
+// lacks become similar ones or its default character (noted while an
+// inexact-text report collects).
 int NarrowCodePageText(const WCHAR* text, int length, uint8_t* out, int capacity);
+
+// The report of texts an Excel 95 save writes inexactly (best-fit mapped into
+// the code page, or cut to what their field holds). The place says what the
+// text being written belongs to.
+enum TextPlaceKind {
+    TEXT_PLACE_OTHER = 0,       // formats, fonts, names, objects, chart texts
+    TEXT_PLACE_CELL = 1,        // a cell's text, formula or result
+    TEXT_PLACE_SHEET_NAME = 2,
+    TEXT_PLACE_UNREPORTED = 3,  // bookkeeping that the user never sees (the saving user's name)
+};
+struct TextPlace {
+    TextPlaceKind kind;
+    int32_t sheet;
+    int32_t row;
+    int32_t column;
+};
+// Starts collecting, with the place OTHER.
+void BeginInexactTextReport();
+// Makes place the current place; returns the one before, for putting back.
+TextPlace SetTextPlace(TextPlace place);
+// Notes that a text of the current place is written inexactly (nothing while
+// no report collects).
+void NoteInexactText();
+// Notes the text when its `count` converted bytes do not read back as it.
+void CheckNarrowedText(const WCHAR* text, int length, const uint8_t* bytes, int count);
+enum InexactTextReportFlag { DISCARD_INEXACT_TEXT = 0, REPORT_INEXACT_TEXT = 1 };
+// Stops collecting; with REPORT_INEXACT_TEXT, when anything was noted, one
+// message names the cells, the sheet names and whether other texts changed.
+void EndInexactTextReport(InexactTextReportFlag show);
 
 // A record under assembly for the writer: appending more than fits writes the
 // full record and goes on in a CONTINUE record.

@@ -257,7 +257,9 @@ static void WriteWriteAccessRecord(int version, const Workbook* book)
     }
     wide[length] = 0;
     BiffStringForm form;
+    TextPlace before = SetTextPlace({TEXT_PLACE_UNREPORTED, -1, 0, 0});
     MeasureBiffString(FORMULA_BIFF5, wide, BIFF5_USER_NAME_BYTES, &form);
+    SetTextPlace(before);
     body[0] = (uint8_t)form.count;
     memcpy(body + 1, form.narrow, (size_t)form.count);
     WriteRecordBytes(BIFF_WRITEACCESS, body, 32);
@@ -270,7 +272,9 @@ static void WriteBoundSheetRecords(int version, const Workbook* book)
     for (int i = 0; i < book->sheetCount && i < 256; i++) {
         const Sheet* sheet = book->sheets[i];
         BiffStringForm form;
+        TextPlace before = SetTextPlace({TEXT_PLACE_SHEET_NAME, i, 0, 0});
         MeasureBiffString(version, sheet->name, 255, &form);
+        SetTextPlace(before);
         WriteStreamU16(BIFF_BOUNDSHEET);
         WriteStreamU16((uint16_t)(7 + form.bytes));
         CompoundWriter.boundSheetOffsets[i] = GetStreamFileOffset();

@@ -66,7 +66,10 @@ int WriteXlsWorkbook(HANDLE file)
         return 0;
     }
     int version = book->biffVersion == FORMULA_BIFF5 ? FORMULA_BIFF5 : FORMULA_BIFF8;
-    if (version == FORMULA_BIFF5) WarnOfRowsBeyondBiff5(book);
+    if (version == FORMULA_BIFF5) {
+        WarnOfRowsBeyondBiff5(book);
+        BeginInexactTextReport();
+    }
     WriteCompoundHeader(file, version);
     BeginCompoundStream();
     if (version == FORMULA_BIFF8 && !CollectSharedStrings()) {
@@ -83,5 +86,7 @@ int WriteXlsWorkbook(HANDLE file)
         if (sheet->tabColour) WriteSheetLayoutRecord(sheet->tabColour);
         WriteEofRecord();
     }
-    return FinishCompoundStream();
+    int written = FinishCompoundStream();
+    EndInexactTextReport(written ? REPORT_INEXACT_TEXT : DISCARD_INEXACT_TEXT);
+    return written;
 }

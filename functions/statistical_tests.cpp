@@ -93,7 +93,10 @@ CATALOGUE_ROUTINE(Fn_CHITEST)
     CellValue actual, expected;
     if (!ReadTestArrays(&args[0], &args[1], TEST_RANGES_AS_WRITTEN, &actual, &expected, result, context)) return;
     int rows = actual.array.rows, columns = actual.array.columns;
-    if (rows != expected.array.rows || columns != expected.array.columns || rows < 2 || columns < 2) {
+    // A table has (rows - 1)(columns - 1) degrees of freedom; a single row or
+    // column of n cells is one sample against its expectation, with n - 1.
+    double freedom = rows == 1 ? columns - 1 : columns == 1 ? rows - 1 : (double)(rows - 1) * (columns - 1);
+    if (rows != expected.array.rows || columns != expected.array.columns || freedom < 1) {
         SetErrorValue(result, ERR_NA);
     } else {
         double statistic = 0;
@@ -112,7 +115,7 @@ CATALOGUE_ROUTINE(Fn_CHITEST)
                 statistic += d * d / e->number;
             }
         }
-        if (ok) SetFiniteNumberValue(result, ComputeChiUpperTail(statistic, (double)(rows - 1) * (columns - 1)));
+        if (ok) SetFiniteNumberValue(result, ComputeChiUpperTail(statistic, freedom));
     }
     FreeCellValue(&actual);
     FreeCellValue(&expected);

@@ -298,7 +298,7 @@ struct SectionLayout {
     int numeratorStart, slash, denominatorEnd;
     long long fixedDenominator;     // a denominator written as digits; 0 = none
     int twelveHour;         // an AM/PM token appears
-    int subsecondUnit;      // 1, or 10 / 100 when seconds are shown in tenths / hundredths
+    int subsecondUnit;      // 1, or 10 / 100 / 1000 when seconds are shown in tenths / hundredths / thousandths
 };
 
 // What a "," does: 0 a literal, 1 scaling, 2 between placeholders.
@@ -330,13 +330,34 @@ static int HasTwelveHourToken(const WCHAR* code, int length)
     return 0;
 }
 
-// Seconds with a fraction: "ss.0" or "ss.00" at i gives 10 or 100, else 0.
-static int SubsecondTokenAt(const WCHAR* code, int i, int length)
+// The digits of a second's fraction written right after a seconds token that
+// ends at i: ".0", ".00" or ".000" give 1 to 3, anything else 0.
+static int SubsecondDigitsAt(const WCHAR* code, int i, int length)
 {
-    if (i + 3 >= length || FoldToUpper(code[i]) != L'S' || FoldToUpper(code[i + 1]) != L'S' ||
-        code[i + 2] != L'.' || code[i + 3] != L'0')
-        return 0;
-    return (i + 4 < length && code[i + 4] == L'0') ? 100 : 10;
+    if (i >= length || code[i] != L'.') return 0;
+    int n = 0;
+    while (n < 3 && i + 1 + n < length && code[i + 1 + n] == L'0') n++;
+    return n;
+}
+
+static int PowerOfTen(int digits)
+{
+    int unit = 1;
+    while (digits-- > 0) unit *= 10;
+    return unit;
+}
+
+// The fraction digits after a seconds token ("s", "ss", "[s]" or "[ss]")
+// that ends at position end - 1, or 0 when the token at i is no seconds token.
+static int SubsecondDigitsOfTokenAt(const WCHAR* code, int i, int length)
+{
+    if (FoldToUpper(code[i]) == L'S') {
+        int end = i + 1;
+        if (end < length && FoldToUpper(code[end]) == L'S') end++;
+        return SubsecondDigitsAt(code, end, length);
+    }
+    if (code[i] == L']' && i > 0 && FoldToUpper(code[i - 1]) == L'S') return SubsecondDigitsAt(code, i + 1, length);
+    return 0;
 }
 
 static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
@@ -351,7 +372,7 @@ static void AnalyseSection(const WCHAR* code, int length, SectionLayout* layout)
             i = SkipFormatCodeUnit(code, i, length);
             continue;
         }
-        int unit = SubsecondTokenAt(code, i, length);
+        int unit = PowerOfTen(SubsecondDigitsOfTokenAt(code, i, length));
         if (unit > layout->subsecondUnit) layout->subsecondUnit = unit;
         if (c == L'.' && dot < 0) dot = i;
         if (c == L'%') layout->percentCount++;
@@ -908,6 +929,18 @@ static int WriteHashes(SectionWalk* w, int n)
     return n;
 }
 
+// Writes the fraction of the second that follows a seconds token ending at i
+// ("." and one to three zeros); returns the characters it took.
+static int WriteSubsecond(SectionWalk* w, int i)
+{
+    int digits = SubsecondDigitsAt(w->code, i, w->length);
+    if (!digits) return 0;
+    const DateTimeParts* p = w->parts;
+    AppendText(&w->out, LocaleSettings.decimalSeparator, 1);
+    AppendNumber(&w->out, (long long)p->subsecond * PowerOfTen(digits) / p->unit, digits);
+    return digits + 1;
+}
+
 // Writes the date or time token at i, if one starts there; returns its length or 0.
 static int WriteDateTimeToken(SectionWalk* w, int i)
 {
@@ -952,14 +985,13 @@ static int WriteDateTimeToken(SectionWalk* w, int i)
         break;
     }
     case L'S': {
-        int unit = SubsecondTokenAt(code, i, length);
-        n = unit == 100 ? 5 : unit == 10 ? 4 : LetterRun(code, i, length, L'S', 2);
-        if (!p->valid) return WriteHashes(w, n);
-        AppendNumber(&w->out, p->second, unit ? 2 : n);
-        if (unit) {
-            AppendText(&w->out, LocaleSettings.decimalSeparator, 1);
-            AppendNumber(&w->out, (long long)p->subsecond * unit / p->unit, unit == 100 ? 2 : 1);
+        n = LetterRun(code, i, length, L'S', 2);
+        if (!p->valid) {
+            int digits = SubsecondDigitsAt(code, i + n, length);
+            return WriteHashes(w, n + (digits ? digits + 1 : 0));
         }
+        AppendNumber(&w->out, p->second, n);
+        n += WriteSubsecond(w, i + n);
         break;
     }
     default:
@@ -979,6 +1011,7 @@ static int WriteElapsedTime(SectionWalk* w, int i)
     const DateTimeParts* p = w->parts;
     int letters = close - i - 1;
     WCHAR u = FoldToUpper(code[i + 1]);
+    int fraction = 0;
     if (!p->valid) {
         WriteHashes(w, letters);
     } else {
@@ -987,9 +1020,10 @@ static int WriteElapsedTime(SectionWalk* w, int i)
         if (u == L'M') value = hours * 60 + p->minute;
         if (u == L'S') value = (hours * 60 + p->minute) * 60 + p->second;
         AppendNumber(&w->out, (long long)value, letters);
+        if (u == L'S') fraction = WriteSubsecond(w, close + 1);
     }
     w->previousToken = u;
-    return close - i + 1;
+    return close - i + 1 + fraction;
 }
 
 // Writes the AM/PM token at i, if one starts there; returns its length or 0.

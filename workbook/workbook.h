@@ -216,7 +216,8 @@ struct FontRecord {
     WCHAR face[32];         // at most 31 characters
     HFONT screenFont;       // cached for cachedZoom; NULL = none
     int16_t cachedZoom;     // 0 = none
-    HFONT printerFont;      // cached at printer resolution; NULL = none
+    HFONT printerFont;      // cached at printerResolution; NULL = none
+    int32_t printerResolution;  // vertical pixels per inch printerFont was made for
 };
 
 struct XfRecord {
@@ -600,6 +601,7 @@ struct Workbook {
     FontRecord* fonts;          // owned
     int32_t sheetCount;
     Sheet** sheets;             // owned array of owned sheets
+    int32_t sheetNumbering;     // counts the times sheets were numbered anew (formula programs hold indexes)
     int32_t activeSheet;
     int16_t firstVisibleTab;
     int32_t dates1904;

@@ -509,6 +509,70 @@ TEST_F(SheetRecordTest, Biff5SavesCutRowsBelowItsLastWithAWarning)
     EXPECT_EQ(65535, ((const Cell*)LoadedGrid()->cells.items[2])->row);
 }
 
+TEST_F(SheetRecordTest, Biff5SaysOnceWhichTextsItCouldNotWriteExactly)
+{
+    static const wchar_t* const Lead =
+        L"The workbook was saved, but some text could not be written exactly in this file type: characters "
+        L"outside the workbook's code page were replaced by similar ones, and text too long for the file type "
+        L"was cut.\n";
+    const std::wstring longText(2100, L'a');
+    static const struct {
+        const char* name;
+        UINT codePage;
+        const wchar_t* sheetName;
+        std::vector<const wchar_t*> texts;      // A1, B1, ...
+        const wchar_t* formatCode;              // of every text cell; NULL General
+        const wchar_t* listed;                  // what the message lists; NULL no message
+    } rows[] = {
+        {"Latin letters in a Western code page", 1252, L"Sheet1", {L"Ünïcödé"}, NULL, NULL},
+        {"Hangul in the Korean code page", 949, L"Sheet1", {L"한글 text"}, NULL, NULL},
+        {"letters of another Latin script", 1250, L"Sheet1", {L"Ünïcödé"}, NULL, L"Cells: Sheet1!A1"},
+        {"Hangul in a Western code page", 1252, L"Sheet1", {L"plain", L"한글"}, NULL, L"Cells: Sheet1!B1"},
+        {"a formula's string and its result count once", 1252, L"Sheet1", {L"=\"한\"&\"글\""}, NULL,
+         L"Cells: Sheet1!A1"},
+        {"text longer than a label holds", 1252, L"Sheet1", {L"plain", L"*"}, NULL, L"Cells: Sheet1!B1"},
+        {"a sheet name", 1252, L"표", {L"plain"}, NULL, L"Sheet names: 표"},
+        {"a number format", 1252, L"Sheet1", {L"1"}, L"0\"원\"",
+         L"Other texts: number formats, fonts, names, comments, objects or charts"},
+        {"more cells than are listed", 1252, L"Sheet1",
+         {L"한", L"한", L"한", L"한", L"한", L"한", L"한", L"한", L"한"}, NULL,
+         L"Cells: Sheet1!A1, Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!E1, Sheet1!F1, Sheet1!G1, Sheet1!H1, and more"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (OpenWorkbooks.count > 0) {
+            OpenWorkbooks.current = OpenWorkbooks.count - 1;
+            FreeWorkbook();
+            OpenWorkbooks.count--;
+        }
+        ASSERT_EQ(1, CreateWorkbook(L"C:\\tests\\Saved.xls"));
+        Saved()->conversionCodePage = (uint16_t)row.codePage;
+        wcscpy(Saved()->sheets[0]->name, row.sheetName);
+        uint16_t xf = row.formatCode ? AddXfWithFormat(FindOrAddNumberFormat(row.formatCode)) : 15;
+        for (size_t c = 0; c < row.texts.size(); c++) {
+            const wchar_t* text = wcscmp(row.texts[c], L"*") == 0 ? longText.c_str() : row.texts[c];
+            ASSERT_EQ(1, AppendCellText(text, 0, (int)c, xf));
+        }
+        ClearMessageBoxes();
+        ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF5));
+        if (!row.listed) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        } else {
+            ASSERT_EQ(1u, RecordedMessageBoxes().size());
+            EXPECT_EQ(std::wstring(Lead) + row.listed, RecordedMessageBoxes()[0].text);
+        }
+        // The save is kept: every cell is there, the plain ones as they were.
+        ASSERT_EQ((int)row.texts.size(), LoadedGrid()->cells.count);
+        if (wcscmp(row.texts[0], L"plain") == 0) {
+            EXPECT_STREQ(L"plain", LoadedCell(0, 0)->inputText);
+        }
+        // Excel 97 files hold every text.
+        ClearMessageBoxes();
+        ASSERT_EQ(1, SaveAndReload(FORMULA_BIFF8));
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+    }
+}
+
 TEST_F(SheetRecordTest, ExhaustedMemoryWhileReadingRangeRecordsShowsOneBoxAndLeaksNothing)
 {
     OpenWorkbooks.current = 0;

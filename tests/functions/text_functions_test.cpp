@@ -392,6 +392,7 @@ TEST_F(TextFunctionsTest, FormulasGiveTheTextResults)
         {L"TEXT(12,\"000\")", IsText(L"012")},
         {L"TEXT(0.5,\"0%\")", IsText(L"50%")},
         {L"TEXT(0.75,\"hh:mm\")", IsText(L"18:00")},
+        {L"TEXT(0.5+1.2345/86400,\"hh:mm:ss.00\")", IsText(L"12:00:01.23")},
         {L"FIXED(1234.567,2,TRUE)", IsText(L"1234.57")},
         {L"DOLLAR(1234.567,2)", IsText(L"$1,234.57")},
         {L"FIND(\"b\",\"abcb\",3)", IsNumber(4)},
