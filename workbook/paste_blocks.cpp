@@ -682,8 +682,7 @@ void DeleteCellRecord(int sheet, SortedVector* cells, int index)
     Cell* cell = (Cell*)cells->items[index];
     InvalidateDependents(sheet, cell, DEPENDENTS_ONLY);
     FreeCell(cell);
-    memmove(&cells->items[index], &cells->items[index + 1], (size_t)(cells->count - index - 1) * sizeof(void*));
-    cells->count--;
+    RemoveSortedVectorItem(cells, index);
 }
 
 void DeleteCellsInRange(const SheetRange* range)

@@ -189,7 +189,8 @@ void FreeCell(Cell* cell)
 static void FreeVectorRecords(SortedVector* vector)
 {
     for (int i = 0; i < vector->count; i++) FreeAndNull(&vector->items[i]);
-    FreeAndNull(&vector->items);
+    FreeAndNull(&vector->items.block);
+    vector->items = {};
     vector->count = 0;
     vector->capacity = 0;
 }
