@@ -413,6 +413,14 @@ void CmdFillSeries(WPARAM command);
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).
 void CmdInsertChartSheet(WPARAM command);
+// Command 170 (Ctrl+;) and 171 (Ctrl+Shift+;, Ctrl+.): today's date or the
+// time of day as text at the caret of an entry in progress, else as the
+// formula bar's whole text of a new entry that Enter stores.
+void CmdEnterDate(WPARAM command);
+void CmdEnterTime(WPARAM command);
+// Command 169: the selection becomes the active cell, and the comment editor
+// opens beside it.
+void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
