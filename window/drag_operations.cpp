@@ -32,7 +32,8 @@ static GridBody* Grid()
 
 int IsDragActive()
 {
-    return DragState.selectionDragActive || DragState.pointDragActive || DragState.columnResizeActive ||
+    return DragState.moveActive || DragState.resizeActive || DragState.newObjectArmed ||
+           DragState.selectionDragActive || DragState.pointDragActive || DragState.columnResizeActive ||
            DragState.rowResizeActive;
 }
 
@@ -314,6 +315,7 @@ void FinishRowResize()
 
 void CancelDrag()
 {
+    CancelObjectDrag();
     if (DragState.columnResizeActive) DrawResizeLines(1, DragState.columnLineX);
     if (DragState.rowResizeActive) DrawResizeLines(0, DragState.rowLineY);
     DragState.columnResizeActive = 0;

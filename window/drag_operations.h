@@ -56,6 +56,18 @@ struct DragStateRecord {
     uint16_t newHeight;             // twips
     int32_t rowTopY, rowLineY;
     int32_t autoScrollTimer;        // 1 while main-window timer 1 runs
+    int32_t moveActive;             // the selected object is being moved
+    POINT moveStart;                // the pointer's last position in the move
+    int32_t resizeActive;           // the selected object is being resized
+    POINT resizeStart;
+    uint8_t resizeHandle;           // ObjectHandle being dragged
+    int32_t newObjectArmed;         // the next press on a cell starts a new object's band
+    int32_t rubberBandActive;       // the band is being drawn (RubberBand holds its anchors)
+    int32_t newObjectType;          // ObjectType of the object to create
+    // The selected object before a move or resize, put back when the capture is lost.
+    ObjectAnchor savedTopLeft, savedBottomRight;
+    RECT savedRect;
+    int32_t savedDirection;
 };
 extern DragStateRecord DragState;
 
@@ -74,6 +86,30 @@ void FinishColumnResize();
 void BeginRowResize(int row, int borderY);
 void TrackRowResize(int y);
 void FinishRowResize();
+// Moving and resizing the selected object (handle as ObjectHandle), pointer
+// in client pixels; neither pushes an undo record.
+void BeginObjectMove(POINT pointer);
+void DragObjectMove(POINT pointer);
+void EndObjectMove();
+void BeginObjectResize(POINT pointer, int handle);
+void DragObjectResize(POINT pointer);
+void EndObjectResize();
+// Moves the object's edges by pixel deltas across the column widths and row
+// heights: 1, or 0 (nothing done) when its left or top edge would go below 0.
+int MoveObjectAnchors(int index, int left, int top, int right, int bottom);
+// Arms new-object mode for the type: the next press on a cell starts its band.
+void BeginDrawObject(int type);
+// Insert > Controls (172 to 180) and Insert > Drawing Objects (181 to 184).
+void CmdInsertObject(WPARAM command);
+// The press while armed: 1 when it started the band on a cell; else the mode
+// is disarmed and 0.
+int PressWhileDrawArmed(int x, int y);
+void UpdateRubberBand(int x, int y);
+// The release while armed: the new object between the band's corners, from
+// its type's template, becomes the selected object.
+void CreateObjectFromDrag();
+// A move or resize put back as before the drag, the band erased, the mode disarmed.
+void CancelObjectDrag();
 // Ends whatever drag runs without applying a pending resize; timer 1 stopped.
 void CancelDrag();
 // 1 while any drag runs.

@@ -275,6 +275,18 @@ static void PressCell(HWND window, GridBody* grid, const ObjectAnchor* anchor, i
     if (!FollowHyperlink(grid, row, column)) BeginSelectionDrag(DRAG_CELLS);
 }
 
+// A press on a handle of the selected object starts its resize: 1.
+static int PressHandle(GridBody* grid, POINT point)
+{
+    if (grid->selectedObject < 0 || grid->selectedObject >= grid->objectCount) return 0;
+    RECT rect = grid->objects[grid->selectedObject].rect;
+    InflateRect(&rect, 4, 4);
+    int handle = ApplyObjectOpInPanes(OBJECT_OP_HIT_HANDLE, NULL, ActiveSheetIndex(), grid->selectedObject, &rect, point);
+    if (handle <= HANDLE_NONE || handle > HANDLE_BOTTOM_RIGHT) return 0;
+    BeginObjectResize(point, handle);
+    return 1;
+}
+
 // Ctrl+click picks the object; a plain click works a form control and
 // otherwise reaches the cell below. 1 when the press is used up.
 static int PressObject(GridBody* grid, int sheet, const ObjectAnchor* anchor, POINT point, int ctrl)
@@ -289,7 +301,11 @@ static int PressObject(GridBody* grid, int sheet, const ObjectAnchor* anchor, PO
         return 0;
     }
     if (ctrl) return ToggleObjectSelection(grid, index);
-    if (grid->selectedObject >= 0 && grid->selectedObject != index) {
+    if (grid->selectedObject == index) {
+        BeginObjectMove(point);
+        return 1;
+    }
+    if (grid->selectedObject >= 0) {
         RedrawObject(grid->selectedObject);
         grid->selectedObject = -1;
         InvalidateSelection();
@@ -342,6 +358,11 @@ LRESULT MainOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     GridBody* grid = &sheet->grid;
     int shift = (wParam & MK_SHIFT) != 0, ctrl = (wParam & MK_CONTROL) != 0;
+    if (DragState.newObjectArmed) {
+        PressWhileDrawArmed(point.x, point.y);
+        return 0;
+    }
+    if (hit == HIT_CELL && PressHandle(grid, point)) return 0;
     if (hit == HIT_CELL && PressObject(grid, ActiveSheetIndex(), &anchor, point, ctrl)) return 0;
     switch (hit) {
     case HIT_CORNER_BOX: PressCorner(grid, shift); break;
@@ -578,7 +599,10 @@ LRESULT MainOnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     (void)message, (void)wParam;
     StopAutoScroll(window);
     EndCommentHover(window);
-    if (DragState.pointDragActive) EndPointDrag();
+    if (DragState.moveActive) EndObjectMove();
+    else if (DragState.resizeActive) EndObjectResize();
+    else if (DragState.newObjectArmed) CreateObjectFromDrag();
+    else if (DragState.pointDragActive) EndPointDrag();
     else if (DragState.selectionDragActive) EndSelectionDrag();
     else if (DragState.columnResizeActive) FinishColumnResize();
     else if (DragState.rowResizeActive) FinishRowResize();
@@ -604,6 +628,8 @@ static int IsPointerOnHoverCell(POINT point)
 LRESULT MainOnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!(wParam & MK_LBUTTON)) {
+        // Armed for a new object, the mode waits for its first press.
+        if (DragState.newObjectArmed && !DragState.rubberBandActive) return 0;
         if (IsDragActive() || MainTimers.commentTimerOn || CommentWindow.showing)
             return MainOnLButtonUp(window, message, wParam, lParam);
         return 0;
@@ -614,7 +640,10 @@ LRESULT MainOnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!IsPointerOnHoverCell(point)) EndCommentHover(window);
     }
     MainTimers.autoScrollPoint = lParam;
-    if (DragState.pointDragActive) DragPointRange(point.x, point.y);
+    if (DragState.moveActive) DragObjectMove(point);
+    else if (DragState.resizeActive) DragObjectResize(point);
+    else if (DragState.newObjectArmed) UpdateRubberBand(point.x, point.y);
+    else if (DragState.pointDragActive) DragPointRange(point.x, point.y);
     else if (DragState.selectionDragActive) DragSelection(point.x, point.y);
     else if (DragState.columnResizeActive) TrackColumnResize(point.x);
     else if (DragState.rowResizeActive) TrackRowResize(point.y);
