@@ -59,6 +59,18 @@ void GetMainSheetAreaRect(RECT* out)
     out->top += bar.bottom - bar.top + 3;
 }
 
+static void SelectSingleActiveSheetCell(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SelectCell(&sheet->grid, CellAddress{(uint16_t)row, (uint8_t)column}, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
+}
+
+static void MoveActiveCellInSelection(int row, int column)
+{
+    GoToCell(row, column);
+    InvalidateSelection();
+}
+
 const ViewServiceTable MainWindowViewServices = {
     .refreshFormulaBar = RefreshFormulaBarFromActiveCell,
     .layoutMainWindow = LayoutMainView,
@@ -72,4 +84,6 @@ const ViewServiceTable MainWindowViewServices = {
     .finishCellEntry = FinishCellEntryBeforeMove,
     .goToRange = GoToMainRange,
     .selectRange = SelectActiveSheetRange,
+    .selectSingleCell = SelectSingleActiveSheetCell,
+    .moveActiveCellTo = MoveActiveCellInSelection,
 };
