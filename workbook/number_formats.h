@@ -50,6 +50,8 @@ int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
 int FindNumberFormat(const Workbook* book, int id);
 // The internal code of the id; "General" (entry 0's code) for an id not in the table.
 const WCHAR* GetFormatCodeById(int id);
+// 1 when numbers in the number format of the id show date or time parts.
+int FormatHasDateParts(int id);
 // The internal code of the number format of XF `xf`; "General" for an XF that does not exist.
 const WCHAR* GetXfFormatCode(int xf);
 // The id of the entry whose code equals `code`, appending an owned entry when there

@@ -108,6 +108,52 @@ TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
     EXPECT_EQ(std::wstring(FormatUndoMenuLabel(label, 64)), L"취소 입력\tCtrl+Z");
 }
 
+TEST_F(CellEntryTest, ADateEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheDate)
+{
+    static const struct {
+        const wchar_t* text;
+        int setByHand;      // the column has a width of its own
+        int widened;
+    } rows[] = {
+        {L"2026-12-28", 0, 1},
+        {L"=NOW()", 0, 1},
+        {L"2026-12-28 10:30", 0, 1},
+        {L"=TODAY()", 0, 1},
+        {L"12:30", 0, 0},               // fits as it is
+        {L"1234567890123", 0, 0},       // General shortens itself
+        {L"2026-12-28", 1, 0},
+    };
+    int sheet = CurrentWorkbook()->activeSheet;
+    int standard = GetColumnPixelWidth(sheet, 0);
+    for (int c = 0; c < (int)(sizeof rows / sizeof rows[0]); c++) {
+        SCOPED_TRACE(testing::Message() << rows[c].text << (rows[c].setByHand ? " by hand" : ""));
+        if (rows[c].setByHand) {
+            ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, c, 0, STANDARD_COLUMN_WIDTH, 15));
+        }
+        GoTo(0, c);
+        Type(rows[c].text);
+        Key(VK_RETURN);
+        int index;
+        ASSERT_TRUE(FindCell(&Grid()->cells, 0, c, &index));
+        Cell* cell = (Cell*)Grid()->cells.items[index];
+        std::wstring shown = DisplayAt(0, c);
+        HDC dc = GetDC(MainChildWindows.main);
+        HGDIOBJ old = SelectObject(dc, GetXfFontHandle(cell->format));
+        SIZE extent;
+        GetTextExtentPoint32W(dc, shown.c_str(), (int)shown.size(), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(MainChildWindows.main, dc);
+        int width = GetColumnPixelWidth(sheet, c);
+        if (rows[c].widened) {
+            EXPECT_GT(width, standard);
+            EXPECT_LT(extent.cx, width) << "the painter shows " << std::string(shown.begin(), shown.end())
+                                        << " rather than #";
+        } else {
+            EXPECT_EQ(standard, width);
+        }
+    }
+}
+
 TEST_F(CellEntryTest, EscapeDropsTheEntryAndArrowsCommitOnlyWhileEntering)
 {
     Type(L"7");
