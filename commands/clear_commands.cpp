@@ -144,10 +144,8 @@ static void ClearRangeWithUndo(const SheetRange* range, ClearStep step)
     long failures = CountAllocationFailures();
     int pushed = PushRangeUndo(UNDO_CLEAR, range);
     if (pushed && IsWholeColumns(range)) SaveColumnInfosToUndo(range);
-    if (failures != CountAllocationFailures() && UndoStack.count > 0) {
-        FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
-        UndoStack.count--;
-        if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+    if (failures != CountAllocationFailures()) {
+        DiscardTopUndoRecord();
         return;
     }
     if (!pushed) return;

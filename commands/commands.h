@@ -8,6 +8,7 @@
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
 #include "workbook/wide_text.h"
+#include "workbook/cell_blocks.h"
 
 // ---------------------------------------------------------------------------
 // Command guards
@@ -45,6 +46,10 @@ int RejectArrayInRange(const SheetRange* range);
 // lowered to the last used row for clearing (1), cutting (2) and replacing
 // (41); PushRangeUndo's result (0 after the out-of-memory box).
 int PushSelectionUndo(int undoType);
+// PushSelectionUndo that leaves no half-made record: 1 when the record is on
+// the stack whole; 0 after the out-of-memory box with the stack as it was (but
+// for the oldest record, dropped to make room).
+int PushSelectionUndoWhole(int undoType);
 // Del and Clear Contents: unless the protection or partial-array guard
 // refuses, an undo record "지우기" of the whole selection, then the entered
 // texts of its cells removed (records and formats stay) with their array
@@ -136,10 +141,71 @@ void FocusDlgItemText(HWND dialog, int id);
 // beginning with "=" re-anchored to the active cell; anything else, or a
 // failed rewrite, unchanged; NULL as an empty edit.
 void SetDlgItemFormula(HWND dialog, int id, const WCHAR* formula);
+// A text a dialog gets when it opens: the string-table text for the control
+// (0: the dialog's caption).
+struct DialogControlText {
+    int control;
+    UINT text;
+};
+void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count);
+// Runs the dialog template modally with the main window as owner, the open
+// workbooks held meanwhile; the dialog's end code (-1 when it could not be made).
+INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
 // Reads the control's text into the owned string *text (NULL for an empty
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
 int GetDlgItemWideText(HWND dialog, int id, WCHAR** text);
+
+// ---------------------------------------------------------------------------
+// Fill and series
+// ---------------------------------------------------------------------------
+
+// Fills the selection of the source's sheet with the source range, which lies
+// in it: the source row or column repeated over the selection with relative
+// references re-anchored, as by a copy. 0 when done; 1 when the selection
+// meets a merged area (after the message) or the copy of the source ran out
+// of memory (after the box), with nothing changed. Protection and array
+// formulas are not asked about.
+int FillFromSourceRange(const SheetRange* source);
+// FillFromSourceRange from the active sheet's selection's first row, first
+// column, last row or last column; its result (1 also off a worksheet or macro sheet).
+int FillDownSelection();
+int FillRightSelection();
+int FillUpSelection();
+int FillLeftSelection();
+
+enum SeriesDirection { SERIES_ROWS = 1, SERIES_COLUMNS = 2 };
+enum SeriesType { SERIES_LINEAR = 1, SERIES_GROWTH = 2, SERIES_DATE = 3 };
+enum SeriesDateUnit { SERIES_DAY = 1, SERIES_WEEKDAY = 2, SERIES_MONTH = 3, SERIES_YEAR = 4 };
+// What Fill > Series generates.
+struct SeriesRequest {
+    int32_t direction;  // SeriesDirection
+    int32_t type;       // SeriesType
+    int32_t dateUnit;   // SeriesDateUnit, for SERIES_DATE
+    int32_t stepGiven;  // 0: the step is 1
+    double step;
+    int32_t stopGiven;  // 0: the series runs to the selection's edge
+    double stop;
+};
+// Unless the selection meets a merged area (the message shown), an undo record
+// "연속 데이터 채우기" of the selection, then from the number in the first cell of
+// each row (SERIES_ROWS) or column of the selection the further cells of that
+// line written as number texts of 15 digits in the start cell's format: each
+// the previous plus the step, times the step, or the date the step's days,
+// weekdays, months or years later (whole numbers, the month's overflow carried
+// into the year, a day past a month's end into the next month). The line ends
+// before a value past the stop value (above it for a step of 0 or more, below
+// it for a negative step), a date off the calendar or a number that overflowed.
+// Lines whose start holds no number stay as they were. Out of memory (one box)
+// leaves the sheet as it was.
+void FillSeries(const SeriesRequest* request);
+// The step the series dialog offers for the direction: "1" when the selection
+// is one line across it, else the difference between the first cell and the
+// next one along the direction when both hold numbers, else "1"; NULL when the
+// first cell holds no number. A shared buffer the next call overwrites.
+const WCHAR* SuggestSeriesStep(int direction);
+// Enables or disables the series dialog's four date-unit buttons.
+void EnableDateUnitButtons(HWND dialog, DlgItemEnableFlag enable);
 
 // ---------------------------------------------------------------------------
 // Open workbooks and the recent-file list
@@ -202,6 +268,105 @@ int SaveWorkbookAskingName(const WCHAR* path);
 int RunSaveAsDialog(const WCHAR* path);
 
 // ---------------------------------------------------------------------------
+// The clipboard: cut, copy and paste, and Paste Special
+// ---------------------------------------------------------------------------
+
+// The private clipboard format "Cellvane": its presence (with no data) says
+// that the Windows clipboard and the internal block belong together.
+UINT ClipboardMarkerFormat();
+// 1 when a paste into the sheet can do something: a worksheet with no object
+// selected, or a macro sheet, and either the internal block with its marker on
+// the clipboard, or text there. A block whose marker has gone is dropped.
+int CanPaste(int sheet);
+// 1 when the sheet has an active filter and the range holds a hidden row or column.
+int HasFilteredRowsInRange(const SheetRange* range);
+// Makes the internal block from the range (hidden rows and columns left out
+// with BLOCK_SKIP_HIDDEN) and puts its text and the marker on the Windows
+// clipboard; 1, or 0 after the out-of-memory box with the old block, and the
+// clipboard, as they were.
+int CopyRangeToClipboard(const SheetRange* range, BlockHiddenFlag hidden);
+// Cut: unless a guard refuses, the range copied, an undo record "잘라내기"
+// pushed and the range emptied at once; 1 when cut, 0 when refused or when
+// memory ran out (after the one box, with the sheet as it was).
+int CutRange(const SheetRange* range);
+
+// A growing UTF-16 text; all zero when empty.
+struct ClipboardText {
+    WCHAR* text;            // owned; NUL-terminated once finished
+    int32_t length;         // characters, without the terminator
+    int32_t capacity;       // characters allocated
+};
+// Appends the text (NULL: the terminator); 1, or 0 after the out-of-memory box
+// with the buffer freed and emptied.
+int AppendClipboardText(ClipboardText* buffer, const WCHAR* text);
+enum ClipboardTextSource { CLIPBOARD_DISPLAY_TEXT = 0, CLIPBOARD_ENTERED_TEXT = 1 };
+// The block as the clipboard's text: the present cells of each row from the
+// range's first column, TAB between columns, CR LF after each row up to the
+// row of the last present cell. 1 with the finished text in *out; 0 after the
+// out-of-memory box with *out empty.
+int RenderCellBlockText(const CellBlock* block, ClipboardTextSource source, ClipboardText* out);
+// Renders the internal block (entered texts while the active sheet shows
+// formulas) and puts it on the Windows clipboard as CF_UNICODETEXT and CF_TEXT
+// (the system code page) with the marker; 0 when the text could not be built
+// (after the box) or the clipboard opened, with the clipboard as it was.
+int PutClipboardText();
+
+enum PasteSelectionFlag { PASTE_KEEP_SELECTION = 0, PASTE_EXTEND_SELECTION = 1 };
+// 1 when a block of the range's size fits the destination selection and the
+// area it covers passes the protection, array and merge guards; 0 after the
+// message ("붙여넣기" caption for the size refusals).
+int CheckPasteSize(const CellRange* block, const SheetRange* destination);
+// The area a block of the range's size covers when pasted into the selection:
+// a single cell tiled over it, a row repeated down it, a column across it,
+// else the block's size from its first cell (whole columns down to the
+// sheet's last used row or the block's last cell).
+SheetRange PasteTargetArea(const CellRange* block, const SheetRange* destination, int lastBlockRow);
+// An undo record "붙여넣기" of the area, then the area cleared of what the
+// type replaces; 1, or 0 after the out-of-memory box with no record left and
+// the sheet unchanged.
+int PushPasteUndo(const SheetRange* area, PasteType type);
+// Ends a paste begun when CountAllocationFailures was `failures`: one that met
+// the out-of-memory box is undone (0); else the workbook is marked modified,
+// the view refreshed and, with PASTE_EXTEND_SELECTION, the selection grown
+// over the area (1).
+int FinishPaste(const SheetRange* destination, const SheetRange* area, PasteSelectionFlag selection, long failures);
+// Pastes the internal block into the destination selection by the type,
+// operation and blanks flag; 1 when pasted, 0 when there is no block, when it
+// was refused (after the message) or when memory ran out (after the one box,
+// the sheet as it was, no undo record).
+int PasteInternalBlock(PasteType type, const SheetRange* destination, PasteOperation operation,
+                       PasteBlanksFlag blanks, PasteSelectionFlag selection);
+// Pastes the text as values: one piece per cell, TAB between fields, CR (an LF
+// after it skipped) between rows; text beyond 256 fields or 65,536 rows is cut
+// off before counting. Results as PasteInternalBlock's; an empty text pastes nothing (0).
+int PasteTextIntoRange(const WCHAR* text, int32_t length, const SheetRange* destination,
+                       PasteSelectionFlag selection);
+// Stores text[first, end) as the cell's entered text (none for an empty
+// piece) keeping its effective format; 1, or 0 after the out-of-memory box.
+int SetCellFromPastedText(const WCHAR* text, int32_t first, int32_t end, int sheet, int row, int column);
+// The text on the Windows clipboard (CF_UNICODETEXT, else CF_TEXT in the
+// system code page, each read no further than its block) pasted by
+// PasteTextIntoRange; 0 when there is none.
+int PasteClipboardText(const SheetRange* destination, PasteSelectionFlag selection);
+// The internal block when its marker is on the clipboard, else the
+// clipboard's text; a block whose marker has gone is dropped. 1 when there was
+// something to paste (it may have been refused), 0 when there was nothing.
+int PasteClipboard(PasteType type, const SheetRange* destination, PasteOperation operation, PasteBlanksFlag blanks,
+                   PasteSelectionFlag selection);
+// Puts the bitmap of the active chart sheet's chart, or of the selected chart
+// object's, on the Windows clipboard as CF_DIB; nothing when it cannot be made.
+void CopyChartSheetBitmap();
+
+// What the Paste Special dialog gathers.
+struct PasteSpecialChoices {
+    PasteType type;
+    PasteOperation operation;
+    PasteBlanksFlag blanks;
+};
+// Runs the Paste Special dialog owned by the window; 1 with the choices on OK, 0 on Cancel.
+int RunPasteSpecialDialog(HWND owner, PasteSpecialChoices* choices);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -224,6 +389,26 @@ void CmdClearAll(WPARAM command);
 void CmdClearFormats(WPARAM command);
 void CmdClearContents(WPARAM command);
 void CmdClearComments(WPARAM command);
+// Edit > Cut (131), Copy (132) and Paste (133): while the formula bar is
+// edited, its edit control's own; else on a worksheet or macro sheet CutRange,
+// a copy of the selection (a chart's bitmap on a chart sheet or with a chart
+// object selected) and PasteClipboard of everything into the selection.
+void CmdCut(WPARAM command);
+void CmdCopy(WPARAM command);
+void CmdPaste(WPARAM command);
+// Edit > Paste Special (134): the dialog, then PasteInternalBlock of its
+// choices into the selection, which grows to what was pasted.
+void CmdPasteSpecial(WPARAM command);
+// Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
+// (138): unless the selection meets a merged area (the message shown, no undo
+// record), an undo record of the selection, then its Fill...Selection engine.
+// A fill that runs out of memory leaves the sheet as it was after one box.
+void CmdFillDown(WPARAM command);
+void CmdFillRight(WPARAM command);
+void CmdFillUp(WPARAM command);
+void CmdFillLeft(WPARAM command);
+// Edit > Fill > Series (139): dialog 810, whose OK runs FillSeries.
+void CmdFillSeries(WPARAM command);
 // Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).

@@ -1,9 +1,11 @@
 // The small helpers that the dialog procedures share: numbers, enabling,
-// showing and focusing controls, and formulas and owned texts read from and
-// written to edit controls. Every text passes through the wide-text wrappers.
+// showing and focusing controls, formulas and owned texts read from and
+// written to edit controls, the texts a dialog gets when it opens, and the
+// modal run of a command's dialog. Every text passes through the wide-text wrappers.
 #include "commands/commands.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
+#include "workbook/services.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
@@ -60,4 +62,23 @@ int GetDlgItemWideText(HWND dialog, int id, WCHAR** text)
     if (!ReallocOrComplain(text, ((size_t)length + 1) * sizeof(WCHAR))) return 0;
     GetWindowTextW(control, *text, length + 1);
     return 1;
+}
+
+void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (texts[i].control == 0) SetWindowTextWide(dialog, LoadUiString(texts[i].text));
+        else SetDlgItemTextWide(dialog, texts[i].control, LoadUiString(texts[i].text));
+    }
+}
+
+INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter)
+{
+    // A message that the dialog's loop dispatches must not free the workbook
+    // the dialog works on.
+    HoldOpenWorkbooks();
+    INT_PTR result = DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(templateId), MainChildWindows.main,
+                                     procedure, parameter);
+    ReleaseOpenWorkbooks();
+    return result;
 }

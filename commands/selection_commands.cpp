@@ -1,9 +1,10 @@
 // Routines the commands share about the selection and the active cell:
-// PushSelectionUndo and BeginCellEdit.
+// PushSelectionUndo, PushSelectionUndoWhole and BeginCellEdit.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
+#include "workbook/memory.h"
 #include "workbook/services.h"
 #include "workbook/workbooks.h"
 
@@ -24,6 +25,21 @@ int PushSelectionUndo(int undoType)
     // Clearing, cutting and replacing touch nothing below the used rows.
     if (undoType == UNDO_CLEAR || undoType == UNDO_CUT || undoType == UNDO_REPLACE) ClampRangeToUsedRows(&range);
     return PushRangeUndo(undoType, &range);
+}
+
+int PushSelectionUndoWhole(int undoType)
+{
+    long failures = CountAllocationFailures();
+    int pushed = PushSelectionUndo(undoType);
+    if (failures == CountAllocationFailures()) return pushed;
+    // The record is on the stack with only part of its block: undoing it
+    // would paste the part, so it goes.
+    if (UndoStack.count > 0) {
+        FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
+        UndoStack.count--;
+        if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+    }
+    return 0;
 }
 
 void BeginCellEdit()

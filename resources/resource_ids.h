@@ -203,3 +203,84 @@
 // String table: hyperlinks (5270-5279): the caption of a link that does not
 // lead anywhere (the box's text is the link's own).
 #define IDS_INVALID_LINK            5270
+
+// The clipboard and Paste Special: the size refusals of a paste (7700-7709),
+// dialog 770 with its controls 771-785, and the dialog's texts (7710-7729):
+// its caption, then one per control from 771 to 785, then its two buttons.
+#define IDS_PASTE_CAPTION           7700
+#define IDS_NO_ROOM_TO_PASTE        7701
+#define IDS_PASTE_SIZE_DIFFERENT    7702
+#define IDD_PASTE_SPECIAL           770
+#define IDC_PASTE_LABEL             771
+#define IDC_PASTE_ALL               772
+#define IDC_PASTE_FORMULAS          773
+#define IDC_PASTE_VALUES            774
+#define IDC_PASTE_FORMATS           775
+#define IDC_PASTE_COMMENTS          776
+#define IDC_PASTE_ALL_EXCEPT_BORDERS 777
+#define IDC_PASTE_VALIDATION        778
+#define IDC_OPERATION_LABEL         779
+#define IDC_OPERATION_NONE          780
+#define IDC_OPERATION_ADD           781
+#define IDC_OPERATION_SUBTRACT      782
+#define IDC_OPERATION_MULTIPLY      783
+#define IDC_OPERATION_DIVIDE        784
+#define IDC_SKIP_BLANKS             785
+#define IDS_PASTE_SPECIAL_TITLE     7710
+#define IDS_PASTE_SPECIAL_FIRST     7711
+#define IDS_PASTE_SPECIAL_LAST      7725
+#define IDS_PASTE_SPECIAL_OK        7726
+#define IDS_PASTE_SPECIAL_CANCEL    7727
+
+// Fill and series, and Go To: dialog 810 (Series) with its controls 811-825
+// and its texts (8100-8119: the caption, the labels, buttons and list entries),
+// dialog 590 (Go To) with its controls 591-592 and its texts (5900-5909).
+#define IDD_FILL_SERIES             810
+#define IDC_SERIES_DIRECTION_LABEL  811
+#define IDC_SERIES_DIRECTION        812
+#define IDC_SERIES_TYPE_LABEL       813
+#define IDC_SERIES_LINEAR           814
+#define IDC_SERIES_GROWTH           815
+#define IDC_SERIES_DATE             816
+#define IDC_SERIES_UNIT_LABEL       817
+#define IDC_SERIES_DAY              818
+#define IDC_SERIES_WEEKDAY          819
+#define IDC_SERIES_MONTH            820
+#define IDC_SERIES_YEAR             821
+#define IDC_SERIES_STEP_LABEL       822
+#define IDC_SERIES_STEP             823
+#define IDC_SERIES_STOP_LABEL       824
+#define IDC_SERIES_STOP             825
+#define IDS_SERIES_CAPTION          8100
+#define IDS_SERIES_DIRECTION        8101
+#define IDS_SERIES_ROWS             8102
+#define IDS_SERIES_COLUMNS          8103
+#define IDS_SERIES_TYPE             8104
+#define IDS_SERIES_LINEAR           8105
+#define IDS_SERIES_GROWTH           8106
+#define IDS_SERIES_DATE             8107
+#define IDS_SERIES_UNIT             8108
+#define IDS_SERIES_DAY              8109
+#define IDS_SERIES_WEEKDAY          8110
+#define IDS_SERIES_MONTH            8111
+#define IDS_SERIES_YEAR             8112
+#define IDS_SERIES_STEP             8113
+#define IDS_SERIES_STOP             8114
+#define IDS_SERIES_OK               8115
+#define IDS_SERIES_CANCEL           8116
+#define IDD_GO_TO                   590
+#define IDC_GOTO_LABEL              591
+#define IDC_GOTO_REFERENCE          592
+#define IDS_GOTO_CAPTION            5900
+#define IDS_GOTO_REFERENCE          5901
+#define IDS_GOTO_OK                 5902
+#define IDS_GOTO_CANCEL             5903
+
+// Printing, the picker controls and the format previews (5280-5289): the
+// failed-job message; the texts of the pickers' fields and lists and of the
+// border exemplar's samples.
+#define IDS_PRINT_FAILED            5280
+#define IDS_PICKER_AUTOMATIC        5281
+#define IDS_PICKER_NONE             5282
+#define IDS_EXEMPLAR_SAMPLE         5283
+#define IDS_FONT_PREVIEW_SAMPLE     5284

@@ -3,6 +3,7 @@
 // share one handler, which reads the id from its argument; a command without
 // a handler does nothing.
 #include "window/main_window.h"
+#include "window/printing.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
@@ -13,7 +14,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_CLOSE,                     CmdClose},
     {IDM_SAVE,                      CmdSave},
     {IDM_SAVE_AS,                   CmdSaveAs},
-    {IDM_PRINT,                     NULL},
+    {IDM_PRINT,                     CmdPrint},
     {IDM_RECENT_FIRST,              CmdOpenRecentFile},
     {IDM_RECENT_FIRST + 1,          CmdOpenRecentFile},
     {IDM_RECENT_FIRST + 2,          CmdOpenRecentFile},
@@ -25,15 +26,15 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_RECENT_FIRST + 8,          CmdOpenRecentFile},
     {IDM_EXIT,                      CmdExit},
     {IDM_UNDO,                      CmdUndo},
-    {IDM_CUT,                       NULL},
-    {IDM_COPY,                      NULL},
-    {IDM_PASTE,                     NULL},
-    {IDM_PASTE_SPECIAL,             NULL},
-    {IDM_FILL_DOWN,                 NULL},
-    {IDM_FILL_RIGHT,                NULL},
-    {IDM_FILL_UP,                   NULL},
-    {IDM_FILL_LEFT,                 NULL},
-    {IDM_FILL_SERIES,               NULL},
+    {IDM_CUT,                       CmdCut},
+    {IDM_COPY,                      CmdCopy},
+    {IDM_PASTE,                     CmdPaste},
+    {IDM_PASTE_SPECIAL,             CmdPasteSpecial},
+    {IDM_FILL_DOWN,                 CmdFillDown},
+    {IDM_FILL_RIGHT,                CmdFillRight},
+    {IDM_FILL_UP,                   CmdFillUp},
+    {IDM_FILL_LEFT,                 CmdFillLeft},
+    {IDM_FILL_SERIES,               CmdFillSeries},
     {IDM_CLEAR_ALL,                 CmdClearAll},
     {IDM_CLEAR_FORMATS,             CmdClearFormats},
     {IDM_CLEAR_CONTENTS,            CmdClearContents},

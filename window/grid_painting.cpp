@@ -44,6 +44,7 @@ struct GridPaint {
     int formulaView;        // the sheet shows entered texts
     int gridlines;          // the sheet shows gridlines
     int objectSelected;     // a drawing object is selected: no inversion, no frame
+    const PrintedTextScale* print;  // the printer's measures on a printed page; NULL on the screen
 };
 
 // One cell position with what its edges are chosen from: the record (NULL
@@ -392,6 +393,12 @@ static int DrawTextInto(const GridPaint* p, const RECT* r, int row, int column, 
     request.inverted = inverted ? CELL_INVERTED : CELL_NORMAL;
     request.condition = FindFormatCondition(p->grid, cell->row, cell->column, &cell->value);
     request.font = CELL_FONT_LEAVE;
+    if (p->print) {
+        request.print = 1;
+        request.printerDpiY = p->print->dpiY;
+        request.printScale = p->print->scale;
+        request.printerZeroWidth = p->print->zeroWidth;
+    }
     return DrawCellText(&request);
 }
 
@@ -507,6 +514,16 @@ struct RowCell {
     int rightFirst;            // the right edge is drawn before the bottom one
 };
 
+// The cell's own format, else its column's; inside a merged range the top-left cell's, else that column's.
+static int FormatInForce(const GridBody* grid, const Cell* cell, int column, const CellRange* merged)
+{
+    if (merged) {
+        Cell* topLeft = CellRecordAt(grid, merged->firstRow, merged->firstColumn);
+        return topLeft ? topLeft->format : ColumnDefaultXf(grid, merged->firstColumn);
+    }
+    return cell ? cell->format : ColumnDefaultXf(grid, column);
+}
+
 static void PrepareRowCell(const GridPaint* p, RowCell* out, const RECT* r, int row, int column)
 {
     GridBody* grid = p->grid;
@@ -522,11 +539,7 @@ static void PrepareRowCell(const GridPaint* p, RowCell* out, const RECT* r, int 
                    !(row == active.row && column == active.column) &&
                    !(merged && RangeHoldsCell(merged, active.row, active.column));
 
-    int xfIndex = cell ? cell->format : ColumnDefaultXf(grid, column);
-    if (merged) {
-        Cell* topLeft = CellRecordAt(grid, merged->firstRow, merged->firstColumn);
-        xfIndex = topLeft ? topLeft->format : ColumnDefaultXf(grid, merged->firstColumn);
-    }
+    int xfIndex = FormatInForce(grid, cell, column, merged);
     const XfRecord* xf = XfAt(p->book, xfIndex);
     here.xf = xf;
 
@@ -622,6 +635,72 @@ static void PaintRowCells(const GridPaint* p, RowCell* cells, int count, int row
     }
     if (!p->objectSelected) {
         for (int i = 0; i < count; i++) PaintSelectionFrame(p, &cells[i].r, row, cells[i].column);
+    }
+}
+
+static_assert((int)CELL_SIDE_LEFT == (int)CONDITION_LEFT && (int)CELL_SIDE_RIGHT == (int)CONDITION_RIGHT &&
+                  (int)CELL_SIDE_TOP == (int)CONDITION_TOP && (int)CELL_SIDE_BOTTOM == (int)CONDITION_BOTTOM,
+              "the page's sides are the condition's");
+
+// The paint record of the active worksheet for a printed page.
+static int StartPrintedPaint(HDC dc, GridPaint* p, const PrintedTextScale* scale)
+{
+    Workbook* book = CurrentWorkbook();
+    Sheet* sheet = ActiveSheet();
+    if (!book || !sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return 0;
+    *p = {};
+    p->dc = dc;
+    p->book = book;
+    p->sheet = book->activeSheet;
+    p->grid = &sheet->grid;
+    p->formulaView = (p->grid->viewFlags & SVF_SHOW_FORMULAS) != 0;
+    p->print = scale;
+    return 1;
+}
+
+void DescribePrintedCell(HDC dc, int row, int column, PrintedCellFace* out)
+{
+    *out = {};
+    GridPaint p;
+    if (!StartPrintedPaint(dc, &p, NULL)) return;
+    Cell* cell = CellRecordAt(p.grid, row, column);
+    if (cell && HasEnteredText(cell)) BuildShownText(&p, cell);
+    PaintedPosition here;
+    LocatePosition(&p, row, column, &here);
+    int mergedIndex = FindMergedRange(p.grid, row, column);
+    const CellRange* merged = mergedIndex >= 0 ? &p.grid->merged[mergedIndex] : NULL;
+    out->xf = FormatInForce(p.grid, cell, column, merged);
+    here.xf = XfAt(p.book, out->xf);
+    out->xfFilled = here.xf->fillPattern != 0;
+    ChooseCellFill(&p, here.xf, here.condition, 0, &out->pattern, &out->patternColour, &out->background);
+    static const int step[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};     // rows, columns by side
+    for (int side = 0; side < 4; side++) {
+        int owned = !merged || (side == CELL_SIDE_LEFT && column == merged->firstColumn) ||
+                    (side == CELL_SIDE_RIGHT && column == merged->lastColumn) ||
+                    (side == CELL_SIDE_TOP && row == merged->firstRow) ||
+                    (side == CELL_SIDE_BOTTOM && row == merged->lastRow);
+        if (!owned) continue;
+        out->owns |= 1u << side;
+        PaintedPosition next;
+        LocatePosition(&p, row + step[side][0], column + step[side][1], &next);
+        EdgeBorder border = ChooseEdgeBorder(&p, &here, &next, side);
+        out->sides[side] = {border.style, border.colour};
+    }
+}
+
+void DrawPrintedCellText(HDC dc, const RECT* rect, int row, int column, const PrintedTextScale* scale)
+{
+    GridPaint p;
+    if (!StartPrintedPaint(dc, &p, scale)) return;
+    Cell* cell = CellRecordAt(p.grid, row, column);
+    int mergedIndex = FindMergedRange(p.grid, row, column);
+    const CellRange* merged = mergedIndex >= 0 ? &p.grid->merged[mergedIndex] : NULL;
+    int xf = FormatInForce(p.grid, cell, column, merged);
+    int index;
+    if (cell && HasEnteredText(cell) && FindCell(&p.grid->cells, row, column, &index)) {
+        DrawTextInto(&p, rect, row, column, index, mergedIndex, xf, 0, GRIDLINE_MAY_ERASE);
+    } else {
+        DrawBorrowedText(&p, rect, row, column, mergedIndex, xf, 0);
     }
 }
 

@@ -91,6 +91,40 @@ int DrawCellText(const CellTextRequest* request);
 HFONT GetXfPrinterFont(int xf, int dpi);
 
 // ---------------------------------------------------------------------------
+// Cells on a printed page: the grid's choice of format, fill, borders and text
+// for a painter that draws the lines itself
+// ---------------------------------------------------------------------------
+
+// The sides of a cell, in the order of a condition's border overrides.
+enum CellSide { CELL_SIDE_LEFT = 0, CELL_SIDE_RIGHT = 1, CELL_SIDE_TOP = 2, CELL_SIDE_BOTTOM = 3 };
+struct CellBorderLine {
+    uint8_t style;      // BorderLineStyle; 0 none
+    uint8_t colour;     // palette index; 64 automatic
+};
+// What the cell of the active sheet shows, chosen as the grid chooses it.
+struct PrintedCellFace {
+    int xf;                         // the format in force (inside a merged range its top-left cell's)
+    int xfFilled;                   // that format has a fill pattern
+    int pattern;                    // FillPattern after the condition
+    COLORREF patternColour, background;
+    unsigned owns;                  // bit per CellSide: the side lies on the cell's (or its merged range's) outline
+    CellBorderLine sides[4];        // by CellSide; style 0 on a side without a border or not owned
+};
+// Describes the cell at (row, column) of the active worksheet; dc is the page
+// the display texts are measured for (a dirty cell is evaluated first).
+void DescribePrintedCell(HDC dc, int row, int column, PrintedCellFace* out);
+// Printer measures handed to the cell text drawer.
+struct PrintedTextScale {
+    int dpiY;           // printer dots per inch vertically (row heights, font sizes)
+    int scale;          // printer pixels per screen line
+    int zeroWidth;      // printer width of "0" (column widths)
+};
+// Draws what the cell shows into rect on the page: its own text (the entered
+// text when the sheet shows formulas), its merged range's, or the text that
+// spills in from a neighbour in its row.
+void DrawPrintedCellText(HDC dc, const RECT* rect, int row, int column, const PrintedTextScale* scale);
+
+// ---------------------------------------------------------------------------
 // Grid painting
 // ---------------------------------------------------------------------------
 

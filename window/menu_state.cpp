@@ -228,15 +228,6 @@ static void UpdateWindowMenu(HMENU menu, const MenuConditions* c)
     if (CurrentWorkbook()) CheckById(menu, (UINT)(IDM_WINDOW_FIRST + OpenWorkbooks.current), 1);
 }
 
-// 1 when a paste has something to paste; a block of this program whose mark
-// has left the clipboard is dropped first.
-static int CanPaste(const MenuConditions* c)
-{
-    int own = IsClipboardFormatAvailable(Application.clipboardFormat);
-    if (InternalClipboard.present && !own) DropClipboardBlockOfWorkbook(InternalClipboard.workbook);
-    return c->cells && ((InternalClipboard.present && own) || IsClipboardFormatAvailable(CF_TEXT));
-}
-
 static void UpdateEditMenu(HMENU menu, const MenuConditions* c)
 {
     WCHAR undo[128];
@@ -244,7 +235,7 @@ static void UpdateEditMenu(HMENU menu, const MenuConditions* c)
     ModifyMenuWide(menu, IDM_UNDO, MF_BYCOMMAND | (c->canUndo ? MF_ENABLED : MF_GRAYED), IDM_UNDO, undo);
     EnableById(menu, IDM_CUT, c->cells);
     EnableById(menu, IDM_COPY, c->worksheetCells || c->chartObject || c->macroSheet || c->chartSheet);
-    int paste = CanPaste(c);
+    int paste = c->cells && CurrentWorkbook() && CanPaste(CurrentWorkbook()->activeSheet);
     EnableById(menu, IDM_PASTE, paste);
     EnableById(menu, IDM_PASTE_SPECIAL, paste && InternalClipboard.present);
     EnableByPosition(menu, 7, c->cellsEditable);

@@ -60,20 +60,6 @@ static int IsGridSheet(const Sheet* sheet)
     return sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO);
 }
 
-// 1 when a paste into the sheet can do something: a worksheet with no object
-// selected, or a macro sheet, and either the program's own block with its
-// marker on the clipboard, or text there.
-static int PasteIsPossible(const Sheet* sheet)
-{
-    if (!IsGridSheet(sheet)) return 0;
-    if (sheet->kind == SK_WORKSHEET && sheet->grid.selectedObject >= 0) return 0;
-    if (InternalClipboard.present && Application.clipboardFormat &&
-        IsClipboardFormatAvailable(Application.clipboardFormat)) {
-        return 1;
-    }
-    return IsClipboardFormatAvailable(CF_TEXT) != 0;
-}
-
 static void EnableCellCommands(int enable, int paste)
 {
     static const int commands[] = {CMD_CUT, CMD_COPY, CMD_FUNCTION, CMD_AUTOSUM};
@@ -144,7 +130,7 @@ void LayoutMainView()
         // Measured afresh, since a formula view of the last layout doubled the char width.
         GridMetrics.zoom = 0;
         UpdateGridMetrics();
-        EnableCellCommands(grid, PasteIsPossible(sheet));
+        EnableCellCommands(grid, CanPaste(sheetIndex));
         const FrameChildWindowSet& frame = FrameChildWindows;
         GridBody* body = grid ? &sheet->grid : NULL;
         m.cellAreaTop = view.headerTop + (body && (body->viewFlags & SVF_HEADERS) ? m.lineHeight : 0);

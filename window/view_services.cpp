@@ -4,9 +4,11 @@
 #include "window/window.h"
 #include "window/cell_entry.h"
 #include "window/hyperlinks.h"
+#include "window/selection.h"
 #include "window/view_layout.h"
 #include "workbook/workbook.h"
 #include "workbook/services.h"
+#include "workbook/workbooks.h"
 
 #include <commctrl.h>
 
@@ -30,6 +32,12 @@ static void InvalidateMainGridArea()
     InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
+static void SelectActiveSheetRange(const CellRange* range)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SetSelection(&sheet->grid, range, NULL, SELECT_NO_SCROLL);
+}
+
 void GetMainSheetAreaRect(RECT* out)
 {
     SetRectEmpty(out);
@@ -51,4 +59,5 @@ const ViewServiceTable MainWindowViewServices = {
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
+    .selectRange = SelectActiveSheetRange,
 };

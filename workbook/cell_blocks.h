@@ -195,6 +195,12 @@ int PushUndoRecord(int sheet, int type);
 // PushUndoRecord, then a block of the range; 0 when either fails (a record
 // whose block could not be made stays on the stack).
 int PushRangeUndo(int type, const SheetRange* range);
+// PushRangeUndo that leaves no record behind when the copy met an
+// out-of-memory box (it may go on without the part it could not make): 1, or
+// 0 after the box with the stack as it was before the push.
+int PushCompleteRangeUndo(int type, const SheetRange* range);
+// Frees the top record and takes it off the stack (the record a failed action pushed).
+void DiscardTopUndoRecord();
 // Appends copies of the row (column) records of the range's rows (columns) to
 // the top record; a copy that cannot be made is left out after the box.
 void SaveUndoRowInfo(const SheetRange* range);

@@ -172,5 +172,7 @@ int ComputeDefaultFontHeight(int charHeight, int internalLeading, int pixelsPerI
 // character set, pitch and face; the height is 0 for the caller to set.
 void DescribeFontRecord(const FontRecord* font, LOGFONTW* out);
 // The workbook font at printer resolution (vertical pixels per inch), made on
-// first use and kept in the font record; NULL without a workbook.
+// first use and kept in the font record with its resolution; asked for at
+// another resolution it is made again (the old handle is deleted, so it must
+// not be selected anywhere). NULL without a workbook.
 HFONT GetPrinterFont(int font, int resolution);

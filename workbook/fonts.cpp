@@ -195,10 +195,14 @@ HFONT GetPrinterFont(int index, int resolution)
     if (!book || book->fontCount <= 0) return NULL;
     if (index < 0 || index >= book->fontCount) index = 0;
     FontRecord* font = &book->fonts[index];
-    if (font->printerFont) return font->printerFont;
+    if (font->printerFont && font->printerResolution == resolution) return font->printerFont;
+    // Another printer (or a page scaled to fit) needs the font at its own
+    // resolution: the old handle is replaced.
+    if (font->printerFont) DeleteObject(font->printerFont);
     LOGFONTW lf;
     DescribeFontRecord(font, &lf);
     lf.lfHeight = -(int)((int64_t)font->height * resolution / 1440);
     font->printerFont = CreateFontIndirectW(&lf);
+    font->printerResolution = resolution;
     return font->printerFont;
 }

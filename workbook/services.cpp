@@ -17,6 +17,11 @@ static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static int CommitNoEntry() { return 1; }
+static void StoreSelection(const CellRange* range)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) sheet->grid.selection = *range;
+}
 
 const ViewServiceTable NullViewServices = {
     .refreshFormulaBar = ChangeNoWindow,
@@ -29,6 +34,7 @@ const ViewServiceTable NullViewServices = {
     .getSheetAreaRect = GetNoSheetAreaRect,
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
+    .selectRange = StoreSelection,
 };
 ViewServiceTable ViewServices = NullViewServices;
 

@@ -97,6 +97,10 @@ struct ViewServiceTable {
     // message) and stays in the formula bar. The null service commits nothing
     // and lets every change go on.
     int (*finishCellEntry)();
+    // Makes the range the active sheet's selection (grown over the merged
+    // areas it meets), the active cell kept, and repaints what left or joined
+    // it. The null service stores the range in the active sheet.
+    void (*selectRange)(const CellRange* range);
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -111,6 +115,7 @@ inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
+inline void SelectRange(const CellRange* range) { ViewServices.selectRange(range); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 inline void ScrollSheetTabsToActive() { ViewServices.scrollSheetTabsToActive(); }

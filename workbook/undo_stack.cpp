@@ -97,6 +97,27 @@ int PushRangeUndo(int type, const SheetRange* range)
     return MakeCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet, BLOCK_KEEP_HIDDEN);
 }
 
+int PushCompleteRangeUndo(int type, const SheetRange* range)
+{
+    long failures = CountAllocationFailures();
+    int sheet = SheetOfRange(range);
+    if (!PushUndoRecord(sheet, type)) return 0;
+    SheetRange onSheet = {(int16_t)sheet, range->range};
+    if (MakeCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet, BLOCK_KEEP_HIDDEN) &&
+        failures == CountAllocationFailures())
+        return 1;
+    DiscardTopUndoRecord();
+    return 0;
+}
+
+void DiscardTopUndoRecord()
+{
+    if (UndoStack.count == 0) return;
+    FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
+    UndoStack.count--;
+    if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
+}
+
 int PushRowUndo(int type, const SheetRange* range)
 {
     int sheet = SheetOfRange(range);

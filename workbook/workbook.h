@@ -202,7 +202,8 @@ struct FontRecord {
     WCHAR face[32];         // at most 31 characters
     HFONT screenFont;       // cached for cachedZoom; NULL = none
     int16_t cachedZoom;     // 0 = none
-    HFONT printerFont;      // cached at printer resolution; NULL = none
+    HFONT printerFont;      // cached at printerResolution; NULL = none
+    int32_t printerResolution;  // vertical pixels per inch printerFont was made for
 };
 
 struct XfRecord {

@@ -13,27 +13,6 @@ class ClearCommandsGuiTest : public GuiTest {
 protected:
     static GridBody* Grid() { return &ActiveSheet()->grid; }
 
-    // The submenu of the menu whose item has the text, searched by position.
-    static HMENU SubmenuNamed(HMENU menu, const wchar_t* text)
-    {
-        for (int i = 0; i < GetMenuItemCount(menu); i++) {
-            WCHAR item[64] = L"";
-            GetMenuStringW(menu, (UINT)i, item, 64, MF_BYPOSITION);
-            if (std::wstring(item) == text) return GetSubMenu(menu, i);
-        }
-        return NULL;
-    }
-
-    // Opens the Edit menu as the menu loop does and reads its Undo item.
-    static std::wstring UndoItemText()
-    {
-        HMENU edit = SubmenuNamed(GetMenu(MainChildWindows.main), L"편집");
-        SendMessageW(MainChildWindows.main, WM_INITMENUPOPUP, (WPARAM)edit, 0);
-        WCHAR text[64] = L"";
-        GetMenuStringW(edit, IDM_UNDO, text, 64, MF_BYCOMMAND);
-        return text;
-    }
-
     static std::wstring TextAt(int row, int column)
     {
         Cell* cell = CellAt(row, column);

@@ -4,6 +4,7 @@
 #include "tests/window/gui_test_support.h"
 #include "objects/controls.h"
 #include "workbook/workbooks.h"
+#include "resources/resource_ids.h"
 
 #include <dlgs.h>
 #include <string.h>
@@ -14,6 +15,9 @@ static const WCHAR GuiRecentKey[] = L"Software\\Cellvane GUI test\\Recent files"
 
 static std::vector<DialogAnswer> Script;
 static std::vector<std::wstring> Answered;
+// The windows answered, each once: a dialog activated again (after a box of
+// its own, or when a prepare step clicks its controls) keeps its one answer.
+static std::vector<HWND> AnsweredWindows;
 static std::vector<SeenCommand> Commands;
 static HHOOK CbtHook, CallHook;
 static int AnswerCap = DIALOG_ANSWER_CAP;    // dialogs this test may answer
@@ -100,6 +104,10 @@ static void CALLBACK AnswerFileDialogTick(HWND window, UINT message, UINT_PTR ti
 
 static void AnswerDialog(HWND dialog)
 {
+    for (HWND answered : AnsweredWindows) {
+        if (answered == dialog) return;
+    }
+    AnsweredWindows.push_back(dialog);
     std::wstring text = DialogText(dialog);
     Answered.push_back(text);
     int answer = IDCANCEL;
@@ -113,6 +121,7 @@ static void AnswerDialog(HWND dialog)
         EXPECT_NE(text.find(next.text), std::wstring::npos)
             << "dialog \"" << Narrow(text) << "\" where \"" << Narrow(next.text) << "\" was expected";
         answer = next.answer;
+        if (next.prepare) next.prepare(dialog);
         if (next.mainMessage) PostMessageW(MainChildWindows.main, next.mainMessage, 0, 0);
         if (!next.fileName.empty() || next.fileType > 0) {
             PendingFileDialog.dialog = dialog;
@@ -127,6 +136,11 @@ static void AnswerDialog(HWND dialog)
 static LRESULT CALLBACK AnswerDialogsHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_ACTIVATE && IsDialogWindow((HWND)wParam)) AnswerDialog((HWND)wParam);
+    if (code == HCBT_DESTROYWND) {
+        for (size_t i = 0; i < AnsweredWindows.size(); i++) {
+            if (AnsweredWindows[i] == (HWND)wParam) AnsweredWindows.erase(AnsweredWindows.begin() + (long)i);
+        }
+    }
     return CallNextHookEx(CbtHook, code, wParam, lParam);
 }
 
@@ -243,6 +257,25 @@ void Click(HWND window, int x, int y)
     PumpMessages();
 }
 
+HMENU SubmenuNamed(HMENU menu, const wchar_t* text)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); i++) {
+        WCHAR item[64] = L"";
+        GetMenuStringW(menu, (UINT)i, item, 64, MF_BYPOSITION);
+        if (std::wstring(item) == text) return GetSubMenu(menu, i);
+    }
+    return NULL;
+}
+
+std::wstring UndoItemText()
+{
+    HMENU edit = SubmenuNamed(GetMenu(MainChildWindows.main), L"편집");
+    SendMessageW(MainChildWindows.main, WM_INITMENUPOPUP, (WPARAM)edit, 0);
+    WCHAR text[64] = L"";
+    GetMenuStringW(edit, IDM_UNDO, text, 64, MF_BYCOMMAND);
+    return text;
+}
+
 int PaintWindowIntoImage(HWND window, PixelImage* out)
 {
     RECT client;
@@ -335,6 +368,7 @@ void GuiTest::SetUp()
     MessageBoxHook = NULL;
     Script.clear();
     Answered.clear();
+    AnsweredWindows.clear();
     AnswerCap = DIALOG_ANSWER_CAP;
     Commands.clear();
     QuitSeen = QuitCode = 0;

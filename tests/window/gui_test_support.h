@@ -42,6 +42,9 @@ struct DialogAnswer {
     std::wstring fileName = L"";
     int fileType = 0;
     UINT mainMessage = 0;   // 0: none
+    // Called with the dialog once it is set up and before the answer, to read
+    // its controls and change them as a user would; empty: none.
+    std::function<void(HWND dialog)> prepare = {};
 };
 // The answers for this test's dialogs, in order. A dialog beyond the script
 // fails the test and is cancelled; more dialogs in one test than the cap
@@ -81,6 +84,11 @@ struct SeenCommand {
     LPARAM source;
 };
 const std::vector<SeenCommand>& SeenCommands();
+
+// The submenu of the menu whose item has the text, searched by position; NULL when none.
+HMENU SubmenuNamed(HMENU menu, const wchar_t* text);
+// Opens the main menu's Edit menu as the menu loop does and reads its Undo item.
+std::wstring UndoItemText();
 
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);

@@ -434,7 +434,7 @@ TEST_F(CloseWhileHeldTest, CloseDuringTheReadersBoxFollowsTheLoad)
         EXPECT_EQ(open, OpenWorkbooks.count);
         EXPECT_TRUE(PumpUntil([] { return OpenWorkbooks.count == 0; }));
     }
-    EXPECT_TRUE(QuitMessageSeen(NULL));
+    EXPECT_TRUE(PumpUntil([] { return QuitMessageSeen(NULL) != 0; }));
 }
 
 // A close during the save question, and another during the box of the save

@@ -2,6 +2,7 @@
 // have: the nineteen window classes as registered, the message table, the
 // command table, the accelerator table and the menu with its Korean texts.
 #include "tests/window/gui_test_support.h"
+#include "window/printing.h"
 #include "resources/resource_ids.h"
 
 #include <commctrl.h>
@@ -118,10 +119,16 @@ struct CommandRow {
 };
 static const CommandRow ExpectedCommands[] = {
     {110, 110, CmdNew}, {111, 111, CmdOpen}, {112, 112, CmdClose}, {113, 113, CmdSave},
-    {114, 114, CmdSaveAs}, {117, 117, NULL}, {118, 126, CmdOpenRecentFile}, {127, 127, CmdExit},
-    {130, 130, CmdUndo}, {131, 139, NULL}, {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
+    {114, 114, CmdSaveAs}, {117, 117, CmdPrint}, {118, 126, CmdOpenRecentFile}, {127, 127, CmdExit},
+    {130, 130, CmdUndo},
+    {131, 131, CmdCut}, {132, 132, CmdCopy}, {133, 133, CmdPaste}, {134, 134, CmdPasteSpecial},
+    {135, 135, CmdFillDown}, {136, 136, CmdFillRight}, {137, 137, CmdFillUp}, {138, 138, CmdFillLeft},
+    {139, 139, CmdFillSeries},
+    {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
     {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 149, NULL},
-    {150, 150, CmdEditCell}, {160, 163, NULL}, {164, 164, CmdInsertChartSheet}, {165, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
+    {150, 150, CmdEditCell}, {160, 163, NULL},
+    {164, 164, CmdInsertChartSheet},
+    {165, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
     {170, 171, NULL}, {390, 427, NULL},
 };
 
