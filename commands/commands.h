@@ -416,3 +416,48 @@ void CmdInsertChartSheet(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+
+// ---------------------------------------------------------------------------
+// The state shared by the pages of one Format Cells sheet
+// ---------------------------------------------------------------------------
+
+// An attribute gathered from the selection: determinate 1 when one value holds
+// for the whole selection or the user chose one, 0 when mixed; changed 1 when
+// the user set a value other than the gathered one. All 32-bit.
+struct FormatAttribute {
+    int32_t determinate;
+    int32_t changed;
+    int32_t value;
+};
+struct FormatBorderEdge {
+    int32_t determinate;
+    int32_t changed;
+    int32_t style;          // BorderLineStyle
+    int32_t colour;         // palette index; 64 automatic
+};
+// The edges in the order of the Border page and its exemplar.
+enum FormatEdge {
+    FORMAT_EDGE_TOP = 0, FORMAT_EDGE_LEFT = 1, FORMAT_EDGE_BOTTOM = 2, FORMAT_EDGE_RIGHT = 3, FORMAT_EDGE_INSIDE_VERTICAL = 4,
+    FORMAT_EDGE_INSIDE_HORIZONTAL = 5, FORMAT_EDGE_COUNT = 6,
+};
+// Owned by the caller of the sheet for as long as the sheet runs.
+struct FormatCellsState {
+    int32_t restricted;             // nonzero: only the Font, Border and Patterns pages
+    int32_t numberShown;
+    int32_t numberSet;              // the Number page's format is to be applied
+    int32_t numberCategory;         // 0-10, the Number page's list order
+    int32_t numberDecimals;         // 0-15
+    WCHAR numberCode[257];
+    int32_t alignmentShown;
+    FormatAttribute horizontal, vertical, wrap;
+    FormatAttribute merge;          // value 1 when the first cell lies in a merged area
+    int32_t faceDeterminate, faceChanged;
+    WCHAR face[33];
+    FormatAttribute height;         // twips
+    FormatAttribute colour;         // palette index, -1 automatic
+    FormatAttribute bold, italic, underline, strikeOut;
+    FormatBorderEdge edges[FORMAT_EDGE_COUNT];  // by FormatEdge
+    FormatAttribute pattern, patternColour, background;
+    int32_t protectionShown;
+    FormatAttribute locked, hidden;
+};

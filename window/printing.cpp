@@ -80,9 +80,9 @@ static int SlantedMarks(int u)
 // it), over [from, to) along the edge: solid, or in runs of the dash.
 struct EdgeLine {
     HDC dc;
-    int vertical;       // the edge runs down the page
-    int boundary;       // y of a horizontal edge, x of a vertical one
-    int thickness;      // pixels of one line
+    int vertical;   // the edge runs down the page
+    int boundary;   // y of a horizontal edge, x of a vertical one
+    int thickness;  // pixels of one line
     int patternScale;
     HBRUSH brush;
 };
@@ -114,8 +114,8 @@ static void FillDashed(const EdgeLine* e, int depth, int from, int to, int style
     }
 }
 
-static void DrawPrintedEdge(HDC dc, int vertical, int boundary, int from, int to, int style, int colour,
-                            int lineScale, int patternScale)
+static void DrawPrintedEdge(HDC dc, int vertical, int boundary, int from, int to, int style, int colour, int lineScale,
+                            int patternScale)
 {
     if (style <= 0 || style > STYLE_SLANTED || to <= from) return;
     HBRUSH brush = CreateSolidBrush(PrintedColour(colour));
@@ -123,17 +123,13 @@ static void DrawPrintedEdge(HDC dc, int vertical, int boundary, int from, int to
     int scale = lineScale > 0 ? lineScale : 1;
     EdgeLine e = {dc, vertical, boundary, scale, patternScale, brush};
     switch (style) {
-    case STYLE_THIN:
-        FillAcross(&e, 0, from, to);
-        break;
+    case STYLE_THIN: FillAcross(&e, 0, from, to); break;
     case STYLE_MEDIUM:
     case STYLE_THICK:
         FillAcross(&e, 0, from, to);
         FillAcross(&e, 1, from, to);
         break;
-    case STYLE_DOUBLE:
-        FillAcross(&e, 1, from, to);
-        break;
+    case STYLE_DOUBLE: FillAcross(&e, 1, from, to); break;
     case STYLE_HAIR:
         e.thickness = 1;
         FillDashed(&e, 0, from, to, style, 0);
@@ -150,14 +146,12 @@ static void DrawPrintedEdge(HDC dc, int vertical, int boundary, int from, int to
     DeleteObject(brush);
 }
 
-void DrawPrintedHorizontalBorder(HDC dc, int x1, int x2, int y, int style, int colour, int lineScale,
-                                 int patternScale)
+void DrawPrintedHorizontalBorder(HDC dc, int x1, int x2, int y, int style, int colour, int lineScale, int patternScale)
 {
     DrawPrintedEdge(dc, 0, y, x1, x2, style, colour, lineScale, patternScale);
 }
 
-void DrawPrintedVerticalBorder(HDC dc, int x, int y1, int y2, int style, int colour, int patternScale,
-                               int lineScale)
+void DrawPrintedVerticalBorder(HDC dc, int x, int y1, int y2, int style, int colour, int patternScale, int lineScale)
 {
     DrawPrintedEdge(dc, 1, x, y1, y2, style, colour, lineScale, patternScale);
 }
@@ -198,16 +192,22 @@ static const WCHAR* HeaderFieldText(WCHAR code, int page, int pages, WCHAR* buff
     Sheet* sheet = ActiveSheet();
     SYSTEMTIME now;
     switch (code) {
-    case L'P': case L'p': wsprintfW(buffer, L"%d", page); return buffer;
-    case L'N': case L'n': wsprintfW(buffer, L"%d", pages); return buffer;
-    case L'A': case L'a': return sheet ? sheet->name : L"";
-    case L'F': case L'f': return book && book->path ? FileNameOf(book->path) : L"";
+    case L'P':
+    case L'p': wsprintfW(buffer, L"%d", page); return buffer;
+    case L'N':
+    case L'n': wsprintfW(buffer, L"%d", pages); return buffer;
+    case L'A':
+    case L'a': return sheet ? sheet->name : L"";
+    case L'F':
+    case L'f': return book && book->path ? FileNameOf(book->path) : L"";
     case L'&': return L"&";
-    case L'D': case L'd':
+    case L'D':
+    case L'd':
         ReadLocalClock(&now);
         if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, NULL, buffer, capacity)) buffer[0] = 0;
         return buffer;
-    case L'T': case L't':
+    case L'T':
+    case L't':
         ReadLocalClock(&now);
         if (!GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, NULL, buffer, capacity)) buffer[0] = 0;
         return buffer;
@@ -274,8 +274,9 @@ static void DrawSections(HDC dc, const RECT* area, int y, const WCHAR* text, int
         if (!length) continue;
         SIZE size = {0, 0};
         GetTextExtentPoint32W(dc, sections[i], length, &size);
-        int x = i == 0 ? area->left : i == 1 ? area->left + (area->right - area->left - size.cx) / 2
-                                             : area->right - size.cx;
+        int x = i == 0   ? area->left
+                : i == 1 ? area->left + (area->right - area->left - size.cx) / 2
+                         : area->right - size.cx;
         TextOutW(dc, x, fromBottom ? y - size.cy : y, sections[i], length);
     }
 }
@@ -461,7 +462,7 @@ static int FitsPages(PrintLayout* layout, int perMille, int wide, int tall)
 static void FitToPages(PrintLayout* layout, int wide, int tall)
 {
     if (FitsPages(layout, 1000, wide, tall)) return;
-    int low = FIT_SMALLEST, high = 1000;     // low is taken unless a larger scale fits; high does not fit
+    int low = FIT_SMALLEST, high = 1000;  // low is taken unless a larger scale fits; high does not fit
     while (high - low > 1) {
         int middle = (low + high) / 2;
         if (FitsPages(layout, middle, wide, tall)) low = middle;
@@ -487,8 +488,8 @@ int PreparePrintLayout(const PrintPageGeometry* page, const CellRange* range, Pr
     // The header and footer keep clear of the cells.
     int line = HeaderLineHeight(page->dpiY);
     if (out->header) {
-        int top = MarginPixels(SetupDouble(settings, SETUP_HEADER_MARGIN, DefaultHeaderMargin), page->dpiY) -
-                  page->offsetY;
+        int top =
+            MarginPixels(SetupDouble(settings, SETUP_HEADER_MARGIN, DefaultHeaderMargin), page->dpiY) - page->offsetY;
         out->headerTop = top > page->printable.top ? top : page->printable.top;
         if (out->cells.top < out->headerTop + line) out->cells.top = out->headerTop + line;
     }
@@ -553,10 +554,10 @@ void LayOutPrintedPage(const PrintLayout* layout, CellAddress start, PrintedPage
         if (!out->repeatColumns) titleWidth = 0;
     }
     int lastColumn = layout->wholeSheet ? (int)LAST_COLUMN : (int)layout->range.lastColumn;
-    int height = titleHeight + TakeLines(sheet, 1, start.row, layout->range.lastRow, roomY - titleHeight,
-                                         layout->dpiY, 0, &out->nextRow);
-    int width = titleWidth + TakeLines(sheet, 0, start.column, lastColumn, roomX - titleWidth, 0,
-                                       layout->zeroWidth, &out->nextColumn);
+    int height = titleHeight + TakeLines(sheet, 1, start.row, layout->range.lastRow, roomY - titleHeight, layout->dpiY,
+                                         0, &out->nextRow);
+    int width = titleWidth + TakeLines(sheet, 0, start.column, lastColumn, roomX - titleWidth, 0, layout->zeroWidth,
+                                       &out->nextColumn);
     out->lastRow = out->nextRow - 1;
     out->lastColumn = out->nextColumn - 1;
     out->height = height < roomY ? height : roomY;
@@ -584,7 +585,7 @@ int NextPrintedPageStart(const PrintLayout* layout, const PrintedPageSpan* span,
 // of each: the titles and the body.
 struct LineRun {
     int first, last;
-    int inRange;        // the run's columns count as printed ones: gridlines are drawn
+    int inRange;  // the run's columns count as printed ones: gridlines are drawn
 };
 
 static int PageRuns(int repeat, int titleFirst, int titleLast, int first, int last, LineRun runs[2])
@@ -614,7 +615,7 @@ static CellBorderLine EdgeOrGridline(const CellBorderLine* border, int gridline)
 // when `leading`, else along the bottom or the right.
 struct CellEdge {
     int vertical, leading;
-    int boundary, from, to;     // the edge's boundary and its extent along it
+    int boundary, from, to;  // the edge's boundary and its extent along it
 };
 
 static CellEdge EdgeOf(const RECT* r, int side)
@@ -630,15 +631,14 @@ static CellEdge EdgeOf(const RECT* r, int side)
 // A leading edge is drawn on the page's first row (column) only, the cell
 // before having drawn it otherwise, but the far share of a thick or double
 // line is this cell's on every row; a trailing edge is always drawn.
-static void DrawCellEdge(HDC dc, const PrintLayout* layout, const CellEdge* e, const CellBorderLine* border,
-                         int first, int gridline)
+static void DrawCellEdge(HDC dc, const PrintLayout* layout, const CellEdge* e, const CellBorderLine* border, int first,
+                         int gridline)
 {
     int lineScale = e->vertical ? layout->scaleX : layout->scaleY;
     int patternScale = e->vertical ? layout->scaleY : layout->scaleX;
     if (!e->leading || first) {
         CellBorderLine line = EdgeOrGridline(border, gridline);
-        DrawPrintedEdge(dc, e->vertical, e->boundary, e->from, e->to, line.style, line.colour, lineScale,
-                        patternScale);
+        DrawPrintedEdge(dc, e->vertical, e->boundary, e->from, e->to, line.style, line.colour, lineScale, patternScale);
     }
     if (e->leading) DrawEdgeExtension(dc, e->vertical, e->boundary, e->from, e->to, border, lineScale);
 }
@@ -680,8 +680,8 @@ void DrawPrintedPage(HDC dc, const PrintLayout* layout, const PrintedPageSpan* s
     int gridlines = (sheet->grid.viewFlags & SVF_GRIDLINES) != 0;
     int lastColumn = span->lastColumn;
     LineRun rows[2], columns[2];
-    int rowRuns = PageRuns(span->repeatRows, layout->titleFirstRow, layout->titleLastRow, span->start.row,
-                           span->lastRow, rows);
+    int rowRuns =
+        PageRuns(span->repeatRows, layout->titleFirstRow, layout->titleLastRow, span->start.row, span->lastRow, rows);
     int columnRuns = PageRuns(span->repeatColumns, layout->titleFirstColumn, layout->titleLastColumn,
                               span->start.column, lastColumn, columns);
     int y = y0, firstRow = 1;

@@ -7,12 +7,12 @@
 
 // What a printer page offers, in printer pixels.
 struct PrintPageGeometry {
-    RECT printable;         // the area the device can mark, in its own coordinates
-    int paperWidth, paperHeight;    // the whole sheet of paper
-    int offsetX, offsetY;   // where the printable area starts on the paper
-    int dpiX, dpiY;         // printer pixels per inch
+    RECT printable;               // the area the device can mark, in its own coordinates
+    int paperWidth, paperHeight;  // the whole sheet of paper
+    int offsetX, offsetY;         // where the printable area starts on the paper
+    int dpiX, dpiY;               // printer pixels per inch
     int screenDpiX, screenDpiY;
-    int zeroWidth;          // width of "0" in the printer's default font
+    int zeroWidth;  // width of "0" in the printer's default font
 };
 // Reads the printer's geometry and the screen's resolution; 0 when the device
 // reports no resolution.
@@ -21,20 +21,20 @@ int MeasurePrinterPage(HDC printer, PrintPageGeometry* out);
 // One print job's layout of the active worksheet, made by PreparePrintLayout.
 struct PrintLayout {
     PrintPageGeometry page;
-    RECT cells;             // where the cells of a page go (margins, header and footer, the inset taken off)
-    CellRange range;        // the rows and columns printed
-    int wholeSheet;         // pages fill to their right edge with columns beyond the range
-    int dpiX, dpiY, zeroWidth;  // the measures cells are drawn at: the printer's, less when fitted to the page
-    int scaleX, scaleY;     // printer pixels per screen pixel at those measures, at least 1
-    int fitPerMille;        // the fit-to-page scale, 1000 = none
-    int titleFirstRow, titleLastRow;        // rows repeated at the top of each page; -1 none
+    RECT cells;                       // where the cells of a page go (margins, header and footer, the inset taken off)
+    CellRange range;                  // the rows and columns printed
+    int wholeSheet;                   // pages fill to their right edge with columns beyond the range
+    int dpiX, dpiY, zeroWidth;        // the measures cells are drawn at: the printer's, less when fitted to the page
+    int scaleX, scaleY;               // printer pixels per screen pixel at those measures, at least 1
+    int fitPerMille;                  // the fit-to-page scale, 1000 = none
+    int titleFirstRow, titleLastRow;  // rows repeated at the top of each page; -1 none
     int titleFirstColumn, titleLastColumn;  // columns repeated at the left; -1 none
     int centreHorizontally, centreVertically;
-    const WCHAR* header;    // the sheet's header and footer texts with their codes; NULL none
+    const WCHAR* header;  // the sheet's header and footer texts with their codes; NULL none
     const WCHAR* footer;
-    int headerTop;          // printer y of the header's top and of the footer's bottom
+    int headerTop;  // printer y of the header's top and of the footer's bottom
     int footerBottom;
-    int pageCount;          // pages of the job (the &N code)
+    int pageCount;  // pages of the job (the &N code)
 };
 enum PrintRangeKind { PRINT_SELECTION = 0, PRINT_WHOLE_SHEET = 1 };
 // The cells' area of a page: the printable area less the margins and two
@@ -48,11 +48,11 @@ int PreparePrintLayout(const PrintPageGeometry* page, const CellRange* range, Pr
 
 // The rows and columns of one page.
 struct PrintedPageSpan {
-    CellAddress start;      // first body row and column
-    int lastRow, lastColumn;    // last body row and column taken (hidden ones included)
+    CellAddress start;              // first body row and column
+    int lastRow, lastColumn;        // last body row and column taken (hidden ones included)
     int repeatRows, repeatColumns;  // the title rows (columns) are drawn before the body
-    int width, height;      // printer pixels the page's cells take
-    int nextRow, nextColumn;    // after the last row and column taken (may pass the range and the sheet)
+    int width, height;              // printer pixels the page's cells take
+    int nextRow, nextColumn;        // after the last row and column taken (may pass the range and the sheet)
 };
 // Which rows and columns the page that starts at `start` takes: at least its
 // first visible row and column, then as many whole ones as fit.
@@ -84,11 +84,9 @@ int ColumnWidthOnPrinter(int sheet, int column, int zeroWidth);
 // A printed cell edge in a BIFF line style and palette colour (64 and others
 // above 63 black) over x in [x1, x2), its lines going up from the boundary y;
 // dashes follow x / patternScale and lines are lineScale thick.
-void DrawPrintedHorizontalBorder(HDC dc, int x1, int x2, int y, int style, int colour, int lineScale,
-                                 int patternScale);
+void DrawPrintedHorizontalBorder(HDC dc, int x1, int x2, int y, int style, int colour, int lineScale, int patternScale);
 // The same for a vertical edge over y in [y1, y2), going left from x.
-void DrawPrintedVerticalBorder(HDC dc, int x, int y1, int y2, int style, int colour, int patternScale,
-                               int lineScale);
+void DrawPrintedVerticalBorder(HDC dc, int x, int y1, int y2, int style, int colour, int patternScale, int lineScale);
 
 // The spooler's abort procedure: repaints windows while a job runs and never cancels it.
 BOOL CALLBACK PrintAbortProc(HDC printer, int error);

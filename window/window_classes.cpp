@@ -4,6 +4,7 @@
 #include "window/window.h"
 #include "window/main_window.h"
 #include "window/view_layout.h"
+#include "window/picker_controls.h"
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
 
@@ -13,24 +14,24 @@ const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT] = {
     // classes without a procedure of their own take the default window
     // procedure: such a window paints nothing and answers nothing.
     {L"Cellvane",           CellvaneWndProc, "CellvaneWndProc", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, 0, OWN_PROCEDURE},
-    {L"ArrowPicker",        DefWindowProcW, "ArrowPickerWndProc",         0, 4, NO_OWN_PROCEDURE},
-    {L"ArrowPickerList",    DefWindowProcW, "ArrowPickerListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
-    {L"BorderExemplar",     DefWindowProcW, "BorderExemplarWndProc",      0, 4, NO_OWN_PROCEDURE},
-    {L"BorderPicker",       DefWindowProcW, "BorderPickerWndProc",        0, 8, NO_OWN_PROCEDURE},
-    {L"BorderPickerList",   DefWindowProcW, "BorderPickerListWndProc",    CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
-    {L"ColorPicker",        DefWindowProcW, "ColorPickerWndProc",         0, 8, NO_OWN_PROCEDURE},
-    {L"ColorPickerList",    DefWindowProcW, "ColorPickerListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
-    {L"LinePicker",         DefWindowProcW, "LinePickerWndProc",          0, 4, NO_OWN_PROCEDURE},
-    {L"LinePickerList",     DefWindowProcW, "LinePickerListWndProc",      CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
-    {L"MarkerPicker",       DefWindowProcW, "MarkerPickerWndProc",        0, 4, NO_OWN_PROCEDURE},
-    {L"MarkerPickerList",   DefWindowProcW, "MarkerPickerListWndProc",    CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
-    {L"PatternPicker",      DefWindowProcW, "PatternPickerWndProc",       0, 4, NO_OWN_PROCEDURE},
-    {L"PatternPickerList",  DefWindowProcW, "PatternPickerListWndProc",   CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"ArrowPicker",        ArrowPickerWndProc, "ArrowPickerWndProc",         0, 4, OWN_PROCEDURE},
+    {L"ArrowPickerList",    ArrowPickerListWndProc, "ArrowPickerListWndProc",     CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"BorderExemplar",     BorderExemplarWndProc, "BorderExemplarWndProc",      0, 4, OWN_PROCEDURE},
+    {L"BorderPicker",       BorderPickerWndProc, "BorderPickerWndProc",        0, 8, OWN_PROCEDURE},
+    {L"BorderPickerList",   BorderPickerListWndProc, "BorderPickerListWndProc",    CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"ColorPicker",        ColorPickerWndProc, "ColorPickerWndProc",         0, 8, OWN_PROCEDURE},
+    {L"ColorPickerList",    ColorPickerListWndProc, "ColorPickerListWndProc",     CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"LinePicker",         LinePickerWndProc, "LinePickerWndProc",          0, 4, OWN_PROCEDURE},
+    {L"LinePickerList",     LinePickerListWndProc, "LinePickerListWndProc",      CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"MarkerPicker",       MarkerPickerWndProc, "MarkerPickerWndProc",        0, 4, OWN_PROCEDURE},
+    {L"MarkerPickerList",   MarkerPickerListWndProc, "MarkerPickerListWndProc",    CS_SAVEBITS, 4, OWN_PROCEDURE},
+    {L"PatternPicker",      PatternPickerWndProc, "PatternPickerWndProc",       0, 4, OWN_PROCEDURE},
+    {L"PatternPickerList",  PatternPickerListWndProc, "PatternPickerListWndProc",   CS_SAVEBITS, 4, OWN_PROCEDURE},
     {L"FilterComboList",    DefWindowProcW, "FilterComboListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
     {L"ObjectComboList",    ObjectComboListWndProc, "ObjectComboListWndProc", CS_SAVEBITS, 4, OWN_PROCEDURE},
     {L"ScrollControl",      ScrollControlWndProc, "ScrollControlWndProc", 0, 28, OWN_PROCEDURE},
     {L"Comment",            CommentWndProc, "CommentWndProc", CS_SAVEBITS, 0, OWN_PROCEDURE},
-    {L"FontPreview",        DefWindowProcW, "FontPreviewWndProc",         0, 4, NO_OWN_PROCEDURE},
+    {L"FontPreview",        FontPreviewWndProc, "FontPreviewWndProc",         0, 4, OWN_PROCEDURE},
 };
 // clang-format on
 

@@ -77,6 +77,12 @@ protected:
         EXPECT_EQ(1, FindOrAddXf(&record, &index));
         return index;
     }
+    // The job's layout of the range on pages of that geometry.
+    static void LayOut(const PrintPageGeometry& page, const wchar_t* range, PrintRangeKind kind, PrintLayout* out)
+    {
+        CellRange cells = R(range);
+        ASSERT_EQ(1, PreparePrintLayout(&page, &cells, kind, out));
+    }
     // The starts of every page of the job, in printing order.
     static std::vector<std::pair<int, int>> PageStarts(const PrintLayout& layout)
     {
@@ -105,12 +111,12 @@ protected:
 
 struct BreakCase {
     const char* name;
-    const wchar_t* filled;      // cells with text
-    const wchar_t* range;       // printed range
+    const wchar_t* filled;  // cells with text
+    const wchar_t* range;   // printed range
     PrintRangeKind kind;
-    int columns, rows;          // page size in standard columns and rows
-    int hiddenRow, hiddenColumn;    // -1 none
-    std::vector<std::pair<int, int>> starts;    // row, column of each page
+    int columns, rows;                        // page size in standard columns and rows
+    int hiddenRow, hiddenColumn;              // -1 none
+    std::vector<std::pair<int, int>> starts;  // row, column of each page
 };
 
 TEST_F(PrintingTest, PagesGoDownEachBandOfColumnsThenAcross)
@@ -155,9 +161,8 @@ TEST_F(PrintingTest, ARowTallerThanThePageIsPrintedAloneAndTheNextRowStartsAPage
     Fill(L"A1:A3", L"x");
     ASSERT_EQ(1, PutRowInfo(&grid->rows, 1, ROW_SET_BY_HAND, 255 * 10));
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:A3");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A3", PRINT_SELECTION, &layout));
     std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 0}};
     EXPECT_EQ(expected, PageStarts(layout));
     PrintedPageSpan span;
@@ -205,9 +210,8 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
 {
     Fill(L"A1:E9", L"x");
     PrintPageGeometry page = PageOf(4, 5);
-    CellRange range = R(L"B5:D8");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"B5:D8", PRINT_SELECTION, &layout));
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {4, 1});
     const int right = INSET_96 + 3 * COLUMN_96, bottom = INSET_96 + 4 * ROW_96;
@@ -218,15 +222,37 @@ TEST_F(PrintingTest, ASelectionDrawsItsOuterEdgesAndNothingOutsideIt)
     EXPECT_EQ(0, canvas.Count(Black, 0, bottom, canvas.width, canvas.height)) << "row 9 is not printed";
 }
 
+TEST_F(PrintingTest, AMergedRangePrintsItsOutlineAndItsTextAcrossItsCells)
+{
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"merged text that runs on"));
+    CellRange merged = R(L"A1:B2");
+    ASSERT_EQ(1, AddMergedRange(0, &merged));
+    Fill(L"C3", L"x");
+    PrintPageGeometry page = PageOf(3, 3);
+    PrintLayout layout;
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C3", PRINT_SELECTION, &layout));
+    DibCanvas canvas(page.printable.right, page.printable.bottom);
+    DrawPage(canvas, layout, {0, 0});
+    const int x = INSET_96, y = INSET_96;
+    // The gridlines inside the range give way; its outline stays.
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 - 1, y + ROW_96 + 8)) << "between A2 and B2";
+    EXPECT_EQ(White, canvas.Pixel(x + COLUMN_96 + 30, y + ROW_96 - 1)) << "between B1 and B2";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + 2 * COLUMN_96 - 1, y + ROW_96 + 8)) << "its right edge";
+    EXPECT_EQ(Gridline(), canvas.Pixel(x + COLUMN_96 + 30, y + 2 * ROW_96 - 1)) << "its bottom edge";
+    // A1's text is drawn over B1 and B2 too.
+    RECT ink = InkBox(canvas, White, {x, y, x + 2 * COLUMN_96 - 1, y + 2 * ROW_96 - 1});
+    EXPECT_GT(ink.right, x + COLUMN_96);
+}
+
 TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
 {
     struct Case {
         const char* name;
-        double margins[4];      // left, right, top, bottom
+        double margins[4];  // left, right, top, bottom
         int offsetX, offsetY;
         int centreX, centreY;
         RECT cells;
-        int firstX, firstY;     // where A1 starts
+        int firstX, firstY;  // where A1 starts
     };
     // A 816 x 1056 paper at 96 dpi (8.5 x 11 inches) printing A1:C2 (168 x 34 pixels).
     const Case cases[] = {
@@ -234,8 +260,7 @@ TEST_F(PrintingTest, MarginsMoveTheCellsAndCentringPlacesThemInTheMiddle)
         {"margins in inches", {1, 0.5, 0.5, 0.25}, 0, 0, 0, 0, {98, 50, 768, 1032}, 98, 50},
         {"margins from the paper's edge", {1, 0.5, 0.5, 0.25}, 10, 20, 0, 0, {88, 30, 758, 1012}, 88, 30},
         {"centred across", {0, 0, 0, 0}, 0, 0, 1, 0, {2, 2, 816, 1056}, 2 + (814 - 168) / 2, 2},
-        {"centred both ways", {1, 1, 1, 1}, 0, 0, 1, 1, {98, 98, 720, 960}, 98 + (622 - 168) / 2,
-         98 + (862 - 34) / 2},
+        {"centred both ways", {1, 1, 1, 1}, 0, 0, 1, 1, {98, 98, 720, 960}, 98 + (622 - 168) / 2, 98 + (862 - 34) / 2},
     };
     Fill(L"A1:C2", L"x");
     CellRange range = R(L"A1:C2");
@@ -269,16 +294,15 @@ TEST_F(PrintingTest, TitleRowsAndColumnsRepeatOnEveryLaterPage)
     // As a file's name reads: whole columns and rows written corner to corner.
     AddSheetName(L"Print_Titles", L"=Sheet1!$A$1:$A$65536,Sheet1!$A$1:$IV$1");
     PrintPageGeometry page = PageOf(3, 4);
-    CellRange range = R(L"A1:F12");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:F12", PRINT_SELECTION, &layout));
     EXPECT_EQ(0, layout.titleFirstRow);
     EXPECT_EQ(0, layout.titleLastRow);
     EXPECT_EQ(0, layout.titleFirstColumn);
     EXPECT_EQ(0, layout.titleLastColumn);
     // Pages after the first take one row (column) fewer of the body.
-    std::vector<std::pair<int, int>> starts = {{0, 0}, {4, 0}, {7, 0}, {10, 0}, {0, 3}, {4, 3},
-                                               {7, 3}, {10, 3}, {0, 5}, {4, 5}, {7, 5}, {10, 5}};
+    std::vector<std::pair<int, int>> starts = {{0, 0}, {4, 0},  {7, 0}, {10, 0}, {0, 3}, {4, 3},
+                                               {7, 3}, {10, 3}, {0, 5}, {4, 5},  {7, 5}, {10, 5}};
     EXPECT_EQ(starts, PageStarts(layout));
 
     // Page 6 (rows 5-7 of columns D-E) shows row 1 above and column A beside them.
@@ -338,9 +362,8 @@ TEST_F(PrintingTest, HeaderAndFooterStandInTheMarginsWithTheirCodesReplaced)
     ASSERT_EQ(1, DupString(&grid->print.header, L"&CPage &P of &N"));
     ASSERT_EQ(1, DupString(&grid->print.footer, L"&L&A"));
     PrintPageGeometry page = Page(96, 816, 1056);
-    CellRange range = R(L"A1:A40");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:A40", PRINT_SELECTION, &layout));
     // Half an inch from the paper's edges without a page set-up; the cells keep
     // clear of a line of the workbook's font.
     EXPECT_EQ(48, layout.headerTop);
@@ -476,15 +499,14 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
     ASSERT_EQ(1, EnterCellText(0, 1, 1, L" ", thick));
     ASSERT_EQ(1, EnterCellText(0, 3, 2, L"x"));
     PrintPageGeometry page = Page(600, INSET_600 + 3 * COLUMN_600 + 20, INSET_600 + 4 * ROW_600 + 20);
-    CellRange range = R(L"A1:C4");
     PrintLayout layout;
-    ASSERT_EQ(1, PreparePrintLayout(&page, &range, PRINT_SELECTION, &layout));
+    ASSERT_NO_FATAL_FAILURE(LayOut(page, L"A1:C4", PRINT_SELECTION, &layout));
     EXPECT_EQ(SCALE_600, layout.scaleX);
     EXPECT_EQ(SCALE_600, layout.scaleY);
     EXPECT_EQ(INSET_600, layout.cells.left);
     DibCanvas canvas(page.printable.right, page.printable.bottom);
     DrawPage(canvas, layout, {0, 0});
-    const int edge = INSET_600 + 2 * ROW_600;     // the boundary under row 2
+    const int edge = INSET_600 + 2 * ROW_600;  // the boundary under row 2
     const int a = INSET_600 + COLUMN_600 / 2, b = a + COLUMN_600;
     for (int dy = -14; dy <= 8; dy++) {
         SCOPED_TRACE(testing::Message() << "dy " << dy);
@@ -492,8 +514,8 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
         EXPECT_EQ(dy >= -12 && dy < 6 ? Black : White, canvas.Pixel(b, edge + dy)) << "thick on B2";
     }
     // C4's text is drawn at printer size: much taller than a screen line.
-    RECT text = InkBox(canvas, White, {INSET_600 + 2 * COLUMN_600, INSET_600 + 3 * ROW_600, canvas.width,
-                                       INSET_600 + 4 * ROW_600});
+    RECT text = InkBox(canvas, White,
+                       {INSET_600 + 2 * COLUMN_600, INSET_600 + 3 * ROW_600, canvas.width, INSET_600 + 4 * ROW_600});
     EXPECT_GT(text.bottom - text.top, 40);
 }
 
@@ -536,14 +558,26 @@ const WCHAR TestDriverName[] = L"Wine PostScript Driver";
 
 struct FilePrinter {
     bool ready = false;
-    std::string unixPath;       // the port
-    std::wstring windowsPath;   // the same file through drive Z:
+    std::string unixPath;      // the port
+    std::wstring windowsPath;  // the same file through drive Z:
     std::wstring previousDefault;
 };
 FilePrinter Printer;
 
+void DeleteTestPrinter()
+{
+    HANDLE printer = NULL;
+    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW((LPWSTR)TestPrinterName, &printer, &access)) {
+        DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+}
+
 bool InstallFilePrinter()
 {
+    // A run that ended early may have left its printer, with another port, behind.
+    DeleteTestPrinter();
     WCHAR folder[MAX_PATH];
     if (!GetSystemDirectoryW(folder, MAX_PATH)) return false;
     std::wstring ppd = std::wstring(folder) + L"\\spool\\drivers\\w32x86\\cellvane-test.ppd";
@@ -578,18 +612,15 @@ bool InstallFilePrinter()
     ClosePrinter(printer);
     WCHAR previous[256];
     DWORD size = 256;
-    if (GetDefaultPrinterW(previous, &size)) Printer.previousDefault = previous;
+    if (GetDefaultPrinterW(previous, &size) && lstrcmpW(previous, TestPrinterName) != 0) {
+        Printer.previousDefault = previous;
+    }
     return SetDefaultPrinterW(TestPrinterName) != 0;
 }
 
 void RemoveFilePrinter()
 {
-    HANDLE printer = NULL;
-    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
-    if (OpenPrinterW((LPWSTR)TestPrinterName, &printer, &access)) {
-        DeletePrinter(printer);
-        ClosePrinter(printer);
-    }
+    DeleteTestPrinter();
     if (!Printer.previousDefault.empty()) SetDefaultPrinterW(Printer.previousDefault.c_str());
     DeleteFileW(Printer.windowsPath.c_str());
 }
@@ -650,6 +681,23 @@ TEST_F(PrintJobTest, AChartSheetPrintsOnOnePageAndAnEmptySheetGivesAnEmptyDocume
     CurrentWorkbook()->activeSheet = 1;
     EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
     EXPECT_EQ(1, PrintedPageCount());
+    DeleteDC(printer);
+}
+
+TEST_F(PrintJobTest, CommandsWaitUntilTheJobHasEnded)
+{
+    FillThreePages();
+    HDC printer = PrinterContext();
+    ASSERT_NE(nullptr, printer);
+    // A command that arrives while the pages are spooled (the spooler calls the
+    // abort procedure between them) must not change the workbooks under the job.
+    int open = OpenWorkbooks.count;
+    PostMessageW(MainChildWindows.main, WM_COMMAND, IDM_NEW, 0);
+    EXPECT_EQ(1, PrintActiveSheet(printer, PRINT_WHOLE_SHEET));
+    EXPECT_EQ(open, OpenWorkbooks.count);
+    EXPECT_EQ(3, PrintedPageCount());
+    PumpMessages();
+    EXPECT_EQ(open + 1, OpenWorkbooks.count) << "the command ran after the job";
     DeleteDC(printer);
 }
 
