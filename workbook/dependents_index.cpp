@@ -229,6 +229,7 @@ void DropDependentsIndex(Workbook* book)
     // The index goes when sheets are numbered anew, which renumbers what the
     // derived tables hold too.
     NoteCellChange();
+    if (book) book->sheetNumbering++;
     if (!book || !book->dependents) return;
     FreeIndex(book->dependents);
     book->dependents = NULL;

@@ -2,9 +2,10 @@
 // reads one operand, then applies the operators that follow by precedence,
 // recursing on the text of each right operand, parenthesised group and defined
 // name. EvaluateFormula narrows the result to one cell value;
-// EvaluateReferenceText insists on a reference. The programs that formulas of
-// arithmetic and joined texts are compiled into live in formula_programs.cpp
-// and run only where they give what this evaluator gives for the text.
+// EvaluateReferenceText insists on a reference. The compiled forms of
+// formulas (formula_programs.cpp, formula_compiler.cpp) run through the same
+// operations and wrappers (EvaluateSpanWith, ApplyFormulaOperator) and give
+// what this evaluator gives for the text.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
@@ -326,38 +327,54 @@ static void ApplyGreaterEqual(CellValue* out, CellValue* left, CellValue* right)
 // The binary operators that work on values, longest spelling first.
 struct ValueOperator {
     const WCHAR* spelling;
+    FormulaOperator code;
     ElementOperation operation;
 };
 
-static const ValueOperator ValueOperators[] = {
-    // spelling  operation
-    {L">=", ApplyGreaterEqual},
-    {L"<=", ApplyLessEqual},
-    {L"<>", ApplyNotEqual},
-    {L"+", ApplyAdd},
-    {L"-", ApplySubtract},
-    {L"*", ApplyMultiply},
-    {L"/", ApplyDivide},
-    {L"%", ApplyRemainder},
-    {L"^", ApplyPower},
-    {L"&", ApplyConcat},
-    {L"=", ApplyEqual},
-    {L"<", ApplyLess},
-    {L">", ApplyGreater},
+static constexpr ValueOperator ValueOperators[] = {
+    // spelling  code                      operation
+    {L">=", FORMULA_OP_GREATER_EQUAL, ApplyGreaterEqual},
+    {L"<=", FORMULA_OP_LESS_EQUAL, ApplyLessEqual},
+    {L"<>", FORMULA_OP_NOT_EQUAL, ApplyNotEqual},
+    {L"+", FORMULA_OP_ADD, ApplyAdd},
+    {L"-", FORMULA_OP_SUBTRACT, ApplySubtract},
+    {L"*", FORMULA_OP_MULTIPLY, ApplyMultiply},
+    {L"/", FORMULA_OP_DIVIDE, ApplyDivide},
+    {L"%", FORMULA_OP_REMAINDER, ApplyRemainder},
+    {L"^", FORMULA_OP_POWER, ApplyPower},
+    {L"&", FORMULA_OP_CONCAT, ApplyConcat},
+    {L"=", FORMULA_OP_EQUAL, ApplyEqual},
+    {L"<", FORMULA_OP_LESS, ApplyLess},
+    {L">", FORMULA_OP_GREATER, ApplyGreater},
 };
 
-// The value operator at the position, or NULL; *length receives its length.
-static ElementOperation FindValueOperator(const WCHAR* text, int position, int end, int* length)
+// The table is indexed by the operator's code.
+static constexpr int ValueOperatorsInCodeOrder()
+{
+    for (int i = 0; i < (int)(sizeof ValueOperators / sizeof ValueOperators[0]); i++) {
+        if (ValueOperators[i].code != i) return 0;
+    }
+    return 1;
+}
+static_assert(ValueOperatorsInCodeOrder(), "ValueOperators follows FormulaOperator");
+
+FormulaOperator FindValueOperator(const WCHAR* text, int position, int end, int* length)
 {
     for (const ValueOperator& op : ValueOperators) {
         int n = (int)wcslen(op.spelling);
         if (position + n <= end && wcsncmp(text + position, op.spelling, (size_t)n) == 0) {
             *length = n;
-            return op.operation;
+            return op.code;
         }
     }
     *length = 1;
-    return NULL;
+    return FORMULA_OP_NONE;
+}
+
+// The element operation of a value operator; NULL for the others.
+static ElementOperation ValueOperation(FormulaOperator code)
+{
+    return code < FORMULA_OP_UNION ? ValueOperators[code].operation : NULL;
 }
 
 // ---------------------------------------------------------------------------
@@ -638,10 +655,7 @@ int EvaluateNumberLiteral(const WCHAR* text, int p, int end, CellValue* out)
     return p;
 }
 
-// An array constant from its "{": the position after "}" and its blanks.
-// Its elements are constants, not evaluated; a text whose rows differ in
-// length (which the checker refuses) gives #VALUE!.
-static int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue* out, EvalContext* context)
+int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue* out, EvalContext* context)
 {
     WCHAR column = FormulaColumnSeparator();
     int rows = 0, columns = 0, count = 0, total = 0;
@@ -651,7 +665,7 @@ static int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue
         p = SkipBlanks(text, p, end);
         int elementEnd = CheckExpression(context->sheet, text, p, end, EXPR_LIST_ENDS, NULL);
         if (elementEnd < 0 || elementEnd >= end) {
-            SetErrorValue(out, ERR_VALUE);
+            if (out) SetErrorValue(out, ERR_VALUE);
             return end;
         }
         count++;
@@ -667,6 +681,7 @@ static int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue
         if (text[elementEnd] == L'}') break;
     }
     int after = SkipBlanks(text, p, end);
+    if (!out) return after;
     if (ragged || rows > 0xFFFF || columns > 0xFFFF) {
         SetErrorValue(out, ERR_VALUE);
         return after;
@@ -723,9 +738,7 @@ static NameValue* AddNameValue()
     return &Scope.names[Scope.nameCount++];
 }
 
-// A defined name: its definition, moved from A1 to the evaluating cell, is
-// evaluated in the same context, once per evaluation; every use gets a copy.
-static void EvaluateDefinedName(int nameIndex, CellValue* out, EvalContext* context)
+void EvaluateDefinedName(int nameIndex, CellValue* out, EvalContext* context)
 {
     // While a macro runs, names and cells may change between two uses: nothing is kept.
     int keep = MacroStack.depth == 0;
@@ -851,6 +864,30 @@ static int EvaluateNameOperand(const WCHAR* text, int start, int end, CellValue*
 // Operators
 // ---------------------------------------------------------------------------
 
+void ApplyFormulaOperator(FormulaOperator op, CellValue* out, CellValue* right, EvalContext* context)
+{
+    switch (op) {
+    case FORMULA_OP_UNION: ApplyUnion(out, right); break;
+    case FORMULA_OP_INTERSECTION: ApplyIntersection(out, right); break;
+    case FORMULA_OP_RANGE: ApplyRangeOperator(out, right); break;
+    case FORMULA_OP_NONE: FreeCellValue(right); break;
+    default: ApplyElementwise(out, right, context, ValueOperation(op)); break;
+    }
+}
+
+void ApplyPercentOperator(CellValue* out, EvalContext* context)
+{
+    ApplyUnaryElementwise(out, context, ApplyPercent);
+}
+
+FormulaOperator FindReferenceOperator(WCHAR c)
+{
+    if (c == FormulaListSeparator()) return FORMULA_OP_UNION;
+    if (c == L' ') return FORMULA_OP_INTERSECTION;
+    if (c == L':') return FORMULA_OP_RANGE;
+    return FORMULA_OP_NONE;
+}
+
 // Combines out (the left operand) with the right operand text[operator + its
 // length, end), evaluated from the text.
 static void ApplyBinaryOperator(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
@@ -858,15 +895,10 @@ static void ApplyBinaryOperator(const WCHAR* text, int position, int end, CellVa
 {
     WCHAR c = text[position];
     CellValue right = {};
-    if (c == FormulaListSeparator() || c == L' ' || c == L':') {
+    FormulaOperator reference = FindReferenceOperator(c);
+    if (reference != FORMULA_OP_NONE) {
         EvaluateReferenceText(text, position + 1, end, &right, context);
-        if (c == L':') {
-            ApplyRangeOperator(out, &right);
-        } else if (c == L' ') {
-            ApplyIntersection(out, &right);
-        } else {
-            ApplyUnion(out, &right);
-        }
+        ApplyFormulaOperator(reference, out, &right, context);
         return;
     }
     if (c == L'+' && *unary) {
@@ -881,13 +913,13 @@ static void ApplyBinaryOperator(const WCHAR* text, int position, int end, CellVa
         SetFiniteNumberValue(out, 0);
     }
     int length;
-    ElementOperation operation = FindValueOperator(text, position, end, &length);
-    if (!operation) return;
+    FormulaOperator operation = FindValueOperator(text, position, end, &length);
+    if (operation == FORMULA_OP_NONE) return;
     EvaluateExpression(text, position + length, end, &right, context);
-    ApplyElementwise(out, &right, context, operation);
+    ApplyFormulaOperator(operation, out, &right, context);
 }
 
-static int OperatorLength(const WCHAR* text, int position, int end)
+int OperatorLength(const WCHAR* text, int position, int end)
 {
     WCHAR c = text[position];
     if (position + 1 < end && ((c == L'>' && text[position + 1] == L'=') ||
@@ -906,9 +938,7 @@ static int StepOverOperator(const WCHAR* text, int position, int end, int* after
     return next;
 }
 
-// The end of a right operand that starts with the operator at `position` and
-// takes in everything that binds tighter than `precedence`.
-static int ScanTighterOperand(int sheet, const WCHAR* text, int position, int end, int precedence)
+int ScanTighterOperand(int sheet, const WCHAR* text, int position, int end, int precedence)
 {
     int afterOperand;
     int q = StepOverOperator(text, position, end, &afterOperand);
@@ -940,11 +970,11 @@ static void ApplyOperators(const WCHAR* text, int position, int end, CellValue* 
         while (text[p] == L'%') {
             int next = SkipBlanks(text, p + 1, end);
             if (next >= end || text[next] == list || text[next] == L')') {
-                ApplyUnaryElementwise(out, context, ApplyPercent);
+                ApplyPercentOperator(out, context);
                 return;
             }
             if (!IsOperatorChar(text[next])) break;
-            ApplyUnaryElementwise(out, context, ApplyPercent);
+            ApplyPercentOperator(out, context);
             p = next;
         }
         int r = SkipOperand(context->sheet, text, p + OperatorLength(text, p, end), end);
@@ -1012,7 +1042,7 @@ static void EndOutermostEvaluation()
     Scope.steps = 0;
 }
 
-void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
+void EvaluateSpanWith(SpanEvaluator evaluate, const void* span, CellValue* out, EvalContext* context)
 {
     out->type = VAL_EMPTY;
     if (EvaluationDepth >= EVALUATION_DEPTH_LIMIT || ++Scope.steps > EVALUATION_WORK_LIMIT)
@@ -1023,12 +1053,31 @@ void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, E
         return;
     }
     EvaluationDepth++;
-    EvaluateSpan(text, start, end, out, context);
+    evaluate(span, out, context);
     EvaluationDepth--;
     if (EvaluationDepth == 0) EndOutermostEvaluation();
 }
 
-void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
+// A span of formula text, for the wrappers.
+struct TextSpan {
+    const WCHAR* text;
+    int start;
+    int end;
+};
+
+static void EvaluateTextSpan(const void* span, CellValue* out, EvalContext* context)
+{
+    const TextSpan* s = (const TextSpan*)span;
+    EvaluateSpan(s->text, s->start, s->end, out, context);
+}
+
+void EvaluateExpression(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
+{
+    TextSpan span = {text, start, end};
+    EvaluateSpanWith(EvaluateTextSpan, &span, out, context);
+}
+
+void EvaluateFormulaWith(SpanEvaluator evaluate, const void* span, CellValue* out, EvalContext* context)
 {
     // A cell computed on demand while another evaluation runs (or is being cut
     // short at a limit) gets its own value, names and steps; the outer
@@ -1037,7 +1086,7 @@ void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, Eval
     EvaluationScope outer = Scope;
     EvaluationLimitReached = 0;
     Scope = {};
-    EvaluateExpression(text, start, end, out, context);
+    EvaluateSpanWith(evaluate, span, out, context);
     ForgetNameValues();
     Scope = outer;
     EvaluationLimitReached = outerLimitReached;
@@ -1046,9 +1095,14 @@ void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, Eval
     if (out->type == VAL_ARRAY) PickArrayElement(out, context);
 }
 
-void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
+void EvaluateFormula(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
 {
-    EvaluateExpression(text, start, end, out, context);
+    TextSpan span = {text, start, end};
+    EvaluateFormulaWith(EvaluateTextSpan, &span, out, context);
+}
+
+void KeepOnlyReference(CellValue* out)
+{
     switch (out->type) {
     case VAL_EMPTY:
     case VAL_NUMBER:
@@ -1061,6 +1115,12 @@ void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out
     default:
         break;
     }
+}
+
+void EvaluateReferenceText(const WCHAR* text, int start, int end, CellValue* out, EvalContext* context)
+{
+    EvaluateExpression(text, start, end, out, context);
+    KeepOnlyReference(out);
 }
 
 void ConcatenateValues(CellValue* out, CellValue* left, CellValue* right)

@@ -1,10 +1,13 @@
-// Formula programs: a formula of references to cells of its own sheet,
-// numbers, text constants, + - * / ^ &, signs and parentheses is compiled once into a short
-// program kept beside its text (CompileFormulaProgram), and later computations
-// run the program (RunFormulaProgram). The program gives exactly what the text
-// evaluator gives for the text; whatever it cannot decide alone (a text
-// operand, a dirty cell to compute first) sends the computation back to the
-// text. NextProgramCell lists the cells a program reads.
+// Formula programs, kept beside the text (CompileFormulaProgram) and run by
+// later computations (RunFormulaProgram). A formula of references to cells of
+// its own sheet, numbers, text constants, + - * / ^ &, signs and parentheses
+// is compiled into a short code of its own, which reads cell values in place;
+// whatever it cannot decide alone (a text operand, a dirty cell to compute
+// first) sends the computation back to the text. Any other formula of a
+// worksheet is compiled into a tree (formula_compiler.cpp). Either gives
+// exactly what the text evaluator gives for the text. NextProgramCell lists
+// the cells a code reads. Programs live on the C heap: they are a cache, and
+// running short of memory only leaves a formula to its text.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
@@ -15,6 +18,7 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -45,9 +49,14 @@ struct FormulaProgram {
     const WCHAR* text;          // the input text it was compiled from
     WCHAR listSeparator;        // the regional separators the text was read with
     WCHAR decimalSeparator;
+    WCHAR columnSeparator;
     int32_t nameCount;          // defined names of the workbook when compiled
+    int32_t addinCount;         // add-in names of the workbook when compiled
+    int32_t sheetCount;         // sheets, and their numbering, when compiled
+    int32_t sheetNumbering;
     int32_t depth;              // recursions the text evaluator takes at most for the text
-    uint8_t code[1];            // instructions up to OP_END
+    FormulaTree* tree;          // owned; NULL for a code
+    uint8_t code[1];            // a code's instructions up to OP_END
 };
 
 // The compiler's state: a recursive descent over the text, bounded by the nesting limit.
@@ -201,6 +210,44 @@ static void CompileProgramExpression(ProgramCompiler* c, int precedence)
     c->nesting--;
 }
 
+// A program for the cell's text with the stamps of what it was compiled
+// against; NULL when there is no memory (the cell is tried again next time).
+static FormulaProgram* NewFormulaProgram(const Workbook* book, const WCHAR* text, size_t codeLength)
+{
+    FormulaProgram* program = (FormulaProgram*)malloc(offsetof(FormulaProgram, code) + codeLength + 1);
+    if (!program) return NULL;
+    program->text = text;
+    program->listSeparator = FormulaListSeparator();
+    program->decimalSeparator = FormulaDecimalSeparator();
+    program->columnSeparator = FormulaColumnSeparator();
+    program->nameCount = book->nameCount;
+    program->addinCount = book->addinCount;
+    program->sheetCount = book->sheetCount;
+    program->sheetNumbering = book->sheetNumbering;
+    program->depth = 0;
+    program->tree = NULL;
+    program->code[0] = OP_END;
+    return program;
+}
+
+// Keeps the formula's tree, or refuses the formula when it has none.
+static void CompileFormulaTreeProgram(int sheet, Cell* cell, const Workbook* book)
+{
+    FormulaTree* tree = CompileFormulaTree(sheet, cell->inputText);
+    if (!tree) {
+        cell->programState = PROGRAM_REFUSED;
+        return;
+    }
+    FormulaProgram* program = NewFormulaProgram(book, cell->inputText, 0);
+    if (!program) {
+        FreeFormulaTree(tree);
+        return;
+    }
+    program->tree = tree;
+    cell->program = program;
+    cell->programState = PROGRAM_KEPT;
+}
+
 void CompileFormulaProgram(int sheet, Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
@@ -219,16 +266,12 @@ void CompileFormulaProgram(int sheet, Cell* cell)
     CompileProgramExpression(&c, 1);
     EmitProgramOp(&c, OP_END, 0);
     if (c.failed || c.position != c.end || c.stack != 1) {
-        cell->programState = PROGRAM_REFUSED;
+        CompileFormulaTreeProgram(sheet, cell, book);
         return;
     }
-    FormulaProgram* program = NULL;
     // Without memory the cell is simply computed from its text, and tried again next time.
-    if (!AllocOrComplain(&program, offsetof(FormulaProgram, code) + (size_t)c.length)) return;
-    program->text = text;
-    program->listSeparator = FormulaListSeparator();
-    program->decimalSeparator = FormulaDecimalSeparator();
-    program->nameCount = book->nameCount;
+    FormulaProgram* program = NewFormulaProgram(book, text, (size_t)c.length);
+    if (!program) return;
     program->depth = 2 + c.operations;
     memcpy(program->code, c.code, (size_t)c.length);
     cell->program = program;
@@ -237,13 +280,20 @@ void CompileFormulaProgram(int sheet, Cell* cell)
 
 void DropFormulaProgram(Cell* cell)
 {
-    FreeAndNull(&cell->program);
+    if (cell->program) FreeFormulaTree(cell->program->tree);
+    free(cell->program);
+    cell->program = NULL;
     cell->programState = PROGRAM_UNTRIED;
+}
+
+int ProgramListsCells(const Cell* cell)
+{
+    return cell->programState == PROGRAM_KEPT && !cell->program->tree;
 }
 
 int NextProgramCell(const Cell* cell, int* position, int* row, int* column)
 {
-    if (cell->programState != PROGRAM_KEPT) return 0;
+    if (!ProgramListsCells(cell)) return 0;
     const uint8_t* code = cell->program->code;
     for (int at = *position;;) {
         switch (code[at]) {
@@ -386,16 +436,26 @@ static void ReleaseProgramStack(ProgramValue* stack, int top)
     }
 }
 
-int RunFormulaProgram(int sheet, Cell* cell, CellValue* out)
+int RunFormulaProgram(int sheet, Cell* cell, int inArray, CellValue* out)
 {
     if (cell->programState != PROGRAM_KEPT) return 0;
     const FormulaProgram* program = cell->program;
     Workbook* book = CurrentWorkbook();
     if (!book || program->text != cell->inputText || program->listSeparator != FormulaListSeparator() ||
-        program->decimalSeparator != FormulaDecimalSeparator() || program->nameCount != book->nameCount) {
+        program->decimalSeparator != FormulaDecimalSeparator() ||
+        program->columnSeparator != FormulaColumnSeparator() || program->nameCount != book->nameCount ||
+        program->addinCount != book->addinCount || program->sheetCount != book->sheetCount ||
+        program->sheetNumbering != book->sheetNumbering) {
         DropFormulaProgram(cell);
         return 0;
     }
+    if (program->tree) {
+        EvalContext context = {sheet, cell->row, cell->column, inArray};
+        out->type = VAL_EMPTY;
+        RunFormulaTree(program->tree, out, &context);
+        return 1;
+    }
+    if (inArray) return 0;
     // Near the depth limit the text evaluator decides what the text gives.
     if (sheet < 0 || sheet >= book->sheetCount || !book->sheets[sheet] || book->sheets[sheet]->kind == SK_CHART ||
         CurrentEvaluationDepth() + program->depth >= EVALUATION_DEPTH_LIMIT)

@@ -94,6 +94,37 @@ int EvaluateCheckedCall(const WCHAR* text, int position, int end, CellValue* out
 // the routine; a NULL routine runs the custom function of defined name nameIndex.
 void EvaluateArguments(const WCHAR* text, int position, int end, CellValue* out, EvalContext* context,
                        FunctionRoutine routine, const char* letters, int nameIndex);
+struct CallArguments;
+struct SheetSpan;
+struct FormulaTree;
+// What a name followed by "(" (or a constant) calls.
+struct CallTarget {
+    FunctionRoutine routine;    // NULL for a custom function
+    const char* letters;
+    int nameIndex;              // the defined name of a custom function, else -1
+    int gated;                  // FALSE instead of a call: a macro function outside a running macro
+    int blockIf;                // IF outside a running macro: FALSE when called with its condition alone
+    int constantLength;         // a constant: the length of its text (no argument list), else 0
+};
+// The target of the call named at the position, as the evaluator finds it
+// for the context; 0 when nothing callable stands there.
+int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* context, CallTarget* target);
+// 1 when the call gives FALSE without evaluating its arguments (a macro
+// function outside a running macro, or the block form of IF).
+int CallIsGated(const WCHAR* text, int end, const CallTarget* target, const CallArguments* found);
+// Converts an evaluated argument by its ArgumentType letter, in place.
+void ConvertArgumentSlot(CellValue* slot, char letter, EvalContext* context);
+// 1 when an argument of the letter is evaluated with the array flag set.
+int ArgumentEvaluatesAsArray(char letter);
+// Fills the slots from *slot on with the area on each sheet of the span, each
+// converted by its slot's letter, and moves *slot past them; 0 when the sheets
+// need more than the count of slots (the slots filled stay for the caller to free).
+int PlaceSheetSpanSlots(const SheetSpan* span, const CellRange* range, CellValue* slots, int* slot, int count,
+                        const char* letters, EvalContext* context);
+// Runs the routine once, or once per element of the mapped array argument that
+// drives the call; consumes the argument slots and leaves the result in out.
+void CallRoutine(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+                 EvalContext* context);
 // A conversion applied in place to a value or to each element of an array.
 typedef void (*ValueConverter)(CellValue* value);
 // Adds the add-in row's name to the current workbook's add-in names unless it
@@ -243,18 +274,84 @@ int CurrentEvaluationDepth();
 // values that may be converted in place and are freed by the caller.
 void ConcatenateValues(CellValue* out, CellValue* left, CellValue* right);
 
-// Compiled forms of formulas, kept beside the text: a formula of cell
+// The operators of formulas as the evaluator applies them: the value
+// operators in the order of the evaluator's table, then the reference ones.
+enum FormulaOperator : uint8_t {
+    FORMULA_OP_GREATER_EQUAL,
+    FORMULA_OP_LESS_EQUAL,
+    FORMULA_OP_NOT_EQUAL,
+    FORMULA_OP_ADD,
+    FORMULA_OP_SUBTRACT,
+    FORMULA_OP_MULTIPLY,
+    FORMULA_OP_DIVIDE,
+    FORMULA_OP_REMAINDER,
+    FORMULA_OP_POWER,
+    FORMULA_OP_CONCAT,
+    FORMULA_OP_EQUAL,
+    FORMULA_OP_LESS,
+    FORMULA_OP_GREATER,
+    FORMULA_OP_UNION,           // the list separator
+    FORMULA_OP_INTERSECTION,    // a blank
+    FORMULA_OP_RANGE,           // ":"
+    FORMULA_OP_NONE,            // a character that applies nothing
+};
+// The value operator spelt at the position (*length its length, 1 for none), or FORMULA_OP_NONE.
+FormulaOperator FindValueOperator(const WCHAR* text, int position, int end, int* length);
+// The reference operator the character stands for, or FORMULA_OP_NONE.
+FormulaOperator FindReferenceOperator(WCHAR c);
+// Combines out (the left operand) with the evaluated right operand as the
+// operator does; both are consumed and the result is left in out.
+void ApplyFormulaOperator(FormulaOperator op, CellValue* out, CellValue* right, EvalContext* context);
+// The postfix percent applied to out.
+void ApplyPercentOperator(CellValue* out, EvalContext* context);
+// The length of the operator at the position: 2 for >=, <= and <>, else 1.
+int OperatorLength(const WCHAR* text, int position, int end);
+// The end of a right operand that starts with the operator at `position` and
+// takes in everything that binds tighter than `precedence`.
+int ScanTighterOperand(int sheet, const WCHAR* text, int position, int end, int precedence);
+// A defined name: its definition, moved from A1 to the evaluating cell, is
+// evaluated in the same context, once per evaluation; every use gets a copy.
+void EvaluateDefinedName(int nameIndex, CellValue* out, EvalContext* context);
+// An array constant from its "{" into out: the position after "}" and its
+// blanks. Its elements are constants, not evaluated; a text whose rows differ
+// in length (which the checker refuses) gives #VALUE!. With out NULL only the
+// position is found.
+int EvaluateArrayConstant(const WCHAR* text, int open, int end, CellValue* out, EvalContext* context);
+// Anything but an area, a list of areas or an error becomes #REF!.
+void KeepOnlyReference(CellValue* out);
+// Evaluates one span from some form of it (its text, or a compiled program).
+typedef void (*SpanEvaluator)(const void* span, CellValue* out, EvalContext* context);
+// Runs the evaluator as EvaluateExpression does around a span (the depth and
+// work limits, the outermost evaluation's names): out is overwritten.
+void EvaluateSpanWith(SpanEvaluator evaluate, const void* span, CellValue* out, EvalContext* context);
+// The same as EvaluateFormula does it: in a scope of its own, narrowed to one value.
+void EvaluateFormulaWith(SpanEvaluator evaluate, const void* span, CellValue* out, EvalContext* context);
+
+// Compiled forms of formulas, kept beside the text. A formula of cell
 // references on its own sheet, numbers, text constants, + - * / ^ &, signs
-// and parentheses runs from a small program instead of being read again.
+// and parentheses runs from a small program of its own; any other formula of
+// a worksheet runs from a tree of its spans, operands and calls resolved once,
+// which applies the evaluator's own operations in the evaluator's order.
 // Compiles the formula of a cell whose text has just been classified as a
 // formula and keeps the program, or notes that the text evaluator computes it.
 void CompileFormulaProgram(int sheet, Cell* cell);
-// Computes the cell from its kept program when the program still matches the
-// text, the regional separators and the names; 1 with the value in out, or 0
-// (out untouched, a stale program dropped) when the text must be evaluated.
-int RunFormulaProgram(int sheet, Cell* cell, CellValue* out);
+// Computes the cell (inArray: it lies in an array formula) from its kept
+// program when the program still matches the text, the regional separators,
+// the names and the sheets; 1 with the value in out, or 0 (out untouched, a
+// stale program dropped) when the text must be evaluated.
+int RunFormulaProgram(int sheet, Cell* cell, int inArray, CellValue* out);
 // Frees the program kept for the cell; its next evaluation compiles it again.
 void DropFormulaProgram(Cell* cell);
+// 1 when the cell keeps a code of cell references, which NextProgramCell lists.
+int ProgramListsCells(const Cell* cell);
+// The tree of a formula on a worksheet (C heap), or NULL when the text
+// evaluator must compute it (or there is no memory; no box is shown).
+FormulaTree* CompileFormulaTree(int sheet, const WCHAR* text);
+// Computes the formula from its tree as EvaluateFormula computes it from its text.
+void RunFormulaTree(const FormulaTree* tree, CellValue* out, EvalContext* context);
+// The same as EvaluateExpression computes the whole text: the value may be of any kind.
+void RunFormulaTreeExpression(const FormulaTree* tree, CellValue* out, EvalContext* context);
+void FreeFormulaTree(FormulaTree* tree);
 // The cells a kept program reads, in the order its text names them: from
 // *position 0, 1 with the next one's row and column (and *position moved on),
 // or 0 after the last one or when no program is kept.

@@ -289,6 +289,17 @@ static const ArgumentLetterRule* FindLetterRule(char letter)
     return &keep;
 }
 
+void ConvertArgumentSlot(CellValue* slot, char letter, EvalContext* context)
+{
+    const ArgumentLetterRule* rule = FindLetterRule(letter);
+    if (rule->convert) rule->convert(slot, context);
+}
+
+int ArgumentEvaluatesAsArray(char letter)
+{
+    return FindLetterRule(letter)->arrayEvaluation;
+}
+
 // ---------------------------------------------------------------------------
 // Calls
 // ---------------------------------------------------------------------------
@@ -318,10 +329,8 @@ static int MappedElementCount(const CellValue* value, char letter)
     return value->array.rows * value->array.columns;
 }
 
-// Runs the routine once, or once per element of the mapped array argument that
-// drives the call; consumes the argument slots and leaves the result in out.
-static void CallElementwise(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
-                     EvalContext* context)
+void CallRoutine(CellValue* args, int letterCount, CellValue* out, FunctionRoutine routine, const char* letters,
+                 EvalContext* context)
 {
     out->type = VAL_EMPTY;
     if (letterCount == 0) {
@@ -398,6 +407,21 @@ static void MakeCallerReference(const EvalContext* context, CellValue* caller)
     }
 }
 
+int PlaceSheetSpanSlots(const SheetSpan* span, const CellRange* range, CellValue* slots, int* slot, int count,
+                        const char* letters, EvalContext* context)
+{
+    int next = *slot;
+    for (int sheet = NextSheetOfSpan(span, -1); sheet >= 0; sheet = NextSheetOfSpan(span, sheet)) {
+        if (next == count) return 0;
+        slots[next].type = VAL_AREA;
+        slots[next].area.area = {(int16_t)sheet, *range};
+        ConvertArgumentSlot(&slots[next], letters[next], context);
+        next++;
+    }
+    *slot = next;
+    return 1;
+}
+
 // An argument that is a reference over a range of sheets stands for one
 // argument per sheet, each the area on that sheet, converted by the letter
 // of its slot. When text[first, last) is one, the slots are filled from
@@ -412,14 +436,7 @@ static int PlaceSheetSpanArguments(const WCHAR* text, int first, int last, CellV
     int after = ParseSheetSpanReference(text, first, last, &span, &area, &flags);
     if (after < 0 || SkipBlanks(text, after, last) != last) return 1;
     int next = *slot;
-    for (int sheet = NextSheetOfSpan(&span, -1); sheet >= 0; sheet = NextSheetOfSpan(&span, sheet)) {
-        if (next == count) return 0;
-        slots[next].type = VAL_AREA;
-        slots[next].area.area = {(int16_t)sheet, area.range};
-        const ArgumentLetterRule* rule = FindLetterRule(letters[next]);
-        if (rule->convert) rule->convert(&slots[next], context);
-        next++;
-    }
+    if (!PlaceSheetSpanSlots(&span, &area.range, slots, &next, count, letters, context)) return 0;
     *slot = -next - 1;
     return 1;
 }
@@ -444,18 +461,17 @@ static void EvaluateArgumentSpans(const WCHAR* text, const CallArguments* found,
             slot = -slot - 1;
             continue;
         }
-        const ArgumentLetterRule* rule = FindLetterRule(letters[slot]);
         int optional = letters[slot] >= 'a' && letters[slot] <= 'z';
         if (last > first || !optional) {
             EvalContext argumentContext = *context;
-            if (rule->arrayEvaluation) argumentContext.arrayFlag = 1;
+            if (ArgumentEvaluatesAsArray(letters[slot])) argumentContext.arrayFlag = 1;
             EvaluateExpression(text, first, last, &slots[slot], &argumentContext);
-            if (rule->convert) rule->convert(&slots[slot], &argumentContext);
+            ConvertArgumentSlot(&slots[slot], letters[slot], &argumentContext);
         }
         slot++;
     }
     if (routine) {
-        CallElementwise(slots, count, out, routine, letters, context);
+        CallRoutine(slots, count, out, routine, letters, context);
         return;
     }
     CellValue caller;
@@ -485,18 +501,7 @@ static void GiveForeignFunctionError(CellValue* args, CellValue* result, EvalCon
     SetErrorValue(result, ERR_NAME);
 }
 
-// What a name followed by "(" (or a constant) calls.
-struct CallTarget {
-    FunctionRoutine routine;    // NULL for a custom function
-    const char* letters;
-    int nameIndex;              // the defined name of a custom function, else -1
-    int gated;                  // FALSE instead of a call: a macro function outside a running macro
-    int blockIf;                // IF outside a running macro: FALSE when called with its condition alone
-    int constantLength;         // a constant: the length of its text (no argument list), else 0
-};
-
-// The target of the call named at the position; 0 when nothing callable stands there.
-static int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* context, CallTarget* target)
+int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* context, CallTarget* target)
 {
     *target = {NULL, "", -1, 0, 0, 0};
     // Macro functions run only from a macro sheet while a macro runs.
@@ -537,13 +542,17 @@ static int FindCallTarget(const WCHAR* text, int position, int end, const EvalCo
     return 0;
 }
 
+int CallIsGated(const WCHAR* text, int end, const CallTarget* target, const CallArguments* found)
+{
+    return target->gated ||
+           (target->blockIf && found->count == 1 && found->ends[0] < end && text[found->ends[0]] == L')');
+}
+
 // Runs the call whose arguments have been found.
 static void RunCall(const WCHAR* text, int end, const CallTarget* target, const CallArguments* found, CellValue* out,
                     EvalContext* context)
 {
-    int gated = target->gated;
-    if (target->blockIf && found->count == 1 && found->ends[0] < end && text[found->ends[0]] == L')') gated = 1;
-    if (gated) {
+    if (CallIsGated(text, end, target, found)) {
         SetLogicalValue(out, 0);
         return;
     }

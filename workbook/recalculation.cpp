@@ -166,8 +166,8 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
     Sheet* sheet = SheetAt(book, sheetIndex);
     int inArray = sheet && CellInArrayFormula(sheet, cell);
     CellValue result;
-    if (cell->programState == PROGRAM_KEPT && !inArray && !CellFormatIsText(book, cell) &&
-        RunFormulaProgram(sheetIndex, cell, &result)) {
+    if (cell->programState == PROGRAM_KEPT && !CellFormatIsText(book, cell) &&
+        RunFormulaProgram(sheetIndex, cell, inArray, &result)) {
         StoreFormulaResult(cell, &result);
         return;
     }
@@ -179,8 +179,8 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         cell->value.type = VAL_EMPTY;
         break;
     case INPUT_FORMULA: {
-        if (cell->programState == PROGRAM_UNTRIED && !inArray) CompileFormulaProgram(sheetIndex, cell);
-        if (cell->programState == PROGRAM_KEPT && !inArray && RunFormulaProgram(sheetIndex, cell, &result)) {
+        if (cell->programState == PROGRAM_UNTRIED) CompileFormulaProgram(sheetIndex, cell);
+        if (cell->programState == PROGRAM_KEPT && RunFormulaProgram(sheetIndex, cell, inArray, &result)) {
             StoreFormulaResult(cell, &result);
             break;
         }
@@ -869,10 +869,10 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     if (ClassifyInput(sheetIndex, text, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);
-    // A kept program names no name, function or other sheet: the cells it
+    // A kept code names no name, function or other sheet: the cells it
     // reads, in the order of its text, are what the scan below would find.
     int position = 0, row, column;
-    if (cell->programState == PROGRAM_KEPT) {
+    if (ProgramListsCells(cell)) {
         while (NextProgramCell(cell, &position, &row, &column)) {
             SheetRange area = {(int16_t)sheetIndex, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
             if (!AddPrecedentRange(cell, &area)) return MarkPrecedentsIncomplete(cell);

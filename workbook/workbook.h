@@ -587,6 +587,7 @@ struct Workbook {
     FontRecord* fonts;          // owned
     int32_t sheetCount;
     Sheet** sheets;             // owned array of owned sheets
+    int32_t sheetNumbering;     // counts the times sheets were numbered anew (formula programs hold indexes)
     int32_t activeSheet;
     int16_t firstVisibleTab;
     int32_t dates1904;

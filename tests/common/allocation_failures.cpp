@@ -2,6 +2,8 @@
 #include "tests/common/allocation_failures.h"
 #include "tests/common/test_support.h"
 
+int AllocationFailureRunning = 0;
+
 int RunEachAllocationFailing(const AllocationFailureSteps& steps)
 {
     int failures = 0;
@@ -14,7 +16,9 @@ int RunEachAllocationFailing(const AllocationFailureSteps& steps)
         run.heldBefore = CountLiveBlocks();
         ClearMessageBoxes();
         SetAllocationFailure(failAt);
+        AllocationFailureRunning = 1;
         steps.act();
+        AllocationFailureRunning = 0;
         SetAllocationFailure(0);
         run.failed = CountMessageBoxes(L"메모리 부족") > 0;
         run.expectedHeld = run.heldBefore;

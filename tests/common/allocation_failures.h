@@ -26,6 +26,10 @@ struct AllocationFailureSteps {
                                                             // the test: the act makes fewer than that
 };
 
+// 1 while the act of a run is going on: what a test checks on the side of the
+// act (a second evaluation of the same formula) then stays out of its way.
+extern int AllocationFailureRunning;
+
 // Runs the steps for failAt = 1, 2, ... until a run of act shows no box: after
 // a failed run exactly one box was shown, it was "메모리 부족", and the blocks
 // held are run.expectedHeld (unless run.keeps). Stops at the first fatal

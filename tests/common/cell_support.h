@@ -18,6 +18,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
+#include <wctype.h>
 
 #include <initializer_list>
 #include <string>
@@ -244,6 +245,53 @@ inline std::wstring WithDateSerials(const std::wstring& text)
     return out + text.substr(at);
 }
 
+// 1 when the two values are the same to the bit (numbers) and the unit (texts), element by element.
+inline bool ValuesIdentical(const CellValue& a, const CellValue& b)
+{
+    if (a.type != b.type) return false;
+    switch (a.type) {
+    case VAL_NUMBER: return memcmp(&a.number, &b.number, sizeof a.number) == 0;
+    case VAL_ARRAY:
+        if (a.array.rows != b.array.rows || a.array.columns != b.array.columns) return false;
+        for (int i = 0; i < a.array.rows * a.array.columns; i++) {
+            if (!ValuesIdentical(a.array.items[i], b.array.items[i])) return false;
+        }
+        return true;
+    default: return DescribeValue(a) == DescribeValue(b);
+    }
+}
+
+// 1 when the formula calls a function whose value changes from one call to the next.
+inline bool CallsChangingFunction(const std::wstring& text)
+{
+    static const wchar_t* const words[] = {L"RAND", L"NOW(", L"TODAY(", L"INFO("};
+    std::wstring upper = text;
+    for (wchar_t& c : upper) c = (wchar_t)towupper(c);
+    for (const wchar_t* word : words) {
+        if (upper.find(word) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+// The formula compiled into a tree gives exactly what its text gave, so that
+// every table of formulas also compares the compiled evaluator with the text
+// evaluator. A formula the compiler leaves to the text is not compared.
+inline void ExpectTreeGivesTextValue(const std::wstring& text, const CellValue& fromText, const FormulaRun& run)
+{
+    if (CallsChangingFunction(text) || AllocationFailureRunning) return;
+    FormulaTree* tree = CompileFormulaTree(run.context.sheet, text.c_str());
+    if (!tree) return;
+    CellValue out = {};
+    EvalContext context = run.context;
+    if (run.evaluation == FORMULA_WHOLE) RunFormulaTreeExpression(tree, &out, &context);
+    else RunFormulaTree(tree, &out, &context);
+    EXPECT_TRUE(ValuesIdentical(fromText, out))
+        << "compiled " << testing::PrintToString(DescribeValue(out)) << ", text "
+        << testing::PrintToString(DescribeValue(fromText));
+    FreeCellValue(&out);
+    FreeFormulaTree(tree);
+}
+
 // The value of one formula of a run; the caller frees it.
 inline CellValue EvaluateFormulaText(const wchar_t* formula, const FormulaRun& run)
 {
@@ -254,6 +302,7 @@ inline CellValue EvaluateFormulaText(const wchar_t* formula, const FormulaRun& r
     EvalContext context = run.context;
     if (run.evaluation == FORMULA_WHOLE) EvaluateExpression(text.c_str(), 0, (int)text.size(), &out, &context);
     else EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
+    ExpectTreeGivesTextValue(text, out, run);
     return out;
 }
 
@@ -511,11 +560,15 @@ public:
     static std::wstring Evaluated(const std::wstring& text, EvalContext context, int narrow = 1)
     {
         CellValue out = {};
+        FormulaRun run;
+        run.context = context;
         if (narrow) {
             EvaluateFormula(text.c_str(), 0, (int)text.size(), &out, &context);
         } else {
+            run.evaluation = FORMULA_WHOLE;
             EvaluateExpression(text.c_str(), 0, (int)text.size(), &out, &context);
         }
+        ExpectTreeGivesTextValue(text, out, run);
         std::wstring description = DescribeValue(out);
         FreeCellValue(&out);
         return description;

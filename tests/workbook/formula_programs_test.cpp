@@ -95,7 +95,7 @@ protected:
     // on its own sheet: its precedents are those, in that order.
     static void ExpectProgramPrecedents(const Cell* cell)
     {
-        if (cell->programState != PROGRAM_KEPT) return;
+        if (!ProgramListsCells(cell)) return;
         std::vector<std::pair<int, int>> found;
         for (int i = 0; i < cell->precedentCount; i++) {
             const SheetRange& p = cell->precedents[i];
@@ -128,7 +128,7 @@ TEST_F(FormulaProgramTest, ProgramsGiveWhatTheTextGivesForEveryOperand)
 {
     static const struct {
         const wchar_t* text;
-        int kept;   // 1 when the formula runs from a program
+        int kept;   // 1 when the formula runs from a code of cell references
     } cases[] = {
         {L"=A1+1", 1},
         {L"=A1-A2", 1},         // a position without a cell
@@ -191,7 +191,7 @@ TEST_F(FormulaProgramTest, ProgramsGiveWhatTheTextGivesForEveryOperand)
         Cell* fast = NULL;
         auto results = Both(row++, c.text, &fast);
         EXPECT_EQ(results.second, results.first);
-        EXPECT_EQ(c.kept, fast->programState == PROGRAM_KEPT);
+        EXPECT_EQ(c.kept, ProgramListsCells(fast));
     }
 }
 
