@@ -25,39 +25,6 @@ int SetCellFromEntry(int row, int column, WCHAR* text)
     return SetCellText(sheet, row, column, text, xf, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
 }
 
-// A date or time entered into a column of the default width, which a date
-// of the regional form does not fit, widens the column to show it rather than
-// a row of "#": the width the column's autofit would give that one cell.
-static void WidenColumnForDate(int sheet, int row, int column)
-{
-    GridBody* grid = SheetGrid(sheet);
-    int index;
-    if (!grid || !MainChildWindows.main || !FindCell(&grid->cells, row, column, &index)) return;
-    Cell* cell = (Cell*)grid->cells.items[index];
-    ColumnInfo info;
-    GetColumnInfo(&grid->columns, column, &info);
-    const Workbook* book = CurrentWorkbook();
-    int format = cell->format < book->xfCount ? book->xfs[cell->format].numberFormat : 0;
-    if (!(info.flags & COLUMN_DEFAULT_WIDTH) || (info.flags & COLUMN_HIDDEN) || !FormatHasDateParts(format)) return;
-    HDC dc = GetDC(MainChildWindows.main);
-    HGDIOBJ old = SelectObject(dc, GetXfFontHandle(cell->format));
-    SIZE extent = {0, 0};
-    if (BuildCellDisplayText(dc, sheet, cell) && cell->value.type == VAL_NUMBER && cell->displayText) {
-        GetTextExtentPoint32W(dc, cell->displayText, (int)wcslen(cell->displayText), &extent);
-    }
-    SelectObject(dc, old);
-    ReleaseDC(MainChildWindows.main, dc);
-    // The painter shows a number that is wider than the column less one pixel as "#".
-    if (extent.cx == 0 || extent.cx < GetColumnPixelWidth(sheet, column) || GridMetrics.columnUnit <= 0) return;
-    int width = MulDiv(extent.cx + 3, 256 * 1024, GridMetrics.columnUnit);
-    if (width > 255 * 256) width = 255 * 256;
-    if (!SetColumnInfo(&grid->columns, column, 0, (uint16_t)width, info.xf)) return;
-    CellRange whole = {0, (uint8_t)column, 65535, (uint8_t)column};
-    InvalidateDisplayTexts(&whole);
-    LayoutMainWindow();
-    UpdateObjectRects(sheet);
-}
-
 int CheckArrayPartEdit()
 {
     Sheet* sheet = ActiveSheet();
@@ -182,7 +149,7 @@ int CommitCellEntry(ArrayEntryFlag array)
         }
     }
     RefitRowHeights(&target);
-    if (stored && array == ENTRY_PLAIN) WidenColumnForDate(sheetIndex, start.row, start.column);
+    if (stored && array == ENTRY_PLAIN) WidenColumnToShowNumber(sheetIndex, start.row, start.column);
     FreeAndNull(&text);
     EditMode = EDIT_NONE;
     RefreshFormulaBarFromActiveCell();

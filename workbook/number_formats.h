@@ -130,6 +130,14 @@ int LocaliseFormatCode(int index);
 // Adds the built-in number formats to a new workbook; 1, or 0 after the box.
 int AddBuiltinNumberFormats(Workbook* book);
 
+// A number (a date in the regional form, an integer of many digits) in a
+// column of the default width that it does not fit widens the column to show
+// it rather than a row of "#": the width the column's autofit gives that one
+// cell. 1 when it widened; 0 for a cell that is no number, a column with a
+// width of its own, a number that fits (General ones shorten themselves),
+// without a window, or after the out-of-memory box.
+int WidenColumnToShowNumber(int sheet, int row, int column);
+
 // Display text: evaluates a cell that is not valid and rebuilds its display text
 // and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or
 // 0 after the out-of-memory box with no display text.

@@ -4,7 +4,9 @@
 // harness, Hangul text, texts longer than a code-page buffer, and the status
 // bar's address and AutoCalc parts.
 #include "tests/common/cell_support.h"
+#include "tests/common/file_support.h"
 #include "tests/window/gui_test_support.h"
+#include "files/files.h"
 #include "resources/resource_ids.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -108,7 +110,7 @@ TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
     EXPECT_EQ(std::wstring(FormatUndoMenuLabel(label, 64)), L"취소 입력\tCtrl+Z");
 }
 
-TEST_F(CellEntryTest, ADateEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheDate)
+TEST_F(CellEntryTest, ANumberEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheNumber)
 {
     static const struct {
         const wchar_t* text;
@@ -120,7 +122,8 @@ TEST_F(CellEntryTest, ADateEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheD
         {L"2026-12-28 10:30", 0, 1},
         {L"=TODAY()", 0, 1},
         {L"12:30", 0, 0},               // fits as it is
-        {L"1234567890123", 0, 0},       // General shortens itself
+        {L"1234567890123", 0, 1},       // no decimals to drop
+        {L"1.23456789012", 0, 0},       // General drops decimals to fit
         {L"2026-12-28", 1, 0},
     };
     int sheet = CurrentWorkbook()->activeSheet;
@@ -152,6 +155,21 @@ TEST_F(CellEntryTest, ADateEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheD
             EXPECT_EQ(standard, width);
         }
     }
+    // Dates read from a text file widen their columns the same way.
+    ASSERT_TRUE(CreateWorkbook(NULL));
+    TemporaryFolder folder;
+    std::wstring path = folder.Path(L"dates.csv");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    static const char text[] = "2026-12-28,12:30\r\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, text, sizeof text - 1, &written, NULL));
+    SetFilePointer(file, 0, NULL, FILE_BEGIN);
+    ASSERT_EQ(1, ImportDelimitedText(file, DELIMITED_CSV));
+    CloseHandle(file);
+    sheet = CurrentWorkbook()->activeSheet;
+    EXPECT_GT(GetColumnPixelWidth(sheet, 0), standard);
+    EXPECT_EQ(standard, GetColumnPixelWidth(sheet, 1));
 }
 
 TEST_F(CellEntryTest, EscapeDropsTheEntryAndArrowsCommitOnlyWhileEntering)
