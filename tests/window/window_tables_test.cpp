@@ -125,10 +125,12 @@ static const CommandRow ExpectedCommands[] = {
     {135, 135, CmdFillDown}, {136, 136, CmdFillRight}, {137, 137, CmdFillUp}, {138, 138, CmdFillLeft},
     {139, 139, CmdFillSeries},
     {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
-    {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 149, NULL},
+    {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 146, NULL},
+    {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, NULL},
     {150, 150, CmdEditCell}, {160, 163, NULL},
     {164, 164, CmdInsertChartSheet},
-    {165, 167, NULL}, {389, 389, NULL}, {168, 169, NULL}, {172, 184, NULL},
+    {165, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
+    {168, 168, CmdDefineName}, {169, 169, NULL}, {172, 184, NULL},
     {170, 171, NULL}, {390, 427, NULL},
 };
 
