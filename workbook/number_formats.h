@@ -54,6 +54,8 @@ int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
 int FindNumberFormat(const Workbook* book, int id);
 // The internal code of the id; "General" (entry 0's code) for an id not in the table.
 const WCHAR* GetFormatCodeById(int id);
+// 1 when numbers in the number format of the id show date or time parts.
+int FormatHasDateParts(int id);
 // The internal code of the number format of XF `xf`; "General" for an XF that does not exist.
 const WCHAR* GetXfFormatCode(int xf);
 // The id of the entry whose code equals `code`, appending an owned entry when there
@@ -133,6 +135,14 @@ size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
 int LocaliseFormatCode(int index);
 // Adds the built-in number formats to a new workbook; 1, or 0 after the box.
 int AddBuiltinNumberFormats(Workbook* book);
+
+// A number (a date in the regional form, an integer of many digits) in a
+// column of the default width that it does not fit widens the column to show
+// it rather than a row of "#": the width the column's autofit gives that one
+// cell. 1 when it widened; 0 for a cell that is no number, a column with a
+// width of its own, a number that fits (General ones shorten themselves),
+// without a window, or after the out-of-memory box.
+int WidenColumnToShowNumber(int sheet, int row, int column);
 
 // Display text: evaluates a cell that is not valid and rebuilds its display text
 // and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or

@@ -39,6 +39,10 @@ enum { CMD_SAVE = 113, CMD_UNDO = 130 };
 struct GridMetricsRecord {
     int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded;
                                 // doubled by the view's layout while the sheet shows formulas
+    int32_t columnUnit;         // one character of column width in 1/1024 pixel: the width of "0" in
+                                // the current workbook's font 0, measured in twips and not rounded to
+                                // pixels, x the horizontal pixels per inch at the zoom / 1440
+                                // (charWidth x 1024 without a workbook); doubled with charWidth
     int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
     int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
     int32_t pixelsPerInchY;
@@ -53,8 +57,9 @@ struct GridMetricsRecord {
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
-// one) when they were made for another zoom; measures the main window's default
-// font, or the screen's while there is no window.
+// one) when they were made for another zoom or another default font of the
+// current workbook; measures the main window's default font (the screen's
+// while there is no window) and the workbook's font 0.
 void UpdateGridMetrics();
 
 // How the formula bar is being used; undo, pasting and the view read and set it.

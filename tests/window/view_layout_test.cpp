@@ -124,7 +124,9 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
         int digits = lastRow < 999 ? 3 : 4;
         int cellsLeft = c.viewFlags & SVF_HEADERS ? zero * digits + 3 : 0;
         int charWidth = c.viewFlags & SVF_SHOW_FORMULAS ? 2 * zero : zero;
-        int columnPixels = MulDiv(charWidth, GetColumnWidth(0, 0), 256);
+        int columnUnit = ColumnUnitOfFont(&book->fonts[0], MulDiv(font.ppiX, c.zoom, 100));
+        if (c.viewFlags & SVF_SHOW_FORMULAS) columnUnit *= 2;
+        int columnPixels = MulDiv(columnUnit, GetColumnWidth(0, 0), 256 * 1024);
         int lastColumn = LastShown(0, cellsLeft, columnPixels, cellsRight);
         if (lastColumn > 255) lastColumn = 255;
 
@@ -134,6 +136,7 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
         EXPECT_EQ(areaTop, view.headerTop);
         EXPECT_EQ(headerHeight, m.lineHeight);
         EXPECT_EQ(charWidth, m.charWidth);
+        EXPECT_EQ(columnUnit, m.columnUnit);
         EXPECT_EQ(ppiY, m.pixelsPerInchY);
         EXPECT_EQ(MulDiv(font.ppiX, c.zoom, 100), m.pixelsPerInchX);
         EXPECT_EQ(RECT({cellsLeft, cellsTop, cellsRight, cellsBottom}), m.cellArea);
