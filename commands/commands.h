@@ -38,9 +38,11 @@ int RejectActiveCellArrayEdit();
 int RejectArrayInRange(const SheetRange* range);
 
 // ---------------------------------------------------------------------------
-// Selection and editing routines (IsSingleCellSelection, which the cursor
-// movement of the view needs too, is the window layer's)
+// Selection and editing routines
 // ---------------------------------------------------------------------------
+
+// 1 when the selection is one cell or exactly one merged range, else 0.
+int IsSingleCellSelection(const GridBody* grid);
 
 // Pushes an undo record of the type for the active sheet's selection, first
 // lowered to the last used row for clearing (1), cutting (2) and replacing
@@ -50,6 +52,8 @@ int PushSelectionUndo(int undoType);
 // the stack whole; 0 after the out-of-memory box with the stack as it was (but
 // for the oldest record, dropped to make room).
 int PushSelectionUndoWhole(int undoType);
+// PushRangeUndo that leaves no half-made record, as PushSelectionUndoWhole.
+int PushRangeUndoWhole(int undoType, const SheetRange* range);
 // Del and Clear Contents: unless the protection or partial-array guard
 // refuses, an undo record "지우기" of the whole selection, then the entered
 // texts of its cells removed (records and formats stay) with their array
@@ -155,6 +159,125 @@ INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
 int GetDlgItemWideText(HWND dialog, int id, WCHAR** text);
+
+// ---------------------------------------------------------------------------
+// Defined names
+// ---------------------------------------------------------------------------
+
+// Reads a name typed for the sheet: blanks, an optional prefix naming that
+// sheet ("Sheet1!" when its name needs no quotes, or "'My Sheet'!"), a name of
+// A-Z, a-z, "_" and then also 0-9 and ".", blanks. 1 when valid, with the text
+// cut after the name, [*start, *end) the name and *scope the sheet when the
+// prefix was given, else -1; an empty or blank text gives 1 with start = end.
+// 0 for anything else (another sheet's prefix, a prefix alone included).
+int ParseDefinedName(int sheet, WCHAR* text, int* start, int* end, int* scope);
+// Adds (undo "name 삽입"), replaces (undo "update name") or, with a NULL
+// definition, deletes (undo "name 삭제") the current workbook's name for the
+// sheet; the sheet's own name of that spelling is the one a workbook-level
+// request (scope -1) changes. A definition that refers to a macro sheet makes
+// a command macro with the shortcut letter. 1 when done; 0 when there was
+// nothing to delete, or after the out-of-memory box with nothing changed.
+int DefineName(int sheet, const WCHAR* name, const WCHAR* definition, int shortcut, int scope);
+// The Define Name dialog's operations: the list of the names the active sheet
+// sees (a sheet's own names followed by a tab and "*"); Add (and OK), which is
+// 1 when the dialog may close and 0 after the box of an invalid name; Delete.
+void FillNameList(HWND dialog);
+int AddNameFromDialog(HWND dialog);
+void DeleteNameFromDialog(HWND dialog);
+INT_PTR CALLBACK DefineNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Find and replace
+// ---------------------------------------------------------------------------
+
+enum FindLookIn { FIND_IN_FORMULAS = 1, FIND_IN_VALUES = 2, FIND_IN_COMMENTS = 3 };
+enum FindOrder { FIND_BY_ROWS = 1, FIND_BY_COLUMNS = 2 };
+enum FindDirection { FIND_FORWARD = 1, FIND_BACKWARD = 2 };
+// The search settings, kept for the whole process and shared with the macro
+// commands that find and replace.
+struct FindSettingsRecord {
+    WCHAR* findText;        // owned; NULL before the first search
+    WCHAR* pattern;         // owned "*" + find text + "*"; NULL while whole-cell matching is on
+    WCHAR* replaceText;     // owned; NULL before the first search
+    int32_t matchCase;      // 1: case-sensitive (ASCII letters)
+    int32_t wholeCell;      // 1: the whole text must match
+    int32_t lookIn;         // FindLookIn
+    int32_t replaceMode;    // 1 while the dialog shows its replace form
+    int32_t order;          // FindOrder
+    int32_t direction;      // FindDirection
+};
+#define FIND_SETTINGS_INITIAL {NULL, NULL, NULL, 0, 0, FIND_IN_FORMULAS, 0, FIND_BY_ROWS, FIND_FORWARD}
+extern FindSettingsRecord FindSettings;
+// Frees the texts and puts the initial settings back.
+void ResetFindSettings();
+// The pattern from the find text (none with whole-cell matching); 0 after the out-of-memory box.
+int BuildFindPattern();
+// 1 when the text (NULL: none) matches the find text as the settings say.
+int MatchFindPattern(const WCHAR* text);
+// 1 when the cell's entered text (looking in formulas) or display text (built
+// first when it is not valid) matches.
+int CellMatchesFind(int sheet, Cell* cell);
+enum FindReportFlag { FIND_SILENT = 0, FIND_REPORT = 1 };
+// Makes the next match after the active cell active, in the settings' order
+// and direction, wrapping round the search area (the active cell comes last):
+// 1; 0 when none matches, after "없습니다" with FIND_REPORT.
+int FindNext(HWND owner, FindReportFlag report);
+// Replaces inside the entered text of the cell at the index of the sheet's
+// cell vector; 1, or 0 after the out-of-memory box with the cell as it was.
+int ReplaceInCell(int sheet, SortedVector* cells, int index);
+// Replaces every match of the search area in the entered texts, with one undo
+// record "바꾸기" made before the first change: 1 when done; 0 after
+// "없습니다" when nothing matched, or after the message of a locked cell of a
+// protected sheet or of an array that the selection cuts through, which
+// stops it with the cells it did not reach unchanged.
+int ReplaceAll(HWND owner);
+enum ReplaceNextFlag { REPLACE_STAY = 0, REPLACE_FIND_NEXT = 1 };
+// Replaces in the active cell when it matches (else "없습니다") unless a guard
+// refuses, with undo "바꾸기"; then with REPLACE_FIND_NEXT the next match
+// becomes active silently. 1 when replaced.
+int ReplaceCurrent(HWND owner, ReplaceNextFlag findNext);
+// The dialog's buttons: Find Next while the find edit has text; Replace and
+// Replace All never on a protected sheet, and not while the edit is empty
+// (Replace only in the replace form).
+void EnableFindButtons(HWND dialog, int replaceMode, int sheetProtected);
+// The dialog's controls into FindSettings (the direction backward while Shift
+// is held), then BuildFindPattern; 0 after the out-of-memory box.
+int ReadFindSettings(HWND dialog);
+INT_PTR CALLBACK FindReplaceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Insert Function and AutoSum
+// ---------------------------------------------------------------------------
+
+// What the function chooser remembers between openings.
+struct InsertFunctionSettingsRecord {
+    int32_t category;       // the list index last chosen; 0 "모두"
+};
+extern InsertFunctionSettingsRecord InsertFunctionSettings;
+// The argument description as the chooser shows it; a macro function's with
+// brackets around the arguments its letters make optional.
+void FormatFunctionDescription(const FunctionEntry* entry, WCHAR* out, int capacity);
+// The template put between the parentheses: the description without blanks
+// and full stops, its commas the regional list separator.
+void FormatArgumentTemplate(const FunctionEntry* entry, WCHAR* out, int capacity);
+// The run of numbers (cached values, formula results too) right above the
+// cell, else right left of it, that AutoSum adds: 1 and the range, or 0.
+int FindAutoSumRange(int sheet, CellAddress first, CellRange* out);
+// Puts "NAME(" and ")" at the start of the entry in the formula bar, and for a
+// function with arguments its template between them with the first argument selected.
+void InsertFunctionCall(const FunctionEntry* entry);
+// The chooser's function list for the category (0 all; the macro categories
+// only on a macro sheet), the two catalogues merged by name; the signature
+// "NAME(description)" of the chosen function.
+void FillFunctionList(HWND dialog, int category, int macroSheet);
+void ShowFunctionSignature(HWND dialog);
+// The chooser's record (its WM_INITDIALOG parameter, kept in DWLP_USER): what
+// it offers and what OK took.
+struct InsertFunctionChoice {
+    int macroSheet;                 // 1 on a macro sheet: the macro categories are offered
+    const FunctionEntry* chosen;    // NULL = none
+};
+INT_PTR CALLBACK InsertFunctionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Fill and series
@@ -413,6 +536,23 @@ void CmdFillSeries(WPARAM command);
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).
 void CmdInsertChartSheet(WPARAM command);
+// Edit > Find (147) and Edit > Replace (148): the find and replace dialog in its two forms.
+void CmdFind(WPARAM command);
+void CmdReplace(WPARAM command);
+// Insert > Name > Define (168): the Define Name dialog.
+void CmdDefineName(WPARAM command);
+// Insert > Function (167) and AutoSum (389), both unless the protection or
+// partial-array guard refuses on the selection: the function chooser, or a
+// SUM over the numbers above or left of the selection, in the formula bar.
+void CmdInsertFunction(WPARAM command);
+// Command 170 (Ctrl+;) and 171 (Ctrl+Shift+;, Ctrl+.): today's date or the
+// time of day as text at the caret of an entry in progress, else as the
+// formula bar's whole text of a new entry that Enter stores.
+void CmdEnterDate(WPARAM command);
+void CmdEnterTime(WPARAM command);
+// Command 169: the selection becomes the active cell, and the comment editor
+// opens beside it.
+void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);

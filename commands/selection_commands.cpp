@@ -1,5 +1,5 @@
 // Routines the commands share about the selection and the active cell:
-// PushSelectionUndo, PushSelectionUndoWhole and BeginCellEdit.
+// IsSingleCellSelection, PushSelectionUndo, the ...Whole pushes and BeginCellEdit.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -18,6 +18,20 @@ static SheetRange ActiveSelection()
     return range;
 }
 
+int IsSingleCellSelection(const GridBody* grid)
+{
+    const CellRange* s = &grid->selection;
+    if (s->firstRow == s->lastRow && s->firstColumn == s->lastColumn) return 1;
+    for (int i = 0; i < grid->mergedCount; i++) {
+        const CellRange* m = &grid->merged[i];
+        if (m->firstRow == s->firstRow && m->firstColumn == s->firstColumn && m->lastRow == s->lastRow &&
+            m->lastColumn == s->lastColumn) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int PushSelectionUndo(int undoType)
 {
     if (!ActiveSheet()) return 0;
@@ -27,19 +41,30 @@ int PushSelectionUndo(int undoType)
     return PushRangeUndo(undoType, &range);
 }
 
-int PushSelectionUndoWhole(int undoType)
+// The pushed result when no allocation failed since `failures` was counted;
+// otherwise the record is on the stack with only part of its block, and
+// undoing it would paste the part, so it goes: 0.
+static int KeepWholeUndoRecord(long failures, int pushed)
 {
-    long failures = CountAllocationFailures();
-    int pushed = PushSelectionUndo(undoType);
     if (failures == CountAllocationFailures()) return pushed;
-    // The record is on the stack with only part of its block: undoing it
-    // would paste the part, so it goes.
     if (UndoStack.count > 0) {
         FreeUndoRecord(&UndoStack.records[UndoStack.count - 1]);
         UndoStack.count--;
         if (UndoStack.count == 0) EnableToolbarCommand(CMD_UNDO, 0);
     }
     return 0;
+}
+
+int PushSelectionUndoWhole(int undoType)
+{
+    long failures = CountAllocationFailures();
+    return KeepWholeUndoRecord(failures, PushSelectionUndo(undoType));
+}
+
+int PushRangeUndoWhole(int undoType, const SheetRange* range)
+{
+    long failures = CountAllocationFailures();
+    return KeepWholeUndoRecord(failures, PushRangeUndo(undoType, range));
 }
 
 void BeginCellEdit()

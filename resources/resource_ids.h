@@ -232,6 +232,69 @@
 #define IDS_PASTE_SPECIAL_OK        7726
 #define IDS_PASTE_SPECIAL_CANCEL    7727
 
+// Defined names, find and replace, Insert Function: the dialogs with their
+// controls (fixed numbers) and their texts in the string table (6300-6379).
+#define IDD_FIND_REPLACE            570
+#define IDC_FIND_LABEL              571
+#define IDC_FIND_EDIT               572
+#define IDC_REPLACE_LABEL           573
+#define IDC_REPLACE_EDIT            574
+#define IDC_FIND_LOOK_IN_LABEL      575
+#define IDC_FIND_LOOK_IN            576
+#define IDC_FIND_ORDER_LABEL        577
+#define IDC_FIND_ORDER              578
+#define IDC_FIND_MATCH_CASE         579
+#define IDC_FIND_WHOLE_CELL         580
+#define IDC_FIND_REPLACE            581
+#define IDC_FIND_REPLACE_ALL        582
+#define IDD_INSERT_FUNCTION         620
+#define IDC_FUNCTION_CATEGORY_LABEL 621
+#define IDC_FUNCTION_NAME_LABEL     622
+#define IDC_FUNCTION_CATEGORIES     623
+#define IDC_FUNCTION_LIST           624
+#define IDC_FUNCTION_SIGNATURE      625
+#define IDD_DEFINE_NAME             760
+#define IDC_NAME_LABEL              761
+#define IDC_NAME_EDIT               762
+#define IDC_NAME_LIST               763
+#define IDC_NAME_REFERS_LABEL       764
+#define IDC_NAME_REFERS_EDIT        765
+#define IDC_NAME_ADD                766
+#define IDC_NAME_DELETE             767
+#define IDC_NAME_KEY_LABEL          768
+#define IDC_NAME_KEY_EDIT           769
+#define IDS_FIND_CAPTION            6300
+#define IDS_FIND_WHAT               6301
+#define IDS_FIND_REPLACE_WITH       6302
+#define IDS_FIND_LOOK_IN            6303
+#define IDS_FIND_SEARCH             6304
+#define IDS_FIND_MATCH_CASE         6305
+#define IDS_FIND_WHOLE_CELL         6306
+#define IDS_FIND_NEXT               6307
+#define IDS_FIND_CLOSE              6308
+#define IDS_FIND_REPLACE_DIALOG_BUTTON 6309
+#define IDS_FIND_REPLACE_BUTTON     6310
+#define IDS_FIND_REPLACE_ALL        6311
+#define IDS_FIND_NOTHING            6312
+#define IDS_FIND_LOOK_IN_FIRST      6313
+#define IDS_FIND_ORDER_FIRST        6316
+#define IDS_DEFINE_NAME_CAPTION     6330
+#define IDS_DEFINE_NAME_LABEL       6331
+#define IDS_DEFINE_NAME_REFERS      6332
+#define IDS_DEFINE_NAME_ADD         6333
+#define IDS_DEFINE_NAME_DELETE      6334
+#define IDS_DEFINE_NAME_KEY         6335
+#define IDS_DEFINE_NAME_OK          6336
+#define IDS_DEFINE_NAME_CANCEL      6337
+#define IDS_INVALID_NAME            6338
+#define IDS_FUNCTION_CAPTION        6350
+#define IDS_FUNCTION_CATEGORY       6351
+#define IDS_FUNCTION_NAME           6352
+#define IDS_FUNCTION_OK             6353
+#define IDS_FUNCTION_CANCEL         6354
+#define IDS_FUNCTION_CATEGORY_FIRST 6360
+#define IDS_FUNCTION_CATEGORY_LAST  6372
+
 // Fill and series, and Go To: dialog 810 (Series) with its controls 811-825
 // and its texts (8100-8119: the caption, the labels, buttons and list entries),
 // dialog 590 (Go To) with its controls 591-592 and its texts (5900-5909).

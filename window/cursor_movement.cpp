@@ -261,20 +261,6 @@ void MoveCursorRight()
 // Tab and Enter inside the selection
 // ---------------------------------------------------------------------------
 
-int IsSingleCellSelection(const GridBody* grid)
-{
-    const CellRange* s = &grid->selection;
-    if (s->firstRow == s->lastRow && s->firstColumn == s->lastColumn) return 1;
-    for (int i = 0; i < grid->mergedCount; i++) {
-        const CellRange* m = &grid->merged[i];
-        if (m->firstRow == s->firstRow && m->firstColumn == s->firstColumn && m->lastRow == s->lastRow &&
-            m->lastColumn == s->lastColumn) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
 // One step of the walk through the selection along `axis` (columns for Tab,
 // rows for Enter) in `direction`, wrapping to the next line across and from
 // the selection's end back to its start. While the position lies in the

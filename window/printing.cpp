@@ -753,12 +753,17 @@ static int PrintGridPages(HDC printer, const PrintPageGeometry* page, PrintRange
     }
 }
 
-static int PrintChartSheetPage(HDC printer, const PrintPageGeometry* page)
+int DrawPrintedChartPage(HDC dc, const PrintPageGeometry* page)
 {
     RECT area = PrintedCellArea(page, NULL);
+    SetBkMode(dc, TRANSPARENT);
+    return PrintChartPage(dc, &area, page->dpiX, page->dpiY);
+}
+
+static int PrintChartSheetPage(HDC printer, const PrintPageGeometry* page)
+{
     if (StartPage(printer) <= 0) return 0;
-    SetBkMode(printer, TRANSPARENT);
-    PrintChartPage(printer, &area, page->dpiX, page->dpiY);
+    DrawPrintedChartPage(printer, page);
     return EndPage(printer) > 0;
 }
 

@@ -63,6 +63,10 @@ int NextPrintedPageStart(const PrintLayout* layout, const PrintedPageSpan* span,
 // Draws a laid-out page (cells, header and footer) without starting or ending
 // the printer page; page counts from 1.
 void DrawPrintedPage(HDC dc, const PrintLayout* layout, const PrintedPageSpan* span, int page);
+// Draws the active chart sheet's chart over the page's printable area (less
+// the inset) without starting or ending the printer page; 0 when the active
+// sheet is no chart sheet or a chart is being drawn already.
+int DrawPrintedChartPage(HDC dc, const PrintPageGeometry* page);
 // Starts a printer page, draws the page that begins at `start` and ends the
 // page, reporting where the next page of the band starts; 0 when the printer
 // refused to start or end the page.

@@ -73,8 +73,6 @@ void MoveCursorUp();
 void MoveCursorDown();
 void MoveCursorLeft();
 void MoveCursorRight();
-// 1 when the selection is one cell or exactly one merged range, else 0.
-int IsSingleCellSelection(const GridBody* grid);
 // Tab (row by row) and Enter (column by column), Shift reversing: in a single
 // cell or merged range the single step right (left) or down (up); else the
 // active cell walks through the selection, which stays, skipping unshown rows

@@ -48,6 +48,18 @@ void GetMainSheetAreaRect(RECT* out)
     out->top += bar.bottom - bar.top + 3;
 }
 
+static void SelectSingleActiveSheetCell(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) SelectCell(&sheet->grid, CellAddress{(uint16_t)row, (uint8_t)column}, SELECT_MAKE_ACTIVE, SELECT_SCROLL);
+}
+
+static void MoveActiveCellInSelection(int row, int column)
+{
+    GoToCell(row, column);
+    InvalidateSelection();
+}
+
 const ViewServiceTable MainWindowViewServices = {
     .refreshFormulaBar = RefreshFormulaBarFromActiveCell,
     .layoutMainWindow = LayoutMainView,
@@ -60,4 +72,6 @@ const ViewServiceTable MainWindowViewServices = {
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
     .selectRange = SelectActiveSheetRange,
+    .selectSingleCell = SelectSingleActiveSheetCell,
+    .moveActiveCellTo = MoveActiveCellInSelection,
 };

@@ -77,6 +77,10 @@ int FindAddInFunction(const WCHAR* text, int position, int end, CatalogueLookup 
 int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name);
 // Index of the constant (TRUE, FALSE, an error literal) that begins at the position, or -1.
 int FindErrorLiteral(const WCHAR* text, int position, int end);
+// 1 when the text (a reference, or a defined name whose definition is one)
+// names a range on a macro sheet, written to out; 0 otherwise. The default
+// sheet (-1 for none) is given to a reference written without one.
+int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
 // Index of the defined name called at the position as a custom function (a
 // name on a macro sheet followed by "("), or -1.
 int FindMacroNameCall(const WCHAR* text, int position, int end);

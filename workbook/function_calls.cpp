@@ -15,8 +15,6 @@
 #include <string.h>
 #include <wchar.h>
 
-static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out);
-
 enum { ARGUMENT_SLOTS = 30, CUSTOM_FUNCTION_ARGUMENTS = 29 };
 
 // Where a name stands against the text at a position, in catalogue order.
@@ -746,10 +744,7 @@ int AppendSlotNumbers(const CellValue* args, int first, int last, int sheet, Num
     return 1;
 }
 
-// 1 when the text (a reference, or a defined name whose definition is one)
-// names a range on a macro sheet, written to out; 0 otherwise. The default
-// sheet (-1 for none) is given to a reference written without one.
-static int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
+int ResolveMacroRef(int defaultSheet, const WCHAR* text, SheetRange* out)
 {
     SheetRange range;
     if (!text || !ResolveRangeText(text, &range, REF_A1, defaultSheet)) return 0;

@@ -23,6 +23,20 @@ static void StoreSelection(const CellRange* range)
     if (sheet) sheet->grid.selection = *range;
 }
 
+static void SelectCellOfNoWindow(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    sheet->grid.selection = {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column};
+    sheet->grid.activeCell = {(uint16_t)row, (uint8_t)column};
+}
+
+static void MoveActiveCellOfNoWindow(int row, int column)
+{
+    Sheet* sheet = ActiveSheet();
+    if (sheet) sheet->grid.activeCell = {(uint16_t)row, (uint8_t)column};
+}
+
 const ViewServiceTable NullViewServices = {
     .refreshFormulaBar = ChangeNoWindow,
     .layoutMainWindow = ChangeNoWindow,
@@ -35,6 +49,8 @@ const ViewServiceTable NullViewServices = {
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
     .selectRange = StoreSelection,
+    .selectSingleCell = SelectCellOfNoWindow,
+    .moveActiveCellTo = MoveActiveCellOfNoWindow,
 };
 ViewServiceTable ViewServices = NullViewServices;
 

@@ -96,6 +96,14 @@ struct ViewServiceTable {
     // areas it meets), the active cell kept, and repaints what left or joined
     // it. The null service stores the range in the active sheet.
     void (*selectRange)(const CellRange* range);
+    // Makes the cell of the active sheet the single selected, active cell,
+    // scrolled into view. The null service sets the selection and the active
+    // cell and paints nothing.
+    void (*selectSingleCell)(int row, int column);
+    // Makes the cell of the active sheet active inside the selection, which
+    // stays, scrolls it into view and repaints the selection. The null service
+    // sets the active cell.
+    void (*moveActiveCellTo)(int row, int column);
 };
 extern ViewServiceTable ViewServices;
 // The table of null services, which InstallViewServices(NULL) puts back.
@@ -111,6 +119,8 @@ inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
 inline void SelectRange(const CellRange* range) { ViewServices.selectRange(range); }
+inline void SelectSingleCell(int row, int column) { ViewServices.selectSingleCell(row, column); }
+inline void MoveActiveCellTo(int row, int column) { ViewServices.moveActiveCellTo(row, column); }
 // Updates the metrics the model measures with, then has the view lay out the window.
 void LayoutMainWindow();
 inline void ScrollSheetTabsToActive() { ViewServices.scrollSheetTabsToActive(); }

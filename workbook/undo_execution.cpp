@@ -302,8 +302,7 @@ int DeleteActiveSheet()
     return fixed;
 }
 
-// Refreshes the formulas that use defined name `index`, then frees it and closes the gap.
-static void DeleteDefinedName(int index)
+void DeleteDefinedName(int index)
 {
     Workbook* book = CurrentWorkbook();
     if (!book || index < 0 || index >= book->nameCount) return;

@@ -60,6 +60,9 @@ void FreeConditionalFormat(ConditionalFormat* format);
 void FreeChartRecord(ChartRecord* chart);
 void FreeChartSeries(ChartSeries* series);
 void FreeDefinedName(DefinedName* name);
+// Refreshes the formulas that use the current workbook's defined name `index`,
+// then frees it and closes the gap in the table; nothing for a bad index.
+void DeleteDefinedName(int index);
 // Empty one table of the workbook (a file's own tables replace them).
 void FreeXfTable(Workbook* book);
 void FreeStyleTable(Workbook* book);

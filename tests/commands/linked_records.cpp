@@ -7,4 +7,5 @@ void ResetLinkedRecords()
     ResetFunctionRecords();
     ResetObjectRecords();
     ResetFileRecords();
+    ResetCommandRecords();
 }

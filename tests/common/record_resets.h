@@ -5,6 +5,7 @@
 // drawing tools it made, the installed service tables) are left alone.
 #pragma once
 
+#include "commands/commands.h"
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "functions/functions.h"
@@ -50,4 +51,11 @@ inline void ResetFileRecords()
     RestoreStartupValue(CompoundReader);
     RestoreStartupValue(CompoundWriter);
     RestoreStartupValue(SaveFileSeam);
+}
+
+// The find and replace settings and what the function chooser remembers.
+inline void ResetCommandRecords()
+{
+    ResetFindSettings();
+    RestoreStartupValue(InsertFunctionSettings);
 }

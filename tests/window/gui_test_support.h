@@ -36,6 +36,9 @@ void DeleteRegistryTree(HKEY parent, const WCHAR* name);
 // message (WM_CLOSE, as a user closing the program while the box is up) can
 // be posted to the main window just before the answer, so that the box's own
 // loop dispatches it.
+// A dialog of the program's own can be filled first as a user would, by
+// `fill` with the dialog's window, from the dialog's own modal loop; what fill
+// sends runs at once and what it posts runs before the answer.
 struct DialogAnswer {
     std::wstring text;
     int answer;

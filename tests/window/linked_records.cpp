@@ -15,6 +15,7 @@ void ResetLinkedRecords()
     ResetFunctionRecords();
     ResetObjectRecords();
     ResetFileRecords();
+    ResetCommandRecords();
     RestoreStartupValue(KeyboardState);
     RestoreStartupValue(PointState);
     RestoreStartupValue(MainTimers);

@@ -6,6 +6,7 @@
 #include "tests/common/drawing_support.h"
 #include "tests/window/gui_test_support.h"
 #include "window/printing.h"
+#include "commands/commands.h"
 #include "resources/resource_ids.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
@@ -517,6 +518,34 @@ TEST_F(PrintingTest, At600DotsBordersAreSixPixelsAUnitAndThickOnesReachIntoTheNe
     RECT text = InkBox(canvas, White,
                        {INSET_600 + 2 * COLUMN_600, INSET_600 + 3 * ROW_600, canvas.width, INSET_600 + 4 * ROW_600});
     EXPECT_GT(text.bottom - text.top, 40);
+}
+
+TEST_F(PrintingTest, AChartSheetFillsItsPageAtEitherResolution)
+{
+    static const wchar_t* const values[] = {L"4", L"7", L"2", L"9"};
+    for (int row = 0; row < 4; row++) ASSERT_EQ(1, EnterCellText(0, row, 0, values[row]));
+    grid->selection = R(L"A1:A4");
+    CmdInsertChartSheet(IDM_INSERT_CHART_SHEET);
+    ASSERT_EQ(SK_CHART, ActiveSheet()->kind);
+    for (int dpi : {96, 600}) {
+        SCOPED_TRACE(dpi);
+        PrintPageGeometry page = Page(dpi, dpi * 4, dpi * 3);
+        DibCanvas canvas(page.printable.right, page.printable.bottom);
+        ASSERT_EQ(1, DrawPrintedChartPage(canvas.dc, &page));
+        RECT area = PrintedCellArea(&page, NULL);
+        RECT ink = InkBox(canvas, White, {0, 0, canvas.width, canvas.height});
+        EXPECT_GE(ink.left, area.left);
+        EXPECT_GE(ink.top, area.top);
+        EXPECT_LE(ink.right, area.right);
+        EXPECT_LE(ink.bottom, area.bottom);
+        EXPECT_GT(ink.right - ink.left, (area.right - area.left) * 3 / 4) << "the chart takes the page";
+        EXPECT_GT(ink.bottom - ink.top, (area.bottom - area.top) / 2);
+    }
+    // A worksheet has no chart to print.
+    CurrentWorkbook()->activeSheet = 0;
+    PrintPageGeometry page = Page(96, 100, 100);
+    DibCanvas canvas(100, 100);
+    EXPECT_EQ(0, DrawPrintedChartPage(canvas.dc, &page));
 }
 
 TEST_F(PrintingTest, APrinterFontIsKeptPerResolutionAndMadeAgainForAnother)
