@@ -344,6 +344,8 @@ void EvaluateFormulaWith(SpanEvaluator evaluate, const void* span, CellValue* ou
 // which applies the evaluator's own operations in the evaluator's order.
 // Compiles the formula of a cell whose text has just been classified as a
 // formula and keeps the program, or notes that the text evaluator computes it.
+// A formula with no code gets its tree when it is computed a second time
+// (PROGRAM_TREE_NEXT), so that one computed once costs no compilation.
 void CompileFormulaProgram(int sheet, Cell* cell);
 // Computes the cell (inArray: it lies in an array formula) from its kept
 // program when the program still matches the text, the regional separators,

@@ -148,6 +148,8 @@ enum FormulaProgramState : uint8_t {
     PROGRAM_UNTRIED = 0,    // not compiled since the text last changed
     PROGRAM_KEPT = 1,       // Cell::program holds it
     PROGRAM_REFUSED = 2,    // the formula is evaluated from its text only
+    PROGRAM_TREE_LATER = 3, // no code: computed from its text, and compiled into a tree when computed again
+    PROGRAM_TREE_NEXT = 4,  // computed from its text once: compiled into a tree at the next computation
 };
 
 struct Cell {
