@@ -83,8 +83,13 @@ int main(int argc, char** argv)
         printf("usage: window_edit_benchmark.exe FILE\n");
         return 2;
     }
+    WCHAR path[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, path, MAX_PATH)) {
+        printf("the file name is too long\n");
+        return 2;
+    }
     double start = Seconds();
-    if (StartApplication(GetModuleHandleW(NULL), argv[1], SW_SHOWNORMAL) != 0) {
+    if (StartApplication(GetModuleHandleW(NULL), path, SW_SHOWNORMAL) != 0) {
         printf("the program did not start\n");
         return 1;
     }
