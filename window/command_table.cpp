@@ -52,7 +52,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_INSERT_COLUMNS,            NULL},
     {IDM_INSERT_WORKSHEET,          NULL},
     {IDM_INSERT_CHART_SHEET,        CmdInsertChartSheet},
-    {IDM_INSERT_CHART_OBJECT,       NULL},
+    {IDM_INSERT_CHART_OBJECT,       CmdInsertChartObject},
     {IDM_INSERT_MACRO_SHEET,        NULL},
     {IDM_INSERT_FUNCTION,           CmdInsertFunction},
     {IDM_AUTOSUM,                   CmdInsertFunction},

@@ -131,7 +131,7 @@ static const CommandRow ExpectedCommands[] = {
     {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, CmdGoTo},
     {150, 150, CmdEditCell}, {160, 163, NULL},
     {164, 164, CmdInsertChartSheet},
-    {165, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
+    {165, 165, CmdInsertChartObject}, {166, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
     {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
     {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 427, NULL},
 };
