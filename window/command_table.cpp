@@ -45,7 +45,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_MOVE_COPY_SHEET,           NULL},
     {IDM_FIND,                      CmdFind},
     {IDM_REPLACE,                   CmdReplace},
-    {IDM_GO_TO,                     NULL},
+    {IDM_GO_TO,                     CmdGoTo},
     {IDM_EDIT_CELL,                 CmdEditCell},
     {IDM_INSERT_CELLS,              NULL},
     {IDM_INSERT_ROWS,               NULL},

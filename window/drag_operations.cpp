@@ -18,16 +18,9 @@ enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
 DragStateRecord DragState;
 
-static int ActiveIndex()
-{
-    Workbook* book = CurrentWorkbook();
-    return book ? book->activeSheet : -1;
-}
-
 static GridBody* Grid()
 {
-    Sheet* sheet = ActiveSheet();
-    return sheet ? &sheet->grid : NULL;
+    return SheetGrid(GetActiveSheetIndex());
 }
 
 int IsDragActive()
@@ -193,7 +186,7 @@ static void DrawResizeLines(int vertical, int at)
 
 void BeginColumnResize(int column, int borderX)
 {
-    int sheet = ActiveIndex();
+    int sheet = GetActiveSheetIndex();
     DragState.columnResizeActive = 1;
     DragState.resizeColumn = (uint8_t)column;
     DragState.newWidth = (uint16_t)GetColumnWidth(sheet, column);
@@ -243,7 +236,7 @@ static void RefreshAfterResize(const CellRange* texts)
     Workbook* book = CurrentWorkbook();
     if (book) book->modified = 1;
     LayoutMainWindow();
-    UpdateObjectRects(ActiveIndex());
+    UpdateObjectRects(GetActiveSheetIndex());
 }
 
 void FinishColumnResize()
@@ -253,7 +246,7 @@ void FinishColumnResize()
     DrawResizeLines(1, DragState.columnLineX);
     GridBody* grid = Grid();
     if (!grid) return;
-    int sheet = ActiveIndex(), column = DragState.resizeColumn;
+    int sheet = GetActiveSheetIndex(), column = DragState.resizeColumn;
     if (DragState.newWidth == GetColumnWidth(sheet, column)) return;
     SheetRange undo = {(int16_t)sheet, ResizeUndoRange(1, column)};
     if (PushUndoRecord(sheet, UNDO_COLUMN_WIDTH)) {
@@ -269,7 +262,7 @@ void FinishColumnResize()
 
 void BeginRowResize(int row, int borderY)
 {
-    int sheet = ActiveIndex();
+    int sheet = GetActiveSheetIndex();
     DragState.rowResizeActive = 1;
     DragState.resizeRow = (uint16_t)row;
     DragState.newHeight = (uint16_t)GetRowHeight(sheet, row);
@@ -302,7 +295,7 @@ void FinishRowResize()
     DrawResizeLines(0, DragState.rowLineY);
     GridBody* grid = Grid();
     if (!grid) return;
-    int sheet = ActiveIndex(), row = DragState.resizeRow;
+    int sheet = GetActiveSheetIndex(), row = DragState.resizeRow;
     if (DragState.newHeight == GetRowHeight(sheet, row)) return;
     SheetRange undo = {(int16_t)sheet, ResizeUndoRange(0, row)};
     PushRowUndo(UNDO_ROW_HEIGHT, &undo);

@@ -14,16 +14,9 @@
 
 #include <string.h>
 
-static int ActiveIndex()
-{
-    Workbook* book = CurrentWorkbook();
-    return book ? book->activeSheet : -1;
-}
-
 static GridBody* Grid()
 {
-    Sheet* sheet = ActiveSheet();
-    return sheet ? &sheet->grid : NULL;
+    return SheetGrid(GetActiveSheetIndex());
 }
 
 static DrawingObject* SelectedObject()
@@ -61,7 +54,7 @@ int MoveObjectAnchors(int index, int left, int top, int right, int bottom)
     if (!grid || index < 0 || index >= grid->objectCount) return 0;
     DrawingObject* object = &grid->objects[index];
     if (object->rect.left + left < 0 || object->rect.top + top < 0) return 0;
-    int sheet = ActiveIndex();
+    int sheet = GetActiveSheetIndex();
     MoveAnchorByColumns(sheet, &object->topLeft, left);
     MoveAnchorByColumns(sheet, &object->bottomRight, right);
     MoveAnchorByRows(sheet, &object->topLeft, top);
@@ -202,7 +195,7 @@ void CmdInsertObject(WPARAM command)
 
 static void BandPixels(RECT* out)
 {
-    int sheet = ActiveIndex();
+    int sheet = GetActiveSheetIndex();
     const ObjectAnchor& s = RubberBand.start;
     const ObjectAnchor& e = RubberBand.end;
     int x1 = GetColumnX(sheet, s.column, s.xOffset), x2 = GetColumnX(sheet, e.column, e.xOffset);
@@ -221,7 +214,7 @@ static void DrawRubberBand()
     HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
     POINT none = {0, 0};
     ApplyObjectOpInPanes(DragState.newObjectType == OT_LINE ? OBJECT_OP_XOR_LINE : OBJECT_OP_XOR_RECTANGLE, dc,
-                         ActiveIndex(), -1, &rect, none);
+                         GetActiveSheetIndex(), -1, &rect, none);
     SelectObject(dc, pen);
     ReleaseDC(window, dc);
 }
@@ -331,7 +324,7 @@ void CreateObjectFromDrag()
     ReleaseObjectCapture();
     GridBody* grid = Grid();
     if (!banded || !grid) return;
-    int sheet = ActiveIndex();
+    int sheet = GetActiveSheetIndex();
     DrawingObject object;
     memset(&object, 0, sizeof object);
     object.type = DragState.newObjectType;

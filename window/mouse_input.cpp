@@ -23,12 +23,6 @@
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
-static int ActiveSheetIndex()
-{
-    Workbook* book = CurrentWorkbook();
-    return book ? book->activeSheet : -1;
-}
-
 static int IsGridSheet(const Sheet* sheet)
 {
     return sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO);
@@ -64,7 +58,7 @@ static int ShownLineBefore(int sheet, int (*pixels)(int sheet, int index), int i
 // -1 elsewhere. The border's x goes to *borderX.
 static int ColumnBorderAt(const GridBody* grid, int column, int edge, int x, int* borderX)
 {
-    int sheet = ActiveSheetIndex();
+    int sheet = GetActiveSheetIndex();
     int width = GetColumnPixelWidth(sheet, column);
     if (x <= edge + 3) {
         *borderX = edge;
@@ -80,7 +74,7 @@ static int ColumnBorderAt(const GridBody* grid, int column, int edge, int x, int
 
 static int RowBorderAt(const GridBody* grid, int row, int edge, int y, int* borderY)
 {
-    int sheet = ActiveSheetIndex();
+    int sheet = GetActiveSheetIndex();
     int height = GetRowPixelHeight(sheet, row);
     if (y <= edge + 2) {
         *borderY = edge;
@@ -114,13 +108,13 @@ static int LineAtEdge(int sheet, int (*pixels)(int sheet, int index), int start,
 
 static int HeaderColumn(const GridBody* grid, int edge)
 {
-    return LineAtEdge(ActiveSheetIndex(), GetColumnPixelWidth, GridMetrics.cellAreaLeft, grid->frozen.column,
+    return LineAtEdge(GetActiveSheetIndex(), GetColumnPixelWidth, GridMetrics.cellAreaLeft, grid->frozen.column,
                       grid->split.column, grid->scrollOrigin.column, LAST_COLUMN, edge);
 }
 
 static int HeaderRow(const GridBody* grid, int edge)
 {
-    return LineAtEdge(ActiveSheetIndex(), GetRowPixelHeight, GridMetrics.cellAreaTop, grid->frozen.row,
+    return LineAtEdge(GetActiveSheetIndex(), GetRowPixelHeight, GridMetrics.cellAreaTop, grid->frozen.row,
                       grid->split.row, grid->scrollOrigin.row, LAST_ROW, edge);
 }
 
@@ -281,7 +275,7 @@ static int PressHandle(GridBody* grid, POINT point)
     if (grid->selectedObject < 0 || grid->selectedObject >= grid->objectCount) return 0;
     RECT rect = grid->objects[grid->selectedObject].rect;
     InflateRect(&rect, 4, 4);
-    int handle = ApplyObjectOpInPanes(OBJECT_OP_HIT_HANDLE, NULL, ActiveSheetIndex(), grid->selectedObject, &rect, point);
+    int handle = ApplyObjectOpInPanes(OBJECT_OP_HIT_HANDLE, NULL, GetActiveSheetIndex(), grid->selectedObject, &rect, point);
     if (handle <= HANDLE_NONE || handle > HANDLE_BOTTOM_RIGHT) return 0;
     BeginObjectResize(point, handle);
     return 1;
@@ -363,7 +357,7 @@ LRESULT MainOnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     if (hit == HIT_CELL && PressHandle(grid, point)) return 0;
-    if (hit == HIT_CELL && PressObject(grid, ActiveSheetIndex(), &anchor, point, ctrl)) return 0;
+    if (hit == HIT_CELL && PressObject(grid, GetActiveSheetIndex(), &anchor, point, ctrl)) return 0;
     switch (hit) {
     case HIT_CORNER_BOX: PressCorner(grid, shift); break;
     case HIT_COLUMN_HEADER: PressColumnHeader(grid, edge, point.x, shift); break;
@@ -392,7 +386,7 @@ LRESULT MainOnLButtonDblClk(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     if (!IsGridSheet(sheet)) return 0;
     GridBody* grid = &sheet->grid;
-    int index = ActiveSheetIndex();
+    int index = GetActiveSheetIndex();
     if (hit == HIT_ROW_HEADER && EditMode == EDIT_NONE) {
         int row = HeaderRow(grid, edgeY), borderY = 0;
         int fitted = row < 0 ? -1 : RowBorderAt(grid, row, edgeY, point.y, &borderY);
@@ -478,7 +472,7 @@ void ShowCellContextMenu(POINT screen)
     const CellRange& s = grid->selection;
     int rows = IsWholeRows(&s), columns = IsWholeColumns(&s), all = rows && columns;
     UINT p = (grid->viewFlags & SVF_PROTECTED) ? MF_GRAYED : MF_ENABLED;
-    int sheetIndex = ActiveSheetIndex();
+    int sheetIndex = GetActiveSheetIndex();
     UINT paste = CanPaste(sheetIndex) ? MF_ENABLED : MF_GRAYED;
     UINT special = CanPaste(sheetIndex) && InternalClipboard.present ? MF_ENABLED : MF_GRAYED;
     struct Item {

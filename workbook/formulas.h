@@ -246,6 +246,12 @@ int ParseDefinedNameRef(int sheet, const WCHAR* text, int start, int end, int16_
 // The first workbook-level and the first sheet-level defined name with that
 // name and a definition; each -1 when absent.
 void FindDefinedName(const WCHAR* name, int length, int sheet, int* workbookIndex, int* sheetIndex);
+// Between these two (they nest) the current workbook's names do not change,
+// and FindDefinedName answers from an index built at the outermost Begin,
+// not by scanning the names (a save compiles every formula, each asking).
+// Without memory for the index, or for another workbook, it scans.
+void BeginNameLookups();
+void EndNameLookups();
 // 1 when the whole text is a reference, or a defined name whose definition is
 // one; a reference without a sheet gets the default sheet. 0 otherwise.
 int ResolveRangeText(const WCHAR* text, SheetRange* out, ReferenceNotation notation, int defaultSheet);

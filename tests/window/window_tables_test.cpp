@@ -128,7 +128,7 @@ static const CommandRow ExpectedCommands[] = {
     {139, 139, CmdFillSeries},
     {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
     {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 146, NULL},
-    {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, NULL},
+    {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, CmdGoTo},
     {150, 150, CmdEditCell}, {160, 163, NULL},
     {164, 164, CmdInsertChartSheet},
     {165, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
