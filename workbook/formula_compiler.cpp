@@ -85,6 +85,7 @@ struct TreeArgument {
 // One block from the C heap: a cache that running short of memory only
 // leaves uncompiled, with no box. Constants point into its pool.
 struct FormulaTree {
+    size_t bytes;           // the size of the block
     const WCHAR* text;      // the text compiled (array constants are read from it)
     int32_t root;           // the span node of the whole text
     TreeNode* nodes;        // the arrays below lie in the same block
@@ -102,6 +103,11 @@ struct PendingConstant {
 
 // Nesting of spans beyond which a formula is left to the text evaluator.
 enum { TREE_NESTING_LIMIT = 200 };
+// Bytes all trees together may hold: beyond them formulas are left to the
+// text, so that the cache never takes the room a large workbook's cells need
+// (a 32-bit process has 2 GB; a lookup's tree takes about 300 bytes).
+enum { TREE_BYTES_LIMIT = 64 * 1024 * 1024 };
+static size_t TreeBytesHeld;
 
 // The compiler's state: the tree grows in vectors and is copied into one block at the end.
 struct TreeCompiler {
@@ -530,9 +536,13 @@ FormulaTree* CompileFormulaTree(int sheetIndex, const WCHAR* text)
     size_t constants = AlignTreeSize(c.constants.size() * sizeof(CellValue));
     size_t areas = AlignTreeSize(c.areas.size() * sizeof(CellRange));
     size_t texts = c.texts.size() * sizeof(WCHAR);
-    uint8_t* block = (uint8_t*)malloc(header + nodes + operators + arguments + constants + areas + texts);
+    size_t bytes = header + nodes + operators + arguments + constants + areas + texts;
+    if (TreeBytesHeld + bytes > TREE_BYTES_LIMIT) return NULL;
+    uint8_t* block = (uint8_t*)malloc(bytes);
     if (!block) return NULL;
+    TreeBytesHeld += bytes;
     FormulaTree* tree = (FormulaTree*)block;
+    tree->bytes = bytes;
     uint8_t* at = block + header;
     tree->text = text;
     tree->root = root;
@@ -563,6 +573,8 @@ FormulaTree* CompileFormulaTree(int sheetIndex, const WCHAR* text)
 
 void FreeFormulaTree(FormulaTree* tree)
 {
+    if (!tree) return;
+    TreeBytesHeld -= tree->bytes;
     free(tree);
 }
 
