@@ -39,9 +39,16 @@ void RemoveValidationArrow()
     }
     grid->listArrowObject = -1;
     if (grid->promptRule >= 0) {
+        // The message was placed under its cell in each pane, in window
+        // pixels; the stored rectangle is in sheet pixels, so each pane's
+        // placement is invalidated while the rule still names the message.
+        CellRange cell = {grid->promptCell.row, grid->promptCell.column, grid->promptCell.row,
+                          grid->promptCell.column};
+        RECT rect;
+        int sheetIndex = CurrentWorkbook()->activeSheet;
+        GetRangePixelRect(sheetIndex, &cell, &rect);
+        ApplyObjectOpInPanes(OBJECT_OP_VALIDATION_PROMPT, NULL, sheetIndex, -1, &rect, POINT{0, 0});
         grid->promptRule = -1;
-        if (MainChildWindows.main && !IsRectEmpty(&grid->promptRect))
-            InvalidateRect(MainChildWindows.main, &grid->promptRect, FALSE);
     }
 }
 

@@ -2,7 +2,9 @@
 // rule follows the active cell, at the right edge of a merged range, and the
 // input message belongs to the cell (the bottom-right one of a merged range).
 #include "tests/common/cell_support.h"
+#include "tests/common/message_pump.h"
 #include "tests/window/gui_test_support.h"
+#include "tests/window/screen_capture.h"
 
 namespace {
 
@@ -72,6 +74,45 @@ TEST_F(ValidationPromptTest, TheListArrowAndMessageFollowTheActiveCell)
             EXPECT_EQ(Grid()->promptCell.column, c.promptColumn);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The message box drawn beside a cell far down the sheet goes with the
+// active cell: what the window shows afterwards is what a full repaint shows.
+TEST_F(ValidationPromptTest, TheMessageLeavesNoRemnantWhenTheActiveCellMoves)
+{
+    ValidationSetup rule;
+    rule.type = VTYPE_WHOLE_NUMBER;
+    rule.inputText = L"A whole number from one to ten, please";
+    ASSERT_EQ(AddValidationRule(Grid(), CellRange{200, 10, 200, 10}, rule), 0);
+    HWND main = MainChildWindows.main;
+    RECT client;
+    GetClientRect(main, &client);
+    MapWindowPoints(main, NULL, (POINT*)&client, 2);
+    GoTo(200, 10);
+    UpdateWindow(main);
+    PumpMessages();
+    ASSERT_EQ(Grid()->promptRule, 0);
+    PixelImage shown;
+    ASSERT_TRUE(CaptureScreenRect(&client, &shown));
+    GoTo(200, 11);
+    UpdateWindow(main);
+    PumpMessages();
+    ASSERT_EQ(Grid()->promptRule, -1);
+    PixelImage moved;
+    ASSERT_TRUE(CaptureScreenRect(&client, &moved));
+    InvalidateRect(main, NULL, FALSE);
+    UpdateWindow(main);
+    PumpMessages();
+    PixelImage repainted;
+    ASSERT_TRUE(CaptureScreenRect(&client, &repainted));
+    EXPECT_NE(shown.pixels, repainted.pixels) << "the message was on the screen";
+    int differing = 0;
+    for (size_t i = 0; i < moved.pixels.size(); i++) differing += moved.pixels[i] != repainted.pixels[i];
+    EXPECT_EQ(differing, 0) << "pixels of the old message left on the screen";
 }
 
 }  // namespace
