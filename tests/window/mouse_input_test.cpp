@@ -4,8 +4,10 @@
 // drag that scrolls by timer 1, a drag ended by losing the capture, pointing
 // at references while a formula is typed, and the context menu.
 #include "tests/common/cell_support.h"
+#include "tests/common/file_support.h"
 #include "tests/window/gui_test_support.h"
 #include "window/drag_operations.h"
+#include "files/files.h"
 #include "resources/resource_ids.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -160,6 +162,31 @@ TEST_F(MouseInputTest, ClickOnATabActivatesItsSheet)
     ASSERT_GE(found, 0) << "no point on the second tab";
     ClickAt(found + 4, y);
     EXPECT_EQ(CurrentWorkbook()->activeSheet, 1);
+}
+
+// A click on a cell with a link follows it instead of selecting the cell:
+// the link names a cell of the workbook's own file, which becomes active.
+TEST_F(MouseInputTest, ClickOnALinkedCellFollowsTheLink)
+{
+    TemporaryFolder folder;
+    ASSERT_EQ(1, SaveWorkbookToPath(folder.Path(L"Linked.xls").c_str(), SAVE_PLAIN));
+    FreeAndNull(&CurrentWorkbook()->path);   // the workbook is that file now
+    ASSERT_EQ(1, DupString(&CurrentWorkbook()->path, folder.Path(L"Linked.xls").c_str()));
+    GridBody* grid = Grid();
+    ASSERT_EQ(1, ReallocOrComplain(&grid->hyperlinks, sizeof(Hyperlink)));
+    grid->hyperlinks[0] = {1, 1, NULL};     // B2
+    grid->hyperlinkCount = 1;
+    ASSERT_EQ(1, DupString(&grid->hyperlinks[0].target, L"[Linked.xls]D7"));
+    UpdateWindow(Main());
+    ClickAt(ColumnX(1), RowY(1));
+    EXPECT_FALSE(IsDragActive()) << "a followed link starts no selection drag";
+    EXPECT_EQ(Grid()->activeCell.row, 6);
+    EXPECT_EQ(Grid()->activeCell.column, 3);
+    ExpectRange(Grid()->selection, 6, 3, 6, 3);
+
+    ClickAt(ColumnX(2), RowY(1));   // C2 has no link: a plain click
+    EXPECT_EQ(Grid()->activeCell.row, 1);
+    EXPECT_EQ(Grid()->activeCell.column, 2);
 }
 
 TEST_F(MouseInputTest, WheelScrollsOneLinePerNotchedMessage)
