@@ -588,6 +588,14 @@ void CmdDefineName(WPARAM command);
 // partial-array guard refuses on the selection: the function chooser, or a
 // SUM over the numbers above or left of the selection, in the formula bar.
 void CmdInsertFunction(WPARAM command);
+// Command 170 (Ctrl+;) and 171 (Ctrl+Shift+;, Ctrl+.): today's date or the
+// time of day as text at the caret of an entry in progress, else as the
+// formula bar's whole text of a new entry that Enter stores.
+void CmdEnterDate(WPARAM command);
+void CmdEnterTime(WPARAM command);
+// Command 169: the selection becomes the active cell, and the comment editor
+// opens beside it.
+void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);

@@ -184,6 +184,7 @@ void OpenDropDownList(int index, const RECT* rect)
     SetWindowPos(window, HWND_TOP, at.x, at.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ComboList.window = window;
     ComboList.sheet = book->activeSheet;
+    ComboList.workbook = OpenWorkbooks.current;
     object->pressedPart = 1;
     RedrawObject(index);
 }

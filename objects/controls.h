@@ -207,6 +207,7 @@ void ReleasePressedControl(POINT pointer);
 struct ComboListRecord {
     HWND window;            // the ObjectComboList pop-up; NULL when none is open
     int32_t sheet;          // the sheet of its drop-down
+    int32_t workbook;       // the open workbook of that sheet
 };
 extern ComboListRecord ComboList;
 // Opens the list of drop-down `index` of the active sheet under (or above) its rectangle in pane coordinates.

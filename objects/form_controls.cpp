@@ -506,7 +506,8 @@ enum { COMBO_LIST_CHILD = 1 };
 static int IsComboListTargetValid(int index)
 {
     DrawingObject* object = GetActiveSheetObject(index);
-    return object && object->type == OT_DROP_DOWN && ComboList.sheet == GetActiveSheetIndex();
+    return object && object->type == OT_DROP_DOWN && ComboList.sheet == GetActiveSheetIndex() &&
+           ComboList.workbook == OpenWorkbooks.current;
 }
 
 // The choice of the list: the drop-down takes it, writes it and runs its

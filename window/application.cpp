@@ -111,6 +111,33 @@ int StartApplication(HINSTANCE instance, const char* commandLine, int show)
     return 0;
 }
 
+// The drop-down of the open list on the workbook and sheet it was opened on,
+// or NULL when a macro or a switch took it away.
+static DrawingObject* ComboListObject(int index)
+{
+    if (ComboList.workbook < 0 || ComboList.workbook >= OpenWorkbooks.count) return NULL;
+    Workbook* book = &OpenWorkbooks.books[ComboList.workbook];
+    if (ComboList.sheet < 0 || ComboList.sheet >= book->sheetCount || !book->sheets[ComboList.sheet]) return NULL;
+    GridBody* grid = &book->sheets[ComboList.sheet]->grid;
+    if (index < 0 || index >= grid->objectCount || grid->objects[index].type != OT_DROP_DOWN) return NULL;
+    return &grid->objects[index];
+}
+
+// Closes the open drop-down list and lets its drop-down go.
+static void CloseComboList()
+{
+    HWND list = ComboList.window;
+    int index = IsWindow(list) ? (int)(GetWindowLongPtrW(list, 0) & 0xFFFF) : -1;
+    if (IsWindow(list)) DestroyWindow(list);
+    ComboList.window = NULL;
+    DrawingObject* object = ComboListObject(index);
+    if (!object) return;
+    object->pressedPart = 0;
+    Workbook* book = CurrentWorkbook();
+    if (ComboList.workbook == OpenWorkbooks.current && book && book->activeSheet == ComboList.sheet)
+        RedrawObject(index);
+}
+
 // A press outside the open drop-down list only closes the list: 1 when it did.
 static int CloseListOnOutsideClick(const MSG* message)
 {
@@ -119,15 +146,18 @@ static int CloseListOnOutsideClick(const MSG* message)
     if (!list) return 0;
     RECT rect;
     if (IsWindow(list) && GetWindowRect(list, &rect) && PtInRect(&rect, message->pt)) return 0;
-    int index = IsWindow(list) ? (int)(GetWindowLongPtrW(list, 0) & 0xFFFF) : -1;
-    if (IsWindow(list)) DestroyWindow(list);
-    ComboList.window = NULL;
-    DrawingObject* object = GetActiveSheetObject(index);
-    if (object) {
-        object->pressedPart = 0;
-        RedrawObject(index);
-    }
+    CloseComboList();
     return 1;
+}
+
+// A list stays open only over the sheet it belongs to: any switch of the
+// workbook or the sheet (an accelerator, a menu, a macro) closes it.
+static void CloseListAfterSwitch()
+{
+    if (!ComboList.window) return;
+    Workbook* book = CurrentWorkbook();
+    if (ComboList.workbook != OpenWorkbooks.current || !book || book->activeSheet != ComboList.sheet)
+        CloseComboList();
 }
 
 // The loop is wide (GetMessageW, DispatchMessageW): TranslateMessage posts one
@@ -141,11 +171,15 @@ void ProcessLoopMessage(MSG* message)
         Application.translatingAccelerator = 1;
         int translated = TranslateAcceleratorW(main, Application.accelerators, message);
         Application.translatingAccelerator = 0;
-        if (translated) return;
+        if (translated) {
+            CloseListAfterSwitch();
+            return;
+        }
     }
     TranslateMessage(message);
     if (CloseListOnOutsideClick(message)) return;
     DispatchMessageW(message);
+    CloseListAfterSwitch();
 }
 
 int RunMessageLoop()

@@ -2,6 +2,7 @@
 // its handler, searched by MainOnCommand and the Del key. FindCommand. Ranges
 // share one handler, which reads the id from its argument; a command without
 // a handler does nothing.
+#include "window/drag_operations.h"
 #include "window/main_window.h"
 #include "window/printing.h"
 #include "resources/resource_ids.h"
@@ -56,22 +57,22 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_INSERT_FUNCTION,           CmdInsertFunction},
     {IDM_AUTOSUM,                   CmdInsertFunction},
     {IDM_DEFINE_NAME,               CmdDefineName},
-    {IDM_INSERT_COMMENT,            NULL},
-    {IDM_CONTROL_FIRST,             NULL},
-    {IDM_CONTROL_FIRST + 1,         NULL},
-    {IDM_CONTROL_FIRST + 2,         NULL},
-    {IDM_CONTROL_FIRST + 3,         NULL},
-    {IDM_CONTROL_FIRST + 4,         NULL},
-    {IDM_CONTROL_FIRST + 5,         NULL},
-    {IDM_CONTROL_FIRST + 6,         NULL},
-    {IDM_CONTROL_FIRST + 7,         NULL},
-    {IDM_CONTROL_FIRST + 8,         NULL},
-    {IDM_DRAWING_FIRST,             NULL},
-    {IDM_DRAWING_FIRST + 1,         NULL},
-    {IDM_DRAWING_FIRST + 2,         NULL},
-    {IDM_DRAWING_FIRST + 3,         NULL},
-    {IDM_ENTER_DATE,                NULL},
-    {IDM_ENTER_TIME,                NULL},
+    {IDM_INSERT_COMMENT,            CmdInsertComment},
+    {IDM_CONTROL_FIRST,              CmdInsertObject},
+    {IDM_CONTROL_FIRST + 1,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 2,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 3,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 4,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 5,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 6,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 7,          CmdInsertObject},
+    {IDM_CONTROL_FIRST + 8,          CmdInsertObject},
+    {IDM_DRAWING_FIRST,              CmdInsertObject},
+    {IDM_DRAWING_FIRST + 1,          CmdInsertObject},
+    {IDM_DRAWING_FIRST + 2,          CmdInsertObject},
+    {IDM_DRAWING_FIRST + 3,          CmdInsertObject},
+    {IDM_ENTER_DATE,                CmdEnterDate},
+    {IDM_ENTER_TIME,                CmdEnterTime},
     {IDM_FORMAT_CELLS,              NULL},
     {IDM_ROW_HEIGHT,                NULL},
     {IDM_ROW_AUTOFIT,               NULL},

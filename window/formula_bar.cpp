@@ -4,6 +4,7 @@
 // The bar holds the whole text in UTF-16: nothing is cut or passed through a
 // code page on the way in or out.
 #include "window/cell_entry.h"
+#include "window/drag_operations.h"
 #include "window/main_window.h"
 #include "window/selection.h"
 #include "workbook/cells.h"
@@ -164,6 +165,8 @@ LRESULT CALLBACK FormulaBarEditProc(HWND window, UINT message, WPARAM wParam, LP
 {
     // Keys typed while a box is up belong to the box, not to the next entry.
     if (IsMessageBoxShowing() && message >= WM_KEYFIRST && message <= WM_KEYLAST) return 0;
+    // A key or a click in the bar ends the pointing at cells of the grid.
+    if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_LBUTTONDOWN) LeavePointMode();
     switch (message) {
     case WM_KEYDOWN:
         return BarOnKeyDown(window, message, wParam, lParam);

@@ -2,6 +2,7 @@
 // that belong to the frame: closing, commands, help, notifications, focus,
 // size and timers. CellvaneWndProc.
 #include "window/cell_entry.h"
+#include "window/drag_operations.h"
 #include "window/grid_painting.h"
 #include "window/main_window.h"
 #include "window/menu_state.h"
@@ -188,6 +189,7 @@ static LRESULT MainOnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // clang-format off
 const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     // message              handler
+    {WM_CAPTURECHANGED,     MainOnCaptureChanged},
     {WM_CHAR,               MainOnChar},
     {WM_CLOSE,              MainOnClose},
     {WM_COMMAND,            MainOnCommand},
@@ -195,14 +197,14 @@ const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT] = {
     {WM_HSCROLL,            MainOnHScroll},
     {WM_INITMENUPOPUP,      MainOnInitMenuPopup},
     {WM_KEYDOWN,            MainOnKeyDown},
-    {WM_LBUTTONDBLCLK,      NULL},
-    {WM_LBUTTONDOWN,        NULL},
-    {WM_LBUTTONUP,          NULL},
-    {WM_MOUSEMOVE,          NULL},
-    {WM_MOUSEWHEEL,         NULL},
+    {WM_LBUTTONDBLCLK,      MainOnLButtonDblClk},
+    {WM_LBUTTONDOWN,         MainOnLButtonDown},
+    {WM_LBUTTONUP,           MainOnLButtonUp},
+    {WM_MOUSEMOVE,           MainOnMouseMove},
+    {WM_MOUSEWHEEL,          MainOnMouseWheel},
     {WM_NOTIFY,             MainOnNotify},
     {WM_PAINT,              MainOnPaint},
-    {WM_RBUTTONDOWN,        NULL},
+    {WM_RBUTTONDOWN,         MainOnRButtonDown},
     {WM_SETFOCUS,           MainOnSetFocus},
     {WM_SIZE,               MainOnSize},
     {WM_TIMER,              MainOnTimer},

@@ -34,6 +34,7 @@ extern ViewDrawingToolSet ViewDrawingTools;
 struct MainTimerRecord {
     LPARAM autoScrollPoint;     // client position, packed as in WM_MOUSEMOVE, of the last move of a drag
     int32_t commentTimerOn;     // 1 while timer 2 runs
+    CellAddress commentCell;    // the cell whose press started timer 2
 };
 extern MainTimerRecord MainTimers;
 enum { AUTO_SCROLL_TIMER = 1, COMMENT_TIMER = 2 };
@@ -63,7 +64,7 @@ struct MainMessageEntry {
     UINT message;
     MainMessageHandler handler;     // NULL: the program does not handle the message
 };
-enum { MAIN_MESSAGE_COUNT = 19 };
+enum { MAIN_MESSAGE_COUNT = 20 };
 extern const MainMessageEntry MainMessageTable[MAIN_MESSAGE_COUNT];
 
 // A menu, accelerator or toolbar command; a row with no handler does nothing.

@@ -81,7 +81,7 @@ void ControlTest::SetUp()
     memset(&ControlMacroCalls, 0, sizeof ControlMacroCalls);
     memset(&RubberBand, 0, sizeof RubberBand);
     PressedControl = {-1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
-    ComboList = {NULL, -1};
+    ComboList = {NULL, -1, -1};
     memset(&CommentWindow, 0, sizeof CommentWindow);
     PumpMessages(50);
     ValidateAll();

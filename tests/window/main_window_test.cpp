@@ -352,7 +352,38 @@ static HWND OpenStandInList(int index)
                                 MainChildWindows.main, NULL, GetModuleHandleW(NULL), NULL);
     if (list) SetWindowLongPtrW(list, 0, index);
     ComboList.window = list;
+    ComboList.sheet = CurrentWorkbook()->activeSheet;
+    ComboList.workbook = OpenWorkbooks.current;
     return list;
+}
+
+// The list belongs to its workbook's sheet: a switch by a key closes it and
+// lets its drop-down go, and an index that no longer names an object is left alone.
+TEST_F(MainWindowTest, ASheetSwitchClosesAnOpenListAndAStaleIndexIsChecked)
+{
+    ASSERT_TRUE(InsertSheet(1, L"Second", SK_WORKSHEET, SHEET_NO_UNDO));
+    ActivateSheet(0);
+    DrawingObject dropDown = {};
+    dropDown.type = OT_DROP_DOWN;
+    int index = AppendDrawingObject(0, &dropDown, OBJECT_KEEP_RECT);
+    ASSERT_GE(index, 0);
+    ActiveSheet()->grid.objects[index].pressedPart = 1;
+    HWND list = OpenStandInList(index);
+    ASSERT_NE(list, (HWND)NULL);
+    SetFocus(MainChildWindows.main);
+    Key(VK_NEXT, KEY_CTRL);
+    EXPECT_EQ(CurrentWorkbook()->activeSheet, 1);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(ComboList.window, (HWND)NULL);
+    EXPECT_EQ(CurrentWorkbook()->sheets[0]->grid.objects[index].pressedPart, 0);
+
+    list = OpenStandInList(99);
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 100, 200, 50, 50,
+                                 MainChildWindows.main, NULL, GetModuleHandleW(NULL), NULL);
+    Click(other, 10, 10);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(ComboList.window, (HWND)NULL);
+    DestroyWindow(other);
 }
 
 TEST_F(MainWindowTest, PressOutsideAnOpenListOnlyClosesItAndClearsThePressedPart)

@@ -2,6 +2,7 @@
 // have: the nineteen window classes as registered, the message table, the
 // command table, the accelerator table and the menu with its Korean texts.
 #include "tests/window/gui_test_support.h"
+#include "window/drag_operations.h"
 #include "window/printing.h"
 #include "resources/resource_ids.h"
 
@@ -72,6 +73,7 @@ struct MessageRow {
     MainMessageHandler handler;     // NULL: no handler; FrameHandler: the frame's own
 };
 static const MessageRow ExpectedMessages[] = {
+    {WM_CAPTURECHANGED, "WM_CAPTURECHANGED", MainOnCaptureChanged},
     {WM_CHAR, "WM_CHAR", MainOnChar},
     {WM_CLOSE, "WM_CLOSE", FrameHandler},
     {WM_COMMAND, "WM_COMMAND", FrameHandler},
@@ -79,22 +81,22 @@ static const MessageRow ExpectedMessages[] = {
     {WM_HSCROLL, "WM_HSCROLL", MainOnHScroll},
     {WM_INITMENUPOPUP, "WM_INITMENUPOPUP", MainOnInitMenuPopup},
     {WM_KEYDOWN, "WM_KEYDOWN", MainOnKeyDown},
-    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK", NULL},
-    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN", NULL},
-    {WM_LBUTTONUP, "WM_LBUTTONUP", NULL},
-    {WM_MOUSEMOVE, "WM_MOUSEMOVE", NULL},
-    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL", NULL},
+    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK", MainOnLButtonDblClk},
+    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN", MainOnLButtonDown},
+    {WM_LBUTTONUP, "WM_LBUTTONUP", MainOnLButtonUp},
+    {WM_MOUSEMOVE, "WM_MOUSEMOVE", MainOnMouseMove},
+    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL", MainOnMouseWheel},
     {WM_NOTIFY, "WM_NOTIFY", FrameHandler},
     {WM_PAINT, "WM_PAINT", MainOnPaint},
-    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN", NULL},
+    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN", MainOnRButtonDown},
     {WM_SETFOCUS, "WM_SETFOCUS", FrameHandler},
     {WM_SIZE, "WM_SIZE", FrameHandler},
     {WM_TIMER, "WM_TIMER", FrameHandler},
     {WM_VSCROLL, "WM_VSCROLL", MainOnVScroll},
 };
-static_assert(sizeof ExpectedMessages / sizeof ExpectedMessages[0] == MAIN_MESSAGE_COUNT, "nineteen messages");
+static_assert(sizeof ExpectedMessages / sizeof ExpectedMessages[0] == MAIN_MESSAGE_COUNT, "twenty messages");
 
-TEST_F(WindowTablesTest, MessageTableHoldsTheNineteenHandlersInOrder)
+TEST_F(WindowTablesTest, MessageTableHoldsTheTwentyHandlersInOrder)
 {
     for (int i = 0; i < MAIN_MESSAGE_COUNT; i++) {
         const MessageRow& row = ExpectedMessages[i];
@@ -131,8 +133,8 @@ static const CommandRow ExpectedCommands[] = {
     {160, 160, CmdInsertCells}, {161, 161, CmdInsertRows}, {162, 162, CmdInsertColumns}, {163, 163, NULL},
     {164, 164, CmdInsertChartSheet},
     {165, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
-    {168, 168, CmdDefineName}, {169, 169, NULL}, {172, 184, NULL},
-    {170, 171, NULL}, {390, 427, NULL},
+    {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
+    {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 427, NULL},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
