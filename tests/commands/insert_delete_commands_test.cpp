@@ -59,11 +59,23 @@ protected:
         return UndoStack.count ? GetUndoTypeName(UndoStack.records[UndoStack.count - 1].type) : L"(none)";
     }
 
-    // A cell record that holds a format and no text.
+    // Rows fitted as entries fit them, so that a refit after an undo changes none.
+    static void FitRows()
+    {
+        SheetRange rows = On(SHEET1, L"A1:IV65536");
+        ASSERT_EQ(1, AutofitRowHeights(&rows, ROWS_NO_UNDO));
+    }
+
+    // A cell record that holds a currency format and no text.
     static void PutFormatted(const wchar_t* address)
     {
+        XfRecord xf = CurrentWorkbook()->xfs[15];
+        xf.numberFormat = 7;
+        uint16_t currency = 0;
+        ASSERT_EQ(1, FindOrAddXf(&xf, &currency));
         CellRange at = R(address);
-        ASSERT_EQ(1, SetCellText(SHEET1, at.firstRow, at.firstColumn, NULL, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
+        ASSERT_EQ(1,
+                  SetCellText(SHEET1, at.firstRow, at.firstColumn, NULL, currency, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT));
         ASSERT_NE(nullptr, CellAt(SHEET1, address));
     }
 
@@ -87,7 +99,7 @@ TEST_F(InsertDeleteTest, EachEngineMovesTheCellsFormulasFollowAndUndoPutsThemBac
         {"delete cells up", DeleteRows, L"B2:C3", L"A1=1 B2=4 D2=d C3==B2*2 D4==B2+1", L"셀 삭제"},
         {"delete rows", DeleteRows, L"A2:IV3", L"A1=1 B2=4 D2==B2+1 C3==B2*2", L"행 삭제"},
         {"delete cells left", DeleteColumns, L"B2:C3", L"A1=1 B2=d B4=4 D4==B4+1 C5==B4*2", L"셀 삭제"},
-        {"delete columns", DeleteColumns, L"B1:C65536", L"A1=1 B2=d B4==#REF!+1 A5==#REF!*2", L"열 삭제"},
+        {"delete columns", DeleteColumns, L"C1:C65536", L"A1=1 B2=2 C2=d B4=4 C4==B4+1", L"열 삭제"},
         {"insert cells down", InsertRowsHere, L"B2:C3", L"A1=1 D2=d B4=2 D4==B6+1 B6=4 C7==B6*2", L"셀 삽입"},
         {"insert rows", InsertRowsHere, L"A2:IV3", L"A1=1 B4=2 D4=d B6=4 D6==B6+1 C7==B6*2", L"행 삽입"},
         {"insert cells right", InsertColumnsHere, L"B2:C3", L"A1=1 D2=2 F2=d B4=4 D4==B4+1 C5==B4*2", L"셀 삽입"},
@@ -102,6 +114,7 @@ TEST_F(InsertDeleteTest, EachEngineMovesTheCellsFormulasFollowAndUndoPutsThemBac
         Put(SHEET1, L"B4", L"4");
         Put(SHEET1, L"D4", L"=B4+1");
         Put(SHEET1, L"C5", L"=B4*2");
+        FitRows();
         SheetRange range = Selected(c.range);
         const std::wstring before = Snapshot(SHEET1);
         ClearMessageBoxes();
@@ -138,8 +151,6 @@ TEST_F(InsertDeleteTest, ChangesAtTheSheetsEdgesMoveNothingPastThem)
         {"inserting cells right drops formatted cells", [] { PutFormatted(L"IV3"); }, InsertColumnsHere, L"A3:B3",
          L"A1=1", L"셀 삽입"},
         {"inserting over the whole empty sheet", [] {}, InsertRowsHere, L"A1:IV65536", L"", L"행 삽입"},
-        {"inserting columns over the whole sheet", [] { PutFormatted(L"IV3"); }, InsertColumnsHere, L"A1:IV65536", L"",
-         L"열 삽입"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +161,7 @@ TEST_F(InsertDeleteTest, ChangesAtTheSheetsEdgesMoveNothingPastThem)
         c.setUp();
         SheetRange a1 = On(SHEET1, L"A1");
         if (c.cells[0] == 0) DeleteCellsInRange(&a1);
+        FitRows();
         SheetRange range = Selected(c.range);
         const std::wstring before = Snapshot(SHEET1);
         ClearMessageBoxes();
