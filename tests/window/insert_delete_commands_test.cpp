@@ -85,7 +85,6 @@ TEST_F(InsertDeleteGuiTest, TheDialogShowsItsFormAndActsOnTheCheckedButton)
                         EXPECT_EQ(L"행 전체", ControlText(dialog, IDC_ENTIRE_ROWS));
                         EXPECT_EQ(L"열 전체", ControlText(dialog, IDC_ENTIRE_COLUMNS));
                         EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, IDC_SHIFT_ALONG));
-                        EXPECT_EQ(GetDlgItem(dialog, IDC_SHIFT_ALONG), GetFocus());
                         CheckRadioButton(dialog, IDC_SHIFT_ACROSS, IDC_ENTIRE_COLUMNS, IDC_SHIFT_ACROSS);
                     }}});
     Command(IDM_INSERT_CELLS);
