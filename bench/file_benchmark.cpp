@@ -3,10 +3,11 @@
 // workload with its size, time, rate and the model's peak bytes.
 //   file_benchmark.exe [HOSTILE]   HOSTILE: the folder of the hostile workbook
 //                                  fixtures; its files are timed too
-// The files are made here: defined names, fonts, formats and cell formats by
-// the thousand, Pocket Excel formats and cell formats, and sheets of blank
-// cells (MULBLANK rows over the whole sheet, single BLANK records, Pocket
-// Excel blanks).
+// The files are made here: defined names, fonts (of known faces or each of
+// its own), formats and cell formats by the thousand, Pocket Excel formats and
+// cell formats, and sheets of blank cells of the default format or another
+// (MULBLANK rows over the whole sheet, single BLANK records, Pocket Excel
+// blanks).
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "functions/functions.h"
@@ -174,8 +175,9 @@ static void DefinedNames(int count)
 }
 
 // Fonts, number formats and cell formats, each cell format naming a font and
-// a format of its own: saved as .xls, then loaded.
-static void FormattingRecords(int count)
+// a format of its own: saved as .xls, then loaded. The fonts differ in height,
+// or (faces) each has a face of its own that the system does not know.
+static void FormattingRecords(int count, int faces)
 {
     StartOver();
     Workbook* book = CurrentWorkbook();
@@ -186,6 +188,7 @@ static void FormattingRecords(int count)
     for (int i = book->fontCount; i < count; i++) {
         book->fonts[i] = font;
         book->fonts[i].height = (uint16_t)(200 + i % 200);
+        if (faces) swprintf(book->fonts[i].face, 32, L"Unknown face %d", i);
     }
     book->fontCount = count;
     for (int i = book->xfCount; i < count; i++) {
@@ -200,10 +203,10 @@ static void FormattingRecords(int count)
     ResetPeakBytes();
     double saved = TimeSave(file, WriteXlsWorkbook);
     char what[64];
-    snprintf(what, sizeof what, "save %d FONT, FORMAT and XF", count);
+    snprintf(what, sizeof what, "save %d FONT, FORMAT and XF%s", count, faces ? ", faces" : "");
     Report(what, count, "records", saved, file.Size());
     double loaded = TimeLoad(file, ReadXlsWorkbook);
-    snprintf(what, sizeof what, "load %d FONT, FORMAT and XF", count);
+    snprintf(what, sizeof what, "load %d FONT, FORMAT and XF%s", count, faces ? ", faces" : "");
     Report(what, count, "records", loaded, file.Size());
 }
 
@@ -213,7 +216,8 @@ static void PocketFormats(int count)
 {
     StartOver();
     Workbook* book = CurrentWorkbook();
-    XfRecord xf = book->xfs[0];
+    // A cell format: those of styles all go out as the file's XF 0.
+    XfRecord xf = book->xfs[DEFAULT_COLUMN_XF];
     ReallocOrComplain(&book->xfs, (size_t)count * sizeof(XfRecord));
     for (int i = book->xfCount; i < count; i++) {
         WCHAR code[32];
@@ -237,11 +241,13 @@ static void PocketFormats(int count)
     double loaded = TimeLoad(file, ReadPxlWorkbook);
     snprintf(what, sizeof what, "load Pocket Excel, %d FORMAT and XF", count);
     Report(what, count, "records", loaded, file.Size());
+    printf("  (loaded %d number formats, %d cell formats)\n", CurrentWorkbook()->formatCount,
+           CurrentWorkbook()->xfCount);
 }
 
-// Blank cells of the default cell format, in MULBLANK rows of 256 columns
-// over `rows` rows, or in single BLANK records.
-static void BlankCells(int rows, int multiple)
+// Blank cells of the cell format xf (the default one costs nothing), in
+// MULBLANK rows of 256 columns over `rows` rows, or in single BLANK records.
+static void BlankCells(int rows, int multiple, uint16_t xf)
 {
     std::vector<uint8_t> cells;
     for (int row = 0; row < rows; row++) {
@@ -249,7 +255,7 @@ static void BlankCells(int rows, int multiple)
             std::vector<uint8_t> body;
             AppendU16(body, (uint16_t)row);
             AppendU16(body, 0);
-            for (int column = 0; column < 256; column++) AppendU16(body, DEFAULT_COLUMN_XF);
+            for (int column = 0; column < 256; column++) AppendU16(body, xf);
             AppendU16(body, 255);
             AppendRecord(cells, BIFF_MULBLANK, body);
             continue;
@@ -258,7 +264,7 @@ static void BlankCells(int rows, int multiple)
             std::vector<uint8_t> body;
             AppendU16(body, (uint16_t)row);
             AppendU16(body, (uint16_t)column);
-            AppendU16(body, DEFAULT_COLUMN_XF);
+            AppendU16(body, xf);
             AppendRecord(cells, BIFF_BLANK, body);
         }
     }
@@ -266,7 +272,8 @@ static void BlankCells(int rows, int multiple)
     WriteOneSheetFile(file, cells);
     double loaded = TimeLoad(file, ReadXlsWorkbook);
     char what[64];
-    snprintf(what, sizeof what, multiple ? "load MULBLANK, %d rows of 256" : "load BLANK, %d rows of 16", rows);
+    snprintf(what, sizeof what, multiple ? "load MULBLANK, %d rows of 256%s" : "load BLANK, %d rows of 16%s", rows,
+             xf == DEFAULT_COLUMN_XF ? "" : ", formatted");
     Report(what, (double)rows * (multiple ? 256 : 16), "cells", loaded, file.Size());
 }
 
@@ -344,10 +351,13 @@ int main(int argc, char** argv)
     MessageBoxHook = CountBox;
     DefinedNames(20000);
     DefinedNames(50000);
-    FormattingRecords(50000);
+    FormattingRecords(50000, 0);
+    FormattingRecords(50000, 1);
     PocketFormats(50000);
-    BlankCells(65536, 1);
-    BlankCells(65536, 0);
+    BlankCells(65536, 1, DEFAULT_COLUMN_XF);
+    BlankCells(65536, 0, DEFAULT_COLUMN_XF);
+    BlankCells(65536, 1, DEFAULT_COLUMN_XF + 1);
+    BlankCells(65536, 0, DEFAULT_COLUMN_XF + 1);
     PocketBlankCells(1000000);
     if (argc == 2) HostileFixtures(argv[1]);
     return 0;

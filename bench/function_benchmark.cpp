@@ -1,16 +1,19 @@
 // Prints how fast the worksheet functions handle large arguments, so that
 // later changes can be compared: wildcard patterns with many stars over long
-// texts, 50 x 50 matrices, and the text routines given texts of 100,000
-// characters. Each line is one workload with its size and rate.
+// texts, 50 x 50 matrices, the text routines given texts of 100,000
+// characters, and approximate lookups in a sorted and an unsorted table of
+// 10,000 rows. Each line is one workload with its size and rate.
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
+#include "workbook/cells.h"
 #include "functions/functions.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -156,6 +159,49 @@ static void LongTexts()
     }
 }
 
+// 10,000 approximate searches in a 10,000-row table on the first sheet: the
+// routine given a key, the table and its third argument (2 for VLOOKUP, the
+// match type for MATCH).
+static void Lookup(const char* what, FunctionRoutine routine, int column, int lastColumn, double third)
+{
+    enum { ROWS = 10000 };
+    CellValue args[4] = {};
+    args[1].type = VAL_AREA;
+    args[1].area.area = {0, {0, (uint8_t)column, ROWS - 1, (uint8_t)lastColumn}};
+    args[2].type = VAL_NUMBER;
+    args[2].number = third;
+    EvalContext context = {};
+    double start = Seconds();
+    for (int k = 0; k < ROWS; k++) {
+        args[0].type = VAL_NUMBER;
+        args[0].number = (k * 7919) % (2 * ROWS);
+        CellValue result = {};
+        routine(args, &result, &context);
+        FreeCellValue(&result);
+    }
+    Report(what, ROWS, "calls", Seconds() - start);
+}
+
+// Column A holds 0, 2, 4, ... (sorted), column B labels, column D the same
+// numbers out of order.
+static void Lookups()
+{
+    for (int row = 0; row < 10000; row++) {
+        wchar_t text[32];
+        WCHAR* copy = NULL;
+        swprintf(text, 32, L"%d", row * 2);
+        if (DupString(&copy, text)) SetCellText(0, row, 0, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+        swprintf(text, 32, L"r%d", row);
+        if (DupString(&copy, text)) SetCellText(0, row, 1, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+        swprintf(text, 32, L"%d", (row * 7) % 10000 * 2);
+        if (DupString(&copy, text)) SetCellText(0, row, 3, copy, 15, CELL_MARK_DEPENDENTS, CELL_NO_AUTOFIT);
+    }
+    Lookup("VLOOKUP TRUE, sorted 10,000 rows", Fn_VLOOKUP, 0, 1, 2);
+    Lookup("VLOOKUP TRUE, unsorted", Fn_VLOOKUP, 3, 4, 2);
+    Lookup("MATCH 1, sorted 10,000 rows", Fn_MATCH, 0, 0, 1);
+    Lookup("MATCH 1, unsorted", Fn_MATCH, 3, 3, 1);
+}
+
 int main()
 {
     ReadLocaleSettings();
@@ -163,6 +209,7 @@ int main()
     Wildcards();
     Matrices();
     LongTexts();
+    Lookups();
     FreeWorkbook();
     OpenWorkbooks.count--;
     return 0;

@@ -246,7 +246,7 @@ static int CountShownCells(int sheet)
     int column = grid->split.column ? grid->frozen.column : grid->scrollOrigin.column;
     for (; column < 256 && x < m.cellAreaRight;
          column = NextPaneIndex(column, grid->split.column, grid->scrollOrigin.column)) {
-        int w = MulDiv(m.charWidth, GetColumnWidth(sheet, column), 256);
+        int w = MulDiv(m.columnUnit, GetColumnWidth(sheet, column), 256 * 1024);
         columns += w > 0;
         x += w;
     }

@@ -60,11 +60,13 @@ int HasFilteredRowsInRange(const SheetRange* range)
 
 int CopyRangeToClipboard(const SheetRange* range, BlockHiddenFlag hidden)
 {
-    // The new block is made aside, so that a copy that runs out of memory
-    // leaves the old block with the clipboard it belongs to.
+    // The new block and its text are made aside, so that a copy that runs
+    // out of memory leaves the old block with the clipboard it belongs to.
     CellBlock made;
+    ClipboardText text = {};
     long failures = CountAllocationFailures();
-    if (!MakeCellBlock(&made, range, hidden) || failures != CountAllocationFailures()) {
+    if (!MakeCellBlock(&made, range, hidden) || failures != CountAllocationFailures() ||
+        !RenderClipboardText(&made, &text)) {
         FreeCellBlock(&made);
         return 0;
     }
@@ -72,7 +74,8 @@ int CopyRangeToClipboard(const SheetRange* range, BlockHiddenFlag hidden)
     InternalClipboard.block = made;
     InternalClipboard.present = 1;
     InternalClipboard.workbook = OpenWorkbooks.current;
-    PutClipboardText();
+    PutClipboardText(&text);
+    FreeAndNull(&text.text);
     Workbook* book = CurrentWorkbook();
     EnableToolbarCommand(IDM_PASTE, CanPaste(book ? book->activeSheet : -1));
     return 1;
@@ -105,8 +108,13 @@ static int EndRangeChange(long failures)
 int CutRange(const SheetRange* range)
 {
     if (RejectRangeEdit(range)) return 0;
-    if (!CopyRangeToClipboard(range, BLOCK_KEEP_HIDDEN)) return 0;
+    // The record comes first: a cut that cannot be undone leaves the
+    // clipboard as it was too.
     if (!PushCompleteRangeUndo(UNDO_CUT, range)) return 0;
+    if (!CopyRangeToClipboard(range, BLOCK_KEEP_HIDDEN)) {
+        DiscardTopUndoRecord();
+        return 0;
+    }
     long failures = CountAllocationFailures();
     const SheetRange* source = &InternalClipboard.block.range;
     DeleteCellsInRange(source);

@@ -1,5 +1,6 @@
 // The clipboard's text: a cell block rendered as rows of TAB-separated texts
-// (AppendClipboardText, RenderCellBlockText, PutClipboardText), and text from
+// (AppendClipboardText, RenderCellBlockText, RenderClipboardText,
+// PutClipboardText), and text from
 // the clipboard cut into pieces and pasted as values (PasteTextIntoRange,
 // SetCellFromPastedText, PasteClipboardText). Text is cut to the sheet (256
 // fields, 65,536 rows) before anything is counted.
@@ -98,26 +99,26 @@ static int GiveClipboardBlock(UINT format, HGLOBAL block)
     return 0;
 }
 
-int PutClipboardText()
+int RenderClipboardText(const CellBlock* block, ClipboardText* out)
 {
     const Sheet* sheet = ActiveSheet();
     ClipboardTextSource source =
         sheet && (sheet->grid.viewFlags & SVF_SHOW_FORMULAS) ? CLIPBOARD_ENTERED_TEXT : CLIPBOARD_DISPLAY_TEXT;
-    ClipboardText text;
-    if (!RenderCellBlockText(&InternalClipboard.block, source, &text)) return 0;
-    if (!OpenClipboard(MainChildWindows.main)) {
-        FreeAndNull(&text.text);
-        return 0;
-    }
+    return RenderCellBlockText(block, source, out);
+}
+
+int PutClipboardText(const ClipboardText* text)
+{
+    if (!OpenClipboard(MainChildWindows.main)) return 0;
     EmptyClipboard();
     // Two bytes per UTF-16 unit hold the text in any system code page.
-    size_t units = (size_t)text.length + 1;
+    size_t units = (size_t)text->length + 1;
     HGLOBAL ansi, wide;
     void* bytes;
     int given = 0;
     if (MakeGlobalBlock(units * 2, &ansi, &bytes)) {
         if (bytes) {
-            WideCharToMultiByte(CP_ACP, 0, text.text, (int)units, (char*)bytes, (int)(units * 2), NULL, NULL);
+            WideCharToMultiByte(CP_ACP, 0, text->text, (int)units, (char*)bytes, (int)(units * 2), NULL, NULL);
             GlobalUnlock(ansi);
             given |= GiveClipboardBlock(CF_TEXT, ansi);
         } else {
@@ -128,7 +129,7 @@ int PutClipboardText()
     // The text as it is, so that other programs need no code page to read it.
     if (MakeGlobalBlock(units * sizeof(WCHAR), &wide, &bytes)) {
         if (bytes) {
-            memcpy(bytes, text.text, units * sizeof(WCHAR));
+            memcpy(bytes, text->text, units * sizeof(WCHAR));
             GlobalUnlock(wide);
             given |= GiveClipboardBlock(CF_UNICODETEXT, wide);
         } else {
@@ -137,7 +138,6 @@ int PutClipboardText()
     }
     if (given) SetClipboardData(ClipboardMarkerFormat(), NULL);
     CloseClipboard();
-    FreeAndNull(&text.text);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
+#include "workbook/services.h"
 #include "workbook/wide_text.h"
 #include "workbook/cell_blocks.h"
 
@@ -331,6 +332,22 @@ const WCHAR* SuggestSeriesStep(int direction);
 void EnableDateUnitButtons(HWND dialog, DlgItemEnableFlag enable);
 
 // ---------------------------------------------------------------------------
+// Go To
+// ---------------------------------------------------------------------------
+
+// 1 and the range when the whole text is a reference (with or without a
+// sheet name; none means the active sheet) or a defined name that refers to
+// one, on a worksheet or macro sheet of the current workbook; else 0.
+int ParseGoToReference(const WCHAR* text, SheetRange* out);
+// Selects the range on its sheet (-1: the active one), which becomes active,
+// with the range's first cell active and shown (with GOTO_SCROLL also the
+// pane's top-left cell); the sheet and selection left become the workbook's
+// way back (gotoReturn). 1 when done; 0 with nothing changed when the target
+// sheet is hidden, the sheet left has no cells, or the entry in progress on it
+// could not be committed.
+int GoToReference(const SheetRange* range, GoToScrollFlag scroll);
+
+// ---------------------------------------------------------------------------
 // Open workbooks and the recent-file list
 // ---------------------------------------------------------------------------
 
@@ -428,11 +445,13 @@ enum ClipboardTextSource { CLIPBOARD_DISPLAY_TEXT = 0, CLIPBOARD_ENTERED_TEXT = 
 // row of the last present cell. 1 with the finished text in *out; 0 after the
 // out-of-memory box with *out empty.
 int RenderCellBlockText(const CellBlock* block, ClipboardTextSource source, ClipboardText* out);
-// Renders the internal block (entered texts while the active sheet shows
-// formulas) and puts it on the Windows clipboard as CF_UNICODETEXT and CF_TEXT
-// (the system code page) with the marker; 0 when the text could not be built
-// (after the box) or the clipboard opened, with the clipboard as it was.
-int PutClipboardText();
+// RenderCellBlockText of the block with the entered texts while the active
+// sheet shows formulas, else the displayed ones.
+int RenderClipboardText(const CellBlock* block, ClipboardText* text);
+// Puts the text on the Windows clipboard as CF_UNICODETEXT and CF_TEXT (the
+// system code page) with the marker; 0 when the clipboard could not be opened,
+// with the clipboard as it was.
+int PutClipboardText(const ClipboardText* text);
 
 enum PasteSelectionFlag { PASTE_KEEP_SELECTION = 0, PASTE_EXTEND_SELECTION = 1 };
 // 1 when a block of the range's size fits the destination selection and the
@@ -486,8 +505,9 @@ struct PasteSpecialChoices {
     PasteOperation operation;
     PasteBlanksFlag blanks;
 };
-// Runs the Paste Special dialog owned by the window; 1 with the choices on OK, 0 on Cancel.
-int RunPasteSpecialDialog(HWND owner, PasteSpecialChoices* choices);
+// Runs the Paste Special dialog owned by the main window; 1 with the choices
+// on OK, 0 on Cancel.
+int RunPasteSpecialDialog(PasteSpecialChoices* choices);
 
 // ---------------------------------------------------------------------------
 // Deleting and inserting cells, rows and columns
@@ -575,6 +595,10 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Edit > Go To (149, Ctrl+G) on a worksheet or macro sheet: dialog 590, preset
+// with the way back, whose OK (enabled only for a reference ParseGoToReference
+// accepts) runs GoToReference.
+void CmdGoTo(WPARAM command);
 // Insert > Chart > Sheet (164): a new chart sheet at the end, "Chart%d", with
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).

@@ -1,8 +1,9 @@
 // The File menu's commands, closing with the save question and the Save As
 // dialog: CmdNew, CmdOpen, CmdClose, CmdSave, CmdSaveAs, CmdOpenRecentFile,
 // CmdExit, CloseWorkbook, ConfirmSaveChanges, SaveWorkbookAskingName and
-// RunSaveAsDialog. The dialogs are the system's file dialogs in their ANSI
-// forms, owned by the main window.
+// RunSaveAsDialog. The dialogs are the system's file dialogs in their
+// UTF-16 forms, owned by the main window: a name chosen there reaches the
+// file calls as it was typed, never fitted to the ANSI code page.
 #include "commands/commands.h"
 #include "files/files.h"
 #include "workbook/memory.h"
@@ -18,39 +19,36 @@
 // One entry of the Save As list: its pattern and the file type it writes.
 struct SaveAsListEntry {
     SaveAsEntry entry;
-    const char* pattern;
+    const WCHAR* pattern;
 };
 // clang-format off
 static const SaveAsListEntry SaveAsList[SAVE_AS_ENTRY_COUNT] = {
     // entry              pattern
-    {SAVE_AS_EXCEL97,     "*.xls"},
-    {SAVE_AS_EXCEL95,     "*.xls"},
-    {SAVE_AS_POCKET,      "*.pxl"},
-    {SAVE_AS_CSV,         "*.csv"},
-    {SAVE_AS_TEXT,        "*.txt"},
-    {SAVE_AS_TEMPLATE,    "*.xlt"},
-    {SAVE_AS_BITMAP,      "*.bmp"},
+    {SAVE_AS_EXCEL97,     L"*.xls"},
+    {SAVE_AS_EXCEL95,     L"*.xls"},
+    {SAVE_AS_POCKET,      L"*.pxl"},
+    {SAVE_AS_CSV,         L"*.csv"},
+    {SAVE_AS_TEXT,        L"*.txt"},
+    {SAVE_AS_TEMPLATE,    L"*.xlt"},
+    {SAVE_AS_BITMAP,      L"*.bmp"},
 };
 // clang-format on
 
-// The filter text of a file dialog in the ANSI code page: for each of the
-// count entries the string-table description firstDescription + i and the
-// pattern, each ending in a zero, then one more zero; cut after the last
-// whole entry that fits in capacity bytes.
-static void BuildFileDialogFilter(UINT firstDescription, const char* const* patterns, int count, char* out,
+// The filter text of a file dialog: for each of the count entries the
+// string-table description firstDescription + i and the pattern, each ending
+// in a zero, then one more zero; cut after the last whole entry that fits in
+// capacity characters.
+static void BuildFileDialogFilter(UINT firstDescription, const WCHAR* const* patterns, int count, WCHAR* out,
                                   int capacity)
 {
     int used = 0;
     for (int i = 0; i < count; i++) {
-        char description[256];
-        if (WideCharToMultiByte(CP_ACP, 0, LoadUiString(firstDescription + (UINT)i), -1, description,
-                                sizeof description, NULL, NULL) <= 0) {
-            description[0] = 0;
-        }
-        int a = (int)strlen(description) + 1, b = (int)strlen(patterns[i]) + 1;
+        const WCHAR* description = LoadUiString(firstDescription + (UINT)i);
+        if (!description) description = L"";
+        int a = (int)wcslen(description) + 1, b = (int)wcslen(patterns[i]) + 1;
         if (used + a + b + 1 > capacity) break;
-        memcpy(out + used, description, (size_t)a);
-        memcpy(out + used + a, patterns[i], (size_t)b);
+        wmemcpy(out + used, description, (size_t)a);
+        wmemcpy(out + used + a, patterns[i], (size_t)b);
         used += a + b;
     }
     out[used] = 0;
@@ -70,34 +68,32 @@ static int RunHeldSaveAsDialog(const WCHAR* path)
 {
     Workbook* book = CurrentWorkbook();
     if (!book) return 0;
-    char name[MAX_PATH];
-    if (!path || WideCharToMultiByte(CP_ACP, 0, path, -1, name, MAX_PATH, NULL, NULL) <= 0) name[0] = 0;
-    const char* patterns[SAVE_AS_ENTRY_COUNT];
+    // A proposed name too long for the dialog proposes none.
+    WCHAR name[MAX_PATH] = L"";
+    if (path && wcslen(path) < MAX_PATH) wcscpy(name, path);
+    const WCHAR* patterns[SAVE_AS_ENTRY_COUNT];
     for (int i = 0; i < SAVE_AS_ENTRY_COUNT; i++) patterns[i] = SaveAsList[i].pattern;
-    char filter[1024];
-    BuildFileDialogFilter(IDS_SAVE_FILTER_FIRST, patterns, SAVE_AS_ENTRY_COUNT, filter, sizeof filter);
-    OPENFILENAMEA dialog = {};
+    WCHAR filter[1024];
+    BuildFileDialogFilter(IDS_SAVE_FILTER_FIRST, patterns, SAVE_AS_ENTRY_COUNT, filter, 1024);
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = MainChildWindows.main;
     dialog.lpstrFilter = filter;
     dialog.nFilterIndex = SAVE_AS_EXCEL97;
     dialog.lpstrFile = name;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "xls";
+    dialog.lpstrDefExt = L"xls";
     dialog.Flags = OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameA(&dialog)) return 0;
+    if (!GetSaveFileNameW(&dialog)) return 0;
 
     int entry = (int)dialog.nFilterIndex;
     if (entry < 1 || entry > SAVE_AS_ENTRY_COUNT) entry = SAVE_AS_EXCEL97;
     WCHAR chosen[MAX_PATH + 8];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, chosen, MAX_PATH) <= 0) return 0;
+    wcscpy(chosen, name);
     int type = GetFileTypeFromExtension(chosen);
     if (type == FILE_UNKNOWN_TYPE) {
         // The list entry's extension: its pattern without the "*".
-        const char* extension = SaveAsList[entry - 1].pattern + 1;
-        size_t length = wcslen(chosen);
-        for (size_t i = 0; extension[i]; i++) chosen[length + i] = (WCHAR)extension[i];
-        chosen[length + strlen(extension)] = 0;
+        wcscat(chosen, SaveAsList[entry - 1].pattern + 1);
         type = GetFileTypeFromExtension(chosen);
     }
     if (FileNameInUse(chosen)) {
@@ -176,27 +172,24 @@ void CmdNew(WPARAM command)
 void CmdOpen(WPARAM command)
 {
     (void)command;
-    static const char* const Patterns[] = {"*.xls;*.pxl;*.csv;*.txt;*.xlt", "*.xls", "*.pxl", "*.csv", "*.txt",
-                                           "*.xlt"};
+    static const WCHAR* const Patterns[] = {L"*.xls;*.pxl;*.csv;*.txt;*.xlt", L"*.xls", L"*.pxl", L"*.csv", L"*.txt",
+                                            L"*.xlt"};
     static_assert(sizeof Patterns / sizeof Patterns[0] == IDS_OPEN_FILTER_LAST - IDS_OPEN_FILTER_FIRST + 1,
                   "one pattern per filter description");
-    char filter[1024];
-    BuildFileDialogFilter(IDS_OPEN_FILTER_FIRST, Patterns, (int)(sizeof Patterns / sizeof Patterns[0]), filter,
-                          sizeof filter);
-    char name[MAX_PATH] = "";
-    OPENFILENAMEA dialog = {};
+    WCHAR filter[1024];
+    BuildFileDialogFilter(IDS_OPEN_FILTER_FIRST, Patterns, (int)(sizeof Patterns / sizeof Patterns[0]), filter, 1024);
+    WCHAR name[MAX_PATH] = L"";
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = MainChildWindows.main;
     dialog.lpstrFilter = filter;
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = name;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "xls";
+    dialog.lpstrDefExt = L"xls";
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (!GetOpenFileNameA(&dialog)) return;
-    WCHAR path[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, path, MAX_PATH) <= 0) return;
-    OpenWorkbookFile(path, RECENT_FILE_ADD);
+    if (!GetOpenFileNameW(&dialog)) return;
+    OpenWorkbookFile(name, RECENT_FILE_ADD);
 }
 
 void CmdClose(WPARAM command)

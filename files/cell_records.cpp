@@ -120,26 +120,6 @@ int ClassifyRkNumber(double x)
     return form;
 }
 
-// 1 when numbers in the number format of the id show date or time parts.
-static int FormatHasDateParts(int id)
-{
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return 1;
-    if ((id >= 0 && id <= 13) || (id >= 37 && id <= 49)) return 0;
-    const WCHAR* code = GetFormatCodeById(id);
-    int length = code ? (int)wcslen(code) : 0;
-    for (int i = 0; i < length;) {
-        WCHAR c = FoldToUpper(code[i]);
-        if (c == L'[') {
-            while (i < length && code[i] != L']') i++;
-            i++;
-            continue;
-        }
-        if (c == L'D' || c == L'H' || c == L'M' || c == L'S' || c == L'Y') return 1;
-        i = SkipFormatCodeUnit(code, i, length);
-    }
-    return 0;
-}
-
 // The number-format id of an XF; General for one outside the table.
 static int XfNumberFormat(uint16_t xf)
 {

@@ -8,6 +8,7 @@
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
+#include "workbook/formulas.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -30,12 +31,49 @@ static const WCHAR* const BuiltinNames[BUILTIN_NAME_COUNT] = {
     L"_FilterDatabase",
 };
 
-int HasSheetLevelNames(const Workbook* book)
+// While a save runs the names hold still: whether any has a sheet's scope is
+// found once, at BeginNameSave, not at every reference that a formula compiles.
+static struct {
+    int32_t depth;          // BeginNameSave not yet ended
+    const Workbook* book;   // the workbook, names and count that sheetLevel was found for
+    const DefinedName* names;
+    int32_t count;
+    int32_t sheetLevel;
+} NameSave;
+
+static int ScanForSheetLevelNames(const Workbook* book)
 {
     for (int i = 0; i < book->nameCount; i++) {
         if (book->names[i].scope != 0) return 1;
     }
     return 0;
+}
+
+int HasSheetLevelNames(const Workbook* book)
+{
+    if (NameSave.depth > 0 && NameSave.book == book && NameSave.names == book->names &&
+        NameSave.count == book->nameCount) {
+        return NameSave.sheetLevel;
+    }
+    return ScanForSheetLevelNames(book);
+}
+
+void BeginNameSave()
+{
+    BeginNameLookups();
+    if (NameSave.depth++ > 0) return;
+    const Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    NameSave.book = book;
+    NameSave.names = book->names;
+    NameSave.count = book->nameCount;
+    NameSave.sheetLevel = ScanForSheetLevelNames(book);
+}
+
+void EndNameSave()
+{
+    if (NameSave.depth > 0 && --NameSave.depth == 0) NameSave = {};
+    EndNameLookups();
 }
 
 // 1 when the workbook has a macro sheet or any defined name.

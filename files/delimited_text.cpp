@@ -291,6 +291,22 @@ static void EvaluateLineFeedCells(int sheet)
     }
 }
 
+// Numbers read into columns of the default width widen them as typed ones
+// do; a few cells of each column are measured, which a column of like
+// values (dates) needs, so that a long file costs no measure per cell.
+static void WidenNumberColumns(int sheet)
+{
+    enum { CELLS_MEASURED = 16 };
+    GridBody* grid = SheetGrid(sheet);
+    uint8_t measured[LAST_IMPORT_COLUMN + 1] = {0};
+    for (int i = 0; grid && i < grid->cells.count; i++) {
+        const Cell* cell = (const Cell*)grid->cells.items[i];
+        if (measured[cell->column] >= CELLS_MEASURED) continue;
+        measured[cell->column]++;
+        if (WidenColumnToShowNumber(sheet, cell->row, cell->column)) measured[cell->column] = CELLS_MEASURED;
+    }
+}
+
 int ImportDelimitedText(HANDLE file, int type)
 {
     Workbook* book = CurrentWorkbook();
@@ -311,6 +327,7 @@ int ImportDelimitedText(HANDLE file, int type)
         SheetRange whole = {0, {0, 0, LAST_IMPORT_ROW, LAST_IMPORT_COLUMN}};
         if (!AutofitRowHeights(&whole, ROWS_NO_UNDO)) return 0;
     }
+    WidenNumberColumns(0);
     book->modified = 0;
     // Built now rather than at the first edit, as a workbook file's is.
     BuildDependentsIndex();

@@ -297,8 +297,25 @@ int WriteFileDouble(HANDLE file, double value);
 int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf);
 // A blank cell of a file: kept only when its format is not the one its column
 // gives empty cells anyway (or when it empties a cell already read there), so
-// that blanks that show nothing cost nothing. 1; 0 after the box.
+// that blanks that show nothing cost nothing; while a blank budget runs, a
+// formatted blank past it is left out. 1; 0 after the box.
 int AppendLoadedBlank(int row, int column, uint16_t xf);
+// The budget of a load's formatted blanks. A file may give every empty cell
+// of a sheet a format of its own: two bytes of a MULBLANK each, while a kept
+// cell costs tens of bytes. A load keeps FORMATTED_BLANK_FLOOR of them, and
+// beyond that as many as four times the file's size pays for; the cells past
+// that stay empty without their formats (the values, formulas and texts are
+// all kept), and EndBlankBudget says so. Begin at the start of a load.
+enum { FORMATTED_BLANK_FLOOR = 65536 };
+void BeginBlankBudget(uint64_t fileBytes);
+// Ends the budget: the number of formatted blanks left out (0: none).
+int64_t EndBlankBudget();
+// The bytes one kept formatted blank is reckoned at: the cell and its places
+// in the sheet's cell vector, which may be doubling.
+inline uint64_t FormattedBlankCost()
+{
+    return sizeof(Cell) + 3 * sizeof(void*);
+}
 // The same with a copy of text.
 int AppendCellText(const WCHAR* text, int row, int column, uint16_t xf);
 // The same with the cached value (its text passes to the cell, *value is left
@@ -346,11 +363,11 @@ enum SaveResult { SAVE_FAILED = 0, SAVE_WRITTEN = 1, SAVE_NEEDS_NAME = 2 };
 int SaveWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs);
 
 // Test seam: when openTemporaryFile is set, the file a save writes into is
-// opened through it (from its ANSI path, which exists and is empty) instead
-// of being created for writing; a test hands back a handle whose writes fail,
+// opened through it (from its path, which exists and is empty) instead of
+// being created for writing; a test hands back a handle whose writes fail,
 // as on a full disk. NULL in the program.
 struct SaveFileSeamRecord {
-    HANDLE (*openTemporaryFile)(const char* path);
+    HANDLE (*openTemporaryFile)(const WCHAR* path);
 };
 extern SaveFileSeamRecord SaveFileSeam;
 

@@ -10,6 +10,7 @@
 #include "workbook/cells.h"
 #include "workbook/number_formats.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -25,15 +26,122 @@ enum {
     MINIMUM_XF_COUNT = 21,      // the cell formats and styles a new workbook has
 };
 
-// Grows a table of `count` records of `size` bytes by one zeroed record: 1; 0 after the box.
-static int GrowTable(void* table, int32_t* count, size_t size)
+// Grows a table of `count` records of `size` bytes by one zeroed record: 1; 0
+// after the box. With a capacity the block grows by half at a time (a file
+// may hold tens of thousands of records); without one, by the record.
+static int GrowTable(void* table, int32_t* count, int32_t* capacity, size_t size)
 {
     uint8_t* grown = *(uint8_t**)table;
-    if (!ReallocOrComplain(&grown, (size_t)(*count + 1) * size)) return 0;
+    if (!capacity || *count >= *capacity) {
+        int32_t wanted = *count + 1 + (capacity ? *count / 2 + 8 : 0);
+        if (!ReallocOrComplain(&grown, (size_t)wanted * size)) return 0;
+        if (capacity) *capacity = wanted;
+    }
     memset(grown + (size_t)*count * size, 0, size);
     *(uint8_t**)table = grown;
     (*count)++;
     return 1;
+}
+
+// The faces that FONT records of the file named, each with the pitch and
+// family the system gave for it (or none): asking the system once a face, not
+// once a record. The cache is the loader's own, outside the allocation count;
+// without memory for it the system is asked each time. Asking costs tens of
+// microseconds, so a file is asked about FACE_LOOKUP_LIMIT faces at most: a
+// face past them keeps the pitch and family that its FONT record gives, as a
+// face the system does not have does.
+enum { FACE_LOOKUP_LIMIT = 1024 };
+struct FaceEntry {
+    WCHAR face[32];
+    int32_t known;                  // 1 when the system has the face
+    uint8_t pitchAndFamily;
+};
+struct FaceCache {
+    int32_t count;
+    uint32_t mask;                  // slots - 1
+    int32_t* slots;                 // entry numbers, -1 free
+    FaceEntry* entries;             // mask + 1 of them at most half used
+};
+
+void FreeFaceCache()
+{
+    FaceCache* cache = LoaderScratch.faces;
+    if (!cache) return;
+    free(cache->slots);
+    free(cache->entries);
+    free(cache);
+    LoaderScratch.faces = NULL;
+}
+
+static uint32_t HashFace(const WCHAR* face)
+{
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < 32 && face[i]; i++) hash = (hash ^ (uint32_t)face[i]) * 16777619u;
+    return hash;
+}
+
+// The cache grown to hold one more face; NULL without memory.
+static FaceCache* RoomyFaceCache()
+{
+    FaceCache* cache = LoaderScratch.faces;
+    if (cache && (uint32_t)(cache->count + 1) * 2 <= cache->mask + 1) return cache;
+    uint32_t slots = cache ? (cache->mask + 1) * 2 : 64;
+    FaceCache* fresh = (FaceCache*)calloc(1, sizeof(FaceCache));
+    int32_t* table = (int32_t*)malloc((size_t)slots * sizeof(int32_t));
+    FaceEntry* entries = (FaceEntry*)malloc((size_t)slots / 2 * sizeof(FaceEntry));
+    if (!fresh || !table || !entries) {
+        free(fresh), free(table), free(entries);
+        return NULL;
+    }
+    memset(table, 0xFF, (size_t)slots * sizeof(int32_t));
+    fresh->mask = slots - 1;
+    fresh->slots = table;
+    fresh->entries = entries;
+    for (int i = 0; cache && i < cache->count; i++) {
+        uint32_t slot = HashFace(cache->entries[i].face) & fresh->mask;
+        while (table[slot] >= 0) slot = (slot + 1) & fresh->mask;
+        table[slot] = i;
+        entries[i] = cache->entries[i];
+    }
+    fresh->count = cache ? cache->count : 0;
+    FreeFaceCache();
+    LoaderScratch.faces = fresh;
+    return fresh;
+}
+
+// Asks the system for the face (through the cache): 1 with *pitchAndFamily
+// when it has the face, else 0.
+static int LookUpFace(const WCHAR* face, uint8_t* pitchAndFamily)
+{
+    FaceCache* cache = LoaderScratch.faces;
+    uint32_t slot = 0;
+    if (cache) {
+        for (slot = HashFace(face) & cache->mask; cache->slots[slot] >= 0; slot = (slot + 1) & cache->mask) {
+            const FaceEntry* entry = &cache->entries[cache->slots[slot]];
+            if (wcsncmp(entry->face, face, 32) != 0) continue;
+            *pitchAndFamily = entry->pitchAndFamily;
+            return entry->known;
+        }
+    }
+    if (cache && cache->count >= FACE_LOOKUP_LIMIT) return 0;
+    LOGFONTA found;
+    memset(&found, 0, sizeof found);
+    HDC dc = GetDC(MainChildWindows.main);
+    EnumFontsWide(dc, face, EnumFontsProc, (LPARAM)&found);
+    ReleaseDC(MainChildWindows.main, dc);
+    int known = found.lfFaceName[0] != 0;
+    *pitchAndFamily = found.lfPitchAndFamily;
+    cache = RoomyFaceCache();
+    if (cache) {
+        FaceEntry* entry = &cache->entries[cache->count];
+        memset(entry, 0, sizeof *entry);
+        wcsncpy(entry->face, face, 31);
+        entry->known = known;
+        entry->pitchAndFamily = found.lfPitchAndFamily;
+        for (slot = HashFace(entry->face) & cache->mask; cache->slots[slot] >= 0; slot = (slot + 1) & cache->mask) {}
+        cache->slots[slot] = cache->count++;
+    }
+    return known;
 }
 
 int ReadFontRecord(int version)
@@ -46,8 +154,9 @@ int ReadFontRecord(int version)
     if (!LoaderScratch.fontsRead) {
         FreeFontTable(book);
         LoaderScratch.fontsRead = 1;
+        LoaderScratch.fontCapacity = 0;
     }
-    if (!GrowTable(&book->fonts, &book->fontCount, sizeof(FontRecord))) return 0;
+    if (!GrowTable(&book->fonts, &book->fontCount, &LoaderScratch.fontCapacity, sizeof(FontRecord))) return 0;
     FontRecord* font = &book->fonts[book->fontCount - 1];
     font->height = ReadRecordU16();
     font->style = ReadRecordU16();
@@ -60,12 +169,8 @@ int ReadFontRecord(int version)
     ReadRecordU8();
     int length = ReadRecordU8();
     ReadBiffString(version, length, font->face, 32);
-    LOGFONTA found;
-    memset(&found, 0, sizeof found);
-    HDC dc = GetDC(MainChildWindows.main);
-    EnumFontsWide(dc, font->face, EnumFontsProc, (LPARAM)&found);
-    ReleaseDC(MainChildWindows.main, dc);
-    if (found.lfFaceName[0]) font->pitchAndFamily = found.lfPitchAndFamily;
+    uint8_t pitchAndFamily;
+    if (LookUpFace(font->face, &pitchAndFamily)) font->pitchAndFamily = pitchAndFamily;
     if (book->fontCount == 1) CreateTabFont();
     return 1;
 }
@@ -94,8 +199,9 @@ int ReadXfRecord(int version)
         FreeXfTable(book);
         FreeStyleTable(book);
         LoaderScratch.xfsRead = 1;
+        LoaderScratch.xfCapacity = LoaderScratch.styleCapacity = 0;
     }
-    if (!GrowTable(&book->xfs, &book->xfCount, sizeof(XfRecord))) return 0;
+    if (!GrowTable(&book->xfs, &book->xfCount, &LoaderScratch.xfCapacity, sizeof(XfRecord))) return 0;
     XfRecord* xf = &book->xfs[book->xfCount - 1];
     uint16_t font = ReadRecordU16();
     xf->font = font > 4 ? (uint16_t)(font - 1) : font;
@@ -157,7 +263,9 @@ int ReadStyleRecord(int)
     style.outlineLevel = ReadRecordU8();
     // User-defined styles are not kept.
     if (!(style.xf & 0x8000)) return 1;
-    if (!GrowTable(&book->styles, &book->styleCount, sizeof(StyleEntry))) return 0;
+    // Styles read before any XF add to the default table, of exact size.
+    int32_t* capacity = LoaderScratch.xfsRead ? &LoaderScratch.styleCapacity : NULL;
+    if (!GrowTable(&book->styles, &book->styleCount, capacity, sizeof(StyleEntry))) return 0;
     book->styles[book->styleCount - 1] = style;
     return 1;
 }
@@ -192,7 +300,8 @@ int CheckFormattingTables()
             copy.patternColour = 64;
             copy.backgroundColour = 65;
         }
-        if (!GrowTable(&book->xfs, &book->xfCount, sizeof(XfRecord))) return 0;
+        int32_t* capacity = LoaderScratch.xfsRead ? &LoaderScratch.xfCapacity : NULL;
+        if (!GrowTable(&book->xfs, &book->xfCount, capacity, sizeof(XfRecord))) return 0;
         book->xfs[book->xfCount - 1] = copy;
     }
     for (int i = 0; i < book->xfCount; i++) {

@@ -44,6 +44,27 @@ int AppendLoadedCell(WCHAR* text, int row, int column, uint16_t xf)
     return cell && ScanFormulaPrecedents(CurrentWorkbook()->activeSheet, cell);
 }
 
+// The formatted blanks the running load may still keep, and those it left out.
+static struct {
+    int32_t running;
+    int64_t left;
+    int64_t dropped;
+} BlankBudget;
+
+void BeginBlankBudget(uint64_t fileBytes)
+{
+    BlankBudget.running = 1;
+    BlankBudget.left = FORMATTED_BLANK_FLOOR + (int64_t)(4 * fileBytes / FormattedBlankCost());
+    BlankBudget.dropped = 0;
+}
+
+int64_t EndBlankBudget()
+{
+    int64_t dropped = BlankBudget.dropped;
+    BlankBudget = {};
+    return dropped;
+}
+
 int AppendLoadedBlank(int row, int column, uint16_t xf)
 {
     Workbook* book = CurrentWorkbook();
@@ -52,7 +73,15 @@ int AppendLoadedBlank(int row, int column, uint16_t xf)
         ColumnInfo info;
         GetColumnInfo(&grid->columns, column, &info);
         int index;
-        if (xf == info.xf && !FindCell(&grid->cells, row, column, &index)) return 1;
+        // A blank that empties a cell read before it is always kept: it costs no cell.
+        if (!FindCell(&grid->cells, row, column, &index)) {
+            if (xf == info.xf) return 1;
+            if (BlankBudget.running && BlankBudget.left <= 0) {
+                BlankBudget.dropped++;
+                return 1;
+            }
+            if (BlankBudget.running) BlankBudget.left--;
+        }
     }
     return AppendLoadedCell(NULL, row, column, xf);
 }

@@ -766,6 +766,8 @@ int ReadPxlWorkbook(HANDLE file)
     PxlLoad.zoom = 100;
     PxlLoad.xfCapacity = book->xfCount;
     PxlLoad.failures = CountAllocationFailures();
+    LARGE_INTEGER fileBytes;
+    BeginBlankBudget(GetFileSizeEx(file, &fileBytes) ? (uint64_t)fileBytes.QuadPart : 0);
     // The first record is the BOF of a Pocket Excel workbook's globals.
     uint8_t bof[5];
     int success;
@@ -779,6 +781,7 @@ int ReadPxlWorkbook(HANDLE file)
     FreePxlNameTokens();
     FreeLoaderScratch();
     PxlInput.file = NULL;
+    int64_t blanksLeftOut = EndBlankBudget();
     if (!success) return 0;
     book->activeSheet = PxlLoad.activeSheet < book->sheetCount ? PxlLoad.activeSheet : 0;
     if (PxlLoad.zoom != 100) {
@@ -786,6 +789,7 @@ int ReadPxlWorkbook(HANDLE file)
     }
     LayoutMainWindow();
     RefreshVolatileCells();
+    if (blanksLeftOut > 0) ShowMessage(IDS_BLANK_FORMATS_LEFT_OUT, MB_OK);
     return CountAllocationFailures() == PxlLoad.failures;
 }
 
@@ -874,13 +878,23 @@ static int FindPxlBuiltinFormat(const NumberFormat* format)
     return -1;
 }
 
-// 1 when a cell format that is written uses the number-format id.
-static int IsPxlFormatUsed(const Workbook* book, uint16_t id)
+// The number-format ids that the cell formats written use, one bit an id.
+struct PxlUsedFormats {
+    uint32_t bits[0x10000 / 32];
+};
+
+static void FindPxlUsedFormats(const Workbook* book, PxlUsedFormats* used)
 {
+    memset(used, 0, sizeof *used);
     for (int i = 0; i < book->xfCount; i++) {
-        if (!(book->xfs[i].flags & XF_STYLE) && book->xfs[i].numberFormat == id) return 1;
+        uint16_t id = book->xfs[i].numberFormat;
+        if (!(book->xfs[i].flags & XF_STYLE)) used->bits[id / 32] |= 1u << (id % 32);
     }
-    return 0;
+}
+
+static int IsPxlFormatUsed(const PxlUsedFormats* used, uint16_t id)
+{
+    return (used->bits[id / 32] >> (id % 32)) & 1;
 }
 
 static void FreePxlSaveTables()
@@ -902,11 +916,13 @@ static int BuildPxlSaveTables(const Workbook* book)
     for (int i = 0; i < book->xfCount; i++) {
         PxlSave.fileXfs[i] = book->xfs[i].flags & XF_STYLE ? (uint16_t)0 : (uint16_t)next++;
     }
+    static PxlUsedFormats used;
+    FindPxlUsedFormats(book, &used);
     int user = PXL_FIRST_USER_FORMAT;
     for (int i = 0; i < book->formatCount; i++) {
         const NumberFormat* format = &book->formats[i];
         int index = FindPxlBuiltinFormat(format);
-        if (index < 0) index = user <= 0xFFFF && IsPxlFormatUsed(book, format->id) ? user++ : 0;
+        if (index < 0) index = user <= 0xFFFF && IsPxlFormatUsed(&used, format->id) ? user++ : 0;
         PxlSave.formatIndexes[i] = (uint16_t)index;
     }
     return 1;
@@ -1212,7 +1228,7 @@ static void PutPxlSheet(const Workbook* book, int index)
     PutPxlU8(PXL_EOF);
 }
 
-int WritePxlWorkbook(HANDLE file)
+static int WritePxlFile(HANDLE file)
 {
     const Workbook* book = CurrentWorkbook();
     long failures = CountAllocationFailures();
@@ -1232,4 +1248,12 @@ int WritePxlWorkbook(HANDLE file)
     // A formula that could not be compiled or computed for want of memory
     // went out as #N/A: after that box the file is not what the workbook holds.
     return failures == CountAllocationFailures();
+}
+
+int WritePxlWorkbook(HANDLE file)
+{
+    BeginNameSave();
+    int written = WritePxlFile(file);
+    EndNameSave();
+    return written;
 }

@@ -74,51 +74,47 @@ void SetSaveFormatFields(int type, int entry)
     book->lowestVersion = format->lowestVersion;
 }
 
-// The ANSI form of a path into out (MAX_PATH bytes): 1, or 0 when it does not fit.
-static int NarrowPath(const WCHAR* path, char* out)
-{
-    return WideCharToMultiByte(CP_ACP, 0, path, -1, out, MAX_PATH, NULL, NULL) > 0;
-}
+// Every call below takes the UTF-16 path as it stands: a name converted to
+// the ANSI code page could be fitted to another file's name ("Bär" to "Bar").
 
 // 1 when the target either does not exist or can be opened for writing (it is
 // left as it is); 0 for a read-only file, a folder or a file another program holds.
-static int CanReplaceFile(const char* target)
+static int CanReplaceFile(const WCHAR* target)
 {
     // The attribute is asked for itself: a file system that ignores it for
     // some users would let the file be replaced.
-    DWORD attributes = GetFileAttributesA(target);
+    DWORD attributes = GetFileAttributesW(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return 0;
-    HANDLE file = CreateFileA(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileWide(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     CloseHandle(file);
     return 1;
 }
 
 // Creates an empty file of a new name in the folder of the path (the current
-// folder when the path has none) and opens it for writing; its ANSI name goes
-// to temporary (MAX_PATH bytes). INVALID_HANDLE_VALUE with nothing left
+// folder when the path has none) and opens it for writing; its name goes to
+// temporary (MAX_PATH characters). INVALID_HANDLE_VALUE with nothing left
 // behind when the folder takes no new file.
-static HANDLE CreateFileBeside(const WCHAR* path, char* temporary)
+static HANDLE CreateFileBeside(const WCHAR* path, WCHAR* temporary)
 {
     WCHAR folder[MAX_PATH];
     const WCHAR* name = GetFileNamePart(path);
     int length = (int)(name - path);
-    if (length >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    // The folder leaves room for the new file's name (GetTempFileNameW's limit).
+    if (length >= MAX_PATH - 14) return INVALID_HANDLE_VALUE;
     if (length == 0) {
         wcscpy(folder, L".");
     } else {
         wmemcpy(folder, path, (size_t)length);
         folder[length] = 0;
     }
-    char narrowFolder[MAX_PATH];
-    if (!NarrowPath(folder, narrowFolder) || !GetTempFileNameA(narrowFolder, "cv", 0, temporary))
-        return INVALID_HANDLE_VALUE;
+    if (!GetTempFileNameW(folder, L"cv", 0, temporary)) return INVALID_HANDLE_VALUE;
     HANDLE file = SaveFileSeam.openTemporaryFile
                       ? SaveFileSeam.openTemporaryFile(temporary)
-                      : CreateFileA(temporary, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) DeleteFileA(temporary);
+                      : CreateFileWide(temporary, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) DeleteFileW(temporary);
     return file;
 }
 
@@ -159,9 +155,9 @@ static int SaveHeldWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
         ShowMessage(IDS_MULTIPLE_SHEETS, MB_OKCANCEL) != IDOK) {
         return 0;
     }
-    char target[MAX_PATH], temporary[MAX_PATH];
+    WCHAR temporary[MAX_PATH];
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (NarrowPath(path, target) && CanReplaceFile(target)) file = CreateFileBeside(path, temporary);
+    if (wcslen(path) < MAX_PATH && CanReplaceFile(path)) file = CreateFileBeside(path, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         ShowMessageArg(IDS_CANNOT_OPEN_OUTPUT, MB_OK, path);
         return 0;
@@ -178,9 +174,9 @@ static int SaveHeldWorkbookToPath(const WCHAR* path, SaveAsFlag fromSaveAs)
     int closed = FlushFileBuffers(file);
     closed = CloseHandle(file) && closed;
     if (written && !closed) ShowMessage(IDS_OUTPUT_WRITE_FAILED, MB_OK);
-    int replaced = written && closed && MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
+    int replaced = written && closed && MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING);
     if (written && closed && !replaced) ShowMessageArg(IDS_CANNOT_OPEN_OUTPUT, MB_OK, path);
-    if (!replaced) DeleteFileA(temporary);
+    if (!replaced) DeleteFileW(temporary);
     if (memoryFailed) ShowMessageArg(IDS_NOT_SAVED, MB_OK, path);
     SetCursor(cursor);
     if (!replaced) return 0;

@@ -164,12 +164,17 @@ struct LoadedObjectId {
     uint16_t id;
 };
 // What the reader keeps while one workbook loads; cleared before and after.
+struct FaceCache;
 struct LoaderScratchRecord {
     int32_t sheetCount;             // BOUNDSHEET records read
     int32_t globalsRead;            // 1 once the globals substream was read
     uint16_t activeTab;             // from WINDOW1
     int32_t fontsRead;              // 1 once the file's first FONT replaced the default fonts
     int32_t xfsRead;                // 1 once the file's first XF replaced the default XFs
+    int32_t fontCapacity;           // entries allocated for the fonts, once fontsRead
+    int32_t xfCapacity;             // entries allocated for the XFs, once xfsRead (the BIFF reader's)
+    int32_t styleCapacity;          // entries allocated for the styles, once xfsRead
+    FaceCache* faces;               // the faces FONT records named, with what the system said; NULL = none
     int32_t stringCount;            // entries of strings
     WCHAR** strings;                // owned: the SST, by string index; NULL = not in the file
     uint8_t* externSheets;          // owned BIFF8 EXTERNSHEET body
@@ -206,6 +211,8 @@ int NameFormulasFromTokens(int version);
 // Handlers of the globals reader for formatting records and names: 1; 0 after
 // the message. Each reads BiffRecord, the current record.
 int ReadFontRecord(int version);
+// Frees LoaderScratch's cache of the faces FONT records named.
+void FreeFaceCache();
 int ReadFormatRecord(int version);
 int ReadXfRecord(int version);
 int ReadStyleRecord(int version);
@@ -330,6 +337,11 @@ void WriteExternSheets(int sheet);
 void WriteNameRecords(int version);
 // 1 when any defined name of the workbook has a sheet scope.
 int HasSheetLevelNames(const Workbook* book);
+// A save of the current workbook runs between these two (they nest): its
+// names do not change meanwhile, and what formulas ask of them is answered
+// from indexes built once (HasSheetLevelNames, FindDefinedName).
+void BeginNameSave();
+void EndNameSave();
 // The writer's shared strings of the save; freed by the compound writer.
 struct WriterStringTable {
     int32_t count;

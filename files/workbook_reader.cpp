@@ -60,6 +60,7 @@ void FreeLoaderScratch()
     FreeAndNull(&LoaderScratch.objectIds);
     for (int i = 0; i < LoaderScratch.supportingBookCount; i++) FreeAndNull(&LoaderScratch.supportingBooks[i].rest);
     FreeAndNull(&LoaderScratch.supportingBooks);
+    FreeFaceCache();
     memset(&LoaderScratch, 0, sizeof LoaderScratch);
     FileExternReferences = {};
 }
@@ -206,7 +207,10 @@ int ReadXlsWorkbook(HANDLE file)
     memset(&BiffRecord, 0, sizeof BiffRecord);
     CompoundReader.fatCache[0].valid = 0;
     CompoundReader.fatCache[1].valid = 0;
+    LARGE_INTEGER fileBytes;
+    BeginBlankBudget(GetFileSizeEx(file, &fileBytes) ? (uint64_t)fileBytes.QuadPart : 0);
     if (!OpenWorkbookStream(file)) {
+        EndBlankBudget();
         ShowMessage(IDS_WORKBOOK_NOT_FOUND, MB_OK);
         return 0;
     }
@@ -236,6 +240,8 @@ int ReadXlsWorkbook(HANDLE file)
         ShowMessage(IDS_WORKBOOK_DAMAGED, MB_OK);
         success = 0;
     }
+    int64_t blanksLeftOut = EndBlankBudget();
     FinishWorkbookLoad(success);
+    if (success && blanksLeftOut > 0) ShowMessage(IDS_BLANK_FORMATS_LEFT_OUT, MB_OK);
     return success;
 }

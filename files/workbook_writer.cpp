@@ -58,7 +58,7 @@ static void WarnOfRowsBeyondBiff5(const Workbook* book)
     }
 }
 
-int WriteXlsWorkbook(HANDLE file)
+static int WriteXlsStream(HANDLE file)
 {
     Workbook* book = CurrentWorkbook();
     if (book->sheetCount > BOUNDSHEET_TABLE_SIZE) {
@@ -88,5 +88,13 @@ int WriteXlsWorkbook(HANDLE file)
     }
     int written = FinishCompoundStream();
     EndInexactTextReport(written ? REPORT_INEXACT_TEXT : DISCARD_INEXACT_TEXT);
+    return written;
+}
+
+int WriteXlsWorkbook(HANDLE file)
+{
+    BeginNameSave();
+    int written = WriteXlsStream(file);
+    EndNameSave();
     return written;
 }

@@ -216,16 +216,27 @@ static int SearchTableLine(const LookupTable* table, TableDirection direction, i
 {
     // Down an area, the exact search reads only the cells that exist and an
     // error cell simply does not match; across one, the first error met ends
-    // it. Either takes the line's kept index when it can.
-    if (!approximate && table->kind == VAL_AREA && length > 0) {
-        SheetRange line = table->area;
-        if (direction == TABLE_DOWN) {
-            line.range.lastColumn = line.range.firstColumn;
-            line.range.lastRow = (uint16_t)(line.range.firstRow + length - 1);
-        } else {
-            line.range.lastRow = line.range.firstRow;
-            line.range.lastColumn = (uint8_t)(line.range.firstColumn + length - 1);
+    // it. The approximate search, from the far end back, ends at the last
+    // error or the last entry not greater than the key, whichever is further.
+    // All take the line's kept index when they can.
+    SheetRange line = table->area;
+    if (direction == TABLE_DOWN) {
+        line.range.lastColumn = line.range.firstColumn;
+        line.range.lastRow = (uint16_t)(line.range.firstRow + length - 1);
+    } else {
+        line.range.lastRow = line.range.firstRow;
+        line.range.lastColumn = (uint8_t)(line.range.firstColumn + length - 1);
+    }
+    LineOrderMatch bound;
+    if (approximate && table->kind == VAL_AREA && length > 0 &&
+        SearchLineInOrder(&line, key, LINE_LAST_NOT_GREATER, &bound)) {
+        if (bound.lastError >= 0 && bound.lastError > bound.position) {
+            SetErrorValue(result, (ErrorCode)bound.lastErrorCode);
+            return SEARCH_ENDED;
         }
+        return bound.position >= 0 ? bound.position : SEARCH_NOT_FOUND;
+    }
+    if (!approximate && table->kind == VAL_AREA && length > 0) {
         LineMatch match;
         if (SearchLineExactly(&line, key, &match)) {
             if (direction == TABLE_ACROSS && match.error >= 0 && (match.equal < 0 || match.error < match.equal)) {
@@ -346,18 +357,27 @@ CATALOGUE_ROUTINE(Fn_MATCH)
         }
         return;
     }
+    // Otherwise the walk stops at the first entry greater (less) than the key,
+    // which the line's kept index finds, by binary search when the line is sorted.
     int passed = 0;
-    for (; passed < count; passed++) {
-        CellValue scratch;
-        const CellValue* entry = PeekTableEntry(&range, passed / range.columns, passed % range.columns, &scratch);
-        EntryOrder order = CompareLookupEntry(entry, key);
-        if (pattern) {
-            order = entry->type == VAL_TEXT && WildcardMatch(key->text, entry->text, WILDCARD_IGNORE_CASE) ? ENTRY_EQUAL
-                                                                                                          : ENTRY_LESS;
+    LineOrderMatch stop;
+    if (matchType != 0 && range.kind == VAL_AREA && count > 0 &&
+        SearchLineInOrder(&line, key, matchType > 0 ? LINE_FIRST_GREATER : LINE_FIRST_LESS, &stop)) {
+        passed = stop.position >= 0 ? stop.position : count;
+    } else {
+        for (; passed < count; passed++) {
+            CellValue scratch;
+            const CellValue* entry = PeekTableEntry(&range, passed / range.columns, passed % range.columns, &scratch);
+            EntryOrder order = CompareLookupEntry(entry, key);
+            if (pattern) {
+                order = entry->type == VAL_TEXT && WildcardMatch(key->text, entry->text, WILDCARD_IGNORE_CASE)
+                            ? ENTRY_EQUAL
+                            : ENTRY_LESS;
+            }
+            FreeCellValue(&scratch);
+            if (matchType > 0 ? order == ENTRY_GREATER : matchType < 0 ? order == ENTRY_LESS : order == ENTRY_EQUAL)
+                break;
         }
-        FreeCellValue(&scratch);
-        if (matchType > 0 ? order == ENTRY_GREATER : matchType < 0 ? order == ENTRY_LESS : order == ENTRY_EQUAL)
-            break;
     }
     if (matchType == 0) {
         if (passed < count) {

@@ -161,6 +161,9 @@
 #define IDS_INEXACT_SHEET_NAMES     4119
 #define IDS_INEXACT_OTHER_TEXTS     4120
 
+// String table: formatted empty cells that a load leaves out (4121).
+#define IDS_BLANK_FORMATS_LEFT_OUT  4121
+
 // String table: delimited text files (4150-4159).
 #define IDS_INVALID_INPUT_DATA      4150
 

@@ -74,21 +74,21 @@ void CreateGdiResources()
     CreatePatternBrushes();
 }
 
-// Opens the file the ANSI command-line tail names: 1; 0 when the tail is
-// empty, names nothing that can be read, or memory ran out (after the box).
-static int OpenCommandLine(const char* commandLine)
+const WCHAR* CommandLineTail(const WCHAR* commandLine)
 {
-    if (!commandLine || !commandLine[0]) return 0;
-    int length = MultiByteToWideChar(CP_ACP, 0, commandLine, -1, NULL, 0);
-    WCHAR* wide;
-    if (length <= 0 || !AllocOrComplain(&wide, (size_t)length * sizeof(WCHAR))) return 0;
-    MultiByteToWideChar(CP_ACP, 0, commandLine, -1, wide, length);
-    int opened = OpenCommandLineFile(wide);
-    FreeAndNull(&wide);
-    return opened;
+    const WCHAR* p = commandLine ? commandLine : L"";
+    if (*p == L'"') {
+        p++;
+        while (*p && *p != L'"') p++;
+        if (*p) p++;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') p++;
+    }
+    while (*p == L' ' || *p == L'\t') p++;
+    return p;
 }
 
-int StartApplication(HINSTANCE instance, const char* commandLine, int show)
+int StartApplication(HINSTANCE instance, const WCHAR* commandLine, int show)
 {
     Application.instance = instance;
     RemoveCurrentDirectoryFromDllSearch();
@@ -102,7 +102,8 @@ int StartApplication(HINSTANCE instance, const char* commandLine, int show)
     InternalClipboard.present = 0;
     Application.clipboardFormat = RegisterClipboardFormatW(L"Cellvane");
     LoadRecentFiles();
-    if (!OpenCommandLine(commandLine)) NewWorkbookFromTemplate();
+    // An empty tail names nothing; one that names nothing readable is passed over.
+    if (!commandLine || !commandLine[0] || !OpenCommandLineFile(commandLine)) NewWorkbookFromTemplate();
     ShowWindow(MainChildWindows.main, show);
     UpdateWindow(MainChildWindows.main);
     SetFocus(MainChildWindows.main);

@@ -149,6 +149,7 @@ int CommitCellEntry(ArrayEntryFlag array)
         }
     }
     RefitRowHeights(&target);
+    if (stored && array == ENTRY_PLAIN) WidenColumnToShowNumber(sheetIndex, start.row, start.column);
     FreeAndNull(&text);
     EditMode = EDIT_NONE;
     RefreshFormulaBarFromActiveCell();

@@ -101,6 +101,7 @@ int MoveObjectAnchors(int index, int left, int top, int right, int bottom);
 void BeginDrawObject(int type);
 // Insert > Controls (172 to 180) and Insert > Drawing Objects (181 to 184).
 void CmdInsertObject(WPARAM command);
+void CmdInsertChartObject(WPARAM command);
 // The press while armed: 1 when it started the band on a cell; else the mode
 // is disarmed and 0.
 int PressWhileDrawArmed(int x, int y);

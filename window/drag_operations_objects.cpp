@@ -193,6 +193,15 @@ void CmdInsertObject(WPARAM command)
     BeginDrawObject(InsertedObjectTypes[id - IDM_CONTROL_FIRST]);
 }
 
+// Insert > Chart > Object: the chart is drawn like any object, and when the
+// drawing ends its series come from the selection the drawing started on.
+void CmdInsertChartObject(WPARAM)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || sheet->kind != SK_WORKSHEET) return;
+    BeginDrawObject(OT_CHART);
+}
+
 static void BandPixels(RECT* out)
 {
     int sheet = GetActiveSheetIndex();

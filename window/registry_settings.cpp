@@ -1,42 +1,40 @@
 // The settings remembered between runs: the layout of the two rebar bands,
 // the status bar with its AutoCalc function, and the recent-file list. They
 // are read once at start-up and written once at exit; every registry failure
-// is silent and keeps what is in memory. Registry text is exchanged in the
-// ANSI code page through 128-byte buffers.
+// is silent and keeps what is in memory. Value names and texts pass as UTF-16
+// through the wide registry calls, so that a recent file whose name lies
+// outside the ANSI code page comes back as the same file; a text holds a
+// path of at most MAX_PATH characters with its terminator, other values at
+// most 128 bytes.
 #include "window/registry_settings.h"
 #include "workbook/workbook.h"
 #include "workbook/memory.h"
 
 #include <string.h>
+#include <wchar.h>
 
 BarSettingsRecord BarSettings = {1, 1, 1, AUTOCALC_NONE};
 SettingsStoreRecord SettingsStore = {
     HKEY_CURRENT_USER, L"Software\\Marl Forge\\Cellvane\\Options", L"Software\\Marl Forge\\Cellvane\\Recent files"};
 BarLayoutRecord BarLayout;
 
-enum { REGISTRY_TEXT_BYTES = 128, BAR_LAYOUT_BYTES = 24 };
+enum { REGISTRY_VALUE_BYTES = 128, REGISTRY_TEXT_CHARS = MAX_PATH, BAR_LAYOUT_BYTES = 24 };
 enum { DEFAULT_TOOLBAR_STYLE = 0x84, DEFAULT_FORMULA_BAR_STYLE = 0x85 };
-
-// The ANSI form of a value name; 0 when it does not fit.
-static int ToAnsiName(const WCHAR* name, char* out)
-{
-    return WideCharToMultiByte(CP_ACP, 0, name, -1, out, REGISTRY_TEXT_BYTES, NULL, NULL) > 0;
-}
 
 // The registry query with a UTF-16 value name: REG_SZ data comes back as
 // UTF-16 with *size the bytes of the text and its terminator; other types raw.
-// Without data only *size and *type are set. Values longer than 128 bytes fail
-// with ERROR_MORE_DATA, as does a buffer too small for the data.
+// Without data only *size and *type are set. Texts longer than
+// REGISTRY_TEXT_CHARS with the terminator, and other values longer than 128
+// bytes, fail with ERROR_MORE_DATA, as does a buffer too small for the data.
 static LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
 {
-    char ansiName[REGISTRY_TEXT_BYTES];
-    if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;
-    char buffer[REGISTRY_TEXT_BYTES + 1];
-    DWORD got = REGISTRY_TEXT_BYTES, valueType = REG_NONE;
-    LONG status = RegQueryValueExA(key, ansiName, reserved, &valueType, (BYTE*)buffer, &got);
+    WCHAR buffer[REGISTRY_TEXT_CHARS + 1];
+    DWORD got = REGISTRY_TEXT_CHARS * sizeof(WCHAR), valueType = REG_NONE;
+    LONG status = RegQueryValueExW(key, name, reserved, &valueType, (BYTE*)buffer, &got);
     if (status != ERROR_SUCCESS) return status;
     if (type) *type = valueType;
     if (valueType != REG_SZ) {
+        if (got > REGISTRY_VALUE_BYTES) return ERROR_MORE_DATA;
         if (data) {
             if (*size < got) { *size = got; return ERROR_MORE_DATA; }
             memcpy(data, buffer, got);
@@ -45,31 +43,27 @@ static LONG QueryRegistryValueWide(HKEY key, const WCHAR* name, DWORD* reserved,
         return ERROR_SUCCESS;
     }
     // Stored text need not carry its terminator; end it inside the buffer.
-    buffer[got] = 0;
-    WCHAR wide[REGISTRY_TEXT_BYTES + 1];
-    int characters = MultiByteToWideChar(CP_ACP, 0, buffer, -1, wide, REGISTRY_TEXT_BYTES + 1);
-    if (characters <= 0) return ERROR_INVALID_DATA;
-    DWORD needed = (DWORD)characters * sizeof(WCHAR);
+    buffer[got / sizeof(WCHAR)] = 0;
+    size_t characters = wcslen(buffer) + 1;
+    if (characters > REGISTRY_TEXT_CHARS) return ERROR_MORE_DATA;
+    DWORD needed = (DWORD)(characters * sizeof(WCHAR));
     if (data) {
         if (*size < needed) { *size = needed; return ERROR_MORE_DATA; }
-        memcpy(data, wide, needed);
+        memcpy(data, buffer, needed);
     }
     *size = needed;
     return ERROR_SUCCESS;
 }
 
-// Writes a value with a UTF-16 name: REG_SZ data is converted to ANSI (at most
-// 128 bytes with the terminator) and stored with its length + 1; other types raw.
+// Writes a value with a UTF-16 name: REG_SZ data as UTF-16 text with its
+// terminator (at most REGISTRY_TEXT_CHARS characters: a longer text is
+// refused rather than stored cut short); other types raw.
 static LONG SetRegistryValueWide(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
-    char ansiName[REGISTRY_TEXT_BYTES];
-    if (!ToAnsiName(name, ansiName)) return ERROR_INVALID_PARAMETER;
-    if (type != REG_SZ) return RegSetValueExA(key, ansiName, reserved, type, data, size);
-    char text[REGISTRY_TEXT_BYTES];
-    // A text too long for the buffer is refused rather than stored cut short.
-    if (WideCharToMultiByte(CP_ACP, 0, (const WCHAR*)data, -1, text, REGISTRY_TEXT_BYTES, NULL, NULL) <= 0)
-        return ERROR_INVALID_PARAMETER;
-    return RegSetValueExA(key, ansiName, reserved, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+    if (type != REG_SZ) return RegSetValueExW(key, name, reserved, type, data, size);
+    size_t characters = wcslen((const WCHAR*)data) + 1;
+    if (characters > REGISTRY_TEXT_CHARS) return ERROR_INVALID_PARAMETER;
+    return RegSetValueExW(key, name, reserved, REG_SZ, data, (DWORD)(characters * sizeof(WCHAR)));
 }
 
 static void RecentFileValueName(int n, WCHAR* out)

@@ -92,7 +92,7 @@ static void LayOutEmptyView()
 {
     GridMetricsRecord& m = GridMetrics;
     ViewLayoutRecord& view = ViewLayout;
-    m.charWidth = m.lineHeight = m.pixelsPerInchX = m.pixelsPerInchY = 0;
+    m.charWidth = m.columnUnit = m.lineHeight = m.pixelsPerInchX = m.pixelsPerInchY = 0;
     m.cellAreaLeft = m.cellAreaRight = view.tabArrowsRight = view.tabStripRight = 0;
     m.cellAreaTop = m.cellAreaBottom = m.gridAreaBottom = m.clientAreaBottom = view.areaBottom = view.areaTop;
     const FrameChildWindowSet& frame = FrameChildWindows;
@@ -152,7 +152,10 @@ void LayoutMainView()
             int digits = lastRow < 999 ? 3 : lastRow < 9999 ? 4 : 5;
             m.cellAreaLeft = body->viewFlags & SVF_HEADERS ? m.charWidth * digits + 3 : 0;
             // The row headers keep their width; every column doubles.
-            if (body->viewFlags & SVF_SHOW_FORMULAS) m.charWidth *= 2;
+            if (body->viewFlags & SVF_SHOW_FORMULAS) {
+                m.charWidth *= 2;
+                m.columnUnit *= 2;
+            }
             view.tabStripRight = !book->tabsShown ? 0 : book->hScrollShown ? view.clientRight / 2 : view.clientRight;
             m.cellAreaRight = view.clientRight - (book->vScrollShown ? GetSystemMetrics(SM_CXVSCROLL) : 0);
             int lastColumn = LastVisibleIndex(sheetIndex, GetColumnPixelWidth, m.cellAreaLeft, body->frozen.column,

@@ -32,6 +32,17 @@ static void InvalidateMainGridArea()
     InvalidateRect(MainChildWindows.main, area, FALSE);
 }
 
+static void GoToMainRange(const CellRange* range, int scroll)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
+    CellAddress active = {range->firstRow, range->firstColumn};
+    SetSelection(&sheet->grid, range, &active, SELECT_SCROLL);
+    if (!scroll) return;
+    SetTopRow(range->firstRow, SCROLL_REFRESH_VOLATILE);
+    SetLeftColumn(range->firstColumn, SCROLL_REFRESH_VOLATILE);
+}
+
 static void SelectActiveSheetRange(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
@@ -71,6 +82,7 @@ const ViewServiceTable MainWindowViewServices = {
     .getSheetAreaRect = GetMainSheetAreaRect,
     .updateMainTitle = UpdateMainWindowTitle,
     .finishCellEntry = FinishCellEntryBeforeMove,
+    .goToRange = GoToMainRange,
     .selectRange = SelectActiveSheetRange,
     .selectSingleCell = SelectSingleActiveSheetCell,
     .moveActiveCellTo = MoveActiveCellInSelection,

@@ -31,11 +31,16 @@ struct ApplicationRecord {
 };
 extern ApplicationRecord Application;
 
-// Start-up from the instance, the ANSI command-line tail and the show
-// command: 0 when the main window is up and the loop may run; 1 when a window
-// class could not be registered, 16 when the main window could not be made
-// (nothing shown in either case).
-int StartApplication(HINSTANCE instance, const char* commandLine, int show);
+// Start-up from the instance, the command-line tail (CommandLineTail) and the
+// show command: 0 when the main window is up and the loop may run; 1 when a
+// window class could not be registered, 16 when the main window could not be
+// made (nothing shown in either case).
+int StartApplication(HINSTANCE instance, const WCHAR* commandLine, int show);
+// What follows the program's name on the UTF-16 command line (the program's
+// name ends at its closing quote when it starts with one, else at the first
+// blank), without the blanks before it: the path to open, kept UTF-16 so that
+// a name outside the ANSI code page opens its own file.
+const WCHAR* CommandLineTail(const WCHAR* commandLine);
 // One message of the loop: the accelerators, character translation, the click
 // that only closes an open drop-down list, else dispatch.
 void ProcessLoopMessage(MSG* message);

@@ -4,7 +4,9 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
     (void)previous;
-    int failure = StartApplication(instance, commandLine, show);
+    // The ANSI tail would carry a name outside the code page fitted to another file's.
+    (void)commandLine;
+    int failure = StartApplication(instance, CommandLineTail(GetCommandLineW()), show);
     if (failure) return failure;
     int code = RunMessageLoop();
     ShutDownApplication();

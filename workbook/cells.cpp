@@ -65,23 +65,82 @@ int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey
     return 0;
 }
 
+// A gap past the last record holds nothing (records were dropped from the
+// end by lowering the count): it starts at the count.
+static void TrimSortedGap(SortedVector* vector)
+{
+    SortedSlots* slots = &vector->items;
+    if (slots->gapStart > vector->count) slots->gapStart = vector->count;
+    if (slots->gapSize == 0 || slots->gapStart == vector->count) slots->gapSize = 0;
+}
+
+// Moves the gap (which is not empty) to just before the record at index.
+static void MoveSortedGap(SortedSlots* slots, int index)
+{
+    void** block = slots->block;
+    if (index < slots->gapStart) {
+        memmove(block + index + slots->gapSize, block + index, (size_t)(slots->gapStart - index) * sizeof(void*));
+    } else if (index > slots->gapStart) {
+        memmove(block + slots->gapStart, block + slots->gapStart + slots->gapSize,
+                (size_t)(index - slots->gapStart) * sizeof(void*));
+    }
+    slots->gapStart = index;
+}
+
+void SettleSortedVector(SortedVector* vector)
+{
+    TrimSortedGap(vector);
+    SortedSlots* slots = &vector->items;
+    if (slots->gapSize == 0) return;
+    MoveSortedGap(slots, vector->count);
+    slots->gapSize = 0;
+}
+
 int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step)
 {
-    if (vector->count >= vector->capacity) {
-        void** grown = vector->items;
+    TrimSortedGap(vector);
+    SortedSlots* slots = &vector->items;
+    if (slots->gapSize == 0 && vector->count >= vector->capacity) {
+        void** grown = slots->block;
         // By the step at first, then doubling, so that loading a large sheet
         // copies the pointers a constant number of times per cell.
         int capacity = vector->capacity + (vector->capacity > step ? vector->capacity : step);
         if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(void*))) return 0;
-        vector->items = grown;
+        slots->block = grown;
         vector->capacity = capacity;
     }
-    memmove(&vector->items[index + 1], &vector->items[index], (size_t)(vector->count - index) * sizeof(void*));
-    vector->items[index] = record;
+    if (slots->gapSize == 0 && index < vector->count) {
+        // The free slots after the records become the gap, before the record at index.
+        int free = vector->capacity - vector->count;
+        memmove(slots->block + index + free, slots->block + index, (size_t)(vector->count - index) * sizeof(void*));
+        slots->gapStart = index;
+        slots->gapSize = free;
+    }
+    if (slots->gapSize == 0) {
+        slots->block[vector->count] = record;
+    } else {
+        MoveSortedGap(slots, index);
+        slots->block[slots->gapStart++] = record;
+        slots->gapSize--;
+    }
     vector->count++;
     // The vector may be a sheet's cells, which a new one changes.
     NoteCellChange();
     return 1;
+}
+
+void RemoveSortedVectorItem(SortedVector* vector, int index)
+{
+    TrimSortedGap(vector);
+    SortedSlots* slots = &vector->items;
+    if (slots->gapSize == 0) {
+        slots->gapStart = index;
+    } else {
+        MoveSortedGap(slots, index);
+    }
+    slots->gapSize++;
+    vector->count--;
+    TrimSortedGap(vector);
 }
 
 // Rows and columns in one key: a column past 255 sorts before the next row.

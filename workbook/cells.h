@@ -18,8 +18,14 @@ typedef uint32_t (*SortedVectorKey)(const void* record);
 int SearchSortedVector(const SortedVector* vector, uint32_t key, SortedVectorKey keyOf, int* index);
 // Puts an allocated record at index, growing a full vector by `step` slots (by
 // its capacity once that is larger); 1, or 0 after the out-of-memory box with
-// the vector unchanged and the record still the caller's.
+// the vector unchanged and the record still the caller's. It moves the
+// records between the index and the last insertion or removal.
 int InsertSortedVectorItem(SortedVector* vector, int index, void* record, int step);
+// Takes the record at index out of the vector (the caller frees it).
+void RemoveSortedVectorItem(SortedVector* vector, int index);
+// Closes the gap, so that items.block[0] to items.block[count - 1] are the
+// records in order (for sorting them or handing them on as one array).
+void SettleSortedVector(SortedVector* vector);
 
 // The effective format of a position: the cell's own, else its column's, else 15.
 uint16_t GetCellXfIndex(int sheet, int row, int column);

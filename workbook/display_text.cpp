@@ -1,6 +1,7 @@
 // The cached display text and colour of cells: BuildCellDisplayText renders a
 // cell's value through its number format, GetNumberCellPixelWidth gives the room
-// a number has, and ApplyTextSection renders a text through a code's text section.
+// a number has, ApplyTextSection renders a text through a code's text section, and
+// WidenColumnToShowNumber widens a default-width column for a number it does not fit.
 #include "workbook/workbook.h"
 #include "workbook/values.h"
 #include "workbook/cells.h"
@@ -9,6 +10,8 @@
 #include "workbook/number_formats.h"
 #include "workbook/recalculation.h"
 #include "workbook/services.h"
+#include "workbook/cell_blocks.h"
+#include "workbook/drawing_objects.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -162,5 +165,34 @@ int BuildCellDisplayText(HDC dc, int sheet, Cell* cell)
     if (!ok) return 0;
     cell->displayText = text;
     cell->state = CS_DISPLAY_VALID;
+    return 1;
+}
+
+int WidenColumnToShowNumber(int sheet, int row, int column)
+{
+    GridBody* grid = SheetGrid(sheet);
+    int index;
+    if (!grid || !MainChildWindows.main || !FindCell(&grid->cells, row, column, &index)) return 0;
+    Cell* cell = (Cell*)grid->cells.items[index];
+    ColumnInfo info;
+    GetColumnInfo(&grid->columns, column, &info);
+    if (!(info.flags & COLUMN_DEFAULT_WIDTH) || (info.flags & COLUMN_HIDDEN)) return 0;
+    HDC dc = GetDC(MainChildWindows.main);
+    HGDIOBJ old = SelectObject(dc, GetXfFontHandle(cell->format));
+    SIZE extent = {0, 0};
+    if (BuildCellDisplayText(dc, sheet, cell) && cell->value.type == VAL_NUMBER && cell->displayText) {
+        GetTextExtentPoint32W(dc, cell->displayText, (int)wcslen(cell->displayText), &extent);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(MainChildWindows.main, dc);
+    // The painter shows a number that is wider than the column less one pixel as "#".
+    if (extent.cx == 0 || extent.cx < GetColumnPixelWidth(sheet, column) || GridMetrics.columnUnit <= 0) return 0;
+    int width = MulDiv(extent.cx + 3, 256 * 1024, GridMetrics.columnUnit);
+    if (width > 255 * 256) width = 255 * 256;
+    if (!SetColumnInfo(&grid->columns, column, 0, (uint16_t)width, info.xf)) return 0;
+    CellRange whole = {0, (uint8_t)column, 65535, (uint8_t)column};
+    InvalidateDisplayTexts(&whole);
+    LayoutMainWindow();
+    UpdateObjectRects(sheet);
     return 1;
 }

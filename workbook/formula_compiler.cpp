@@ -85,6 +85,7 @@ struct TreeArgument {
 // One block from the C heap: a cache that running short of memory only
 // leaves uncompiled, with no box. Constants point into its pool.
 struct FormulaTree {
+    size_t bytes;           // the size of the block
     const WCHAR* text;      // the text compiled (array constants are read from it)
     int32_t root;           // the span node of the whole text
     TreeNode* nodes;        // the arrays below lie in the same block
@@ -102,6 +103,11 @@ struct PendingConstant {
 
 // Nesting of spans beyond which a formula is left to the text evaluator.
 enum { TREE_NESTING_LIMIT = 200 };
+// Bytes all trees together may hold: beyond them formulas are left to the
+// text, so that the cache never takes the room a large workbook's cells need
+// (a 32-bit process has 2 GB; a lookup's tree takes about 300 bytes).
+enum { TREE_BYTES_LIMIT = 64 * 1024 * 1024 };
+static size_t TreeBytesHeld;
 
 // The compiler's state: the tree grows in vectors and is copied into one block at the end.
 struct TreeCompiler {
@@ -113,6 +119,11 @@ struct TreeCompiler {
     std::vector<TreeOperator> operators;
     std::vector<TreeArgument> arguments;
     std::vector<PendingConstant> constants;
+    // The operators and arguments of the spans and calls being compiled, on
+    // top of each other: each moves its own to the tree once its inner spans
+    // are done, so that the tree keeps those of one span together.
+    std::vector<TreeOperator> pendingOperators;
+    std::vector<TreeArgument> pendingArguments;
     std::vector<WCHAR> texts;
     std::vector<CellRange> areas;
     int nesting;
@@ -191,7 +202,7 @@ static void CompileTreeArguments(TreeCompiler* c, int node, const CallArguments*
 {
     int count = (int)strlen(letters);
     if (count > CALL_ARGUMENT_SLOTS) count = CALL_ARGUMENT_SLOTS;
-    std::vector<TreeArgument> arguments;
+    size_t mark = c->pendingArguments.size();
     for (int i = 0, slot = 0; slot < count && i < found->count && !c->refused; i++) {
         int start = found->starts[i], last = found->ends[i];
         TreeArgument argument = {};
@@ -208,11 +219,11 @@ static void CompileTreeArguments(TreeCompiler* c, int node, const CallArguments*
             argument.range = area.range;
             if (slot + sheets > count) {
                 argument.kind = TREE_ARG_TOO_MANY;
-                arguments.push_back(argument);
+                c->pendingArguments.push_back(argument);
                 break;
             }
             argument.kind = TREE_ARG_SHEETS;
-            arguments.push_back(argument);
+            c->pendingArguments.push_back(argument);
             slot += sheets;
             continue;
         }
@@ -221,15 +232,16 @@ static void CompileTreeArguments(TreeCompiler* c, int node, const CallArguments*
             argument.kind = TREE_ARG_SPAN;
             argument.arrayEvaluation = (uint8_t)ArgumentEvaluatesAsArray(letters[slot]);
             argument.span = CompileTreeSpan(c, start, last);
-            arguments.push_back(argument);
+            c->pendingArguments.push_back(argument);
         }
         slot++;
     }
     TreeNode* call = &c->nodes[node];
     call->a = (int)c->arguments.size();
-    call->b = (int)arguments.size();
+    call->b = (int)(c->pendingArguments.size() - mark);
     call->c = count;
-    c->arguments.insert(c->arguments.end(), arguments.begin(), arguments.end());
+    c->arguments.insert(c->arguments.end(), c->pendingArguments.begin() + (ptrdiff_t)mark, c->pendingArguments.end());
+    c->pendingArguments.resize(mark);
 }
 
 // The operand that begins with a name character, as the evaluator reads it:
@@ -337,33 +349,29 @@ static int CompileTreeNameOperand(TreeCompiler* c, int start, int end, int* node
     return p;
 }
 
-// The operators of one span, added to the tree together once the spans of
-// their right operands are done.
-typedef std::vector<TreeOperator> SpanOperators;
-
-static void AddTreeOperator(SpanOperators* operators, uint8_t kind, FormulaOperator op, int right)
+static void AddTreeOperator(TreeCompiler* c, uint8_t kind, FormulaOperator op, int right)
 {
     TreeOperator entry = {kind, (uint8_t)op, right};
-    operators->push_back(entry);
+    c->pendingOperators.push_back(entry);
 }
 
 // One operator and its right operand text[position + its length, end), as
 // the evaluator applies it.
-static void CompileTreeBinary(TreeCompiler* c, SpanOperators* operators, int position, int end, int* unary)
+static void CompileTreeBinary(TreeCompiler* c, int position, int end, int* unary)
 {
     const WCHAR* text = c->text;
     WCHAR ch = text[position];
     FormulaOperator reference = FindReferenceOperator(ch);
     if (reference != FORMULA_OP_NONE) {
         int right = CompileTreeSpan(c, position + 1, end);
-        AddTreeOperator(operators, TREE_OP_REFERENCE, reference, right);
+        AddTreeOperator(c, TREE_OP_REFERENCE, reference, right);
         return;
     }
     int minus = 0;
     if (ch == L'+' && *unary) {
         *unary = 0;
         int right = CompileTreeSpan(c, position + 1, end);
-        AddTreeOperator(operators, TREE_OP_UNARY_PLUS, FORMULA_OP_NONE, right);
+        AddTreeOperator(c, TREE_OP_UNARY_PLUS, FORMULA_OP_NONE, right);
         return;
     }
     if (ch == L'-' && *unary) {
@@ -373,15 +381,15 @@ static void CompileTreeBinary(TreeCompiler* c, SpanOperators* operators, int pos
     int length;
     FormulaOperator op = FindValueOperator(text, position, end, &length);
     if (op == FORMULA_OP_NONE) {
-        AddTreeOperator(operators, TREE_OP_NOTHING, op, -1);
+        AddTreeOperator(c, TREE_OP_NOTHING, op, -1);
         return;
     }
     int right = CompileTreeSpan(c, position + length, end);
-    AddTreeOperator(operators, minus ? TREE_OP_UNARY_MINUS : TREE_OP_VALUE, op, right);
+    AddTreeOperator(c, minus ? TREE_OP_UNARY_MINUS : TREE_OP_VALUE, op, right);
 }
 
 // The operators from the position on, by precedence, as the evaluator takes them.
-static void CompileTreeOperators(TreeCompiler* c, SpanOperators* operators, int position, int end, int unary)
+static void CompileTreeOperators(TreeCompiler* c, int position, int end, int unary)
 {
     const WCHAR* text = c->text;
     int p = position;
@@ -389,22 +397,22 @@ static void CompileTreeOperators(TreeCompiler* c, SpanOperators* operators, int 
         while (text[p] == L'%') {
             int next = SkipBlanks(text, p + 1, end);
             if (next >= end || text[next] == c->list || text[next] == L')') {
-                AddTreeOperator(operators, TREE_OP_PERCENT, FORMULA_OP_NONE, -1);
+                AddTreeOperator(c, TREE_OP_PERCENT, FORMULA_OP_NONE, -1);
                 return;
             }
             if (!IsOperatorChar(text[next])) break;
-            AddTreeOperator(operators, TREE_OP_PERCENT, FORMULA_OP_NONE, -1);
+            AddTreeOperator(c, TREE_OP_PERCENT, FORMULA_OP_NONE, -1);
             p = next;
         }
         int r = SkipOperand(c->sheet, text, p + OperatorLength(text, p, end), end);
         if (r >= end) {
-            CompileTreeBinary(c, operators, p, end, &unary);
+            CompileTreeBinary(c, p, end, &unary);
             return;
         }
         int current = GetOperatorPrecedence(text[p], unary ? OPERATOR_UNARY : OPERATOR_BINARY);
         int next = GetOperatorPrecedence(text[r], OPERATOR_BINARY);
         int stop = next <= current ? r : ScanTighterOperand(c->sheet, text, r, end, current);
-        CompileTreeBinary(c, operators, p, stop, &unary);
+        CompileTreeBinary(c, p, stop, &unary);
         p = stop;
     }
 }
@@ -463,24 +471,26 @@ static int CompileTreeSpan(TreeCompiler* c, int start, int end, TreeSpanForm for
             p = CompileTreeNameOperand(c, p, end, &operand);
         }
     }
-    SpanOperators operators;
+    size_t mark = c->pendingOperators.size();
     if (!stopped && !c->refused) {
         int applied = 1;
         if (!unary) {
             p = SkipBlanksToOperator(text, p, end);
             if (p >= end || text[p] == c->list || text[p] == L')') applied = 0;
         }
-        if (applied) CompileTreeOperators(c, &operators, p, end, unary);
+        if (applied) CompileTreeOperators(c, p, end, unary);
     }
     c->nesting--;
-    if (form == SPAN_MAY_BE_OPERAND && operators.empty() && operand >= 0 && c->nodes[operand].kind != TREE_SPAN)
+    int count = (int)(c->pendingOperators.size() - mark);
+    if (form == SPAN_MAY_BE_OPERAND && count == 0 && operand >= 0 && c->nodes[operand].kind != TREE_SPAN)
         return operand;
     int node = AddTreeNode(c, TREE_SPAN);
     TreeNode* span = &c->nodes[node];
     span->a = operand;
     span->b = (int)c->operators.size();
-    span->c = (int)operators.size();
-    c->operators.insert(c->operators.end(), operators.begin(), operators.end());
+    span->c = count;
+    c->operators.insert(c->operators.end(), c->pendingOperators.begin() + (ptrdiff_t)mark, c->pendingOperators.end());
+    c->pendingOperators.resize(mark);
     return node;
 }
 
@@ -496,14 +506,28 @@ FormulaTree* CompileFormulaTree(int sheetIndex, const WCHAR* text)
     if (!book || !text || sheetIndex < 0 || sheetIndex >= book->sheetCount || !book->sheets[sheetIndex] ||
         book->sheets[sheetIndex]->kind != SK_WORKSHEET)
         return NULL;
-    TreeCompiler c;
+    // One compiler kept for every compilation, so that its vectors keep their
+    // room: a compilation then allocates only the tree's block.
+    static TreeCompiler c;
+    static int compiling;
+    if (compiling) return NULL;
+    c.nodes.clear();
+    c.operators.clear();
+    c.arguments.clear();
+    c.constants.clear();
+    c.texts.clear();
+    c.areas.clear();
+    c.pendingOperators.clear();
+    c.pendingArguments.clear();
     c.sheet = sheetIndex;
     c.text = text;
     c.list = FormulaListSeparator();
     c.decimal = FormulaDecimalSeparator();
     c.nesting = 0;
     c.refused = 0;
+    compiling = 1;
     int root = CompileTreeSpan(&c, 0, (int)wcslen(text));
+    compiling = 0;
     if (c.refused) return NULL;
     size_t header = AlignTreeSize(sizeof(FormulaTree));
     size_t nodes = AlignTreeSize(c.nodes.size() * sizeof(TreeNode));
@@ -512,9 +536,13 @@ FormulaTree* CompileFormulaTree(int sheetIndex, const WCHAR* text)
     size_t constants = AlignTreeSize(c.constants.size() * sizeof(CellValue));
     size_t areas = AlignTreeSize(c.areas.size() * sizeof(CellRange));
     size_t texts = c.texts.size() * sizeof(WCHAR);
-    uint8_t* block = (uint8_t*)malloc(header + nodes + operators + arguments + constants + areas + texts);
+    size_t bytes = header + nodes + operators + arguments + constants + areas + texts;
+    if (TreeBytesHeld + bytes > TREE_BYTES_LIMIT) return NULL;
+    uint8_t* block = (uint8_t*)malloc(bytes);
     if (!block) return NULL;
+    TreeBytesHeld += bytes;
     FormulaTree* tree = (FormulaTree*)block;
+    tree->bytes = bytes;
     uint8_t* at = block + header;
     tree->text = text;
     tree->root = root;
@@ -545,6 +573,8 @@ FormulaTree* CompileFormulaTree(int sheetIndex, const WCHAR* text)
 
 void FreeFormulaTree(FormulaTree* tree)
 {
+    if (!tree) return;
+    TreeBytesHeld -= tree->bytes;
     free(tree);
 }
 

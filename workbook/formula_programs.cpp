@@ -230,7 +230,8 @@ static FormulaProgram* NewFormulaProgram(const Workbook* book, const WCHAR* text
     return program;
 }
 
-// Keeps the formula's tree, or refuses the formula when it has none.
+// Keeps the formula's tree, or refuses the formula when it has none; without
+// memory it is tried again at the next computation.
 static void CompileFormulaTreeProgram(int sheet, Cell* cell, const Workbook* book)
 {
     FormulaTree* tree = CompileFormulaTree(sheet, cell->inputText);
@@ -252,7 +253,14 @@ void CompileFormulaProgram(int sheet, Cell* cell)
 {
     Workbook* book = CurrentWorkbook();
     const WCHAR* text = cell->inputText;
-    if (cell->programState != PROGRAM_UNTRIED || !book || !text || text[0] != L'=') return;
+    if (!book || !text || text[0] != L'=') return;
+    // A tree costs about what one reading of the text costs: a formula that
+    // is computed once (a workbook opened, computed and saved) is not worth it.
+    if (cell->programState == PROGRAM_TREE_NEXT) {
+        CompileFormulaTreeProgram(sheet, cell, book);
+        return;
+    }
+    if (cell->programState != PROGRAM_UNTRIED) return;
     ProgramCompiler c;
     c.sheet = sheet;
     c.text = text;
@@ -266,7 +274,7 @@ void CompileFormulaProgram(int sheet, Cell* cell)
     CompileProgramExpression(&c, 1);
     EmitProgramOp(&c, OP_END, 0);
     if (c.failed || c.position != c.end || c.stack != 1) {
-        CompileFormulaTreeProgram(sheet, cell, book);
+        cell->programState = PROGRAM_TREE_LATER;
         return;
     }
     // Without memory the cell is simply computed from its text, and tried again next time.

@@ -246,6 +246,12 @@ int ParseDefinedNameRef(int sheet, const WCHAR* text, int start, int end, int16_
 // The first workbook-level and the first sheet-level defined name with that
 // name and a definition; each -1 when absent.
 void FindDefinedName(const WCHAR* name, int length, int sheet, int* workbookIndex, int* sheetIndex);
+// Between these two (they nest) the current workbook's names do not change,
+// and FindDefinedName answers from an index built at the outermost Begin,
+// not by scanning the names (a save compiles every formula, each asking).
+// Without memory for the index, or for another workbook, it scans.
+void BeginNameLookups();
+void EndNameLookups();
 // 1 when the whole text is a reference, or a defined name whose definition is
 // one; a reference without a sheet gets the default sheet. 0 otherwise.
 int ResolveRangeText(const WCHAR* text, SheetRange* out, ReferenceNotation notation, int defaultSheet);
@@ -338,6 +344,8 @@ void EvaluateFormulaWith(SpanEvaluator evaluate, const void* span, CellValue* ou
 // which applies the evaluator's own operations in the evaluator's order.
 // Compiles the formula of a cell whose text has just been classified as a
 // formula and keeps the program, or notes that the text evaluator computes it.
+// A formula with no code gets its tree when it is computed a second time
+// (PROGRAM_TREE_NEXT), so that one computed once costs no compilation.
 void CompileFormulaProgram(int sheet, Cell* cell);
 // Computes the cell (inArray: it lies in an array formula) from its kept
 // program when the program still matches the text, the regional separators,

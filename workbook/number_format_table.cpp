@@ -9,6 +9,7 @@
 #include "workbook/memory.h"
 #include "workbook/number_formats.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -242,8 +243,136 @@ const WCHAR* DelocaliseFormatCode(const WCHAR* displayCode)
 // The table
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// The index: open-addressed hashes of entry numbers, by id and by code. It is
+// a cache: it names the table it was built for and its count, and a table
+// that moved or changed size behind it is indexed afresh.
+// ---------------------------------------------------------------------------
+
+enum { INDEXED_FORMAT_MINIMUM = 64 };    // smaller tables are scanned
+
+struct NumberFormatIndex {
+    const NumberFormat* formats;    // the table indexed
+    int32_t count;                  // its entries when last indexed
+    int32_t capacity;               // entries allocated for the table
+    int32_t largestId;              // the largest id of the table (at least FIRST_ADDED_FORMAT_ID - 1)
+    uint32_t mask;                  // slots - 1 (a power of two, at least twice the count)
+    int32_t* byId;                  // slots: entry number, -1 free
+    int32_t* byCode;                // slots as byId; NULL while a code changed since it was built
+};
+
+static uint32_t HashFormatId(uint16_t id)
+{
+    return (uint32_t)id * 2654435761u;
+}
+
+static uint32_t HashFormatCode(const WCHAR* code)
+{
+    uint32_t hash = 2166136261u;
+    for (; *code; code++) hash = (hash ^ (uint32_t)*code) * 16777619u;
+    return hash;
+}
+
+void FreeNumberFormatIndex(Workbook* book)
+{
+    NumberFormatIndex* index = book->formatIndex;
+    if (!index) return;
+    free(index->byId);
+    free(index->byCode);
+    free(index);
+    book->formatIndex = NULL;
+}
+
+// Enters entry i by id unless an earlier entry has the id (lookups find the first).
+static void IndexFormatId(NumberFormatIndex* index, const NumberFormat* formats, int i)
+{
+    uint32_t slot = HashFormatId(formats[i].id) & index->mask;
+    while (index->byId[slot] >= 0) {
+        if (formats[index->byId[slot]].id == formats[i].id) return;
+        slot = (slot + 1) & index->mask;
+    }
+    index->byId[slot] = i;
+}
+
+static void IndexFormatCode(NumberFormatIndex* index, const NumberFormat* formats, int i)
+{
+    if (!formats[i].code) return;
+    uint32_t slot = HashFormatCode(formats[i].code) & index->mask;
+    while (index->byCode[slot] >= 0) {
+        if (wcscmp(formats[index->byCode[slot]].code, formats[i].code) == 0) return;
+        slot = (slot + 1) & index->mask;
+    }
+    index->byCode[slot] = i;
+}
+
+static int32_t* NewIndexSlots(uint32_t slots)
+{
+    int32_t* table = (int32_t*)malloc((size_t)slots * sizeof(int32_t));
+    if (table) memset(table, 0xFF, (size_t)slots * sizeof(int32_t));
+    return table;
+}
+
+// Builds the code hash of a valid index; 1, or 0 without memory.
+static int BuildCodeIndex(const Workbook* book, NumberFormatIndex* index)
+{
+    index->byCode = NewIndexSlots(index->mask + 1);
+    if (!index->byCode) return 0;
+    for (int i = 0; i < book->formatCount; i++) IndexFormatCode(index, book->formats, i);
+    return 1;
+}
+
+// (Re)builds the index of the table, whose block holds `capacity` entries; 1,
+// or 0 with no index kept.
+static int BuildFormatIndex(Workbook* book, int capacity)
+{
+    FreeNumberFormatIndex(book);
+    NumberFormatIndex* index = (NumberFormatIndex*)calloc(1, sizeof(NumberFormatIndex));
+    if (!index) return 0;
+    uint32_t slots = 128;
+    while (slots < (uint32_t)book->formatCount * 2) slots *= 2;
+    index->formats = book->formats;
+    index->count = book->formatCount;
+    index->capacity = capacity;
+    index->mask = slots - 1;
+    index->largestId = FIRST_ADDED_FORMAT_ID - 1;
+    index->byId = NewIndexSlots(slots);
+    book->formatIndex = index;
+    if (!index->byId) {
+        FreeNumberFormatIndex(book);
+        return 0;
+    }
+    for (int i = 0; i < book->formatCount; i++) {
+        IndexFormatId(index, book->formats, i);
+        if (book->formats[i].id > index->largestId) index->largestId = book->formats[i].id;
+    }
+    return 1;
+}
+
+// The index of the table when it is large enough to need one, built when
+// missing or stale; NULL: scan the table.
+static NumberFormatIndex* ValidFormatIndex(const Workbook* book)
+{
+    // The index is a cache beside the table, not part of what the table holds.
+    Workbook* cached = (Workbook*)book;
+    NumberFormatIndex* index = cached->formatIndex;
+    if (index && index->formats == book->formats && index->count == book->formatCount) return index;
+    if (book->formatCount < INDEXED_FORMAT_MINIMUM) {
+        FreeNumberFormatIndex(cached);
+        return NULL;
+    }
+    return BuildFormatIndex(cached, book->formatCount) ? cached->formatIndex : NULL;
+}
+
 int FindNumberFormat(const Workbook* book, int id)
 {
+    NumberFormatIndex* index = ValidFormatIndex(book);
+    if (index && id >= 0 && id <= 0xFFFF) {
+        uint32_t slot = HashFormatId((uint16_t)id) & index->mask;
+        for (; index->byId[slot] >= 0; slot = (slot + 1) & index->mask) {
+            if (book->formats[index->byId[slot]].id == (uint16_t)id) return index->byId[slot];
+        }
+        return book->formatCount;
+    }
     int i = 0;
     while (i < book->formatCount && book->formats[i].id != (uint16_t)id) i++;
     return i;
@@ -256,6 +385,26 @@ const WCHAR* GetFormatCodeById(int id)
     int index = FindNumberFormat(book, id);
     if (index >= book->formatCount) index = 0;
     return book->formats[index].code ? book->formats[index].code : GeneralWord;
+}
+
+// 1 when numbers in the number format of the id show date or time parts.
+int FormatHasDateParts(int id)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return 1;
+    if ((id >= 0 && id <= 13) || (id >= 37 && id <= 49)) return 0;
+    const WCHAR* code = GetFormatCodeById(id);
+    int length = code ? (int)wcslen(code) : 0;
+    for (int i = 0; i < length;) {
+        WCHAR c = FoldToUpper(code[i]);
+        if (c == L'[') {
+            while (i < length && code[i] != L']') i++;
+            i++;
+            continue;
+        }
+        if (c == L'D' || c == L'H' || c == L'M' || c == L'S' || c == L'Y') return 1;
+        i = SkipFormatCodeUnit(code, i, length);
+    }
+    return 0;
 }
 
 const WCHAR* GetXfFormatCode(int xf)
@@ -283,18 +432,37 @@ static int StoreFormatCode(NumberFormat* entry, const WCHAR* code)
     return 1;
 }
 
-// Appends an owned entry; 1, or 0 after the box with the table unchanged.
+// Appends an owned entry; 1, or 0 after the box with the table unchanged. A
+// large table grows by half its size at a time, so that loading many formats
+// costs each one once.
 static int AppendNumberFormat(Workbook* book, int id, const WCHAR* code)
 {
-    NumberFormat* grown = book->formats;
-    if (!ReallocOrComplain(&grown, (size_t)(book->formatCount + 1) * sizeof(NumberFormat))) return 0;
-    book->formats = grown;
+    NumberFormatIndex* index = ValidFormatIndex(book);
+    int capacity = index ? index->capacity : book->formatCount;
+    if (book->formatCount >= capacity) {
+        capacity = book->formatCount + 1;
+        if (book->formatCount >= INDEXED_FORMAT_MINIMUM) capacity += book->formatCount / 2;
+        NumberFormat* grown = book->formats;
+        if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(NumberFormat))) return 0;
+        book->formats = grown;
+    }
     NumberFormat* entry = &book->formats[book->formatCount];
     memset(entry, 0, sizeof *entry);
     entry->id = (uint16_t)id;
     entry->constant = 1;    // nothing owned yet
     if (!StoreFormatCode(entry, code)) return 0;
     book->formatCount++;
+    if (!index) return 1;
+    if ((uint32_t)book->formatCount * 2 > index->mask + 1) {
+        BuildFormatIndex(book, capacity);
+        return 1;
+    }
+    index->formats = book->formats;
+    index->count = book->formatCount;
+    index->capacity = capacity;
+    if (id > index->largestId) index->largestId = id;
+    IndexFormatId(index, book->formats, book->formatCount - 1);
+    if (index->byCode) IndexFormatCode(index, book->formats, book->formatCount - 1);
     return 1;
 }
 
@@ -302,7 +470,13 @@ static int SetBookFormatCode(Workbook* book, int id, const WCHAR* code)
 {
     int index = FindNumberFormat(book, id);
     if (index >= book->formatCount) return AppendNumberFormat(book, id, code);
-    return StoreFormatCode(&book->formats[index], code);
+    if (!StoreFormatCode(&book->formats[index], code)) return 0;
+    // The code hash names entries by their old codes; it is built again when next needed.
+    if (book->formatIndex) {
+        free(book->formatIndex->byCode);
+        book->formatIndex->byCode = NULL;
+    }
+    return 1;
 }
 
 int SetNumberFormatCode(int id, const WCHAR* code)
@@ -317,10 +491,20 @@ int FindOrAddNumberFormat(const WCHAR* code)
     Workbook* book = CurrentWorkbook();
     if (!book || !code) return 0;
     int largest = FIRST_ADDED_FORMAT_ID - 1;
-    for (int i = 0; i < book->formatCount; i++) {
-        const NumberFormat* entry = &book->formats[i];
-        if (entry->code && wcscmp(entry->code, code) == 0) return entry->id;
-        if (entry->id > largest) largest = entry->id;
+    NumberFormatIndex* index = ValidFormatIndex(book);
+    if (index && (index->byCode || BuildCodeIndex(book, index))) {
+        uint32_t slot = HashFormatCode(code) & index->mask;
+        for (; index->byCode[slot] >= 0; slot = (slot + 1) & index->mask) {
+            const NumberFormat* entry = &book->formats[index->byCode[slot]];
+            if (wcscmp(entry->code, code) == 0) return entry->id;
+        }
+        largest = index->largestId;
+    } else {
+        for (int i = 0; i < book->formatCount; i++) {
+            const NumberFormat* entry = &book->formats[i];
+            if (entry->code && wcscmp(entry->code, code) == 0) return entry->id;
+            if (entry->id > largest) largest = entry->id;
+        }
     }
     if (largest >= 0xFFFF) return 0;    // no id left
     if (!AppendNumberFormat(book, largest + 1, code)) return 0;

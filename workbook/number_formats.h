@@ -44,12 +44,18 @@ int LocaleGroupSymbol(const WCHAR* code, int i, int end);
 // scanner of format codes steps with it.
 int SkipFormatCodeUnit(const WCHAR* code, int i, int length);
 
-// The number-format table of the current workbook. Lookups are linear; ids of
-// added codes start at FIRST_ADDED_FORMAT_ID.
+// The number-format table of the current workbook; ids of added codes start at
+// FIRST_ADDED_FORMAT_ID. Lookups of a large table go through the workbook's
+// formatIndex (hashes by id and by code, built when first needed and kept up
+// to date by the routines below, the only ones that change the table); the
+// index stays off the allocation count, and without memory for it the
+// lookups scan the table.
 // Index of the first entry with the id, or the count when there is none.
 int FindNumberFormat(const Workbook* book, int id);
 // The internal code of the id; "General" (entry 0's code) for an id not in the table.
 const WCHAR* GetFormatCodeById(int id);
+// 1 when numbers in the number format of the id show date or time parts.
+int FormatHasDateParts(int id);
 // The internal code of the number format of XF `xf`; "General" for an XF that does not exist.
 const WCHAR* GetXfFormatCode(int xf);
 // The id of the entry whose code equals `code`, appending an owned entry when there
@@ -58,6 +64,8 @@ int FindOrAddNumberFormat(const WCHAR* code);
 // Gives the id the internal code (copied), appending the id when absent; 1, or 0
 // after the out-of-memory box with the entry as it was.
 int SetNumberFormatCode(int id, const WCHAR* code);
+// Frees the workbook's formatIndex (with the table it indexes).
+void FreeNumberFormatIndex(Workbook* book);
 // The internal code of a display code typed by the user, in a static buffer of
 // FORMAT_CODE_CAPACITY characters that the next call overwrites; NULL (refused)
 // when the result would not fit.
@@ -127,6 +135,14 @@ size_t TextSectionCapacity(const WCHAR* text, const WCHAR* code);
 int LocaliseFormatCode(int index);
 // Adds the built-in number formats to a new workbook; 1, or 0 after the box.
 int AddBuiltinNumberFormats(Workbook* book);
+
+// A number (a date in the regional form, an integer of many digits) in a
+// column of the default width that it does not fit widens the column to show
+// it rather than a row of "#": the width the column's autofit gives that one
+// cell. 1 when it widened; 0 for a cell that is no number, a column with a
+// width of its own, a number that fits (General ones shorten themselves),
+// without a window, or after the out-of-memory box.
+int WidenColumnToShowNumber(int sheet, int row, int column);
 
 // Display text: evaluates a cell that is not valid and rebuilds its display text
 // and colour (fitted to the cell's width when dc is not NULL); 1 with state 3, or

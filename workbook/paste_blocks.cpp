@@ -682,8 +682,7 @@ void DeleteCellRecord(int sheet, SortedVector* cells, int index)
     Cell* cell = (Cell*)cells->items[index];
     InvalidateDependents(sheet, cell, DEPENDENTS_ONLY);
     FreeCell(cell);
-    memmove(&cells->items[index], &cells->items[index + 1], (size_t)(cells->count - index - 1) * sizeof(void*));
-    cells->count--;
+    RemoveSortedVectorItem(cells, index);
 }
 
 void DeleteCellsInRange(const SheetRange* range)
@@ -695,11 +694,12 @@ void DeleteCellsInRange(const SheetRange* range)
     while (StepCellRangeCursor(&cursor)) DeleteCellRecord(sheet, &grid->cells, --cursor.index);
 }
 
-// 1 when the row's height follows its contents.
+// 1 when the row's height follows its contents; a hidden row stays hidden.
 static int RowFollowsContents(const GridBody* grid, int row)
 {
     RowInfo info;
     GetRowInfo(&grid->rows, row, &info);
+    if (info.flags & ROW_HIDDEN) return 0;
     if (info.flags & ROW_DEFAULT_HEIGHT) return !(grid->viewFlags & SVF_UNSYNCED_HEIGHT);
     return !(info.flags & ROW_SET_BY_HAND);
 }

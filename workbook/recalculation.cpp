@@ -179,11 +179,13 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         cell->value.type = VAL_EMPTY;
         break;
     case INPUT_FORMULA: {
-        if (cell->programState == PROGRAM_UNTRIED) CompileFormulaProgram(sheetIndex, cell);
+        if (cell->programState == PROGRAM_UNTRIED || cell->programState == PROGRAM_TREE_NEXT)
+            CompileFormulaProgram(sheetIndex, cell);
         if (cell->programState == PROGRAM_KEPT && RunFormulaProgram(sheetIndex, cell, inArray, &result)) {
             StoreFormulaResult(cell, &result);
             break;
         }
+        if (cell->programState == PROGRAM_TREE_LATER) cell->programState = PROGRAM_TREE_NEXT;
         EvalContext context = {sheetIndex, cell->row, cell->column, inArray};
         result.type = VAL_EMPTY;
         EvaluateFormula(text, 0, (int)wcslen(text), &result, &context);

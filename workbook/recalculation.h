@@ -94,6 +94,25 @@ struct LineMatch {
 // dirty cells are computed first. 1 with *match filled; 0 when there is no
 // grid or no memory for an index (no box: the caller then searches by itself).
 int SearchLineExactly(const SheetRange* line, const CellValue* key, LineMatch* match);
+// What an ordered search along a line asks for, among the cells of the key's
+// kind, compared as the exact search compares them.
+enum LineOrderQuery {
+    LINE_LAST_NOT_GREATER = 0,  // the last cell that is not greater than the key
+    LINE_FIRST_GREATER = 1,     // the first cell greater than the key
+    LINE_FIRST_LESS = 2,        // the first cell less than the key
+};
+struct LineOrderMatch {
+    int32_t position;       // the cell asked for, from 0 along the line; -1 = none
+    int32_t lastError;      // the last cell holding an error; -1 = none
+    int32_t lastErrorCode;  // that cell's ErrorCode
+};
+// Answers the query over the cells of one row or one column of a sheet (its
+// sheet resolved), computing dirty cells first, from the line's kept index:
+// by binary search when the cells of the key's kind rise (fall, for
+// LINE_FIRST_LESS) along the line, else by a walk of those cells only, so the
+// answer is the same either way. 1 with *match filled; 0 when there is no
+// grid or no memory for an index (no box: the caller then searches by itself).
+int SearchLineInOrder(const SheetRange* line, const CellValue* key, LineOrderQuery query, LineOrderMatch* match);
 // Frees the line indexes the workbook keeps.
 void FreeLookupIndexes(Workbook* book);
 // Exact line searches and the indexes they built since the program started (for tests).

@@ -9,6 +9,8 @@
 #include "workbook/formulas.h"
 #include "workbook/arithmetic.h"
 
+#include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <utility>
@@ -303,12 +305,90 @@ int ParseReference(const WCHAR* text, int start, int end, SheetRange* out, uint3
     return result;
 }
 
+// The index of the name lookups while the names hold still: the first entry
+// with a definition of each scope and A-Z-folded name, open-addressed. It
+// names the table it was built for; another table, or another count, is
+// looked up by scanning.
+static struct NameLookupIndex {
+    int32_t depth;              // BeginNameLookups not yet ended
+    const Workbook* book;
+    const DefinedName* names;
+    int32_t count;
+    uint32_t mask;              // slots - 1
+    int32_t* slots;             // owned: entry numbers, -1 free; NULL = no index
+} NameLookups;
+
+static uint32_t HashNameKey(int scope, const WCHAR* name, int length)
+{
+    uint32_t hash = 2166136261u ^ (uint32_t)scope;
+    for (int i = 0; i < length; i++) hash = (hash ^ (uint32_t)FoldToUpper(name[i])) * 16777619u;
+    return hash * 16777619u;
+}
+
+// 1 when entry i is a name with a definition of the scope spelt as name[0, length).
+static int NameEntryMatches(const DefinedName* entry, int scope, const WCHAR* name, int length)
+{
+    return entry->definition && entry->name && entry->scope == scope && (int)wcslen(entry->name) == length &&
+           EqualTextNoCase(entry->name, name, length);
+}
+
+void BeginNameLookups()
+{
+    if (NameLookups.depth++ > 0) return;
+    Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    uint32_t slots = 64;
+    while (slots < (uint32_t)book->nameCount * 2) slots *= 2;
+    int32_t* table = (int32_t*)malloc((size_t)slots * sizeof(int32_t));
+    if (!table) return;
+    memset(table, 0xFF, (size_t)slots * sizeof(int32_t));
+    for (int i = 0; i < book->nameCount; i++) {
+        const DefinedName* entry = &book->names[i];
+        if (!entry->definition || !entry->name) continue;
+        int length = (int)wcslen(entry->name);
+        uint32_t slot = HashNameKey(entry->scope, entry->name, length) & (slots - 1);
+        while (table[slot] >= 0 && !NameEntryMatches(&book->names[table[slot]], entry->scope, entry->name, length)) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (table[slot] < 0) table[slot] = i;
+    }
+    NameLookups.book = book;
+    NameLookups.names = book->names;
+    NameLookups.count = book->nameCount;
+    NameLookups.mask = slots - 1;
+    NameLookups.slots = table;
+}
+
+void EndNameLookups()
+{
+    if (NameLookups.depth == 0 || --NameLookups.depth > 0) return;
+    free(NameLookups.slots);
+    NameLookups = {};
+}
+
+// The entry of the index for the scope and name; -1 when none.
+static int FindIndexedName(int scope, const WCHAR* name, int length)
+{
+    uint32_t slot = HashNameKey(scope, name, length) & NameLookups.mask;
+    for (; NameLookups.slots[slot] >= 0; slot = (slot + 1) & NameLookups.mask) {
+        int i = NameLookups.slots[slot];
+        if (NameEntryMatches(&NameLookups.names[i], scope, name, length)) return i;
+    }
+    return -1;
+}
+
 void FindDefinedName(const WCHAR* name, int length, int sheet, int* workbookIndex, int* sheetIndex)
 {
     *workbookIndex = -1;
     *sheetIndex = -1;
     Workbook* book = CurrentWorkbook();
     if (!book) return;
+    if (NameLookups.slots && NameLookups.book == book && NameLookups.names == book->names &&
+        NameLookups.count == book->nameCount) {
+        *workbookIndex = FindIndexedName(0, name, length);
+        if (sheet >= 0 && sheet + 1 <= 0xFFFF) *sheetIndex = FindIndexedName(sheet + 1, name, length);
+        return;
+    }
     for (int i = 0; i < book->nameCount; i++) {
         const DefinedName* entry = &book->names[i];
         if (!entry->definition || !entry->name) continue;

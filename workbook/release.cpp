@@ -9,6 +9,7 @@
 #include "workbook/cell_blocks.h"
 #include "workbook/formulas.h"
 #include "workbook/recalculation.h"
+#include "workbook/number_formats.h"
 
 #include <string.h>
 
@@ -43,6 +44,7 @@ static void FreeNumberFormatTable(Workbook* book)
     }
     FreeAndNull(&book->formats);
     book->formatCount = 0;
+    FreeNumberFormatIndex(book);
 }
 
 void FreeXfTable(Workbook* book)
@@ -187,7 +189,8 @@ void FreeCell(Cell* cell)
 static void FreeVectorRecords(SortedVector* vector)
 {
     for (int i = 0; i < vector->count; i++) FreeAndNull(&vector->items[i]);
-    FreeAndNull(&vector->items);
+    FreeAndNull(&vector->items.block);
+    vector->items = {};
     vector->count = 0;
     vector->capacity = 0;
 }

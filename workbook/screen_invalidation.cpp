@@ -84,12 +84,26 @@ int ScreenIsWatched()
     return InvalidationHook != NULL || MainChildWindows.main != NULL;
 }
 
+// 1 when the range lies wholly in rows that no pane shows, as the last layout
+// left them (a row more on each side, for a grown frame). The pixel position
+// of a row walks the sheet's row records, and an edit can mark thousands of
+// cells far down the sheet: those cost nothing then.
+static int RowsOffScreen(const GridBody* grid, const CellRange* range)
+{
+    int first = range->firstRow, last = range->lastRow;
+    if (grid->lastVisible.row < grid->scrollOrigin.row) return 0;  // not laid out yet
+    if (last >= grid->scrollOrigin.row - 1 && first <= grid->lastVisible.row + 1) return 0;
+    if (grid->split.row != 0 && last >= grid->frozen.row - 1 && first <= grid->split.row) return 0;
+    return 1;
+}
+
 void InvalidateRange(const CellRange* range, RangeGrowFlag grow)
 {
     if (InvalidationHook) InvalidationHook(range, -1);
     if (!MainChildWindows.main || InvalidateWindowBeforeLayout()) return;
     int sheet = GetActiveSheetIndex();
-    if (!SheetGrid(sheet)) return;
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid || RowsOffScreen(grid, range)) return;
     RECT rect;
     GetRangePixelRect(sheet, range, &rect);
     if (grow == RANGE_GROWN) {

@@ -17,6 +17,14 @@ static void ChangeNoWindow() {}
 static void EnableNoToolbarCommand(int, int) {}
 static void GetNoSheetAreaRect(RECT* out) { SetRectEmpty(out); }
 static int CommitNoEntry() { return 1; }
+static void StoreGoToRange(const CellRange* range, int scroll)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return;
+    sheet->grid.selection = *range;
+    sheet->grid.activeCell = {range->firstRow, range->firstColumn};
+    if (scroll) sheet->grid.scrollOrigin = sheet->grid.activeCell;
+}
 static void StoreSelection(const CellRange* range)
 {
     Sheet* sheet = ActiveSheet();
@@ -48,6 +56,7 @@ const ViewServiceTable NullViewServices = {
     .getSheetAreaRect = GetNoSheetAreaRect,
     .updateMainTitle = ChangeNoWindow,
     .finishCellEntry = CommitNoEntry,
+    .goToRange = StoreGoToRange,
     .selectRange = StoreSelection,
     .selectSingleCell = SelectCellOfNoWindow,
     .moveActiveCellTo = MoveActiveCellOfNoWindow,
@@ -128,12 +137,45 @@ MacroServiceTable InstallMacroServices(const MacroServiceTable* table)
     return InstallServiceTable(&MacroServices, table, NullMacroServices);
 }
 
+// The font whose "0" gave the column unit; its height is in twips.
+static struct {
+    LOGFONTW font;
+    int measured;
+} ColumnUnitFont;
+
+// The width of "0" in twips in the font (lfHeight in twips), measured at one
+// logical unit a twip so that it is not rounded to whole pixels; 0 when the
+// font cannot be made.
+static int MeasureZeroInTwips(HDC dc, const LOGFONTW* font)
+{
+    LOGFONTW sized = *font;
+    sized.lfHeight = -font->lfHeight;
+    HFONT handle = CreateFontIndirectW(&sized);
+    if (!handle) return 0;
+    HGDIOBJ old = SelectObject(dc, handle);
+    SIZE zero;
+    int ok = GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    SelectObject(dc, old);
+    DeleteObject(handle);
+    return ok ? zero.cx : 0;
+}
+
 void UpdateGridMetrics()
 {
     Sheet* sheet = ActiveSheet();
     // A zoom outside the valid span counts as 100, so that the metrics stay usable.
     int zoom = sheet && sheet->zoom >= 10 && sheet->zoom <= 400 ? sheet->zoom : 100;
-    if (GridMetrics.zoom == zoom) return;
+    // Column widths count in digits of the workbook's default font, so another
+    // workbook (or a new default font) measures again.
+    Workbook* book = CurrentWorkbook();
+    LOGFONTW font;
+    memset(&font, 0, sizeof font);
+    if (book && book->fontCount > 0) {
+        DescribeFontRecord(&book->fonts[0], &font);
+        font.lfHeight = book->fonts[0].height;
+    }
+    int sameFont = ColumnUnitFont.measured && memcmp(&font, &ColumnUnitFont.font, sizeof font) == 0;
+    if (GridMetrics.zoom == zoom && sameFont) return;
     HDC dc = GetDC(MainChildWindows.main);
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
@@ -143,7 +185,12 @@ void UpdateGridMetrics()
     GridMetrics.lineHeight = MulDiv(metrics.tmHeight, zoom, 100) + 1;
     GridMetrics.pixelsPerInchX = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), zoom, 100);
     GridMetrics.pixelsPerInchY = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), zoom, 100);
+    int twips = font.lfHeight > 0 ? MeasureZeroInTwips(dc, &font) : 0;
+    GridMetrics.columnUnit = twips > 0 ? MulDiv(twips * 1024, GridMetrics.pixelsPerInchX, 1440)
+                                       : GridMetrics.charWidth * 1024;
     ReleaseDC(MainChildWindows.main, dc);
+    ColumnUnitFont.font = font;
+    ColumnUnitFont.measured = 1;
     GridMetrics.zoom = zoom;
 }
 

@@ -39,6 +39,10 @@ enum { CMD_SAVE = 113, CMD_UNDO = 130 };
 struct GridMetricsRecord {
     int32_t charWidth;          // pixels of "0" in the main window's default font x zoom / 100, rounded;
                                 // doubled by the view's layout while the sheet shows formulas
+    int32_t columnUnit;         // one character of column width in 1/1024 pixel: the width of "0" in
+                                // the current workbook's font 0, measured in twips and not rounded to
+                                // pixels, x the horizontal pixels per inch at the zoom / 1440
+                                // (charWidth x 1024 without a workbook); doubled with charWidth
     int32_t lineHeight;         // that font's character height x zoom / 100, rounded, plus 1
     int32_t pixelsPerInchX;     // the screen's x zoom / 100, rounded
     int32_t pixelsPerInchY;
@@ -53,8 +57,9 @@ struct GridMetricsRecord {
 };
 extern GridMetricsRecord GridMetrics;
 // Recomputes the zoom-dependent metrics for the active sheet's zoom (100 without
-// one) when they were made for another zoom; measures the main window's default
-// font, or the screen's while there is no window.
+// one) when they were made for another zoom or another default font of the
+// current workbook; measures the main window's default font (the screen's
+// while there is no window) and the workbook's font 0.
 void UpdateGridMetrics();
 
 // How the formula bar is being used; undo, pasting and the view read and set it.
@@ -92,6 +97,12 @@ struct ViewServiceTable {
     // message) and stays in the formula bar. The null service commits nothing
     // and lets every change go on.
     int (*finishCellEntry)();
+    // Selects the range of the active sheet with its first cell active and
+    // brought into view; with scroll nonzero its first row and column also
+    // become the top row and left column of the scrolling pane. The null
+    // service stores the selection, the active cell and with scroll the
+    // scroll origin in the active sheet.
+    void (*goToRange)(const CellRange* range, int scroll);
     // Makes the range the active sheet's selection (grown over the merged
     // areas it meets), the active cell kept, and repaints what left or joined
     // it. The null service stores the range in the active sheet.
@@ -118,6 +129,8 @@ inline void ShowValidationPrompt() { ViewServices.showValidationPrompt(); }
 inline void GetSheetAreaRect(RECT* out) { ViewServices.getSheetAreaRect(out); }
 inline void UpdateMainTitle() { ViewServices.updateMainTitle(); }
 inline int FinishCellEntry() { return ViewServices.finishCellEntry(); }
+enum GoToScrollFlag { GOTO_NO_SCROLL = 0, GOTO_SCROLL = 1 };
+inline void GoToRange(const CellRange* range, GoToScrollFlag scroll) { ViewServices.goToRange(range, scroll); }
 inline void SelectRange(const CellRange* range) { ViewServices.selectRange(range); }
 inline void SelectSingleCell(int row, int column) { ViewServices.selectSingleCell(row, column); }
 inline void MoveActiveCellTo(int row, int column) { ViewServices.moveActiveCellTo(row, column); }

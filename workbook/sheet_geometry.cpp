@@ -1,11 +1,14 @@
 // Sheet geometry: lookup of column and row records, the width and height in force
 // for a column or row, and pixel positions measured from the sheet's top-left at
-// the active sheet's zoom. Column widths are in 1/256 of the character width, row
-// heights in twips; every conversion to pixels rounds as MulDiv does, so that
+// the active sheet's zoom. Column widths are in 1/256 of the character width (the
+// "0" of the workbook's default font, GridMetrics.columnUnit), row heights in twips; every conversion to pixels rounds as MulDiv does, so that
 // cells and objects derived from these routines line up exactly.
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/services.h"
+
+// Column widths (1/256 character) times the column unit (1/1024 pixel a character).
+enum { COLUMN_UNIT_DIVISOR = 256 * 1024 };
 
 static uint32_t ColumnKey(const void* record)
 {
@@ -87,7 +90,7 @@ int GetRowHeight(int sheet, int row)
 int GetColumnPixelWidth(int sheet, int column)
 {
     UpdateGridMetrics();
-    return MulDiv(GridMetrics.charWidth, GetColumnWidth(sheet, column), 256);
+    return MulDiv(GridMetrics.columnUnit, GetColumnWidth(sheet, column), COLUMN_UNIT_DIVISOR);
 }
 
 int GetRowPixelHeight(int sheet, int row)
@@ -143,10 +146,11 @@ static int RecordsPixelOffset(const SortedVector* records, AxisRecordReader read
 int GetColumnX(int sheet, int column, int fraction)
 {
     UpdateGridMetrics();
-    int cw = GridMetrics.charWidth;
+    int cw = GridMetrics.columnUnit;
     GridBody* grid = SheetGrid(sheet);
-    int x = grid ? RecordsPixelOffset(&grid->columns, ReadColumnRecord, column, DefaultColumnWidth(grid), cw, 256)
-                 : column * MulDiv(cw, STANDARD_COLUMN_WIDTH, 256);
+    int x = grid ? RecordsPixelOffset(&grid->columns, ReadColumnRecord, column, DefaultColumnWidth(grid), cw,
+                                      COLUMN_UNIT_DIVISOR)
+                 : column * MulDiv(cw, STANDARD_COLUMN_WIDTH, COLUMN_UNIT_DIVISOR);
     if (fraction) x += MulDiv(fraction, GetColumnPixelWidth(sheet, column), 1024);
     return x;
 }

@@ -114,8 +114,10 @@ static void ShiftSheetCells(const ShiftPlan* plan, GridBody* grid)
         cell->row = (uint16_t)(cell->row + plan->rows);
         cell->column = (uint8_t)(cell->column + plan->columns);
     }
-    if (plan->rows != 0 && !plan->allColumns)
-        qsort(grid->cells.items, (size_t)grid->cells.count, sizeof(void*), CompareCellPositions);
+    if (plan->rows != 0 && !plan->allColumns) {
+        SettleSortedVector(&grid->cells);
+        qsort(grid->cells.items.block, (size_t)grid->cells.count, sizeof(void*), CompareCellPositions);
+    }
     NoteCellChange();
 }
 

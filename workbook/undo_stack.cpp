@@ -29,7 +29,7 @@ static void ResetVector(SortedVector* vector)
 {
     vector->count = 0;
     vector->capacity = 0;
-    vector->items = NULL;
+    vector->items = {};
 }
 
 void FreeUndoRecord(UndoRecord* record)

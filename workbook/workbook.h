@@ -109,10 +109,24 @@ struct EvalContext {
 // Pointers to individually allocated records, sorted by key without duplicates.
 struct FormulaProgram;
 
+// The slots of a sorted vector. The free slots lie as a gap where the last
+// record went in or came out, so that insertions at rising positions (a sheet
+// entered column by column) move only the records between one and the next,
+// not every record after them. items[i] is the i-th record in order wherever
+// the gap lies; the slots are not one array, so no element's address is used
+// beyond that one slot (SettleSortedVector closes the gap for such uses).
+struct SortedSlots {
+    void** block;      // owned: capacity slots
+    int32_t gapStart;  // records before the gap
+    int32_t gapSize;   // free slots between the records; 0 = none
+    void*& operator[](int32_t i) { return block[i < gapStart ? i : i + gapSize]; }
+    void* operator[](int32_t i) const { return block[i < gapStart ? i : i + gapSize]; }
+};
+
 struct SortedVector {
     int32_t count;
-    int32_t capacity;   // slots allocated
-    void** items;       // owned array of owned records
+    int32_t capacity;   // slots allocated: count + gapSize at least
+    SortedSlots items;  // owned records, by key
 };
 
 enum CellState : uint8_t {
@@ -134,6 +148,8 @@ enum FormulaProgramState : uint8_t {
     PROGRAM_UNTRIED = 0,    // not compiled since the text last changed
     PROGRAM_KEPT = 1,       // Cell::program holds it
     PROGRAM_REFUSED = 2,    // the formula is evaluated from its text only
+    PROGRAM_TREE_LATER = 3, // no code: computed from its text, and compiled into a tree when computed again
+    PROGRAM_TREE_NEXT = 4,  // computed from its text once: compiled into a tree at the next computation
 };
 
 struct Cell {
@@ -539,6 +555,7 @@ struct Sheet {
 struct DependentsIndex;
 struct CleanRanges;
 struct LookupIndexes;
+struct NumberFormatIndex;
 
 // A block of one of recalculation's explicit stacks, kept between walks.
 struct SpareStack {
@@ -579,6 +596,7 @@ struct Workbook {
     WCHAR** addins;             // owned array of owned names
     int32_t formatCount;
     NumberFormat* formats;      // owned
+    NumberFormatIndex* formatIndex;  // owned; hashes of formats by id and code; NULL = none (a cache)
     int32_t xfCount;
     XfRecord* xfs;              // owned
     int32_t styleCount;

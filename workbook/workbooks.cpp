@@ -138,7 +138,11 @@ static int AddDefaultFonts(Workbook* book)
         font->height = (uint16_t)ComputeDefaultFontHeight(metrics.tmHeight, metrics.tmInternalLeading, ppi);
         font->colour = 0x7FFF;
         font->weight = 400;
-        font->pitchAndFamily = metrics.tmPitchAndFamily;
+        // The metrics' flags say "variable pitch" by a set bit 0, which a font
+        // description reads as a pitch of its own: the family is kept and the
+        // pitch written the way a font is asked for (as a font read from a file is).
+        font->pitchAndFamily = (uint8_t)((metrics.tmPitchAndFamily & 0xF0) |
+                                         (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH ? VARIABLE_PITCH : FIXED_PITCH));
         font->charSet = metrics.tmCharSet;
         wcscpy(font->face, L"Arial");
     }

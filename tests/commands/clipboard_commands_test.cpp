@@ -185,6 +185,19 @@ TEST_F(ClipboardTest, PastedTextReplacesValuesAndKeepsFormats)
     EXPECT_EQ(L"10", DescribeCellValue(SHEET1, 0, 3)) << "a dependent follows the pasted value";
 }
 
+TEST_F(ClipboardTest, APasteKeepsHiddenRowsHidden)
+{
+    HideRow(SHEET1, 2);
+    EXPECT_EQ(1, PasteText(L"a\r\nb\r\nc", L"A1"));
+    EXPECT_EQ(L"b", TextAt(SHEET1, L"A2"));
+    RowInfo row;
+    GetRowInfo(&Grid()->rows, 1, &row);
+    EXPECT_TRUE(row.flags & ROW_HIDDEN) << "refitting the pasted rows shows no hidden one";
+    ExecuteUndo();
+    GetRowInfo(&Grid()->rows, 1, &row);
+    EXPECT_TRUE(row.flags & ROW_HIDDEN);
+}
+
 TEST_F(ClipboardTest, TextOfMoreRowsThanTheSheetIsCutBeforeItIsCounted)
 {
     std::wstring tall;

@@ -135,6 +135,25 @@ inline int AppendAnchoredObject(int sheet, int type, int placement, ObjectAnchor
 // The workbook of the first sheet at fixed view metrics: a character 7 pixels
 // wide, 96 pixels per inch, zoom 100, so that a column of the standard width is
 // 56 pixels, a row of the standard height 17, and every expected pixel is exact.
+// One character of column width in 1/1024 pixel for the workbook font at the
+// horizontal pixels per inch: its "0" measured as a character width in a font
+// one twip a logical unit, which keeps the fraction of a pixel.
+inline int ColumnUnitOfFont(const FontRecord* record, int pixelsPerInchX)
+{
+    LOGFONTW font;
+    DescribeFontRecord(record, &font);
+    font.lfHeight = -record->height;
+    HDC dc = GetDC(NULL);
+    HFONT handle = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc, handle);
+    INT twips = 0;
+    GetCharWidth32W(dc, L'0', L'0', &twips);
+    SelectObject(dc, old);
+    DeleteObject(handle);
+    ReleaseDC(NULL, dc);
+    return MulDiv(twips * 1024, pixelsPerInchX, 1440);
+}
+
 class FixedMetricsTest : public ModelTest {
 protected:
     void SetUp() override
@@ -143,7 +162,10 @@ protected:
         ASSERT_EQ(1, CreateWorkbook(NULL));
         grid = SheetGrid(0);
         ASSERT_NE(nullptr, grid);
+        // Measured first, so that the workbook's font no longer asks for a measure.
+        UpdateGridMetrics();
         GridMetrics.charWidth = 7;
+        GridMetrics.columnUnit = 7 * 1024;
         GridMetrics.pixelsPerInchY = 96;
         GridMetrics.zoom = 100;
     }

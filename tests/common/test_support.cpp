@@ -9,7 +9,7 @@ static std::vector<int> Answers;
 
 // Answers a box without showing it; a cap keeps a program loop that shows a
 // box after each answer from running for ever.
-static int RecordMessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
+int RecordMessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
 {
     Boxes.push_back({text ? text : L"", type, caption ? caption : L""});
     if (Boxes.size() > 10000) {

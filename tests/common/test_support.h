@@ -29,6 +29,9 @@ struct RecordedMessageBox {
 
 // Boxes shown since the last ClearMessageBoxes().
 const std::vector<RecordedMessageBox>& RecordedMessageBoxes();
+// The MessageBoxHook every model test starts with: it records the box for
+// RecordedMessageBoxes and answers it without showing it.
+int RecordMessageBox(const WCHAR* text, const WCHAR* caption, UINT type);
 void ClearMessageBoxes();
 // The answers given to the next boxes, in order; IDOK (or IDYES) once they run out.
 void QueueMessageBoxAnswers(std::vector<int> answers);

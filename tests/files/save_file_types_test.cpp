@@ -118,9 +118,9 @@ TEST_F(SaveFileTypesTest, SavedFilesReadBackAndClearTheModifiedFlag)
 
 // Writes land in a file opened for reading only: every one of them fails, as
 // on a full disk.
-static HANDLE OpenForReadingOnly(const char* path)
+static HANDLE OpenForReadingOnly(const WCHAR* path)
 {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
 TEST_F(SaveFileTypesTest, WritesThatFailKeepTheOldFileAndTheModifiedFlag)

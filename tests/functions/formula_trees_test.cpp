@@ -74,14 +74,14 @@ protected:
         return text;
     }
 
-    // The formula entered in the cell and computed from its compiled form,
-    // then entered again and computed from its text; fails unless both give
-    // the same. Whether the first was compiled.
+    // The formula entered in the cell and computed from its compiled form
+    // (compiled when computed a second time), then entered again and computed
+    // from its text; fails unless both give the same. Whether the first was compiled.
     int ExpectSameAsText(const std::wstring& text, const wchar_t* address = L"H1")
     {
         Cell* compiled = Enter(address, text, 0);
-        int kept = compiled->programState == PROGRAM_KEPT;
         auto fromTree = Recompute(compiled);
+        int kept = compiled->programState == PROGRAM_KEPT;
         auto fromText = Recompute(Enter(address, text, 1));
         EXPECT_TRUE(ValuesIdentical(fromText.first, fromTree.first))
             << "compiled " << testing::PrintToString(DescribeValue(fromTree.first)) << ", text "
@@ -193,8 +193,9 @@ TEST_F(FormulaTreeTest, ArrayFormulasAndCellsReadOnDemandGiveWhatTheTextGives)
         SCOPED_TRACE(testing::Message() << address);
         Cell* cell = CellAt(SHEET1, address);
         ASSERT_NE(nullptr, cell);
-        EXPECT_EQ(PROGRAM_KEPT, cell->programState);
+        cell->state = CS_DIRTY;
         std::wstring compiled = ValueAt(SHEET1, address);
+        EXPECT_EQ(PROGRAM_KEPT, cell->programState);
         DropFormulaProgram(cell);
         cell->programState = PROGRAM_REFUSED;
         cell->state = CS_DIRTY;
@@ -264,8 +265,8 @@ TEST_F(FormulaTreeTest, ATreeFollowsTheNamesTheSheetsAndTheSeparators)
 {
     Cell* cell = Enter(L"H1", L"=Sheet2!A1+Later", 0);
     Cell* plain = Enter(L"H3", L"=Sheet2!A1+Later", 1);
-    ASSERT_EQ(PROGRAM_KEPT, cell->programState);
     EXPECT_EQ(RecomputedText(plain), RecomputedText(cell));
+    ASSERT_EQ(PROGRAM_KEPT, cell->programState);
     // A name defined later takes the place of the bare word.
     AddName(L"Later", L"=1000");
     EXPECT_EQ(L"1007", RecomputedText(cell));
@@ -276,6 +277,7 @@ TEST_F(FormulaTreeTest, ATreeFollowsTheNamesTheSheetsAndTheSeparators)
     SetTestLocale(TEST_LOCALE_COMMA);
     Cell* list = Enter(L"H2", L"=SUM(1;2)+0,5", 0);
     EXPECT_EQ(L"3.5", RecomputedText(list));
+    EXPECT_EQ(PROGRAM_KEPT, list->programState);
     SetTestLocale(TEST_LOCALE_POINT);
     std::wstring fromProgram = RecomputedText(list);
     list->programState = PROGRAM_REFUSED;

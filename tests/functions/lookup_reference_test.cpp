@@ -4,6 +4,9 @@
 // list that HYPERLINK keeps.
 #include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
+#include "workbook/cell_blocks.h"
+
+#include <wchar.h>
 
 namespace {
 
@@ -140,6 +143,119 @@ TEST_F(LookupFormulaTest, ExactSearchesOfAnUnchangedTableShareOneIndex)
     Put(L"A6", L"1000");
     expectFirstRows();
     EXPECT_EQ(L"'v5'", Compute(L"=VLOOKUP(1000,$A$1:$B$400,2,FALSE)"));
+}
+
+// Approximate VLOOKUP, HLOOKUP and MATCH over tables sorted, unsorted and of
+// mixed kinds give what the scan of the rules gives: VLOOKUP and HLOOKUP the
+// last entry of the key's kind not greater than it, unless an error lies
+// further on; MATCH the entries passed before the first greater (less) one.
+// A table that turns unsorted through an edit is seen so at once.
+TEST_F(LookupFormulaTest, ApproximateSearchesGiveTheScansResultsSortedOrNot)
+{
+    // An entry: n = number, t = text, b = logical, e = #DIV/0!, - = empty.
+    struct Entry {
+        char kind;
+        double number = 0;
+        const wchar_t* text = nullptr;
+    };
+    // clang-format off
+    static const struct {
+        const char* name;
+        std::vector<Entry> entries;
+    } tables[] = {
+        {"rising numbers with repeats", {{'n', 1}, {'n', 3}, {'n', 3}, {'n', 3}, {'n', 7}, {'n', 10}, {'n', 10}, {'n', 15}}},
+        {"unsorted numbers", {{'n', 9}, {'n', 2}, {'n', 14}, {'n', 3}, {'n', 3}, {'n', 1}, {'n', 12}, {'n', 5}}},
+        {"falling numbers", {{'n', 15}, {'n', 12}, {'n', 12}, {'n', 8}, {'n', 5}, {'n', 2}, {'n', 1}}},
+        {"rising texts whatever their case", {{'t', 0, L"apple"}, {'t', 0, L"Banana"}, {'t', 0, L"banana"},
+                                              {'t', 0, L"Cherry"}, {'t', 0, L"date"}, {'t', 0, L"Zebra"}}},
+        {"mixed kinds, each rising, with gaps",
+         {{'n', 1}, {'t', 0, L"b"}, {'-'}, {'b', 0}, {'n', 4}, {'t', 0, L"d"}, {'n', 4}, {'-'}, {'b', 1},
+          {'n', 9}, {'t', 0, L"x"}}},
+        {"mixed kinds, numbers unsorted",
+         {{'n', 6}, {'t', 0, L"q"}, {'n', 2}, {'b', 1}, {'n', 8}, {'t', 0, L"c"}, {'n', 3}}},
+        {"rising numbers with an error inside",
+         {{'n', 1}, {'n', 2}, {'n', 4}, {'e'}, {'n', 6}, {'n', 8}, {'n', 11}}},
+    };
+    // clang-format on
+    std::vector<CellValue> keys;
+    for (int k = -1; k <= 32; k++) keys.push_back(NumberValue(k / 2.0));
+    for (const wchar_t* text : {L"a", L"apple", L"b", L"BANANA", L"c", L"cz", L"e", L"zz", L"zzz"})
+        keys.push_back(TextValue(text));
+    keys.push_back(LogicalValue(0));
+    keys.push_back(LogicalValue(1));
+    auto compare = [](const Entry& e, const CellValue& key) {  // -2: other kind
+        if (key.type == VAL_NUMBER) return e.kind != 'n' ? -2 : e.number < key.number ? -1 : e.number > key.number;
+        if (key.type == VAL_LOGICAL) return e.kind != 'b' ? -2 : (e.number != 0) - (key.logical != 0);
+        if (e.kind != 't') return -2;
+        int order = _wcsicmp(e.text, key.text);
+        return order < 0 ? -1 : order > 0;
+    };
+    auto keyText = [](const CellValue& key) {
+        if (key.type == VAL_NUMBER) return std::to_wstring(key.number);
+        if (key.type == VAL_LOGICAL) return std::wstring(key.logical ? L"TRUE" : L"FALSE");
+        return L"\"" + std::wstring(key.text) + L"\"";
+    };
+    for (const auto& table : tables) {
+        for (int edited = 0; edited <= 1; edited++) {
+            SCOPED_TRACE(testing::Message() << table.name << (edited ? ", its fourth entry then made 100" : ""));
+            std::vector<Entry> entries = table.entries;
+            if (edited) entries[3] = {'n', 100};
+            int n = (int)entries.size();
+            // Down column A with labels in B, and across row 20 with labels in row 21.
+            for (int i = 0; i < n; i++) {
+                const Entry& e = entries[i];
+                std::wstring text = e.kind == 'n'   ? std::to_wstring(e.number)
+                                    : e.kind == 't' ? std::wstring(e.text)
+                                    : e.kind == 'b' ? std::wstring(e.number ? L"TRUE" : L"FALSE")
+                                    : e.kind == 'e' ? std::wstring(L"=1/0")
+                                                    : std::wstring();
+                if (text.empty()) {
+                    SheetRange down = {SHEET1, {(uint16_t)i, 0, (uint16_t)i, 0}};
+                    SheetRange across = {SHEET1, {19, (uint8_t)i, 19, (uint8_t)i}};
+                    DeleteCellsInRange(&down);
+                    DeleteCellsInRange(&across);
+                } else {
+                    EnterCell(SHEET1, i, 0, text.c_str());
+                    EnterCell(SHEET1, 19, i, text.c_str());
+                }
+                std::wstring label = L"r" + std::to_wstring(i);
+                EnterCell(SHEET1, i, 1, label.c_str());
+                EnterCell(SHEET1, 20, i, label.c_str());
+            }
+            std::wstring column = L"A1:B" + std::to_wstring(n),
+                         row = L"A20:" + std::wstring(1, (wchar_t)(L'A' + n - 1)) + L"21";
+            std::wstring line = L"A1:A" + std::to_wstring(n);
+            for (const CellValue& key : keys) {
+                SCOPED_TRACE(testing::Message() << "key " << keyText(key).c_str());
+                // From the far end back: an error ends the search with itself.
+                std::wstring lookup = L"#N/A";
+                for (int i = n - 1; i >= 0; i--) {
+                    if (entries[i].kind == 'e') {
+                        lookup = L"#DIV/0!";
+                        break;
+                    }
+                    int order = compare(entries[i], key);
+                    if (order == -1 || order == 0) {
+                        lookup = L"'r" + std::to_wstring(i) + L"'";
+                        break;
+                    }
+                }
+                EXPECT_EQ(lookup, Compute((L"=VLOOKUP(" + keyText(key) + L"," + column + L",2)").c_str()));
+                EXPECT_EQ(lookup, Compute((L"=HLOOKUP(" + keyText(key) + L"," + row + L",2,TRUE)").c_str()));
+                for (int type : {1, -1}) {
+                    int passed = 0;
+                    while (passed < n && compare(entries[passed], key) != type) passed++;
+                    std::wstring match = passed == 0 ? L"#N/A" : std::to_wstring(passed);
+                    EXPECT_EQ(
+                        match,
+                        Compute(
+                            (L"=MATCH(" + keyText(key) + L"," + line + L"," + std::to_wstring(type) + L")").c_str()))
+                        << "match type " << type;
+                }
+            }
+        }
+    }
+    for (CellValue& key : keys) FreeCellValue(&key);
 }
 
 TEST_F(LookupFormulaTest, MatchWithEveryMatchTypeOverMixedKinds)

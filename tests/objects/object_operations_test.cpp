@@ -69,6 +69,7 @@ void ControlTest::SetUp()
     MainChildWindows.main = main;
     GridMetricsRecord metrics = {};
     metrics.charWidth = TEST_CHAR_WIDTH;
+    metrics.columnUnit = TEST_CHAR_WIDTH * 1024;
     metrics.lineHeight = TEST_LINE_HEIGHT;
     metrics.pixelsPerInchX = metrics.pixelsPerInchY = 96;
     metrics.zoom = 100;

@@ -4,7 +4,9 @@
 // harness, Hangul text, texts longer than a code-page buffer, and the status
 // bar's address and AutoCalc parts.
 #include "tests/common/cell_support.h"
+#include "tests/common/file_support.h"
 #include "tests/window/gui_test_support.h"
+#include "files/files.h"
 #include "resources/resource_ids.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -106,6 +108,68 @@ TEST_F(CellEntryTest, TypedNumbersAndASumShowInTheCellsAndTheStatusBar)
     EXPECT_EQ(StatusPart(1), std::wstring(L"합계=") + L"12") << "1 + 2 + 3 and the sum 6 in A1:B3";
     WCHAR label[64];
     EXPECT_EQ(std::wstring(FormatUndoMenuLabel(label, 64)), L"취소 입력\tCtrl+Z");
+}
+
+TEST_F(CellEntryTest, ANumberEnteredIntoAColumnOfTheDefaultWidthWidensItToShowTheNumber)
+{
+    static const struct {
+        const wchar_t* text;
+        int setByHand;      // the column has a width of its own
+        int widened;
+    } rows[] = {
+        {L"2026-12-28", 0, 1},
+        {L"=NOW()", 0, 1},
+        {L"2026-12-28 10:30", 0, 1},
+        {L"=TODAY()", 0, 1},
+        {L"12:30", 0, 0},               // fits as it is
+        {L"1234567890123", 0, 1},       // no decimals to drop
+        {L"1.23456789012", 0, 0},       // General drops decimals to fit
+        {L"2026-12-28", 1, 0},
+    };
+    int sheet = CurrentWorkbook()->activeSheet;
+    int standard = GetColumnPixelWidth(sheet, 0);
+    for (int c = 0; c < (int)(sizeof rows / sizeof rows[0]); c++) {
+        SCOPED_TRACE(testing::Message() << rows[c].text << (rows[c].setByHand ? " by hand" : ""));
+        if (rows[c].setByHand) {
+            ASSERT_EQ(1, SetColumnInfo(&Grid()->columns, c, 0, STANDARD_COLUMN_WIDTH, 15));
+        }
+        GoTo(0, c);
+        Type(rows[c].text);
+        Key(VK_RETURN);
+        int index;
+        ASSERT_TRUE(FindCell(&Grid()->cells, 0, c, &index));
+        Cell* cell = (Cell*)Grid()->cells.items[index];
+        std::wstring shown = DisplayAt(0, c);
+        HDC dc = GetDC(MainChildWindows.main);
+        HGDIOBJ old = SelectObject(dc, GetXfFontHandle(cell->format));
+        SIZE extent;
+        GetTextExtentPoint32W(dc, shown.c_str(), (int)shown.size(), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(MainChildWindows.main, dc);
+        int width = GetColumnPixelWidth(sheet, c);
+        if (rows[c].widened) {
+            EXPECT_GT(width, standard);
+            EXPECT_LT(extent.cx, width) << "the painter shows " << std::string(shown.begin(), shown.end())
+                                        << " rather than #";
+        } else {
+            EXPECT_EQ(standard, width);
+        }
+    }
+    // Dates read from a text file widen their columns the same way.
+    ASSERT_TRUE(CreateWorkbook(NULL));
+    TemporaryFolder folder;
+    std::wstring path = folder.Path(L"dates.csv");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    static const char text[] = "2026-12-28,12:30\r\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, text, sizeof text - 1, &written, NULL));
+    SetFilePointer(file, 0, NULL, FILE_BEGIN);
+    ASSERT_EQ(1, ImportDelimitedText(file, DELIMITED_CSV));
+    CloseHandle(file);
+    sheet = CurrentWorkbook()->activeSheet;
+    EXPECT_GT(GetColumnPixelWidth(sheet, 0), standard);
+    EXPECT_EQ(standard, GetColumnPixelWidth(sheet, 1));
 }
 
 TEST_F(CellEntryTest, EscapeDropsTheEntryAndArrowsCommitOnlyWhileEntering)

@@ -296,8 +296,10 @@ TEST_F(CellTextDrawingTest, VerticalJustifySpreadsWrappedLinesAndLeavesOneLineAt
 {
     uint16_t top = Xf(1, 0, XF_WRAP);
     uint16_t justify = Xf(1, 3, XF_WRAP);
-    // A column wide enough for "aaa" but not for "aaa bbb", in a tall row.
-    int width = Measure(top, L"aaa").width + 5;
+    // A column wide enough for "aaa" and for "bbb" but not for "aaa bbb", in a tall row.
+    int word = Measure(top, L"aaa").width > Measure(top, L"bbb").width ? Measure(top, L"aaa").width
+                                                                        : Measure(top, L"bbb").width;
+    int width = word + 5;
     ASSERT_LT(width - 3, Measure(top, L"aaa bbb").width);
     ASSERT_TRUE(SetColumnInfo(&grid->columns, 0, 0, (uint16_t)((width * 256 + 6) / 7), 15));
     ASSERT_TRUE(PutRowInfo(&grid->rows, 0, 0, 1200));

@@ -1,10 +1,12 @@
 // Cut, copy, paste and Paste Special through the real window: the keys, the
 // Undo item's label, the Paste Special dialog, and the real clipboard as a
 // second program (tools/clipboard_peer.exe, beside the tests) reads and fills it.
+#include "tests/common/allocation_failures.h"
 #include "tests/window/gui_test_support.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
+#include "workbook/recalculation.h"
 #include "resources/resource_ids.h"
 
 #include <commctrl.h>
@@ -286,6 +288,115 @@ TEST_F(ClipboardGuiTest, PasteSpecialPastesTheChosenPartAndForgetsTheChoice)
     EXPECT_EQ(2u, AnsweredDialogs().size());
     EXPECT_EQ(L"20", TextAt(0, 2)) << "Cancel pastes nothing";
     EXPECT_EQ(records, UndoStack.count);
+}
+
+TEST_F(ClipboardGuiTest, UnderAFilterOnlyTheShownRowsAreCopied)
+{
+    Select(0, 0, 0, 0);
+    TypeDown({L"1", L"2", L"3"});
+    ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 1, ROW_HIDDEN, 255));
+    Grid()->filterFlags |= 2;    // filtered in place
+    Select(0, 0, 2, 0);
+    Key('C', KEY_CTRL);
+    ASSERT_EQ(1, InternalClipboard.present);
+    Select(0, 2, 0, 2);
+    Key('V', KEY_CTRL);
+    EXPECT_EQ(L"1", TextAt(0, 2));
+    EXPECT_EQ(L"3", TextAt(1, 2)) << "the hidden row is left out";
+    EXPECT_EQ(L"(none)", TextAt(2, 2));
+
+    // A merged area that the filter hides in part cannot be copied.
+    CellRange merged = {0, 1, 1, 1};
+    ASSERT_EQ(1, AddMergedRange(0, &merged));
+    ExpectDialogs({{L"병합된 셀의 일부분을 변경할 수 없습니다", IDOK}});
+    Select(0, 0, 2, 1);
+    Key('C', KEY_CTRL);
+    EXPECT_EQ(1u, AnsweredDialogs().size());
+    EXPECT_EQ(0, InternalClipboard.block.range.range.firstColumn) << "the block stays the one copied before";
+    EXPECT_EQ(0, InternalClipboard.block.range.range.lastColumn);
+    Grid()->filterFlags &= ~2u;
+}
+
+TEST_F(ClipboardGuiTest, AChartSheetIsCopiedAsAnEightBitBitmap)
+{
+    Select(0, 0, 0, 0);
+    TypeDown({L"1", L"2", L"3"});
+    Select(0, 0, 2, 0);
+    PostMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_INSERT_CHART_SHEET, 0), 0);
+    PumpMessages();
+    ASSERT_EQ(SK_CHART, ActiveSheet()->kind);
+    ASSERT_TRUE(OpenClipboard(MainChildWindows.main));
+    EmptyClipboard();
+    CloseClipboard();
+    Key('C', KEY_CTRL);
+    ASSERT_TRUE(OpenClipboard(MainChildWindows.main));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    const BITMAPINFOHEADER* header = dib ? (const BITMAPINFOHEADER*)GlobalLock(dib) : NULL;
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(40u, header->biSize);
+    EXPECT_EQ(8, header->biBitCount);
+    EXPECT_EQ(64u, header->biClrUsed);
+    EXPECT_LT(0, header->biWidth);
+    GlobalUnlock(dib);
+    CloseClipboard();
+}
+
+TEST_F(ClipboardGuiTest, ACutOrCopyThatRunsOutOfMemoryChangesNothing)
+{
+    Select(0, 0, 0, 0);
+    TypeDown({L"1", L"=A1+1"});
+    Select(3, 3, 3, 3);
+    TypeDown({L"kept"});
+    SheetRange kept = {0, {3, 3, 3, 3}}, source = {0, {0, 0, 1, 0}};
+    struct Row {
+        const char* name;
+        std::function<int()> act;
+    };
+    const Row rows[] = {
+        {"copy", [&] { return CopyRangeToClipboard(&source, BLOCK_KEEP_HIDDEN); }},
+        {"cut", [&] { return CutRange(&source); }},
+    };
+    // The out-of-memory boxes are counted, not shown.
+    MessageBoxHook = RecordMessageBox;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int result = -1;
+        AllocationFailureSteps steps;
+        // The dependents index and the cells' display texts are caches that a
+        // failure may drop: each run is measured with the one dropped and the
+        // other painted afresh.
+        auto settle = [] {
+            DropDependentsIndex(CurrentWorkbook());
+            InvalidateRect(MainChildWindows.main, NULL, FALSE);
+            UpdateWindow(MainChildWindows.main);
+        };
+        steps.prepare = [&] {
+            FreeUndoStack();
+            ASSERT_EQ(1, CopyRangeToClipboard(&kept, BLOCK_KEEP_HIDDEN));
+            settle();
+        };
+        steps.act = [&] { result = row.act(); };
+        steps.check = [&](AllocationFailureRun& run) {
+            settle();
+            if (!run.failed) return;
+            EXPECT_EQ(0, result);
+            EXPECT_EQ(L"1", TextAt(0, 0));
+            EXPECT_EQ(L"=A1+1", TextAt(1, 0));
+            EXPECT_EQ(0, UndoStack.count) << "no record of a cut that did not happen";
+            // A failed copy keeps the block copied before; a cut that failed
+            // after its copy leaves the copy, which is put back for the count.
+            if (InternalClipboard.block.range.range.firstRow != 3) {
+                EXPECT_EQ(std::string("cut"), row.name);
+                ASSERT_EQ(1, CopyRangeToClipboard(&kept, BLOCK_KEEP_HIDDEN));
+            }
+        };
+        steps.limit = 200;
+        EXPECT_LT(0, RunEachAllocationFailing(steps));
+        EXPECT_EQ(1, result);
+        EXPECT_EQ(0, InternalClipboard.block.range.range.firstRow);
+        if (UndoStack.count) ExecuteUndo();
+        EXPECT_EQ(L"=A1+1", TextAt(1, 0));
+    }
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ void LayOutGrid(int headers)
 void ClearLayout()
 {
     int32_t charWidth = GridMetrics.charWidth, ppi = GridMetrics.pixelsPerInchY, zoom = GridMetrics.zoom;
+    int32_t columnUnit = GridMetrics.columnUnit;
     memset(&GridMetrics, 0, sizeof GridMetrics);
     GridMetrics.charWidth = charWidth;
+    GridMetrics.columnUnit = columnUnit;
     GridMetrics.pixelsPerInchY = ppi;
     GridMetrics.zoom = zoom;
 }
@@ -113,6 +115,7 @@ protected:
     static void FixGeometry(int headers = 1)
     {
         GridMetrics.charWidth = 7;
+        GridMetrics.columnUnit = 7 * 1024;
         GridMetrics.pixelsPerInchY = 96;
         GridMetrics.zoom = 100;
         LayOutGrid(headers);

@@ -344,7 +344,7 @@ static void StartProgramOnce()
     ::testing::AddGlobalTestEnvironment(new GuiSettingsCleanup);
     DeleteRegistryTree(HKEY_CURRENT_USER, GuiSettingsRoot);
     SettingsStore = {HKEY_CURRENT_USER, GuiOptionsKey, GuiRecentKey};
-    ASSERT_EQ(StartApplication(GetModuleHandleW(NULL), "", SW_SHOWNORMAL), 0);
+    ASSERT_EQ(StartApplication(GetModuleHandleW(NULL), L"", SW_SHOWNORMAL), 0);
     SetQueuedMessageHandler(RunLoopStep);
     StartedWindows = MainChildWindows;
     PumpMessages(500);

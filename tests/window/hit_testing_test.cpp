@@ -32,7 +32,7 @@ protected:
     GridBody* grid() { return &ActiveSheet()->grid; }
     // Pixels of a standard row and column at the layout's metrics.
     int RowPixels() { return MulDiv(STANDARD_ROW_HEIGHT, GridMetrics.pixelsPerInchY, 1440); }
-    int ColumnPixels() { return MulDiv(GridMetrics.charWidth, STANDARD_COLUMN_WIDTH, 256); }
+    int ColumnPixels() { return MulDiv(GridMetrics.columnUnit, STANDARD_COLUMN_WIDTH, 256 * 1024); }
     // The bottom bar's edges and the tab shape's sizes.
     int Top() { return GridMetrics.cellAreaBottom; }
     int Bottom() { return GridMetrics.clientAreaBottom; }

@@ -248,3 +248,23 @@ TEST_F(ObjectDragTest, ControlsFollowClicksIntoTheirLinkedCell)
 }
 
 } // namespace
+
+TEST_F(ObjectDragTest, InsertChartObjectDrawsAChartOfTheSelection)
+{
+    static const wchar_t* const rows[][2] = {{L"달", L"판매"}, {L"1월", L"10"}, {L"2월", L"20"}, {L"3월", L"30"}};
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 2; c++) ASSERT_EQ(1, EnterCellText(Sheet(), r, c, rows[r][c]));
+    Grid()->selection = R(L"A1:B4");
+    Grid()->activeCell = {0, 0};
+    Command(IDM_INSERT_CHART_OBJECT);
+    EXPECT_TRUE(DragState.newObjectArmed);
+    Drag(CellPoint(1, 3, 0, 0), CellPoint(8, 6, 512, 128));
+    ASSERT_EQ(Grid()->objectCount, 1);
+    const DrawingObject& made = Grid()->objects[0];
+    EXPECT_EQ(made.type, OT_CHART);
+    EXPECT_EQ(Grid()->selectedObject, 0);
+    ASSERT_EQ(made.chart.seriesCount, 1);
+    EXPECT_STREQ(made.chart.series[0].categories, L"=Sheet1!$A$1:$A$4");
+    EXPECT_STREQ(made.chart.series[0].values, L"=Sheet1!$B$1:$B$4");
+    EXPECT_TRUE(CurrentWorkbook()->modified);
+}

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,17 +44,21 @@ static void WriteValue(const WCHAR* keyName, const char* name, DWORD type, const
 // Starts Cellvane.exe, which lies in the build folder where the tests run,
 // with the argument, optionally takes a picture of its window, closes it and
 // returns its exit code (-1 after a failure).
-static int RunProgram(const char* argument, const char* screenshot)
+static int RunProgram(const std::wstring& argument, const char* screenshot)
 {
-    char folder[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    char command[3 * MAX_PATH];
-    snprintf(command, sizeof command, "\"%s\\Cellvane.exe\" \"%s\"", folder, argument);
+    WCHAR folder[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    std::wstring command = L"\"" + std::wstring(folder) + L"\\Cellvane.exe\" \"" + argument + L"\"";
     const char* failure = NULL;
-    int code = RunProgramAndClose(command, L"Cellvane", screenshot ? CAPTURE_WINDOW : CAPTURE_NOTHING, screenshot,
-                                  &failure);
+    int code = RunProgramAndClose(command.c_str(), L"Cellvane", screenshot ? CAPTURE_WINDOW : CAPTURE_NOTHING,
+                                  screenshot, &failure);
     if (code < 0) ADD_FAILURE() << failure;
     return code;
+}
+
+static int RunProgram(const char* argument, const char* screenshot)
+{
+    return RunProgram(std::wstring(argument, argument + strlen(argument)), screenshot);
 }
 
 // The values of one key, kept so that the settings of the program as a user
@@ -173,6 +178,30 @@ TEST_F(ProgramTest, UnknownStoredAutoCalcFunctionBecomesNone)
     ASSERT_EQ(RunProgram(CELLVANE_TEST_DATA "/no such file.csv", NULL), 0);
     DWORD type;
     EXPECT_EQ(ReadValue(ProgramOptions, "StsBarData", &type), Bytes({1, 0, 0, 0}));
+}
+
+// A file whose name holds characters of no ANSI code page (beside Hangul
+// and Cyrillic, which the Korean one has) opens from the command line, and
+// the recent-file list keeps its name as it is.
+TEST_F(ProgramTest, AFileNamedOutsideTheCodePageOpensFromTheCommandLine)
+{
+    WCHAR temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    std::wstring path = std::wstring(temporary) + L"표-Жж-\xD83D\xDE00-\x0101.csv";
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fputs("1,2\r\n", file);
+    fclose(file);
+    ASSERT_EQ(RunProgram(path, NULL), 0);
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, ProgramRecent, 0, KEY_READ, &key));
+    WCHAR stored[MAX_PATH + 1] = L"";
+    DWORD type = REG_NONE, size = sizeof stored - sizeof(WCHAR);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"File1", NULL, &type, (BYTE*)stored, &size));
+    RegCloseKey(key);
+    EXPECT_EQ(type, (DWORD)REG_SZ);
+    EXPECT_EQ(path, std::wstring(stored));
+    DeleteFileW(path.c_str());
 }
 
 // Every workbook of the hostile fixtures, opened at the start, ends with exit

@@ -176,8 +176,10 @@ TEST_F(RegistrySettingsTest, MalformedStoredBarValuesAreIgnored)
 
 TEST_F(RegistrySettingsTest, RecentFilesCarryToTheNextRun)
 {
-    static const WCHAR* const paths[] = {L"C:\\Books\\plan.xls", L"D:\\a.xls", L"C:\\x\\y\\z.xlw"};
-    for (int i = 0; i < 3; i++) ASSERT_EQ(1, DupString(&RecentFiles[i], paths[i]));
+    // The last path holds characters of no ANSI code page (and a Hangul syllable and Cyrillic).
+    static const WCHAR* const paths[] = {L"C:\\Books\\plan.xls", L"D:\\a.xls", L"C:\\x\\y\\z.xlw",
+                                         L"C:\\표\\Жж\xD83D\xDE00\x0101.xls"};
+    for (int i = 0; i < 4; i++) ASSERT_EQ(1, DupString(&RecentFiles[i], paths[i]));
     SaveRecentFiles();
     FreeRecentFiles();
     for (WCHAR* slot : RecentFiles) EXPECT_EQ(nullptr, slot);
@@ -185,19 +187,19 @@ TEST_F(RegistrySettingsTest, RecentFilesCarryToTheNextRun)
     for (int i = 0; i < 9; i++) {
         SCOPED_TRACE(i);
         ASSERT_NE(nullptr, RecentFiles[i]) << "an empty stored slot gives an empty text";
-        EXPECT_STREQ(i < 3 ? paths[i] : L"", RecentFiles[i]);
+        EXPECT_STREQ(i < 4 ? paths[i] : L"", RecentFiles[i]);
     }
 }
 
 TEST_F(RegistrySettingsTest, MalformedRecentFileValuesLeaveTheSlotEmpty)
 {
-    std::string longPath(200, 'p');
-    std::string fitting(127, 'q');
+    std::string longPath(MAX_PATH + 40, 'p');
+    std::string fitting(MAX_PATH - 1, 'q');
     DWORD number = 7;
     WriteRaw(TestRecent, "File1", REG_SZ, longPath.c_str(), (DWORD)longPath.size() + 1);
     WriteRaw(TestRecent, "File2", REG_DWORD, &number, 4);
     WriteRaw(TestRecent, "File3", REG_SZ, "C:\\unterminated.xls", 19);
-    WriteRaw(TestRecent, "File5", REG_SZ, fitting.c_str(), 128);
+    WriteRaw(TestRecent, "File5", REG_SZ, fitting.c_str(), MAX_PATH);
     LoadRecentFiles();
     EXPECT_EQ(nullptr, RecentFiles[0]) << "a path longer than the buffer is skipped";
     EXPECT_EQ(nullptr, RecentFiles[1]) << "a number is no path";
@@ -205,7 +207,7 @@ TEST_F(RegistrySettingsTest, MalformedRecentFileValuesLeaveTheSlotEmpty)
     EXPECT_STREQ(L"C:\\unterminated.xls", RecentFiles[2]);
     EXPECT_EQ(nullptr, RecentFiles[3]);
     ASSERT_NE(nullptr, RecentFiles[4]);
-    EXPECT_EQ(std::wstring(127, L'q'), RecentFiles[4]);
+    EXPECT_EQ(std::wstring(MAX_PATH - 1, L'q'), RecentFiles[4]);
 }
 
 TEST_F(RegistrySettingsTest, RecentFileWithoutMemoryLeavesItsSlotEmpty)
@@ -222,7 +224,7 @@ TEST_F(RegistrySettingsTest, RecentFileWithoutMemoryLeavesItsSlotEmpty)
 
 TEST_F(RegistrySettingsTest, TooLongPathIsNotStoredCutShort)
 {
-    std::wstring longPath(200, L'r');
+    std::wstring longPath(MAX_PATH, L'r');
     ASSERT_EQ(1, DupString(&RecentFiles[0], longPath.c_str()));
     SaveRecentFiles();
     DWORD type = 0;

@@ -155,6 +155,52 @@ TEST_F(SaveThroughTheMenuTest, RefusedNamesAndBitmapsOfChartSheets)
     EXPECT_EQ(1, CurrentWorkbook()->modified);
 }
 
+// Names that the ANSI code page holds only by a best fit ("ä" as "a") or not
+// at all (beside Hangul and Cyrillic, which the Korean one has): Save As
+// writes the file named and leaves the file of the fitted name as it was, and
+// File > Open reads the file named, not the fitted one.
+TEST_F(SaveThroughTheMenuTest, NamesOutsideTheCodePageSaveAndOpenTheirOwnFiles)
+{
+    static const struct {
+        const wchar_t* name;    // without its extension
+        const wchar_t* fitted;  // what a best fit makes of it; NULL: no name a file can have
+    } rows[] = {
+        {L"Bär", L"Bar"},
+        {L"표-Жж-\xD83D\xDE00", NULL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << (int)wcslen(row.name) << " characters");
+        std::wstring saved = folder.Path(std::wstring(row.name) + L".xls");
+        std::wstring opened = folder.Path(std::wstring(row.name) + L".csv");
+        if (row.fitted) {
+            ASSERT_TRUE(WriteBytesOfFile(folder.Path(std::wstring(row.fitted) + L".xls"), "old"));
+            ASSERT_TRUE(WriteBytesOfFile(folder.Path(std::wstring(row.fitted) + L".csv"), "fitted\r\n"));
+        }
+        size_t files = folder.Names().size();
+        CurrentWorkbook()->modified = 1;
+        SaveAs(saved, SAVE_AS_EXCEL97);
+        EXPECT_EQ(ReadBytesOfFile(saved).substr(0, 4), "\xD0\xCF\x11\xE0");
+        if (row.fitted) {
+            EXPECT_EQ("old", ReadBytesOfFile(folder.Path(std::wstring(row.fitted) + L".xls")));
+        }
+        EXPECT_EQ(files + 1, folder.Names().size()) << "the file named, and nothing beside it";
+        EXPECT_EQ(saved, CurrentWorkbook()->path);
+        EXPECT_EQ(0, CurrentWorkbook()->modified);
+        ASSERT_NE(RecentFiles[0], (WCHAR*)NULL);
+        EXPECT_EQ(saved, RecentFiles[0]);
+
+        ASSERT_TRUE(WriteBytesOfFile(opened, "own\r\n"));
+        SetWatchdogDelay(10000);
+        ExpectDialogs({{L"", IDOK, opened}});
+        SendMessageW(MainChildWindows.main, WM_COMMAND, IDM_OPEN, 0);
+        EXPECT_EQ(opened, CurrentWorkbook()->path);
+        Cell* a1 = CellAt(0, 0);
+        ASSERT_NE(nullptr, a1);
+        EXPECT_STREQ(L"own", a1->inputText);
+        SwitchWorkbook(0);
+    }
+}
+
 TEST_F(SaveThroughTheMenuTest, CsvRoundTripKeepsTypedFormulas)
 {
     // With the formulas shown the file holds what was typed; else the values.
@@ -180,9 +226,9 @@ TEST_F(SaveThroughTheMenuTest, CsvRoundTripKeepsTypedFormulas)
 }
 
 // Writes land in a file opened for reading only: every one fails, as on a full disk.
-static HANDLE OpenForReadingOnly(const char* path)
+static HANDLE OpenForReadingOnly(const WCHAR* path)
 {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
 TEST_F(SaveThroughTheMenuTest, SavesOntoAReadOnlyTargetOrAFullDiskKeepTheOldFileAndAskAgainOnClose)

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 int CaptureScreenRect(const RECT* rect, PixelImage* out)
 {
     int width = rect->right - rect->left, height = rect->bottom - rect->top;
@@ -110,14 +112,16 @@ HWND FindProcessWindow(DWORD processId, const WCHAR* className)
     return search.found;
 }
 
-int RunProgramAndClose(char* commandLine, const WCHAR* className, CaptureArea area, const char* pngPath,
+int RunProgramAndClose(const WCHAR* commandLine, const WCHAR* className, CaptureArea area, const char* pngPath,
                        const char** failure)
 {
     *failure = NULL;
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    // The call may write into the command line it is given.
+    std::wstring command = commandLine;
+    if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
         *failure = "the program did not start";
         return -1;
     }

@@ -34,5 +34,5 @@ enum CaptureArea { CAPTURE_NOTHING = 0, CAPTURE_SCREEN = 1, CAPTURE_WINDOW = 2 }
 // the class shown, writes the picture to pngPath, closes the window with
 // WM_CLOSE and waits for the end: the program's exit code, or -1 with *failure
 // saying what went wrong (the program is then ended).
-int RunProgramAndClose(char* commandLine, const WCHAR* className, CaptureArea area, const char* pngPath,
+int RunProgramAndClose(const WCHAR* commandLine, const WCHAR* className, CaptureArea area, const char* pngPath,
                        const char** failure);

@@ -193,7 +193,9 @@ TEST_F(SelectionTest, SelectingWithScrollBringsTheActiveCellIntoView)
     EXPECT_EQ(500, grid()->activeCell.row);
     EXPECT_EQ(30, grid()->activeCell.column);
     EXPECT_GT(grid()->scrollOrigin.row, 400);
-    EXPECT_GT(grid()->scrollOrigin.column, 20);
+    EXPECT_GT(grid()->scrollOrigin.column, 0);
+    EXPECT_LE(grid()->scrollOrigin.column, 30);
+    EXPECT_GE(grid()->lastVisible.column, 30);
     EXPECT_TRUE(SameRange(Range(500, 30, 500, 30), grid()->selection));
 }
 

@@ -6,6 +6,7 @@
 #include "tests/common/cell_support.h"
 #include "tests/common/drawing_support.h"
 #include "tests/window/gui_test_support.h"
+#include "workbook/screen_invalidation.h"
 
 #include <commctrl.h>
 
@@ -123,7 +124,9 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
         int digits = lastRow < 999 ? 3 : 4;
         int cellsLeft = c.viewFlags & SVF_HEADERS ? zero * digits + 3 : 0;
         int charWidth = c.viewFlags & SVF_SHOW_FORMULAS ? 2 * zero : zero;
-        int columnPixels = MulDiv(charWidth, GetColumnWidth(0, 0), 256);
+        int columnUnit = ColumnUnitOfFont(&book->fonts[0], MulDiv(font.ppiX, c.zoom, 100));
+        if (c.viewFlags & SVF_SHOW_FORMULAS) columnUnit *= 2;
+        int columnPixels = MulDiv(columnUnit, GetColumnWidth(0, 0), 256 * 1024);
         int lastColumn = LastShown(0, cellsLeft, columnPixels, cellsRight);
         if (lastColumn > 255) lastColumn = 255;
 
@@ -133,6 +136,7 @@ TEST_F(ViewLayoutTest, MetricsAndChildrenFollowZoomFlagsAndBars)
         EXPECT_EQ(areaTop, view.headerTop);
         EXPECT_EQ(headerHeight, m.lineHeight);
         EXPECT_EQ(charWidth, m.charWidth);
+        EXPECT_EQ(columnUnit, m.columnUnit);
         EXPECT_EQ(ppiY, m.pixelsPerInchY);
         EXPECT_EQ(MulDiv(font.ppiX, c.zoom, 100), m.pixelsPerInchX);
         EXPECT_EQ(RECT({cellsLeft, cellsTop, cellsRight, cellsBottom}), m.cellArea);
@@ -298,6 +302,45 @@ TEST_F(ViewLayoutTest, GoingToACellScrollsItIntoView)
     ASSERT_TRUE(PutRowInfo(&grid()->rows, 400, 0, 15000));
     GoToCell(400, 4);
     EXPECT_EQ(400, grid()->scrollOrigin.row);
+}
+
+// A range invalidated on screen leaves a region to repaint exactly when a
+// pane shows some of its rows: those far below or above the panes are passed
+// over without measuring where they lie, wherever the view has scrolled to.
+TEST_F(ViewLayoutTest, InvalidatingARangeMarksTheWindowOnlyWhereAPaneShowsIt)
+{
+    static const struct {
+        const char* name;
+        int top;          // the scrolling pane's top row
+        int frozenRows;   // rows frozen above it; 0 = none
+        int first, last;  // the rows of the range, in column B
+        bool shown;
+    } cases[] = {
+        {"inside the view", 0, 0, 3, 3, true},
+        {"far below the view", 0, 0, 5000, 5000, false},
+        {"the last row shown, in part", 0, 0, -1, -1, true},  // -1: the last row the layout shows
+        {"above the scrolled view", 500, 0, 10, 20, false},
+        {"reaching into the scrolled view from above", 500, 0, 10, 505, true},
+        {"inside the scrolled view", 500, 0, 510, 510, true},
+        {"in the frozen rows above the scrolled view", 500, 2, 1, 1, true},
+        {"between the frozen rows and the scrolled view", 500, 2, 100, 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridBody* body = grid();
+        body->frozen = {0, 0};
+        body->split = {(uint16_t)c.frozenRows, 0};
+        SetTopRow(c.top, SCROLL_KEEP_VOLATILE);
+        PumpMessages();
+        ValidateRect(MainChildWindows.main, NULL);
+        int first = c.first < 0 ? body->lastVisible.row : c.first;
+        int last = c.last < 0 ? body->lastVisible.row : c.last;
+        CellRange range = {(uint16_t)first, 1, (uint16_t)last, 1};
+        InvalidateRange(&range, RANGE_GROWN);
+        EXPECT_EQ(c.shown, GetUpdateRect(MainChildWindows.main, NULL, FALSE) != 0);
+    }
+    grid()->split = {0, 0};
+    SetTopRow(0, SCROLL_KEEP_VOLATILE);
 }
 
 TEST_F(ViewLayoutTest, PasteIsEnabledOnlyWithSomethingToPasteAndNothingWithoutAWorkbook)

@@ -128,11 +128,11 @@ static const CommandRow ExpectedCommands[] = {
     {139, 139, CmdFillSeries},
     {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
     {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 144, CmdDelete}, {145, 146, NULL},
-    {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, NULL},
+    {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, CmdGoTo},
     {150, 150, CmdEditCell},
     {160, 160, CmdInsertCells}, {161, 161, CmdInsertRows}, {162, 162, CmdInsertColumns}, {163, 163, NULL},
     {164, 164, CmdInsertChartSheet},
-    {165, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
+    {165, 165, CmdInsertChartObject}, {166, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
     {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
     {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 427, NULL},
 };

@@ -26,7 +26,7 @@ struct CursorCells {
             items.push_back(&records[i]);
         }
         vector.count = vector.capacity = (int32_t)items.size();
-        vector.items = items.data();
+        vector.items = SortedSlots{items.data(), 0, 0};
     }
 };
 

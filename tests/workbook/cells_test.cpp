@@ -2,6 +2,7 @@
 // effective formats, row fitting, merged ranges, hyperlinks and lookups.
 #include "tests/common/allocation_failures.h"
 #include "tests/common/cell_support.h"
+#include "workbook/cell_blocks.h"
 
 #include <string.h>
 #include <wchar.h>
@@ -324,7 +325,9 @@ TEST_F(CellsTest, OutOfMemoryInSetCellTextLeavesTheVectorConsistent)
                     if (!stored) {
                         EXPECT_EQ(before.count, grid->cells.count);
                         EXPECT_EQ(before.capacity, grid->cells.capacity);
-                        EXPECT_EQ(before.items, grid->cells.items);
+                        EXPECT_EQ(before.items.block, grid->cells.items.block);
+                        EXPECT_EQ(before.items.gapStart, grid->cells.items.gapStart);
+                        EXPECT_EQ(before.items.gapSize, grid->cells.items.gapSize);
                         run.expectedHeld = baseline;    // the text given is released
                     } else {
                         EXPECT_STREQ(L"new", stored->inputText);
@@ -433,7 +436,7 @@ TEST_F(CellsTest, OutOfMemoryInPutRowInfoLeavesTheVector)
                 if (ok) return;
                 EXPECT_EQ(before.count, grid->rows.count);
                 EXPECT_EQ(before.capacity, grid->rows.capacity);
-                EXPECT_EQ(before.items, grid->rows.items);
+                EXPECT_EQ(before.items.block, grid->rows.items.block);
                 EXPECT_EQ(0, HasRowRecord(5));
             },
         .limit = 10,
@@ -790,6 +793,115 @@ TEST_F(CellsTest, SearchesInRunsFindWhatAScanFinds)
             ASSERT_EQ(expectedFound, found) << row << "," << column;
             ASSERT_EQ(expected, index) << row << "," << column;
         }
+    }
+}
+
+// The free slots of a vector lie as a gap where the last record went in or
+// came out. Whatever the order of insertions, removals, compactions that only
+// lower the count, and settling, the records read in order must be those of a
+// plain array given the same operations.
+TEST_F(CellsTest, TheSlotsOfAVectorReadAsOneArrayWhereverTheGapLies)
+{
+    static int records[4000];
+    SortedVector vector = {};
+    std::vector<void*> expected;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    int made = 0;
+    for (int step = 0; step < 3000; step++) {
+        unsigned what = next(20);
+        if (what < 12 || expected.empty()) {
+            // Mostly rising positions a few records apart, as a column entered after another.
+            int index = what < 6 && !expected.empty() ? (int)((made * 3) % (expected.size() + 1))
+                                                      : (int)next((unsigned)expected.size() + 1);
+            void* record = &records[made++ % 4000];
+            ASSERT_EQ(1, InsertSortedVectorItem(&vector, index, record, 16));
+            expected.insert(expected.begin() + index, record);
+        } else if (what < 17) {
+            int index = (int)next((unsigned)expected.size());
+            RemoveSortedVectorItem(&vector, index);
+            expected.erase(expected.begin() + index);
+        } else if (what < 19) {
+            // A compaction in place, keeping every other record, as the row
+            // and column record deletions do.
+            int kept = 0;
+            for (int i = 0; i < vector.count; i++) {
+                if (i % 2) continue;
+                vector.items[kept++] = vector.items[i];
+            }
+            vector.count = kept;
+            std::vector<void*> halved;
+            for (size_t i = 0; i < expected.size(); i += 2) halved.push_back(expected[i]);
+            expected = halved;
+        } else {
+            SettleSortedVector(&vector);
+            EXPECT_EQ(0, vector.items.gapSize);
+            for (int i = 0; i < vector.count; i++) ASSERT_EQ(expected[i], vector.items.block[i]) << "settled " << i;
+        }
+        ASSERT_EQ((int)expected.size(), vector.count) << "step " << step;
+        ASSERT_LE(vector.count + vector.items.gapSize, vector.capacity) << "step " << step;
+        for (int i = 0; i < vector.count; i++)
+            ASSERT_EQ(expected[i], vector.items[i]) << "step " << step << " at " << i;
+    }
+    FreeAndNull(&vector.items.block);
+}
+
+// Cells entered in any order, some taken out again, stay sorted, and each is
+// found where it is: entering a sheet column by column leaves the gap behind
+// the cells of each row.
+TEST_F(CellsTest, CellsEnteredInAnyOrderStaySortedAndAreFound)
+{
+    static const struct {
+        const char* name;
+        int columnsOuter;  // whole columns one after the other, else whole rows
+        int backwards;     // from the last row and column to the first
+    } orders[] = {
+        {"row by row", 0, 0},
+        {"column by column", 1, 0},
+        {"column by column from the right, bottom up", 1, 1},
+        {"row by row from the bottom, right to left", 0, 1},
+    };
+    enum { ROWS = 120, COLUMNS = 9 };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        ResetModelState();
+        ASSERT_EQ(1, CreateWorkbook(NULL));
+        grid = SheetGrid(0);
+        for (int outer = 0; outer < (order.columnsOuter ? COLUMNS : ROWS); outer++) {
+            for (int inner = 0; inner < (order.columnsOuter ? ROWS : COLUMNS); inner++) {
+                int row = order.columnsOuter ? inner : outer, column = order.columnsOuter ? outer : inner;
+                if (order.backwards) row = ROWS - 1 - row, column = COLUMNS - 1 - column;
+                if ((row + column) % 7 == 3) continue;
+                wchar_t text[16];
+                swprintf(text, 16, L"%d", row * 10 + column);
+                ASSERT_EQ(1, Enter(row, column, text));
+            }
+        }
+        // Every third cell of column C taken out, and the cells of a block.
+        for (int row = 0; row < ROWS; row += 3) {
+            SheetRange one = {0, {(uint16_t)row, 2, (uint16_t)row, 2}};
+            DeleteCellsInRange(&one);
+        }
+        SheetRange block = {0, {40, 4, 60, 6}};
+        DeleteCellsInRange(&block);
+        ExpectCellsSorted();
+        int present = 0;
+        for (int row = 0; row < ROWS; row++) {
+            for (int column = 0; column < COLUMNS; column++) {
+                int gone = (row + column) % 7 == 3 || (column == 2 && row % 3 == 0) ||
+                           (row >= 40 && row <= 60 && column >= 4 && column <= 6);
+                int index = -1;
+                ASSERT_EQ(!gone, FindCell(&grid->cells, row, column, &index)) << row << "," << column;
+                if (gone) continue;
+                present++;
+                const Cell* cell = (const Cell*)grid->cells.items[index];
+                EXPECT_EQ(row * 10 + column, _wtoi(cell->inputText)) << row << "," << column;
+            }
+        }
+        EXPECT_EQ(present, grid->cells.count);
     }
 }
 

@@ -176,7 +176,7 @@ TEST_F(DisplayTextTest, OutOfMemoryKeepsNoTextAndRetries)
 TEST_F(DisplayTextTest, PixelWidthOfNumberCells)
 {
     Sheet* sheet = ActiveSheet();
-    int column = MulDiv(GetColumnWidth(0, 0), GridMetrics.charWidth, 256);
+    int column = MulDiv(GetColumnWidth(0, 0), GridMetrics.columnUnit, 256 * 1024);
     ASSERT_GT(column, 0);
     uint16_t across = XfWith(L"General", 6);
     uint16_t plain = XfWith(L"General");

@@ -131,6 +131,65 @@ TEST_F(NumberFormatTableTest, OutOfMemoryLeavesTheTableAsItWas)
     EXPECT_EQ(0, CountLiveBlocks());
 }
 
+// The first entry with the id, or with the code, found by walking the table:
+// what a lookup must give however the table is indexed.
+static int ScanForId(const Workbook* book, int id)
+{
+    int i = 0;
+    while (i < book->formatCount && book->formats[i].id != (uint16_t)id) i++;
+    return i;
+}
+
+static int ScanForCode(const Workbook* book, const wchar_t* code)
+{
+    for (int i = 0; i < book->formatCount; i++) {
+        if (book->formats[i].code && wcscmp(book->formats[i].code, code) == 0) return book->formats[i].id;
+    }
+    return -1;
+}
+
+TEST_F(NumberFormatTableTest, LargeTablesAnswerAsAWalkOverThemDoes)
+{
+    Workbook* book = CurrentWorkbook();
+    // Thousands of added codes, codes replaced in place (built-in and added,
+    // one made equal to an earlier code), ids set far apart.
+    for (int i = 0; i < 3000; i++) {
+        wchar_t code[32];
+        swprintf(code, 32, L"0.0\"%d\"", i);
+        ASSERT_EQ(FIRST_ADDED_FORMAT_ID + i, FindOrAddNumberFormat(code));
+    }
+    ASSERT_EQ(1, SetNumberFormatCode(3, L"0.0\"7\""));
+    ASSERT_EQ(1, SetNumberFormatCode(FIRST_ADDED_FORMAT_ID + 10, L"replaced"));
+    ASSERT_EQ(1, SetNumberFormatCode(0xFFFE, L"far"));
+    ASSERT_EQ(1, SetNumberFormatCode(60000, L"0.0\"5\""));
+    static const struct {
+        const wchar_t* code;
+        int id;     // what FindOrAddNumberFormat gives
+    } codes[] = {
+        {L"0.0\"7\"", 3},                            // the built-in now comes first
+        {L"0.0\"5\"", FIRST_ADDED_FORMAT_ID + 5},    // the earlier of two entries
+        {L"0.0\"10\"", 0xFFFF},                      // replaced away: added, after the largest id
+        {L"replaced", FIRST_ADDED_FORMAT_ID + 10},
+        {L"far", 0xFFFE},
+        {L"0.0\"2999\"", FIRST_ADDED_FORMAT_ID + 2999},
+        {L"#,##0", 0},                                 // replaced: no id left for it
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(testing::Message() << "code " << std::wstring(c.code));
+        int expected = ScanForCode(book, c.code);
+        EXPECT_EQ(c.id, FindOrAddNumberFormat(c.code));
+        if (expected >= 0) {
+            EXPECT_EQ(expected, c.id);
+        }
+    }
+    const int added = FIRST_ADDED_FORMAT_ID;
+    for (int id : {0, 3, 49, added, added + 2999, added + 3000, 60000, 0xFFFE, 0xFFFF, 0x10003, -1}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        EXPECT_EQ(ScanForId(book, id), FindNumberFormat(book, id));
+    }
+    EXPECT_STREQ(L"far", GetFormatCodeById(0xFFFE));
+}
+
 TEST_F(NumberFormatTableTest, LocalisingAndDelocalising)
 {
     static const struct {

@@ -121,6 +121,8 @@ TEST_F(ReferenceParsingTest, FindsSheetLevelNamesBeforeWorkbookLevelOnes)
     int sheetRate = AddName(L"Rate", L"=0.1", SHEET2 + 1);
     AddName(L"NoDef", NULL);
     int area = AddName(L"Area", L"=Sheet2!$A$1:$B$2");
+    AddName(L"RATE", L"=0.2");                  // a later spelling of a name already there is never found
+    AddName(L"Only2", L"=1", SHEET2 + 1);
     static const struct {
         int sheet;
         const wchar_t* text;
@@ -134,27 +136,49 @@ TEST_F(ReferenceParsingTest, FindsSheetLevelNamesBeforeWorkbookLevelOnes)
         {SHEET1, L"Rate*2", 4, bookRate},
         {SHEET1, L"Rate *2", 5, bookRate},
         {SHEET1, L"=Area", 5, area},
+        {SHEET2, L"only2", 5, 5},
+        {SHEET1, L"Only2", -1, 0},              // another sheet's name
         {SHEET1, L"NoDef", -1, 0},              // a name without a definition is never found
         {SHEET1, L"Rates", -1, 0},
+        {SHEET1, L"Rat", -1, 0},
         {SHEET1, L"Rate!A1", -1, 0},
         {SHEET1, L"!Rate", -1, 0},
         {SHEET1, L"*", -1, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        int16_t index = -1;
-        EXPECT_EQ(c.end, ParseDefinedNameRef(c.sheet, c.text, 0, (int)wcslen(c.text), &index));
-        if (c.end >= 0) {
-            EXPECT_EQ(c.name, index);
+    // Scanned, and from the index that a save builds: the same answers.
+    for (int indexed : {0, 1}) {
+        SCOPED_TRACE(indexed ? "indexed" : "scanned");
+        if (indexed) BeginNameLookups();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            int16_t index = -1;
+            EXPECT_EQ(c.end, ParseDefinedNameRef(c.sheet, c.text, 0, (int)wcslen(c.text), &index));
+            if (c.end >= 0) {
+                EXPECT_EQ(c.name, index);
+            }
         }
+        int workbookIndex, sheetIndex;
+        FindDefinedName(L"RATE", 4, SHEET2, &workbookIndex, &sheetIndex);
+        EXPECT_EQ(bookRate, workbookIndex);
+        EXPECT_EQ(sheetRate, sheetIndex);
+        FindDefinedName(L"Rate", 4, -1, &workbookIndex, &sheetIndex);
+        EXPECT_EQ(bookRate, workbookIndex);
+        EXPECT_EQ(-1, sheetIndex);
+        if (indexed) EndNameLookups();
     }
+    // A name added while the index is held is found all the same, and so is
+    // one added after it is dropped.
+    BeginNameLookups();
+    BeginNameLookups();
+    int later = AddName(L"Later", L"=3");
+    EndNameLookups();
     int workbookIndex, sheetIndex;
-    FindDefinedName(L"RATE", 4, SHEET2, &workbookIndex, &sheetIndex);
-    EXPECT_EQ(bookRate, workbookIndex);
-    EXPECT_EQ(sheetRate, sheetIndex);
-    FindDefinedName(L"Rate", 4, -1, &workbookIndex, &sheetIndex);
-    EXPECT_EQ(bookRate, workbookIndex);
-    EXPECT_EQ(-1, sheetIndex);
+    FindDefinedName(L"later", 5, SHEET1, &workbookIndex, &sheetIndex);
+    EXPECT_EQ(later, workbookIndex);
+    EndNameLookups();
+    int last = AddName(L"Last", L"=4");
+    FindDefinedName(L"Last", 4, SHEET1, &workbookIndex, &sheetIndex);
+    EXPECT_EQ(last, workbookIndex);
 }
 
 TEST_F(ReferenceParsingTest, ResolvesRangeTexts)

@@ -189,6 +189,37 @@ TEST_F(SheetGeometryTest, RangePixelRectangle)
     EXPECT_EQ(17 + 20 + 17, rect.bottom);
 }
 
+// A column width counts in digits of the workbook's default font, measured
+// to the fraction of a pixel: the widths that another program stored for
+// columns of 0.5 cm, 2.258 cm and 8 cm with Arial 10 as its default font come
+// out at their size on paper (19, 85 and 302 pixels at 96 pixels per inch).
+TEST_F(SheetGeometryTest, ColumnWidthsCountInDigitsOfTheDefaultFont)
+{
+    FontRecord* font = &CurrentWorkbook()->fonts[0];
+    wcscpy(font->face, L"Arial");
+    font->height = 200;
+    font->charSet = ANSI_CHARSET;   // as the file's FONT record has it
+    font->pitchAndFamily = 0;
+    GridMetrics.zoom = 0;
+    UpdateGridMetrics();
+    if (GridMetrics.pixelsPerInchX != 96) GTEST_SKIP() << "the sizes on paper are counted at 96 pixels per inch";
+    static const struct {
+        uint16_t width;
+        int pixels;
+    } columns[] = {{653, 19}, {2953, 85}, {10460, 302}};
+    for (int c = 0; c < 3; c++) AddColumn(c, 0, columns[c].width);
+    for (int c = 0; c < 3; c++) {
+        SCOPED_TRACE(columns[c].width);
+        EXPECT_EQ(columns[c].pixels, GetColumnPixelWidth(0, c));
+        EXPECT_EQ(columns[c].pixels, GetColumnX(0, c + 1, 0) - GetColumnX(0, c, 0));
+    }
+    // Another default font gives another unit at once, and the same wide
+    // digits as that font's.
+    font->height = 400;
+    EXPECT_EQ(ColumnUnitOfFont(font, 96), (UpdateGridMetrics(), GridMetrics.columnUnit));
+    EXPECT_NEAR(2 * 302, GetColumnPixelWidth(0, 2), 4);
+}
+
 // The metrics the model computes for itself before a window exists scale with
 // the zoom, and the line height keeps its extra pixel.
 TEST_F(SheetGeometryTest, GridMetricsFollowTheZoom)
@@ -206,7 +237,8 @@ TEST_F(SheetGeometryTest, GridMetricsFollowTheZoom)
     for (int zoom : zooms) {
         SCOPED_TRACE(zoom);
         sheet->zoom = (uint16_t)zoom;
-        EXPECT_EQ(8 * MulDiv(hundred.charWidth, zoom, 100), GetColumnX(0, 1, 0));  // eight characters
+        int unit = ColumnUnitOfFont(&CurrentWorkbook()->fonts[0], MulDiv(hundred.pixelsPerInchX, zoom, 100));
+        EXPECT_EQ(MulDiv(unit, 8 * 256, 256 * 1024), GetColumnX(0, 1, 0));  // eight characters
         EXPECT_EQ(zoom, GridMetrics.zoom);
         EXPECT_EQ(MulDiv(hundred.pixelsPerInchX, zoom, 100), GridMetrics.pixelsPerInchX);
         EXPECT_EQ(MulDiv(hundred.pixelsPerInchY, zoom, 100), GridMetrics.pixelsPerInchY);

@@ -20,9 +20,7 @@ Cell* AddFormulaCell(Sheet* sheet, uint16_t row, const wchar_t* text, std::vecto
     AllocOrComplain(&cell->precedents, precedents.size() * sizeof(SheetRange) + 1);
     memcpy(cell->precedents, precedents.data(), precedents.size() * sizeof(SheetRange));
     SortedVector* cells = &sheet->grid.cells;
-    ReallocOrComplain(&cells->items, (cells->count + 1) * sizeof(void*));
-    cells->items[cells->count++] = cell;
-    cells->capacity = cells->count;
+    InsertSortedVectorItem(cells, cells->count, cell, 1);
     return cell;
 }
 
