@@ -510,6 +510,40 @@ struct PasteSpecialChoices {
 int RunPasteSpecialDialog(PasteSpecialChoices* choices);
 
 // ---------------------------------------------------------------------------
+// Deleting and inserting cells, rows and columns
+// ---------------------------------------------------------------------------
+
+// Each range lies on the active sheet of the current workbook. A refusal (its
+// message shown) comes before the undo record and leaves the sheet as it was;
+// no protection test is made. The result is 1 when done, 0 when refused.
+
+// Deletes the range and moves what lies below it in its columns (right of it
+// in its rows) into the gap, with undo "행 삭제" ("열 삭제") for entire rows
+// (columns), else "셀 삭제". Deleting rows that hold the AutoFilter's header
+// row turns the filter off; deleting columns that cross an active filter is
+// refused with its message.
+int DeleteRows(const SheetRange* range);
+int DeleteColumns(const SheetRange* range);
+// Opens a gap of the range's rows (columns) at its first row (column) within
+// its columns (rows), with undo "행 삽입" ("열 삽입") for entire rows (columns),
+// else "셀 삽입". Refused with "삽입할 공간이 없습니다" (a box owned by the
+// owner window) when cells or objects that follow the cells would be pushed
+// off the sheet; columns that hold only formatted empty cells there are dropped.
+int InsertRows(HWND owner, const SheetRange* range);
+int InsertColumns(HWND owner, const SheetRange* range);
+// Turns the sheet's AutoFilter or advanced filter off: the criteria and the
+// filter arrows go and every row of the filter's range is shown again.
+void RemoveSheetFilter(int sheet);
+// Shows the hidden rows of the range and brings the view, the volatile
+// cells and the object rectangles up to date.
+void UnhideRowRange(const SheetRange* range);
+// What the dialog shared by Insert > Cells and Edit > Delete does on OK with
+// the checked button (IDC_SHIFT_ACROSS to IDC_ENTIRE_COLUMNS) on the range:
+// its insert form with isInsert 1, its delete form with 0.
+int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRange* range);
+INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -552,6 +586,15 @@ void CmdFillUp(WPARAM command);
 void CmdFillLeft(WPARAM command);
 // Edit > Fill > Series (139): dialog 810, whose OK runs FillSeries.
 void CmdFillSeries(WPARAM command);
+// Edit > Delete (144): the selected drawing object removed (no undo record),
+// else entire rows or columns deleted, else the dialog's delete form. Insert >
+// Cells (160): entire rows inserted, else the dialog's insert form, else (for
+// entire columns) columns inserted. Insert > Rows (161) and Columns (162):
+// the selection's rows (columns) inserted as entire rows (columns).
+void CmdDelete(WPARAM command);
+void CmdInsertCells(WPARAM command);
+void CmdInsertRows(WPARAM command);
+void CmdInsertColumns(WPARAM command);
 // Edit > Go To (149, Ctrl+G) on a worksheet or macro sheet: dialog 590, preset
 // with the way back, whose OK (enabled only for a reference ParseGoToReference
 // accepts) runs GoToReference.

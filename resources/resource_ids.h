@@ -350,3 +350,22 @@
 #define IDS_PICKER_NONE             5282
 #define IDS_EXEMPLAR_SAMPLE         5283
 #define IDS_FONT_PREVIEW_SAMPLE     5284
+
+// Deleting and inserting cells, rows and columns (790-794, 7900-7919): the
+// shared dialog of both forms, its texts, and the AutoFilter refusal.
+#define IDD_INSERT_DELETE           790
+#define IDC_SHIFT_ACROSS            791
+#define IDC_SHIFT_ALONG             792
+#define IDC_ENTIRE_ROWS             793
+#define IDC_ENTIRE_COLUMNS          794
+#define IDS_INSERT_CAPTION          7900
+#define IDS_INSERT_SHIFT_RIGHT      7901
+#define IDS_INSERT_SHIFT_DOWN       7902
+#define IDS_DELETE_CAPTION          7903
+#define IDS_DELETE_SHIFT_LEFT       7904
+#define IDS_DELETE_SHIFT_UP         7905
+#define IDS_ENTIRE_ROWS             7906
+#define IDS_ENTIRE_COLUMNS          7907
+#define IDS_INSERT_DELETE_OK        7908
+#define IDS_INSERT_DELETE_CANCEL    7909
+#define IDS_AUTOFILTER_COLUMNS      7910

@@ -221,6 +221,7 @@ const WCHAR* GetUndoTypeName(int type);
 // that restores a range are as they were.
 void ExecuteUndo();
 // Free the row (column) records of the range's rows (columns), closing the gap.
+void DeleteRowInfoRange(const SheetRange* range);
 void DeleteColumnInfoRange(const SheetRange* range);
 // Updates or inserts the record of the column; 1, or 0 after the box.
 int SetColumnInfo(SortedVector* columns, int column, uint32_t flags, uint16_t width, uint16_t format);

@@ -48,6 +48,8 @@ long CountAllocationFailures();
 // Shows the string-table text `id` in a box owned by the main window with the
 // default caption; returns the button chosen.
 int ShowMessage(UINT id, UINT type);
+// As ShowMessage with the box owned by the window (a dialog that asked for the change).
+int ShowOwnedMessage(HWND owner, UINT id, UINT type);
 // As ShowMessage, with the text formatted by one %s argument.
 int ShowMessageArg(UINT id, UINT type, const WCHAR* arg);
 // As ShowMessageArg (arg NULL: the text as it stands) with the string-table

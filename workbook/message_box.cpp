@@ -24,21 +24,30 @@ int IsMessageBoxShowing()
     return BoxesShowing > 0;
 }
 
-int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
+static int ShowBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     BoxesShowing++;
-    int answer = MessageBoxHook ? MessageBoxHook(text, caption, type)
-                                : MessageBoxW(MainChildWindows.main, text, caption, type);
+    int answer = MessageBoxHook ? MessageBoxHook(text, caption, type) : MessageBoxW(owner, text, caption, type);
     BoxesShowing--;
     return answer;
 }
 
-int ShowMessage(UINT id, UINT type)
+int ShowMessageText(const WCHAR* text, const WCHAR* caption, UINT type)
+{
+    return ShowBox(MainChildWindows.main, text, caption, type);
+}
+
+int ShowOwnedMessage(HWND owner, UINT id, UINT type)
 {
     WCHAR text[1024];
     wcsncpy(text, LoadUiString(id), 1023);
     text[1023] = 0;
-    return ShowMessageText(text, NULL, type);
+    return ShowBox(owner ? owner : MainChildWindows.main, text, NULL, type);
+}
+
+int ShowMessage(UINT id, UINT type)
+{
+    return ShowOwnedMessage(MainChildWindows.main, id, type);
 }
 
 // The text of string `id` with arg in place of its first %s, into text (2048 units).

@@ -52,7 +52,7 @@ static void DeleteInfoRecords(SortedVector* vector, int first, int last, SortedV
     vector->count = kept;
 }
 
-static void DeleteRowInfoRange(const SheetRange* range)
+void DeleteRowInfoRange(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(range->sheet);
     if (grid) DeleteInfoRecords(&grid->rows, range->range.firstRow, range->range.lastRow, RowInfoKey);
@@ -406,6 +406,8 @@ static void RestoreInsertedCells(UndoRecord* record)
     if (record->shiftDirection == 0) {
         int n = s->lastColumn - s->firstColumn + 1;
         ShiftBand(record, s->firstRow, s->lastColumn + 1, s->lastRow, LAST_COLUMN, 0, -n);
+        // The formatted empty cells that fell off the right edge come back.
+        if (record->block.cellCount > 0) PasteBlockCellsBack(&record->block);
     } else {
         int n = s->lastRow - s->firstRow + 1;
         ShiftBand(record, s->lastRow + 1, s->firstColumn, LAST_ROW, s->lastColumn, -n, 0);
