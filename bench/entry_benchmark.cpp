@@ -4,6 +4,7 @@
 //   entry_benchmark.exe                  1M cells (16 columns of 65,536 rows)
 //   entry_benchmark.exe --sizes N,...    the same at the sizes given
 // The cells are numbers, or formulas that add 1 to the cell above.
+#include "bench/bench_timing.h"
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
@@ -19,14 +20,6 @@
 #include <wchar.h>
 
 enum { SHEET_ROWS = 65536 };
-
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 enum EntryOrder { ENTER_ROW_BY_ROW = 0, ENTER_COLUMN_BY_COLUMN = 1 };
 enum EntryKind { ENTER_NUMBERS = 0, ENTER_FORMULAS = 1 };

@@ -8,6 +8,7 @@
 // cell formats, and sheets of blank cells of the default format or another
 // (MULBLANK rows over the whole sheet, single BLANK records, Pocket Excel
 // blanks).
+#include "bench/bench_timing.h"
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "functions/functions.h"
@@ -25,14 +26,6 @@
 
 #include <string>
 #include <vector>
-
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 static void Report(const char* what, double units, const char* unit, double seconds, uint64_t fileBytes)
 {

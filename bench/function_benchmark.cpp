@@ -3,6 +3,7 @@
 // texts, 50 x 50 matrices, the text routines given texts of 100,000
 // characters, and approximate lookups in a sorted and an unsorted table of
 // 10,000 rows. Each line is one workload with its size and rate.
+#include "bench/bench_timing.h"
 #include "workbook/workbook.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
@@ -17,14 +18,6 @@
 
 #include <string>
 #include <vector>
-
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 static void Report(const char* what, double units, const char* unit, double seconds)
 {

@@ -9,6 +9,7 @@
 // formulas, thin borders round every cell, a fill on every other row, a
 // conditional format over one column, comments, frozen panes below the header
 // and right of the first column, a selected range and five sheet tabs.
+#include "bench/bench_timing.h"
 #include "files/files.h"
 #include "functions/functions.h"
 #include "objects/controls.h"
@@ -34,20 +35,6 @@ enum { DATA_ROWS = 400, REPEATS = 15 };
 enum { LIGHT_YELLOW = 26, PALE_BLUE = 44, ROSE = 45, DARK_BLUE = 12, TAB_GREEN = 10 };
 // Built-in number formats: #,##0.00, 0.0%, m/d/yy, #,##0.
 enum { FORMAT_MONEY = 4, FORMAT_PERCENT = 10, FORMAT_DATE = 14, FORMAT_THOUSANDS = 3 };
-
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
-static int CompareSeconds(const void* a, const void* b)
-{
-    double x = *(const double*)a, y = *(const double*)b;
-    return x < y ? -1 : x > y ? 1 : 0;
-}
 
 // An XF like the default one with the changes of `change`.
 static uint16_t ReportXf(void (*change)(XfRecord*))

@@ -11,6 +11,7 @@
 // The chain of N cells runs down column A and on through the next columns
 // (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
 // before it. Cells are entered in the sheet's reading order, row by row.
+#include "bench/bench_timing.h"
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "functions/functions.h"
@@ -32,14 +33,6 @@
 
 enum { SHEET_ROWS = 65536, FAN_OUT_READERS = 20000, REPEATS = 5 };
 
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
 static double PeakMegabytes()
 {
     PROCESS_MEMORY_COUNTERS counters = {};
@@ -52,12 +45,6 @@ static void Report(const char* what, int cells, double seconds)
 {
     printf("%-36s %8d cells %9.4f s %12.0f cells/s\n", what, cells, seconds, seconds > 0 ? cells / seconds : 0.0);
     fflush(stdout);
-}
-
-static int CompareSeconds(const void* a, const void* b)
-{
-    double x = *(const double*)a, y = *(const double*)b;
-    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 static double Median(double* times, int count)

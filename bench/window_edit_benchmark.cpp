@@ -3,6 +3,7 @@
 // into a cell that formulas read and entered, as a user would; the time runs
 // until the message queue is empty and the window has no part left to repaint.
 //   window_edit_benchmark.exe FILE     the first edit after the load, and the median of four more
+#include "bench/bench_timing.h"
 #include "window/window.h"
 #include "window/main_window.h"
 #include "workbook/cells.h"
@@ -13,20 +14,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
-
-static double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
-static int CompareSeconds(const void* a, const void* b)
-{
-    double x = *(const double*)a, y = *(const double*)b;
-    return x < y ? -1 : x > y ? 1 : 0;
-}
 
 // Runs the program's loop until no message is queued and nothing waits to be
 // painted; 0 when the program asked to quit.

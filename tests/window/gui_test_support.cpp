@@ -276,6 +276,29 @@ std::wstring UndoItemText()
     return text;
 }
 
+std::wstring EnteredTextAt(int row, int column)
+{
+    GridBody* grid = &ActiveSheet()->grid;
+    int index;
+    if (!FindCell(&grid->cells, row, column, &index)) return L"(none)";
+    const Cell* cell = (const Cell*)grid->cells.items[index];
+    return cell->inputText ? cell->inputText : L"(null)";
+}
+
+void SelectCells(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    CellRange range = {(uint16_t)firstRow, (uint8_t)firstColumn, (uint16_t)lastRow, (uint8_t)lastColumn};
+    CellAddress active = {(uint16_t)firstRow, (uint8_t)firstColumn};
+    SetSelection(&ActiveSheet()->grid, &range, &active, SELECT_SCROLL);
+}
+
+std::wstring DialogItemText(HWND dialog, int id)
+{
+    WCHAR text[64] = L"";
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
 int PaintWindowIntoImage(HWND window, PixelImage* out)
 {
     RECT client;

@@ -93,6 +93,13 @@ HMENU SubmenuNamed(HMENU menu, const wchar_t* text);
 // Opens the main menu's Edit menu as the menu loop does and reads its Undo item.
 std::wstring UndoItemText();
 
+// The entered text of the active sheet's cell: "(none)" without a cell, "(null)" for a cell without text.
+std::wstring EnteredTextAt(int row, int column);
+// Selects the range of the active sheet with its first cell active, scrolled into view.
+void SelectCells(int firstRow, int firstColumn, int lastRow, int lastColumn);
+// The text of a dialog's control, up to 63 characters.
+std::wstring DialogItemText(HWND dialog, int id);
+
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);
 
