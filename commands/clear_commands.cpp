@@ -12,14 +12,6 @@
 #include "workbook/services.h"
 #include "workbook/workbooks.h"
 
-enum { LAST_ROW = 65535 };
-
-// 1 when the range is whole columns, whose column records hold the default
-// format of their empty cells.
-static int IsWholeColumns(const SheetRange* range)
-{
-    return range->range.firstRow == 0 && range->range.lastRow == LAST_ROW;
-}
 
 // One clearing step over a range of a sheet.
 typedef void (*ClearStep)(const SheetRange* range);
@@ -111,7 +103,7 @@ static void ResetCellFormats(const SheetRange* range)
 
 static void ClearRangeFormats(const SheetRange* range)
 {
-    if (IsWholeColumns(range)) ResetColumnFormats(range);
+    if (IsWholeColumns(&range->range)) ResetColumnFormats(range);
     ResetCellFormats(range);
     CurrentWorkbook()->modified = 1;
     InvalidateGridArea();
@@ -143,7 +135,7 @@ static void ClearRangeWithUndo(const SheetRange* range, ClearStep step)
 {
     long failures = CountAllocationFailures();
     int pushed = PushRangeUndo(UNDO_CLEAR, range);
-    if (pushed && IsWholeColumns(range)) SaveColumnInfosToUndo(range);
+    if (pushed && IsWholeColumns(&range->range)) SaveColumnInfosToUndo(range);
     if (failures != CountAllocationFailures()) {
         DiscardTopUndoRecord();
         return;

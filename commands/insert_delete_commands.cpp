@@ -19,27 +19,6 @@ enum { LAST_ROW = 65535, LAST_COLUMN = 255, ROW_COUNT = 65536, COLUMN_COUNT = 25
 // Objects of this placement float free of the cells: a shift never moves them.
 enum { PLACEMENT_FREE_FLOATING = 3 };
 
-static SheetRange OnSheet(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
-{
-    SheetRange range;
-    range.sheet = (int16_t)sheet;
-    range.range.firstRow = (uint16_t)firstRow;
-    range.range.firstColumn = (uint8_t)firstColumn;
-    range.range.lastRow = (uint16_t)lastRow;
-    range.range.lastColumn = (uint8_t)lastColumn;
-    return range;
-}
-
-static int IsEntireRows(const CellRange* r)
-{
-    return r->firstColumn == 0 && r->lastColumn == LAST_COLUMN;
-}
-
-static int IsEntireColumns(const CellRange* r)
-{
-    return r->firstRow == 0 && r->lastRow == LAST_ROW;
-}
-
 // The undo record just pushed, given the pusher's result.
 static UndoRecord* PushedRecord(int pushed)
 {
@@ -116,9 +95,9 @@ int DeleteRows(const SheetRange* range)
     int sheet = range->sheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return 0;
-    int entire = IsEntireRows(r);
+    int entire = IsWholeRows(r);
     int shiftsBelow = r->lastRow < LAST_ROW;
-    SheetRange below = OnSheet(sheet, r->lastRow + 1, r->firstColumn, LAST_ROW, r->lastColumn);
+    SheetRange below = MakeSheetRange(sheet, r->lastRow + 1, r->firstColumn, LAST_ROW, r->lastColumn);
     if (RejectPartialEdits(range) || (shiftsBelow && RejectPartialEdits(&below))) return 0;
 
     const CellRange* filter = &grid->filterRange;
@@ -148,9 +127,9 @@ int DeleteColumns(const SheetRange* range)
     int sheet = range->sheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid) return 0;
-    int entire = IsEntireColumns(r);
+    int entire = IsWholeColumns(r);
     int shiftsRight = r->lastColumn < LAST_COLUMN;
-    SheetRange right = OnSheet(sheet, r->firstRow, r->lastColumn + 1, r->lastRow, LAST_COLUMN);
+    SheetRange right = MakeSheetRange(sheet, r->firstRow, r->lastColumn + 1, r->lastRow, LAST_COLUMN);
     if (RejectPartialEdits(range) || (shiftsRight && RejectPartialEdits(&right))) return 0;
 
     const CellRange* filter = &grid->filterRange;
@@ -215,13 +194,13 @@ int InsertRows(HWND owner, const SheetRange* range)
     // whole sheet inserted, say) nothing moves and the rows are already empty.
     int movesLast = LAST_ROW - n;
     int moves = movesLast >= r->firstRow;
-    SheetRange offEnd = OnSheet(sheet, ROW_COUNT - n, r->firstColumn, LAST_ROW, r->lastColumn);
+    SheetRange offEnd = MakeSheetRange(sheet, ROW_COUNT - n, r->firstColumn, LAST_ROW, r->lastColumn);
     if (BandHoldsCell(&offEnd, ANY_CELL)) return RefuseNoRoom(owner);
-    SheetRange moving = moves ? OnSheet(sheet, r->firstRow, r->firstColumn, movesLast, r->lastColumn) : SheetRange{};
+    SheetRange moving = moves ? MakeSheetRange(sheet, r->firstRow, r->firstColumn, movesLast, r->lastColumn) : SheetRange{};
     if (moves && RejectPartialEdits(&moving)) return 0;
     if (ObjectBlocksInsert(grid, movesLast, LAST_COLUMN)) return RefuseNoRoom(owner);
 
-    UndoRecord* record = PushedRecord(PushUndoRecord(sheet, IsEntireRows(r) ? UNDO_INSERT_ROWS : UNDO_INSERT_CELLS));
+    UndoRecord* record = PushedRecord(PushUndoRecord(sheet, IsWholeRows(r) ? UNDO_INSERT_ROWS : UNDO_INSERT_CELLS));
     if (record) record->shiftDirection = 1;
     if (moves) ShiftCells(&moving, n, 0);
     else RefreshAfterUnshiftedChange();
@@ -237,12 +216,12 @@ int InsertColumns(HWND owner, const SheetRange* range)
     int n = r->lastColumn - r->firstColumn + 1;
     int movesLast = LAST_COLUMN - n;
     int moves = movesLast >= r->firstColumn;
-    int entire = IsEntireColumns(r);
+    int entire = IsWholeColumns(r);
     // The band that falls off the sheet's right edge: formatted empty cells
     // there do not block the insert and are dropped.
-    SheetRange fallsOff = OnSheet(sheet, r->firstRow, COLUMN_COUNT - n, r->lastRow, LAST_COLUMN);
+    SheetRange fallsOff = MakeSheetRange(sheet, r->firstRow, COLUMN_COUNT - n, r->lastRow, LAST_COLUMN);
     if (BandHoldsCell(&fallsOff, TEXT_ONLY)) return RefuseNoRoom(owner);
-    SheetRange moving = moves ? OnSheet(sheet, r->firstRow, r->firstColumn, r->lastRow, movesLast) : SheetRange{};
+    SheetRange moving = moves ? MakeSheetRange(sheet, r->firstRow, r->firstColumn, r->lastRow, movesLast) : SheetRange{};
     if (moves && RejectPartialEdits(&moving)) return 0;
     if (ObjectBlocksInsert(grid, LAST_ROW, movesLast)) return RefuseNoRoom(owner);
 
@@ -366,8 +345,8 @@ void CmdDelete(WPARAM command)
     Sheet* sheet = ActiveSheet();
     if (sheet->grid.selectedObject >= 0 && sheet->grid.selectedObject < sheet->grid.objectCount)
         DeleteSelectedObject(sheet);
-    else if (IsEntireRows(&selection.range)) DeleteRows(&selection);
-    else if (IsEntireColumns(&selection.range)) DeleteColumns(&selection);
+    else if (IsWholeRows(&selection.range)) DeleteRows(&selection);
+    else if (IsWholeColumns(&selection.range)) DeleteColumns(&selection);
     else RunCommandDialog(IDD_INSERT_DELETE, InsertDeleteDlgProc, 0);
 }
 
@@ -376,8 +355,8 @@ void CmdInsertCells(WPARAM command)
     (void)command;
     SheetRange selection;
     if (!GetCellSelection(&selection)) return;
-    if (IsEntireRows(&selection.range)) InsertRows(MainChildWindows.main, &selection);
-    else if (!IsEntireColumns(&selection.range)) RunCommandDialog(IDD_INSERT_DELETE, InsertDeleteDlgProc, 1);
+    if (IsWholeRows(&selection.range)) InsertRows(MainChildWindows.main, &selection);
+    else if (!IsWholeColumns(&selection.range)) RunCommandDialog(IDD_INSERT_DELETE, InsertDeleteDlgProc, 1);
     else InsertColumns(MainChildWindows.main, &selection);
 }
 

@@ -118,16 +118,6 @@ static int HeaderRow(const GridBody* grid, int edge)
                       grid->split.row, grid->scrollOrigin.row, LAST_ROW, edge);
 }
 
-static int IsWholeColumns(const CellRange* range)
-{
-    return range->firstRow == 0 && range->lastRow == LAST_ROW;
-}
-
-static int IsWholeRows(const CellRange* range)
-{
-    return range->firstColumn == 0 && range->lastColumn == LAST_COLUMN;
-}
-
 // The first row (column) the panes show: the first frozen one, else the
 // scrolling pane's.
 static int FirstShownRow(const GridBody* grid)

@@ -475,6 +475,27 @@ int RangesOverlap(const CellRange* a, const CellRange* b)
            b->firstColumn <= a->lastColumn;
 }
 
+int IsWholeRows(const CellRange* range)
+{
+    return range->firstColumn == 0 && range->lastColumn == 255;
+}
+
+int IsWholeColumns(const CellRange* range)
+{
+    return range->firstRow == 0 && range->lastRow == 65535;
+}
+
+SheetRange MakeSheetRange(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    SheetRange range;
+    range.sheet = (int16_t)sheet;
+    range.range.firstRow = (uint16_t)firstRow;
+    range.range.firstColumn = (uint8_t)firstColumn;
+    range.range.lastRow = (uint16_t)lastRow;
+    range.range.lastColumn = (uint8_t)lastColumn;
+    return range;
+}
+
 int RangeInsideRange(const CellRange* inner, const CellRange* outer)
 {
     return inner->firstRow >= outer->firstRow && inner->lastRow <= outer->lastRow &&

@@ -51,6 +51,12 @@ int RangeHoldsCell(const CellRange* range, int row, int column);
 int EqualRanges(const CellRange* a, const CellRange* b);
 // 1 when a and b share at least one cell, else 0.
 int RangesOverlap(const CellRange* a, const CellRange* b);
+// 1 when the range spans every column (whole rows), else 0.
+int IsWholeRows(const CellRange* range);
+// 1 when the range spans every row (whole columns), else 0.
+int IsWholeColumns(const CellRange* range);
+// The range of the sheet from the first cell to the last.
+SheetRange MakeSheetRange(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
 // 1 when every cell of inner lies in outer, else 0.
 int RangeInsideRange(const CellRange* inner, const CellRange* outer);
 // Removes and frees every hyperlink of the range's sheet whose cell lies in the range.

@@ -24,17 +24,6 @@ static UndoRecord* TopUndoRecord()
     return UndoStack.count > 0 ? &UndoStack.records[UndoStack.count - 1] : NULL;
 }
 
-static SheetRange OnSheet(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
-{
-    SheetRange range;
-    range.sheet = (int16_t)sheet;
-    range.range.firstRow = (uint16_t)firstRow;
-    range.range.firstColumn = (uint8_t)firstColumn;
-    range.range.lastRow = (uint16_t)lastRow;
-    range.range.lastColumn = (uint8_t)lastColumn;
-    return range;
-}
-
 // Frees the records of a row or column vector whose key lies from first to
 // last, closing the gap.
 static void DeleteInfoRecords(SortedVector* vector, int first, int last, SortedVectorKey keyOf)
@@ -352,7 +341,7 @@ static void ShiftBand(const UndoRecord* record, int firstRow, int firstColumn, i
                       int columns)
 {
     if (firstRow > lastRow || firstColumn > lastColumn) return;
-    SheetRange band = OnSheet(record->sheet, firstRow, firstColumn, lastRow, lastColumn);
+    SheetRange band = MakeSheetRange(record->sheet, firstRow, firstColumn, lastRow, lastColumn);
     ShiftCells(&band, rows, columns);
 }
 
@@ -487,7 +476,7 @@ static void RestoreCellFormat(UndoRecord* record)
     RestoreUndoCells(record->type);
     const CellRange* s = &record->view.selection;
     if (s->firstRow == 0 && s->lastRow == LAST_ROW) {
-        SheetRange columns = OnSheet(record->sheet, 0, s->firstColumn, LAST_ROW, s->lastColumn);
+        SheetRange columns = MakeSheetRange(record->sheet, 0, s->firstColumn, LAST_ROW, s->lastColumn);
         DeleteColumnInfoRange(&columns);
         PutBackSavedColumns(record);
     }
