@@ -88,12 +88,17 @@ TEST_F(SizingGuiTest, DoubleClickOnAColumnBorderFitsTheColumnLeftOfIt)
     int sheet = CurrentWorkbook()->activeSheet;
     int x = GridMetrics.cellAreaLeft + GetColumnX(sheet, 2, 0) - GetColumnX(sheet, Grid()->scrollOrigin.column, 0);
     int y = (ViewLayout.headerTop + GridMetrics.cellAreaTop) / 2;
+    // The pointer goes back where it was: the scroll control's tests read where it lies.
+    POINT before = {};
+    GetCursorPos(&before);
     POINT screen = {x, y};
     ClientToScreen(MainChildWindows.main, &screen);
     SetCursorPos(screen.x, screen.y);
     PumpMessages();
     PostMessageW(MainChildWindows.main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(MainChildWindows.main, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PumpMessages();
+    SetCursorPos(before.x, before.y);
     PumpMessages();
     EXPECT_GT(GetColumnWidth(sheet, 1), 2 * DefaultColumnWidth(Grid()));
     EXPECT_EQ(DefaultColumnWidth(Grid()), GetColumnWidth(sheet, 2)) << "the column right of the border stays";
