@@ -728,6 +728,26 @@ INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// The advanced filter
+// ---------------------------------------------------------------------------
+
+enum AdvancedFilterMode { ADVANCED_IN_PLACE = 1, ADVANCED_COPY = 2 };
+// Filters the list (its first row the field names) by the criteria range when
+// one is given (as the database functions match it) and, with unique, drops
+// each record equal in every field to an earlier one (as a sort compares
+// them, the sort settings' case bit deciding). The active sheet's filter goes
+// first. In place (the list on the active sheet) the failing rows are hidden
+// and, when any was, the sheet is filtered in place over the list. A copy
+// writes the header and the passing records' display texts with their
+// formats to the active sheet from copy-to's top-left cell (its sheet is not
+// used), cut at row 65,536 and column IV, after the guards on that block and
+// an undo record "붙여넣기". 1 when done; 0 when refused (after the message),
+// or when memory ran out (after the box, the sheet as it was).
+int RunAdvancedFilter(int mode, const SheetRange* list, int criteriaGiven, const SheetRange* criteria,
+                      const SheetRange* copyTo, int unique);
+INT_PTR CALLBACK AdvancedFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -829,6 +849,8 @@ void CmdSort(WPARAM command);
 // off; Show All (423): ShowAllFilter.
 void CmdAutoFilter(WPARAM command);
 void CmdShowAllFilter(WPARAM command);
+// Data > Filter > Advanced Filter (424): its dialog, whose OK runs RunAdvancedFilter.
+void CmdAdvancedFilter(WPARAM command);
 // Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
 // of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
 // and whose Cancel undoes that record (only while it is still the top one).

@@ -431,6 +431,27 @@
 #define IDS_CUSTOM_FILTER_AND       8402
 #define IDS_CUSTOM_FILTER_OR        8403
 #define IDS_CUSTOM_FILTER_ENTRY_FIRST 8405
+// Dialog 1140 (advanced filter) with its controls 1141-1150 and texts 11400-11409.
+#define IDD_ADVANCED_FILTER         1140
+#define IDC_ADVANCED_RESULT         1141
+#define IDC_ADVANCED_IN_PLACE       1142
+#define IDC_ADVANCED_COPY           1143
+#define IDC_ADVANCED_LIST_LABEL     1144
+#define IDC_ADVANCED_LIST           1145
+#define IDC_ADVANCED_CRITERIA_LABEL 1146
+#define IDC_ADVANCED_CRITERIA       1147
+#define IDC_ADVANCED_COPY_LABEL     1148
+#define IDC_ADVANCED_COPY_TO        1149
+#define IDC_ADVANCED_UNIQUE         1150
+#define IDS_ADVANCED_FILTER_CAPTION 11400
+#define IDS_ADVANCED_RESULT         11401
+#define IDS_ADVANCED_IN_PLACE       11402
+#define IDS_ADVANCED_COPY           11403
+#define IDS_ADVANCED_LIST_LABEL     11404
+#define IDS_ADVANCED_CRITERIA_LABEL 11405
+#define IDS_ADVANCED_COPY_LABEL     11406
+#define IDS_ADVANCED_UNIQUE         11407
+#define IDS_ADVANCED_BAD_REFERENCE  11408
 // Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
 // Standard Width dialogs with their label and edit, their texts and the two
 // range refusals.

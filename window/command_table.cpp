@@ -107,7 +107,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_SORT,                      CmdSort},
     {IDM_AUTOFILTER,                CmdAutoFilter},
     {IDM_SHOW_ALL,                  CmdShowAllFilter},
-    {IDM_ADVANCED_FILTER,           NULL},
+    {IDM_ADVANCED_FILTER,           CmdAdvancedFilter},
     {IDM_DATA_FORM,                 NULL},
     {IDM_DATA_VALIDATION,           NULL},
     {IDM_GOAL_SEEK,                 CmdGoalSeek},
