@@ -139,7 +139,7 @@ static const CommandRow ExpectedCommands[] = {
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
     {400, 420, NULL}, {421, 421, CmdSort}, {422, 422, CmdAutoFilter}, {423, 423, CmdShowAllFilter},
-    {424, 424, CmdAdvancedFilter}, {425, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
+    {424, 424, CmdAdvancedFilter}, {425, 425, CmdDataForm}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
