@@ -390,6 +390,10 @@ enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
 // out-of-memory box, with the given text untouched.
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify);
+// AdjustFormulaRefs that leaves the given text alone: the same pointer when
+// nothing changed, else a new text the caller owns; NULL after the box.
+WCHAR* RewriteFormulaRefs(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                          int rows, int columns, RewriteQualify qualify);
 // A new copy of the text whose relative references are moved by row and
 // column; NULL after the out-of-memory box. The caller frees it.
 WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column);

@@ -377,9 +377,18 @@ static int RewriteSheetSpan(RewriteBuffer* buffer, const WCHAR* text, int start,
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify)
 {
-    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-')) return text;
+    WCHAR* result = RewriteFormulaRefs(mode, formulaSheet, text, range, rows, columns, qualify);
+    if (result && result != text) FreeAndNull(&text);
+    return result;
+}
+
+WCHAR* RewriteFormulaRefs(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                          int rows, int columns, RewriteQualify qualify)
+{
+    WCHAR* unchanged = const_cast<WCHAR*>(text);
+    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-')) return unchanged;
     int shifting = mode == REWRITE_SHIFT || mode == REWRITE_RULE_SHIFT;
-    if (shifting && (!range || !CurrentWorkbook())) return text;
+    if (shifting && (!range || !CurrentWorkbook())) return unchanged;
     int length = (int)wcslen(text);
     int i = text[0] == L'=' ? SkipBlanks(text, 1, length) : 0;
     RewriteBuffer buffer = {};
@@ -446,12 +455,11 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         }
         i = referenceEnd;
     }
-    if (!buffer.text) return text;
+    if (!buffer.text) return unchanged;
     if (!AppendRewrite(&buffer, text + copied, length - copied)) {
         FreeAndNull(&buffer.text);
         return NULL;
     }
-    FreeAndNull(&text);
     return buffer.text;
 }
 
