@@ -109,10 +109,10 @@
 #define IDS_DEVICE_NAME             1003
 
 // String table: the Edit menu's undo word (1100) and the display names of the
-// undo actions, one per UndoType in code order (1101-1149).
+// undo actions, one per UndoType in code order (1101-1152).
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
-#define IDS_UNDO_LAST               1149
+#define IDS_UNDO_LAST               1152
 
 // String table: the toolbar's tooltips (1200-1209).
 #define IDS_TIP_NEW                 1200
