@@ -544,6 +544,36 @@ int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRan
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Goal seek
+// ---------------------------------------------------------------------------
+
+// What a goal seek asks for and what it found.
+struct GoalSeekRequest {
+    SheetRange setCell;         // one cell: the formula
+    double target;
+    SheetRange changingCell;    // one cell: a value or empty
+    double result;              // the formula's value after the search; 0 when not a number
+};
+enum GoalSeekOutcome {
+    GOAL_SEEK_FOUND = 1,        // the formula gives the target
+    GOAL_SEEK_NOT_FOUND = 2,    // 100 steps did not reach it: the last value stays
+    GOAL_SEEK_NO_EFFECT = 3,    // the formula's value never moved with the changing cell
+    GOAL_SEEK_NO_NUMBER = 4,    // no step gave a number
+};
+// Varies the changing cell by Newton steps until the formula's value meets the
+// target and writes the last value into it as a number with its format; a
+// GoalSeekOutcome. With GOAL_SEEK_NO_EFFECT and GOAL_SEEK_NO_NUMBER the cell is
+// as it was. 0 when the cells do not make a search (no formula cell, the same
+// cell twice) or after the out-of-memory box, the cell put back where possible.
+int GoalSeek(GoalSeekRequest* request);
+// Dialog 1100's checks in order, into the request: 1 when all pass; else 0
+// after the failed check's message, its edit focused with the text selected.
+int ReadGoalSeekDialog(HWND dialog, GoalSeekRequest* request);
+// Dialog 1100 (lParam the request, filled on OK) and 1110 (lParam the request found).
+INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -623,6 +653,10 @@ void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+// Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
+// of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
+// and whose Cancel undoes that record (only while it is still the top one).
+void CmdGoalSeek(WPARAM command);
 
 // ---------------------------------------------------------------------------
 // The state shared by the pages of one Format Cells sheet

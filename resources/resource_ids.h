@@ -369,3 +369,40 @@
 #define IDS_INSERT_DELETE_OK        7908
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
+
+// Goal seek: dialog 1100 with its controls 1101-1106, the status dialog 1110
+// with 1111-1116, and their texts and messages (11000-11029).
+#define IDD_GOAL_SEEK               1100
+#define IDC_GOAL_SET_CELL_LABEL     1101
+#define IDC_GOAL_SET_CELL           1102
+#define IDC_GOAL_TARGET_LABEL       1103
+#define IDC_GOAL_TARGET             1104
+#define IDC_GOAL_CHANGING_LABEL     1105
+#define IDC_GOAL_CHANGING_CELL      1106
+#define IDD_GOAL_SEEK_STATUS        1110
+#define IDC_GOAL_STATUS_TITLE       1111
+#define IDC_GOAL_STATUS_OUTCOME     1112
+#define IDC_GOAL_STATUS_TARGET_LABEL 1113
+#define IDC_GOAL_STATUS_TARGET      1114
+#define IDC_GOAL_STATUS_RESULT_LABEL 1115
+#define IDC_GOAL_STATUS_RESULT      1116
+#define IDS_GOAL_SEEK_CAPTION       11000
+#define IDS_GOAL_SET_CELL           11001
+#define IDS_GOAL_TARGET             11002
+#define IDS_GOAL_CHANGING_CELL      11003
+#define IDS_GOAL_OK                 11004
+#define IDS_GOAL_CANCEL             11005
+#define IDS_GOAL_BAD_REFERENCE      11006
+#define IDS_GOAL_ONE_CELL           11007
+#define IDS_GOAL_NEEDS_FORMULA      11008
+#define IDS_GOAL_NEEDS_NUMBER       11009
+#define IDS_GOAL_BAD_VALUE          11010
+#define IDS_GOAL_NEEDS_VALUE        11011
+#define IDS_GOAL_STATUS_CAPTION     11012
+#define IDS_GOAL_STATUS_TITLE       11013
+#define IDS_GOAL_FOUND              11014
+#define IDS_GOAL_NOT_FOUND          11015
+#define IDS_GOAL_STATUS_TARGET      11016
+#define IDS_GOAL_STATUS_RESULT      11017
+#define IDS_GOAL_NO_EFFECT          11018
+#define IDS_GOAL_NO_NUMBER          11019

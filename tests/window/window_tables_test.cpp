@@ -134,7 +134,8 @@ static const CommandRow ExpectedCommands[] = {
     {164, 164, CmdInsertChartSheet},
     {165, 165, CmdInsertChartObject}, {166, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
     {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
-    {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 427, NULL},
+    {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 426, NULL},
+    {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
