@@ -299,6 +299,19 @@ static int GetCellSelection(SheetRange* out)
     return 1;
 }
 
+// OK of the dialog: the checked button's action on the selection. Whatever
+// the action did (a refusal has shown its message), the dialog closes.
+static void ApplyCheckedChoice(HWND dialog)
+{
+    int isInsert = (int)GetWindowLongPtrW(dialog, DWLP_USER);
+    int choice = IDC_SHIFT_ALONG;
+    for (int button = IDC_SHIFT_ACROSS; button <= IDC_ENTIRE_COLUMNS; button++) {
+        if (IsDlgButtonChecked(dialog, button) == BST_CHECKED) choice = button;
+    }
+    SheetRange selection;
+    if (GetCellSelection(&selection)) ApplyInsertDeleteChoice(isInsert ? dialog : NULL, isInsert, choice, &selection);
+}
+
 // The dialog's parameter is 1 for the insert form, 0 for the delete form.
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -312,24 +325,7 @@ INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
-    int id = LOWORD(wParam);
-    if (id == IDOK) {
-        int isInsert = (int)GetWindowLongPtrW(dialog, DWLP_USER);
-        int choice = IDC_SHIFT_ALONG;
-        for (int button = IDC_SHIFT_ACROSS; button <= IDC_ENTIRE_COLUMNS; button++) {
-            if (IsDlgButtonChecked(dialog, button) == BST_CHECKED) choice = button;
-        }
-        SheetRange selection;
-        // Whatever the action did (a refusal has shown its message), the dialog closes.
-        if (GetCellSelection(&selection))
-            ApplyInsertDeleteChoice(isInsert ? dialog : NULL, isInsert, choice, &selection);
-        EndDialog(dialog, IDOK);
-    } else if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-    } else {
-        return FALSE;
-    }
-    return TRUE;
+    return EndDialogOnButton(dialog, wParam, ApplyCheckedChoice);
 }
 
 // Removes the active sheet's selected drawing object; no undo record is pushed.

@@ -159,6 +159,22 @@ int ShiftCellsKeepingTexts(const SheetRange* range, int rows, int columns, Rewri
 // exists is skipped.
 void PutBackRewrittenTexts(RewrittenTexts* kept);
 void FreeRewrittenTexts(RewrittenTexts* kept);
+// A place with its coordinates (text NULL).
+RewrittenText RewrittenPlace(RewrittenTextPlace place, int sheet, int index, int item, int field);
+// Hands a replaced text to the list with its place; with a NULL list, or
+// after the out-of-memory box, the text is freed.
+void KeepRewrittenText(RewrittenTexts* kept, RewrittenText place, WCHAR* old);
+// Rewrites one formula text (with its leading "=") of a stored text at the
+// place: the same pointer when nothing changes, else a new text the caller
+// owns; NULL after the out-of-memory box.
+typedef WCHAR* (*StoredTextRewriter)(const WCHAR* formula, const RewrittenText* place, void* context);
+// Passes every reference text of the current workbook kept outside cells
+// (rule formulas, object macros, links and input ranges, series of chart
+// objects and chart sheets, defined names) through the rewriter; a text
+// without "=" is rewritten as the formula it stands for. A replaced text goes
+// to `kept` with its place, and the users of a changed name are scanned
+// again. 1, or 0 when a text stayed as it was for lack of memory (after the box).
+int RewriteStoredTexts(StoredTextRewriter rewrite, void* context, RewrittenTexts* kept);
 // Splits each range of the list that meets the moved range and moves the
 // part inside by the distance; 1, or 0 after the box (that range left as it was).
 int ShiftRangeList(const SheetRange* range, int rows, int columns, int32_t* count, CellRange** ranges);

@@ -354,10 +354,8 @@ int ShiftRangeList(const SheetRange* range, int rows, int columns, int32_t* coun
     return ok;
 }
 
-// Hands a replaced text to the plan's list with its place, or frees it.
-static void KeepRewrittenText(const ShiftPlan* plan, RewrittenText place, WCHAR* old)
+void KeepRewrittenText(RewrittenTexts* kept, RewrittenText place, WCHAR* old)
 {
-    RewrittenTexts* kept = plan->kept;
     if (!kept) {
         FreeAndNull(&old);
         return;
@@ -376,7 +374,7 @@ static void KeepRewrittenText(const ShiftPlan* plan, RewrittenText place, WCHAR*
     kept->items[kept->count++] = place;
 }
 
-static RewrittenText Place(RewrittenTextPlace place, int sheet, int index, int item, int field)
+RewrittenText RewrittenPlace(RewrittenTextPlace place, int sheet, int index, int item, int field)
 {
     RewrittenText at = {};
     at.place = place;
@@ -387,17 +385,17 @@ static RewrittenText Place(RewrittenTextPlace place, int sheet, int index, int i
     return at;
 }
 
-// Rewrites a reference text of a rule, object or chart in place. Texts that
-// are references without a leading "=" (linked cells, input ranges, series)
-// are rewritten as the formula they stand for. 0 after the box, text kept.
-static int AdjustStoredText(FormulaRewriteMode mode, int sheet, WCHAR** text, const ShiftPlan* plan,
-                            const CellRange* range, RewrittenText place)
+// Passes one stored text through the rewriter. Texts that are references
+// without a leading "=" (linked cells, input ranges, series) are rewritten as
+// the formula they stand for. 0 after the box, text kept.
+static int RewriteStoredText(WCHAR** text, RewrittenText place, StoredTextRewriter rewrite, void* context,
+                             RewrittenTexts* kept)
 {
     if (!*text || !**text) return 1;
     WCHAR first = (*text)[0];
     WCHAR* result;
     if (first == L'=' || first == L'+' || first == L'-') {
-        result = RewriteFormulaRefs(mode, sheet, *text, range, plan->rows, plan->columns, REWRITE_KEEP_SHEETS);
+        result = rewrite(*text, &place, context);
         if (!result) return 0;
         if (result == *text) return 1;
     } else {
@@ -406,31 +404,88 @@ static int AdjustStoredText(FormulaRewriteMode mode, int sheet, WCHAR** text, co
         if (!AllocOrComplain(&formula, (length + 2) * sizeof(WCHAR))) return 0;
         formula[0] = L'=';
         memcpy(formula + 1, *text, (length + 1) * sizeof(WCHAR));
-        result = AdjustFormulaRefs(mode, sheet, formula, range, plan->rows, plan->columns, REWRITE_KEEP_SHEETS);
-        if (!result || result == formula) {
-            FreeAndNull(&formula);
-            return result ? 1 : 0;
-        }
+        result = rewrite(formula, &place, context);
+        int changed = result && result != formula;
+        FreeAndNull(&formula);
+        if (!changed) return result ? 1 : 0;
         memmove(result, result + 1, wcslen(result) * sizeof(WCHAR));
     }
-    KeepRewrittenText(plan, place, *text);
+    KeepRewrittenText(kept, place, *text);
     *text = result;
     return 1;
 }
 
-// Rewrites the series texts of a chart for cells moved on the active sheet;
-// `place` names the chart (a chart sheet's, or object `index` of a sheet).
-static void AdjustChartSeriesRefs(ChartRecord* chart, const ShiftPlan* plan, const SheetRange* range,
-                                  RewrittenText place)
+static int RewriteChartTexts(ChartRecord* chart, RewrittenText place, StoredTextRewriter rewrite, void* context,
+                             RewrittenTexts* kept)
 {
+    int ok = 1;
     for (int i = 0; i < chart->seriesCount; i++) {
         ChartSeries* series = &chart->series[i];
         WCHAR** texts[] = {&series->nameFormula, &series->categories, &series->values};
         for (int field = 0; field < 3; field++) {
-            RewrittenText at = Place((RewrittenTextPlace)place.place, place.sheet, place.index, i, field);
-            AdjustStoredText(REWRITE_SHIFT, 0, texts[field], plan, &range->range, at);
+            RewrittenText at = RewrittenPlace((RewrittenTextPlace)place.place, place.sheet, place.index, i, field);
+            ok &= RewriteStoredText(texts[field], at, rewrite, context, kept);
         }
     }
+    return ok;
+}
+
+static int RewriteGridTexts(int s, GridBody* grid, StoredTextRewriter rewrite, void* context, RewrittenTexts* kept)
+{
+    int ok = 1;
+    for (int i = 0; i < grid->validationCount; i++) {
+        ValidationRule* rule = &grid->validations[i].rule;
+        ok &= RewriteStoredText(&rule->formula1, RewrittenPlace(REWRITTEN_VALIDATION, s, i, 0, 1), rewrite, context,
+                                kept);
+        ok &= RewriteStoredText(&rule->formula2, RewrittenPlace(REWRITTEN_VALIDATION, s, i, 0, 2), rewrite, context,
+                                kept);
+    }
+    for (int i = 0; i < grid->objectCount; i++) {
+        DrawingObject* object = &grid->objects[i];
+        WCHAR** texts[] = {&object->macro, &object->linkedCell, &object->inputRange};
+        for (int field = 0; field < 3; field++)
+            ok &= RewriteStoredText(texts[field], RewrittenPlace(REWRITTEN_OBJECT, s, i, 0, field), rewrite, context,
+                                    kept);
+        if (object->type == OT_CHART)
+            ok &= RewriteChartTexts(&object->chart, RewrittenPlace(REWRITTEN_OBJECT_SERIES, s, i, 0, 0), rewrite,
+                                    context, kept);
+    }
+    return ok;
+}
+
+int RewriteStoredTexts(StoredTextRewriter rewrite, void* context, RewrittenTexts* kept)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 1;
+    int ok = 1;
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet) continue;
+        if (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO)
+            ok &= RewriteGridTexts(s, &sheet->grid, rewrite, context, kept);
+        else if (sheet->kind == SK_CHART)
+            ok &= RewriteChartTexts(&sheet->chart, RewrittenPlace(REWRITTEN_CHART_SERIES, s, 0, 0, 0), rewrite,
+                                    context, kept);
+    }
+    for (int i = 0; i < book->nameCount; i++) {
+        DefinedName* name = &book->names[i];
+        WCHAR* old = name->definition;
+        ok &= RewriteStoredText(&name->definition, RewrittenPlace(REWRITTEN_NAME, 0, i, 0, 0), rewrite, context, kept);
+        if (name->definition != old) RefreshNameUsers(name->name);
+    }
+    return ok;
+}
+
+// The shift of a stored text: rule formulas follow by their absolute parts only.
+static WCHAR* ShiftStoredText(const WCHAR* formula, const RewrittenText* place, void* context)
+{
+    const ShiftPlan* plan = (const ShiftPlan*)context;
+    CellRange moved = {(uint16_t)plan->moved.firstRow, (uint8_t)plan->moved.firstColumn,
+                       (uint16_t)plan->moved.lastRow, (uint8_t)plan->moved.lastColumn};
+    int validation = place->place == REWRITTEN_VALIDATION;
+    int sheet = validation || place->place == REWRITTEN_OBJECT ? place->sheet : 0;
+    return RewriteFormulaRefs(validation ? REWRITE_RULE_SHIFT : REWRITE_SHIFT, sheet, formula, &moved, plan->rows,
+                              plan->columns, REWRITE_KEEP_SHEETS);
 }
 
 // 1 when a cell without precedents shows its own position (ROW() or COLUMN()).
@@ -439,7 +494,7 @@ static int ReadsOwnPosition(const Cell* cell, int rows)
     return ContainsTextNoCase(cell->inputText, rows != 0 ? L"ROW(" : L"COLUMN(");
 }
 
-// Step 10 for one sheet: its formulas, rule formulas and object links.
+// The formulas of one sheet's cells.
 static int RewriteSheetFormulas(const ShiftPlan* plan, const SheetRange* range, int s, Sheet* sheet)
 {
     int ok = 1;
@@ -468,27 +523,10 @@ static int RewriteSheetFormulas(const ShiftPlan* plan, const SheetRange* range, 
             row -= plan->rows;
             column -= plan->columns;
         }
-        KeepRewrittenText(plan, Place(REWRITTEN_CELL, s, row, column, 0), old);
+        KeepRewrittenText(plan->kept, RewrittenPlace(REWRITTEN_CELL, s, row, column, 0), old);
         cell->inputText = result;
         ScanFormulaPrecedents(s, cell);
         InvalidateDependents(s, cell, MARK_SELF);
-    }
-    for (int i = 0; i < grid->validationCount; i++) {
-        ValidationRule* rule = &grid->validations[i].rule;
-        ok &= AdjustStoredText(REWRITE_RULE_SHIFT, s, &rule->formula1, plan, &range->range,
-                               Place(REWRITTEN_VALIDATION, s, i, 0, 1));
-        ok &= AdjustStoredText(REWRITE_RULE_SHIFT, s, &rule->formula2, plan, &range->range,
-                               Place(REWRITTEN_VALIDATION, s, i, 0, 2));
-    }
-    for (int i = 0; i < grid->objectCount; i++) {
-        DrawingObject* object = &grid->objects[i];
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->macro, plan, &range->range, Place(REWRITTEN_OBJECT, s, i, 0, 0));
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->linkedCell, plan, &range->range,
-                               Place(REWRITTEN_OBJECT, s, i, 0, 1));
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->inputRange, plan, &range->range,
-                               Place(REWRITTEN_OBJECT, s, i, 0, 2));
-        if (object->type == OT_CHART)
-            AdjustChartSeriesRefs(&object->chart, plan, range, Place(REWRITTEN_OBJECT_SERIES, s, i, 0, 0));
     }
     return ok;
 }
@@ -555,21 +593,10 @@ int ShiftCellsKeepingTexts(const SheetRange* range, int rows, int columns, Rewri
 
     for (int s = 0; s < book->sheetCount; s++) {
         Sheet* sheet = book->sheets[s];
-        if (!sheet) continue;
-        if (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO) ok &= RewriteSheetFormulas(&plan, &moved, s, sheet);
-        else if (sheet->kind == SK_CHART)
-            AdjustChartSeriesRefs(&sheet->chart, &plan, &moved, Place(REWRITTEN_CHART_SERIES, s, 0, 0, 0));
+        if (sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO))
+            ok &= RewriteSheetFormulas(&plan, &moved, s, sheet);
     }
-    for (int i = 0; i < book->nameCount; i++) {
-        DefinedName* name = &book->names[i];
-        WCHAR* old = name->definition;
-        if (!AdjustStoredText(REWRITE_SHIFT, 0, &name->definition, &plan, &moved.range,
-                              Place(REWRITTEN_NAME, 0, i, 0, 0))) {
-            ok = 0;
-            continue;
-        }
-        if (name->definition != old) RefreshNameUsers(name->name);
-    }
+    ok &= RewriteStoredTexts(ShiftStoredText, &plan, kept);
     return ok;
 }
 

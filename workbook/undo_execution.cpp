@@ -530,6 +530,18 @@ static void RestoreDeletedCells(UndoRecord* record)
     RestoreUndoCells(record->type);
 }
 
+// The sheet takes its old name back first, so that the texts the rename
+// rewrote name it again when they are scanned.
+static void RestoreRenamedSheet(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    memcpy(sheet->name, record->sheetName, sizeof sheet->name);
+    sheet->name[31] = 0;
+    PutBackRewrittenTexts(&record->rewritten);
+}
+
 static void RestoreHiddenSheet(UndoRecord* record)
 {
     UnhideSheet(record->sheet);
@@ -620,7 +632,7 @@ static const UndoRestorer UndoRestorers[UNDO_TYPE_COUNT] = {
     RestoreColumnRecords,       // 21 hide columns
     RestoreColumnRecords,       // 22 unhide columns
     ActivateRecordSheet,        // 23 standard width
-    ActivateRecordSheet,        // 24 rename sheet
+    RestoreRenamedSheet,        // 24 rename sheet
     ActivateRecordSheet,        // 25 gridlines
     ActivateRecordSheet,        // 26 headers
     ActivateRecordSheet,        // 27 zoom
