@@ -370,6 +370,29 @@
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
 
+// Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
+// Standard Width dialogs with their label and edit, their texts and the two
+// range refusals.
+#define IDD_ROW_HEIGHT              460
+#define IDC_ROW_HEIGHT_LABEL        461
+#define IDC_ROW_HEIGHT_EDIT         462
+#define IDD_COLUMN_WIDTH            470
+#define IDC_COLUMN_WIDTH_LABEL      471
+#define IDC_COLUMN_WIDTH_EDIT       472
+#define IDD_STANDARD_WIDTH          480
+#define IDC_STANDARD_WIDTH_LABEL    481
+#define IDC_STANDARD_WIDTH_EDIT     482
+#define IDS_ROW_HEIGHT_CAPTION      4600
+#define IDS_ROW_HEIGHT_LABEL        4601
+#define IDS_COLUMN_WIDTH_CAPTION    4602
+#define IDS_COLUMN_WIDTH_LABEL      4603
+#define IDS_STANDARD_WIDTH_CAPTION  4604
+#define IDS_STANDARD_WIDTH_LABEL    4605
+#define IDS_SIZING_OK               4606
+#define IDS_SIZING_CANCEL           4607
+#define IDS_ROW_HEIGHT_RANGE        4608
+#define IDS_COLUMN_WIDTH_RANGE      4609
+
 // Goal seek: dialog 1100 with its controls 1101-1106, the status dialog 1110
 // with 1111-1116, and their texts and messages (11000-11029).
 #define IDD_GOAL_SEEK               1100
