@@ -140,7 +140,7 @@ static const CommandRow ExpectedCommands[] = {
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
     {400, 400, CmdRenameSheet}, {401, 401, CmdHideSheet}, {402, 402, CmdUnhideSheet}, {403, 411, NULL},
-    {412, 412, CmdSheetTabColor}, {413, 426, NULL},
+    {412, 412, CmdSheetTabColor}, {413, 425, NULL}, {426, 426, CmdDataValidation},
     {427, 427, CmdGoalSeek},
 };
 
