@@ -160,6 +160,11 @@ void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count);
 // Runs the dialog template modally with the main window as owner, the open
 // workbooks held meanwhile; the dialog's end code (-1 when it could not be made).
 INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
+// The WM_COMMAND of a dialog's OK and Cancel: OK runs the reader (which
+// copies the dialog's choice out or acts on it) and ends the dialog with
+// IDOK, Cancel ends it with IDCANCEL; TRUE for those two, FALSE for any other.
+typedef void (*DialogChoiceReader)(HWND dialog);
+INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readChoice);
 // Reads the control's text into the owned string *text (NULL for an empty
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
@@ -635,6 +640,44 @@ INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Sheet commands
+// ---------------------------------------------------------------------------
+
+// 1 when, of the sheets other than the active one, one is shown and one is a
+// worksheet (not necessarily the same sheet); else 0.
+int CanDeleteActiveSheet();
+// Inserts a sheet of the kind (SK_WORKSHEET or SK_MACRO) at the end under the
+// first free default name, with undo, and makes it active; 1, or 0 after the message.
+int InsertSheetAtEnd(int kind);
+// Deletes the active sheet with an undo record that brings it back (its cells,
+// row and column records, or its chart); 1, or 0 when CanDeleteActiveSheet fails.
+int DeleteSheetWithUndo();
+// Hides the active sheet (state 1 hidden, 2 very hidden) with undo and shows
+// the next shown sheet; the caller has made sure another sheet is shown.
+void SetActiveSheetHidden(int state);
+// Shows the hidden sheet with undo and makes it active.
+void UnhideSheetWithUndo(int sheet);
+// The length of the name in bytes of the system's ANSI code page.
+int SheetNameAnsiLength(const WCHAR* name);
+// Renames the active sheet with undo, rewriting every text that names it:
+// 1, or 0 after the message (owned by the owner window) when the name is
+// empty or longer than 31 bytes, holds * / : ? \ [ or ], begins or ends with
+// an apostrophe, or is another sheet's name in any case.
+int RenameActiveSheet(HWND owner, const WCHAR* name);
+enum SheetCopyFlag { SHEET_MOVE = 0, SHEET_COPY = 1 };
+// Moves the active sheet before sheet `before` (the sheet count: to the end),
+// or puts a copy of it there under the first free default name, which becomes
+// active; no undo record, and the records kept follow their sheets. 1, or 0
+// for an index out of range or a copy that could not be inserted (after the message).
+int MoveOrCopyActiveSheet(int before, SheetCopyFlag copy);
+// Gives the active sheet's tab the palette colour (-1 or 0: none).
+void SetActiveSheetTabColour(int colour);
+INT_PTR CALLBACK MoveCopySheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RenameSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK UnhideSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK TabColorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Data validation
 // ---------------------------------------------------------------------------
 
@@ -752,6 +795,18 @@ void CmdGoTo(WPARAM command);
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).
 void CmdInsertChartSheet(WPARAM command);
+// Insert > Worksheet (163) and Insert > Macro (166): a new sheet at the end.
+// Edit > Delete Sheet (145), Edit > Move or Copy Sheet (146, dialog 1050),
+// Format > Sheet > Rename (400, dialog 560), Hide (401), Unhide (402, dialog
+// 1070) and Tab Colour (412, dialog 1090).
+void CmdInsertWorksheet(WPARAM command);
+void CmdInsertMacroSheet(WPARAM command);
+void CmdDeleteSheet(WPARAM command);
+void CmdMoveCopySheet(WPARAM command);
+void CmdRenameSheet(WPARAM command);
+void CmdHideSheet(WPARAM command);
+void CmdUnhideSheet(WPARAM command);
+void CmdSheetTabColor(WPARAM command);
 // Edit > Find (147) and Edit > Replace (148): the find and replace dialog in its two forms.
 void CmdFind(WPARAM command);
 void CmdReplace(WPARAM command);

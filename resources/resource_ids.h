@@ -430,6 +430,40 @@
 #define IDS_GOAL_NO_EFFECT          11018
 #define IDS_GOAL_NO_NUMBER          11019
 
+// Sheet commands: dialogs 560 (rename), 1050 (move or copy), 1070 (unhide)
+// and 1090 (tab colour) with their controls, and their texts and the
+// refusals of a new sheet name in the string table (10500-10529).
+#define IDD_RENAME_SHEET            560
+#define IDC_RENAME_SHEET_LABEL      561
+#define IDC_RENAME_SHEET_EDIT       562
+#define IDD_MOVE_COPY_SHEET         1050
+#define IDC_MOVE_COPY_LABEL         1051
+#define IDC_MOVE_COPY_BEFORE        1052
+#define IDC_MOVE_COPY_LIST          1053
+#define IDC_MOVE_COPY_COPY          1054
+#define IDD_UNHIDE_SHEET            1070
+#define IDC_UNHIDE_SHEET_LABEL      1071
+#define IDC_UNHIDE_SHEET_LIST       1072
+#define IDD_TAB_COLOUR              1090
+#define IDC_TAB_COLOUR_LABEL        1091
+#define IDC_TAB_COLOUR_PICKER       1092
+#define IDS_SHEET_DIALOG_OK         10500
+#define IDS_SHEET_DIALOG_CANCEL     10501
+#define IDS_MOVE_COPY_CAPTION       10502
+#define IDS_MOVE_COPY_LABEL         10503
+#define IDS_MOVE_COPY_BEFORE        10504
+#define IDS_MOVE_COPY_END           10505
+#define IDS_MOVE_COPY_COPY          10506
+#define IDS_RENAME_SHEET_CAPTION    10507
+#define IDS_RENAME_SHEET_LABEL      10508
+#define IDS_UNHIDE_SHEET_CAPTION    10509
+#define IDS_UNHIDE_SHEET_LABEL      10510
+#define IDS_TAB_COLOUR_CAPTION      10511
+#define IDS_TAB_COLOUR_LABEL        10512
+#define IDS_SHEET_NAME_LENGTH       10513
+#define IDS_SHEET_NAME_CHARACTERS   10514
+#define IDS_SHEET_NAME_UNIQUE       10515
+
 // Data validation: the three pages 1000 (settings, controls 1001-1010), 1020
 // (input message, 1021-1025) and 1030 (error alert, 1031-1038), and their
 // texts, lists and messages (11100-11169).
