@@ -138,7 +138,11 @@ static const CommandRow ExpectedCommands[] = {
     {391, 391, CmdRowHeight}, {392, 392, CmdRowAutoFit}, {393, 393, CmdHideRows}, {394, 394, CmdUnhideRows},
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
-    {400, 426, NULL}, {427, 427, CmdGoalSeek},
+    {400, 402, NULL}, {403, 403, CmdToggleGridlines}, {404, 404, CmdToggleHeaders}, {405, 408, CmdZoomPreset},
+    {409, 409, CmdZoomOther}, {410, 410, CmdProtectSheet}, {411, 411, CmdToggleFormulas}, {412, 412, NULL},
+    {413, 413, CmdToggleVerticalScrollBar}, {414, 414, CmdToggleHorizontalScrollBar}, {415, 415, CmdToggleSheetTabs},
+    {416, 419, NULL}, {420, 420, CmdFreezePanes},
+    {421, 426, NULL}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
