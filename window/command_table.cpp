@@ -5,6 +5,7 @@
 #include "window/drag_operations.h"
 #include "window/main_window.h"
 #include "window/printing.h"
+#include "window/registry_settings.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
@@ -99,9 +100,9 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_VERTICAL_SCROLL_BAR,       CmdToggleVerticalScrollBar},
     {IDM_HORIZONTAL_SCROLL_BAR,     CmdToggleHorizontalScrollBar},
     {IDM_SHEET_TABS,                CmdToggleSheetTabs},
-    {IDM_TOOLBAR,                   NULL},
-    {IDM_FORMULA_BAR,               NULL},
-    {IDM_STATUS_BAR,                NULL},
+    {IDM_TOOLBAR,                   CmdToggleToolbar},
+    {IDM_FORMULA_BAR,               CmdToggleFormulaBar},
+    {IDM_STATUS_BAR,                CmdToggleStatusBar},
     {IDM_CONDITIONAL_FORMATTING,    NULL},
     {IDM_FREEZE_PANES,              CmdFreezePanes},
     {IDM_SORT,                      NULL},

@@ -1,9 +1,12 @@
 // The view commands through the real window: protecting a sheet with a
 // password and unprotecting it with a wrong and then the right one, the zoom
-// dialog with a refused and an accepted entry, and freezing the panes at C4.
+// dialog with a refused and an accepted entry, freezing the panes at C4, and
+// the application's bars shown and hidden.
 #include "tests/window/gui_test_support.h"
 #include "tests/common/cell_support.h"
 #include "resources/resource_ids.h"
+#include "window/main_window.h"
+#include "window/registry_settings.h"
 #include "workbook/workbooks.h"
 
 #include <string>
@@ -90,6 +93,40 @@ TEST_F(ViewGuiTest, FreezePanesAtC4KeepsRowsOneToThreeAndColumnsAAndB)
     EXPECT_EQ(0, Grid()->scrollOrigin.row);
     EXPECT_EQ(0, Grid()->scrollOrigin.column);
     EXPECT_EQ(L"취소 틀 고정 취소\tCtrl+Z", UndoItemText());
+}
+
+TEST_F(ViewGuiTest, EachBarSwitchHidesItsBarAndShowsItAgain)
+{
+    struct Case {
+        const char* name;
+        WORD command;
+        int32_t BarSettingsRecord::*shown;
+        HWND window;
+    };
+    const Case cases[] = {
+        {"toolbar", IDM_TOOLBAR, &BarSettingsRecord::toolbarShown, NULL},
+        {"formula bar", IDM_FORMULA_BAR, &BarSettingsRecord::formulaBarShown, NULL},
+        {"status bar", IDM_STATUS_BAR, &BarSettingsRecord::statusBarShown, FrameChildWindows.statusBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, BarSettings.*c.shown);
+        int top = GridMetrics.cellAreaTop, bottom = GridMetrics.cellAreaBottom;
+        Command(c.command);
+        EXPECT_EQ(0, BarSettings.*c.shown);
+        EXPECT_TRUE(GridMetrics.cellAreaTop < top || GridMetrics.cellAreaBottom > bottom) << "the grid takes its room";
+        if (c.window) {
+            EXPECT_FALSE(IsWindowVisible(c.window));
+        }
+        Command(c.command);
+        EXPECT_EQ(1, BarSettings.*c.shown);
+        EXPECT_EQ(top, GridMetrics.cellAreaTop);
+        EXPECT_EQ(bottom, GridMetrics.cellAreaBottom);
+        if (c.window) {
+            EXPECT_TRUE(IsWindowVisible(c.window));
+        }
+    }
+    EXPECT_EQ(0, UndoStack.count);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/window/gui_test_support.h"
 #include "window/drag_operations.h"
 #include "window/printing.h"
+#include "window/registry_settings.h"
 #include "resources/resource_ids.h"
 
 #include <commctrl.h>
@@ -141,7 +142,8 @@ static const CommandRow ExpectedCommands[] = {
     {400, 402, NULL}, {403, 403, CmdToggleGridlines}, {404, 404, CmdToggleHeaders}, {405, 408, CmdZoomPreset},
     {409, 409, CmdZoomOther}, {410, 410, CmdProtectSheet}, {411, 411, CmdToggleFormulas}, {412, 412, NULL},
     {413, 413, CmdToggleVerticalScrollBar}, {414, 414, CmdToggleHorizontalScrollBar}, {415, 415, CmdToggleSheetTabs},
-    {416, 419, NULL}, {420, 420, CmdFreezePanes},
+    {416, 416, CmdToggleToolbar}, {417, 417, CmdToggleFormulaBar}, {418, 418, CmdToggleStatusBar},
+    {419, 419, NULL}, {420, 420, CmdFreezePanes},
     {421, 426, NULL}, {427, 427, CmdGoalSeek},
 };
 
