@@ -719,6 +719,37 @@ HICON GetValidationStyleIcon(int style);
 INT_PTR CALLBACK ValidationSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// ---------------------------------------------------------------------------
+// View, zoom, frozen panes and protection
+// ---------------------------------------------------------------------------
+
+// A password's buffer: 255 units and the terminator.
+enum { PASSWORD_CAPACITY = 256 };
+// The active sheet's zoom in percent (not checked here), after an undo record
+// "확대/축소"; the window laid out and the cells' texts rebuilt for it.
+void SetSheetZoom(int percent);
+// 1 and the whole percent when the text is a number that truncates to 10 to
+// 400; else 0, which the zoom dialog refuses with "Zoom percent not 10-400".
+int ReadZoomEntry(const WCHAR* text, int* percent);
+INT_PTR CALLBACK ZoomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Freezes the panes of the active worksheet or macro sheet at its active cell
+// (the merged area's first cell) with undo "틀 고정": the rows above it and the
+// columns left of it, from the scrolling pane's top row and left column, stay
+// in view, and the pane scrolls to the cell. On frozen panes it unfreezes
+// them (undo "틀 고정 취소") and scrolls back to the frozen area's first cell.
+// 1 when done; 0 off a grid sheet, or with the active cell at the pane's top
+// left already (nothing frozen, no undo record).
+int FreezePanesAtActiveCell();
+// Protects (protect 1) or unprotects the sheet: protecting keeps the verifier
+// of the password (none for NULL or empty); unprotecting a sheet with a
+// verifier needs a password that gives it. A selected object is deselected.
+// 1 when the state changed; 0 for a sheet already in that state or a wrong
+// password, with nothing changed. No undo record.
+int SetSheetProtection(int sheet, int protect, const WCHAR* password);
+// 1 and the active sheet's selection when the menu lets its cells be changed:
+// a worksheet with no object selected or a macro sheet, not protected; else
+// 0. The commands reached by keys that the menu greys ask it first.
+int GetEditableSelection(SheetRange* out);
 
 // ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
@@ -754,8 +785,10 @@ void CmdPaste(WPARAM command);
 // choices into the selection, which grows to what was pasted.
 void CmdPasteSpecial(WPARAM command);
 // Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
-// (138): unless the selection meets a merged area (the message shown, no undo
-// record), an undo record of the selection, then its Fill...Selection engine.
+// (138): nothing where the menu greys them (GetEditableSelection: a protected
+// sheet, a selected object); unless the selection meets a merged area (the
+// message shown, no undo record), an undo record of the selection, then its
+// Fill...Selection engine.
 // A fill that runs out of memory leaves the sheet as it was after one box.
 void CmdFillDown(WPARAM command);
 void CmdFillRight(WPARAM command);
@@ -772,6 +805,24 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Format > Sheet: Gridlines (403, undo "눈금선"), Row and Column Headers
+// (404, "행/열 머리글"), Formulas (411, "수식"), the zoom presets 75, 100, 150
+// and 200% (405-408) and Other (409, dialog 630), Protect (410: dialog 1120,
+// or 1130 for a sheet with a password, then undo "보호"; a wrong password
+// leaves no record and says "암호가 잘못되었습니다"); Freeze Panes (420);
+// Format > Workbook: the vertical and horizontal scroll bars and the sheet
+// tabs (413-415, no undo). Each on a worksheet or macro sheet only, but for
+// the workbook switches.
+void CmdToggleGridlines(WPARAM command);
+void CmdToggleHeaders(WPARAM command);
+void CmdToggleFormulas(WPARAM command);
+void CmdZoomPreset(WPARAM command);
+void CmdZoomOther(WPARAM command);
+void CmdProtectSheet(WPARAM command);
+void CmdFreezePanes(WPARAM command);
+void CmdToggleVerticalScrollBar(WPARAM command);
+void CmdToggleHorizontalScrollBar(WPARAM command);
+void CmdToggleSheetTabs(WPARAM command);
 // Format > Row: Height (391, dialog 460), AutoFit (392, undo "행 높이"), Hide
 // (393) and Unhide (394, undo "행 숨기기 취소"); Format > Column: Width (395,
 // dialog 470), AutoFit Selection (396), Hide (397), Unhide (398) and Standard

@@ -529,3 +529,25 @@
 #define IDS_VALIDATION_NEEDS_FORMULA 11146
 #define IDS_VALIDATION_NEEDS_NUMBER 11147
 #define IDS_VALIDATION_SEVERAL_RULES 11148
+// View, zoom and protection (630-632, 1120-1132, 6600-6619): the zoom dialog,
+// the Protect Sheet and Unprotect Sheet dialogs with their labels and
+// password edits, their texts and the two refusals.
+#define IDD_ZOOM                    630
+#define IDC_ZOOM_LABEL              631
+#define IDC_ZOOM_EDIT               632
+#define IDD_PROTECT_SHEET           1120
+#define IDC_PROTECT_LABEL           1121
+#define IDC_PROTECT_PASSWORD        1122
+#define IDD_UNPROTECT_SHEET         1130
+#define IDC_UNPROTECT_LABEL         1131
+#define IDC_UNPROTECT_PASSWORD      1132
+#define IDS_ZOOM_CAPTION            6600
+#define IDS_ZOOM_LABEL              6601
+#define IDS_PROTECT_CAPTION         6602
+#define IDS_PROTECT_LABEL           6603
+#define IDS_UNPROTECT_CAPTION       6604
+#define IDS_UNPROTECT_LABEL         6605
+#define IDS_VIEW_OK                 6606
+#define IDS_VIEW_CANCEL             6607
+#define IDS_ZOOM_RANGE              6608
+#define IDS_WRONG_PASSWORD          6609

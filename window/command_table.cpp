@@ -5,6 +5,7 @@
 #include "window/drag_operations.h"
 #include "window/main_window.h"
 #include "window/printing.h"
+#include "window/registry_settings.h"
 #include "resources/resource_ids.h"
 
 // clang-format off
@@ -86,24 +87,24 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_RENAME_SHEET,              CmdRenameSheet},
     {IDM_HIDE_SHEET,                CmdHideSheet},
     {IDM_UNHIDE_SHEET,              CmdUnhideSheet},
-    {IDM_GRIDLINES,                 NULL},
-    {IDM_HEADERS,                   NULL},
-    {IDM_ZOOM_FIRST,                NULL},
-    {IDM_ZOOM_FIRST + 1,            NULL},
-    {IDM_ZOOM_FIRST + 2,            NULL},
-    {IDM_ZOOM_FIRST + 3,            NULL},
-    {IDM_ZOOM_OTHER,                NULL},
-    {IDM_PROTECT_SHEET,             NULL},
-    {IDM_FORMULAS,                  NULL},
+    {IDM_GRIDLINES,                 CmdToggleGridlines},
+    {IDM_HEADERS,                   CmdToggleHeaders},
+    {IDM_ZOOM_FIRST,                CmdZoomPreset},
+    {IDM_ZOOM_FIRST + 1,            CmdZoomPreset},
+    {IDM_ZOOM_FIRST + 2,            CmdZoomPreset},
+    {IDM_ZOOM_FIRST + 3,            CmdZoomPreset},
+    {IDM_ZOOM_OTHER,                CmdZoomOther},
+    {IDM_PROTECT_SHEET,             CmdProtectSheet},
+    {IDM_FORMULAS,                  CmdToggleFormulas},
     {IDM_SHEET_TAB_COLOR,           CmdSheetTabColor},
-    {IDM_VERTICAL_SCROLL_BAR,       NULL},
-    {IDM_HORIZONTAL_SCROLL_BAR,     NULL},
-    {IDM_SHEET_TABS,                NULL},
-    {IDM_TOOLBAR,                   NULL},
-    {IDM_FORMULA_BAR,               NULL},
-    {IDM_STATUS_BAR,                NULL},
+    {IDM_VERTICAL_SCROLL_BAR,       CmdToggleVerticalScrollBar},
+    {IDM_HORIZONTAL_SCROLL_BAR,     CmdToggleHorizontalScrollBar},
+    {IDM_SHEET_TABS,                CmdToggleSheetTabs},
+    {IDM_TOOLBAR,                   CmdToggleToolbar},
+    {IDM_FORMULA_BAR,               CmdToggleFormulaBar},
+    {IDM_STATUS_BAR,                CmdToggleStatusBar},
     {IDM_CONDITIONAL_FORMATTING,    NULL},
-    {IDM_FREEZE_PANES,              NULL},
+    {IDM_FREEZE_PANES,              CmdFreezePanes},
     {IDM_SORT,                      NULL},
     {IDM_AUTOFILTER,                NULL},
     {IDM_SHOW_ALL,                  NULL},
