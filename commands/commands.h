@@ -553,6 +553,104 @@ int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRan
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Sorting
+// ---------------------------------------------------------------------------
+
+enum SortOption { SORT_HEADER = 1, SORT_CASE_SENSITIVE = 2, SORT_BY_COLUMNS = 4 };
+// What a sort is asked to do, kept for the whole process: the dialog opens
+// with the last directions and options.
+struct SortSettingsRecord {
+    int32_t keys[3];        // the key's offset in the range (a column when sorting rows); -1 = not in use (keys 2, 3)
+    int32_t ascending[3];   // 1 ascending, 0 descending
+    int32_t options;        // SortOption bits
+    SheetRange range;       // the range to sort; after a sort with a header, its data lines only
+    int32_t customOrder;    // set to 1 by the dialog; sorting does not read it
+};
+#define SORT_SETTINGS_INITIAL {{0, -1, -1}, {1, 1, 1}, 0, {0, {0, 0, 0, 0}}, 1}
+extern SortSettingsRecord SortSettings;
+enum SortCaseFlag { SORT_IGNORE_CASE = 0, SORT_MATCH_CASE = 1 };
+enum SortOrder { SORT_A_FIRST = 0, SORT_EQUAL = 1, SORT_B_FIRST = 2 };
+// The SortOrder of two key cells (NULL: none) in the direction: blanks (no
+// cell, no entered text) last either way; then by kind (ascending numbers,
+// texts, logicals, errors; descending the reverse) and a text that gives no
+// value after those; numbers exactly, texts by UTF-16 units with A-Z folded
+// unless SORT_MATCH_CASE, FALSE before TRUE, errors all equal.
+int CompareSortCells(const Cell* a, const Cell* b, int ascending, SortCaseFlag sensitivity);
+// The settings' range: the active sheet's selection, or the current region
+// around a single selected cell (which becomes the selection), clipped to the
+// used area.
+void SetSortRangeFromSelection();
+// Sets the header bit when the range's first two lines differ in kind (all
+// numbers, all texts, anything else); clears it for a range of one line.
+void GuessSortHeader();
+// Sorts the settings' range, lines with equal keys keeping their order, with
+// undo "정렬"; moved formulas move their relative references as a copy does,
+// comments follow their rows. 1 when it ran; 0 when a guard refused (after
+// its message) or memory ran out (after the box, with the sheet as it was and
+// no undo record).
+int SortRange();
+// The display text of the cell as a key's caption: 1 with it in out; 0 with
+// an empty out when there is no cell or no text.
+int GetSortKeyCaption(int sheet, int row, int column, WCHAR* out, int capacity);
+// Lists the first 20 lines of the range as keys in the dialog's three key
+// combos (the second and third after "(없음)"), named by their header cells
+// when the header box is checked.
+void FillSortKeyCombos(HWND dialog);
+INT_PTR CALLBACK SortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// The AutoFilter
+// ---------------------------------------------------------------------------
+
+// The entries of a column's filter list: all, Top 10, custom, the values
+// (sorted), and, when the column has blank cells, blanks and non-blanks last.
+enum FilterListItem { FILTER_ITEM_ALL = 0, FILTER_ITEM_TOP_TEN = 1, FILTER_ITEM_CUSTOM = 2, FILTER_ITEM_FIRST_VALUE = 3 };
+// The entries of the custom dialog's operator lists, in their order.
+enum CustomFilterEntry {
+    CUSTOM_ENTRY_NONE = 0, CUSTOM_ENTRY_EQUAL = 1, CUSTOM_ENTRY_NOT_EQUAL = 2, CUSTOM_ENTRY_GREATER = 3,
+    CUSTOM_ENTRY_GREATER_EQUAL = 4, CUSTOM_ENTRY_LESS = 5, CUSTOM_ENTRY_LESS_EQUAL = 6, CUSTOM_ENTRY_BEGINS = 7,
+    CUSTOM_ENTRY_NOT_BEGINS = 8, CUSTOM_ENTRY_ENDS = 9, CUSTOM_ENTRY_NOT_ENDS = 10, CUSTOM_ENTRY_CONTAINS = 11,
+    CUSTOM_ENTRY_NOT_CONTAINS = 12,
+};
+// 1 when a cell passes the condition: its display text (NULL when none),
+// whether it is blank, and its number when it holds one. Numbers compare as
+// numbers when the condition's text reads as one; otherwise = and <> match
+// the text as a pattern (* ? ~, any case), <= and >= ask for an equal text.
+int TestFilterCondition(const FilterCondition* condition, const WCHAR* text, int blank, int isNumber, double number);
+// Shows the active sheet's filter range again and hides every data row that
+// fails a column's criterion (the first failing column decides).
+void ApplyAutoFilter();
+// The Top 10 boundary of the active sheet's filter column from its numbers:
+// the count-th largest (smallest), or the share of the range of values for a
+// percentage; 0 without numbers.
+void SetTopTenThreshold(int column);
+// A Top 10 count as typed: below 1 gives 1, above 500 gives 500.
+int ClampTopTenCount(double count);
+// Puts an AutoFilter on the selection lowered to the used area, or on the
+// current region around a single selected cell, with one arrow and one
+// criterion per column, and empties the undo stack: 1; 0 when no range was
+// found or memory ran out (after the box, with nothing made).
+int TurnAutoFilterOn();
+// Every criterion cleared and the filter applied again; without an
+// AutoFilter, the advanced filter in place removed.
+void ShowAllFilter();
+// The criterion for a plain entry of the list (all, a value, blanks or non-
+// blanks by its position among itemCount entries); 0 after the out-of-memory box.
+int SetFilterCriterionToItem(FilterCriterion* criterion, int item, int itemCount, const WCHAR* text);
+// The choice of entry `item` of the column's filter list (its list box):
+// the criterion it stands for, through the Top 10 or custom dialog where it
+// asks for one, then the filter applied. 1 when applied; 0 when a dialog was
+// cancelled or nothing could be set.
+int ChooseFilterListItem(int column, int item, HWND list);
+// The custom dialog's entry showing the condition, with its value text (the
+// stars of begins, ends and contains taken off) in value.
+int CustomFilterEntryOfCondition(const FilterCondition* condition, WCHAR* value, int capacity);
+// The condition an entry and value of the custom dialog stand for (entry 0
+// clears it); 1, or 0 after the out-of-memory box with the condition unchanged.
+int SetConditionFromCustomEntry(FilterCondition* condition, int entry, const WCHAR* value);
+INT_PTR CALLBACK TopTenFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CustomFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// ---------------------------------------------------------------------------
 // Row and column sizing
 // ---------------------------------------------------------------------------
 
@@ -610,6 +708,7 @@ INT_PTR CALLBACK RowHeightDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 INT_PTR CALLBACK ColumnWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK StandardWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---------------------------------------------------------------------------
 // Goal seek
 // ---------------------------------------------------------------------------
 
@@ -676,6 +775,24 @@ INT_PTR CALLBACK MoveCopySheetDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 INT_PTR CALLBACK RenameSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK UnhideSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK TabColorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The advanced filter
+// ---------------------------------------------------------------------------
+
+enum AdvancedFilterMode { ADVANCED_IN_PLACE = 1, ADVANCED_COPY = 2 };
+// Filters the list (its first row the field names) by the criteria range when
+// one is given (as the database functions match it) and, with unique, drops
+// each record equal in every field to an earlier one (as a sort compares
+// them, the sort settings' case bit deciding). The active sheet's filter goes
+// first. In place (the list on the active sheet) the failing rows are hidden
+// and, when any was, the sheet is filtered in place over the list. A copy
+// writes the header and the passing records' display texts with their
+// formats to the active sheet from copy-to's top-left cell (its sheet is not
+// used), cut at row 65,536 and column IV, after the guards on that block and
+// an undo record "붙여넣기". 1 when done; 0 when refused (after the message),
+// or when memory ran out (after the box, the sheet as it was).
+int RunAdvancedFilter(int mode, const SheetRange* list, int criteriaGiven, const SheetRange* criteria,
+                      const SheetRange* copyTo, int unique);
+INT_PTR CALLBACK AdvancedFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Data validation
@@ -878,6 +995,15 @@ void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+// Data > Sort (421): the sort dialog on the active worksheet or macro sheet,
+// whose OK runs SortRange.
+void CmdSort(WPARAM command);
+// Data > Filter > AutoFilter (422): the AutoFilter on (TurnAutoFilterOn) or
+// off; Show All (423): ShowAllFilter.
+void CmdAutoFilter(WPARAM command);
+void CmdShowAllFilter(WPARAM command);
+// Data > Filter > Advanced Filter (424): its dialog, whose OK runs RunAdvancedFilter.
+void CmdAdvancedFilter(WPARAM command);
 // Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
 // of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
 // and whose Cancel undoes that record (only while it is still the top one).

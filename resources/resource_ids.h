@@ -370,6 +370,88 @@
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
 
+// Sort, AutoFilter, advanced filter and the pop-up lists: dialog 600 (Sort)
+// with its controls 601-614 and its texts (6010-6029).
+#define IDD_SORT                    600
+#define IDC_SORT_LABEL              601
+#define IDC_SORT_ORIENTATION        602
+#define IDC_SORT_KEY_LABEL          603
+#define IDC_SORT_KEY_FIRST          604
+#define IDC_SORT_ASCENDING_FIRST    607
+#define IDC_SORT_DESCENDING_FIRST   610
+#define IDC_SORT_HEADER             613
+#define IDC_SORT_MATCH_CASE         614
+#define IDS_SORT_CAPTION            6010
+#define IDS_SORT_ROWS               6011
+#define IDS_SORT_COLUMNS            6012
+#define IDS_SORT_KEY_LABEL          6013
+#define IDS_SORT_ASCENDING          6014
+#define IDS_SORT_DESCENDING         6015
+#define IDS_SORT_HEADER             6016
+#define IDS_SORT_MATCH_CASE         6017
+#define IDS_SORT_OK                 6018
+#define IDS_SORT_CANCEL             6019
+#define IDS_SORT_NO_KEY             6020
+#define IDS_SORT_COLUMN             6021
+#define IDS_SORT_COLUMN_BRACKETED   6022
+#define IDS_SORT_ROW                6023
+#define IDS_SORT_ROW_BRACKETED      6024
+// Dialog 830 (Top 10) with its controls 831-835 and texts 8300-8309; dialog
+// 840 (custom filter) with its controls 841-847 and texts 8400-8419 (the
+// thirteen operator entries from 8405); the filter list's entries 8310-8314.
+#define IDD_TOP_TEN_FILTER          830
+#define IDC_TOP_TEN_LABEL           831
+#define IDC_TOP_TEN_END             832
+#define IDC_TOP_TEN_COUNT           833
+#define IDC_TOP_TEN_SPIN            834
+#define IDC_TOP_TEN_UNIT            835
+#define IDS_TOP_TEN_CAPTION         8300
+#define IDS_TOP_TEN_LABEL           8301
+#define IDS_TOP_TEN_TOP             8302
+#define IDS_TOP_TEN_BOTTOM          8303
+#define IDS_TOP_TEN_ITEMS           8304
+#define IDS_TOP_TEN_PERCENT         8305
+#define IDS_FILTER_OK               8306
+#define IDS_FILTER_CANCEL           8307
+#define IDS_FILTER_LIST_ALL         8310
+#define IDS_FILTER_LIST_TOP_TEN     8311
+#define IDS_FILTER_LIST_CUSTOM      8312
+#define IDS_FILTER_LIST_BLANKS      8313
+#define IDS_FILTER_LIST_NON_BLANKS  8314
+#define IDD_CUSTOM_FILTER           840
+#define IDC_CUSTOM_FILTER_LABEL     841
+#define IDC_CUSTOM_FILTER_OPERATOR1 842
+#define IDC_CUSTOM_FILTER_VALUE1    843
+#define IDC_CUSTOM_FILTER_AND       844
+#define IDC_CUSTOM_FILTER_OR        845
+#define IDC_CUSTOM_FILTER_OPERATOR2 846
+#define IDC_CUSTOM_FILTER_VALUE2    847
+#define IDS_CUSTOM_FILTER_CAPTION   8400
+#define IDS_CUSTOM_FILTER_LABEL     8401
+#define IDS_CUSTOM_FILTER_AND       8402
+#define IDS_CUSTOM_FILTER_OR        8403
+#define IDS_CUSTOM_FILTER_ENTRY_FIRST 8405
+// Dialog 1140 (advanced filter) with its controls 1141-1150 and texts 11400-11409.
+#define IDD_ADVANCED_FILTER         1140
+#define IDC_ADVANCED_RESULT         1141
+#define IDC_ADVANCED_IN_PLACE       1142
+#define IDC_ADVANCED_COPY           1143
+#define IDC_ADVANCED_LIST_LABEL     1144
+#define IDC_ADVANCED_LIST           1145
+#define IDC_ADVANCED_CRITERIA_LABEL 1146
+#define IDC_ADVANCED_CRITERIA       1147
+#define IDC_ADVANCED_COPY_LABEL     1148
+#define IDC_ADVANCED_COPY_TO        1149
+#define IDC_ADVANCED_UNIQUE         1150
+#define IDS_ADVANCED_FILTER_CAPTION 11400
+#define IDS_ADVANCED_RESULT         11401
+#define IDS_ADVANCED_IN_PLACE       11402
+#define IDS_ADVANCED_COPY           11403
+#define IDS_ADVANCED_LIST_LABEL     11404
+#define IDS_ADVANCED_CRITERIA_LABEL 11405
+#define IDS_ADVANCED_COPY_LABEL     11406
+#define IDS_ADVANCED_UNIQUE         11407
+#define IDS_ADVANCED_BAD_REFERENCE  11408
 // Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
 // Standard Width dialogs with their label and edit, their texts and the two
 // range refusals.
