@@ -544,6 +544,93 @@ int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRan
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Row and column sizing
+// ---------------------------------------------------------------------------
+
+// Each range lies on a worksheet or macro sheet of the current workbook, the
+// active one but for SetStandardWidth's. Each pushes its undo record first
+// (none when the sheet is not there), marks the workbook modified and lays the
+// window out again; running out of memory stops at the row or column it met.
+
+// Pushes an undo record of the type for the range's sheet with the range and
+// copies of its columns' records; 0 when there is no such sheet.
+int PushColumnUndo(int type, const SheetRange* range);
+enum ColumnUndoFlag { COLUMNS_NO_UNDO = 0, COLUMNS_PUSH_UNDO = 1 };
+// Each column of the range that holds text in the range's rows (cells of a
+// merged area over several columns left out) becomes one character wider than
+// its widest text, shown and at most 255 characters; undo "열 너비" with
+// COLUMNS_PUSH_UNDO. Columns without text keep their width.
+void AutoFitColumns(const SheetRange* range, ColumnUndoFlag undo);
+// The autofit width in 1/256 character of a text `extent` pixels wide when a
+// character is `charWidth` pixels: (extent + 3) / charWidth characters, at most 255.
+int ColumnWidthForTextExtent(int extent, int charWidth);
+// Hides the range's rows (undo "행 숨기기") or columns ("열 숨기기"), or shows its
+// columns again ("열 숨기기 취소"), their sizes kept.
+void HideRows(const SheetRange* range);
+void HideColumns(const SheetRange* range);
+void UnhideColumns(const SheetRange* range);
+// Rows of the range `points` high, set by hand and shown (undo "행 높이"); over
+// every row the sheet's default height changes instead and every row returns
+// to it, hidden rows staying hidden. 0 hides the rows.
+void SetRowHeight(const SheetRange* range, double points);
+// Columns of the range `characters` wide and shown (undo "열 너비"); 0 hides them.
+void SetColumnWidth(const SheetRange* range, double characters);
+// The sheet's standard column width in characters (undo "표준 너비"); nothing
+// for a value outside 0 to 255.
+void SetStandardWidth(int sheet, double characters);
+
+// The three sizing dialogs, in the order of their table.
+enum SizingDialogKind {
+    SIZING_ROW_HEIGHT = 0,
+    SIZING_COLUMN_WIDTH = 1,
+    SIZING_STANDARD_WIDTH = 2,
+    SIZING_KIND_COUNT = 3
+};
+// The number a sizing dialog opens with for the active sheet: the active row's
+// height in points (column's width in characters) when every row (column) of
+// the selection has it, else empty; the standard width always. Whole digits
+// and two more significant ones.
+void FormatSizingPreset(SizingDialogKind kind, WCHAR* out, int capacity);
+// 1 and *value when the text is a number the dialog accepts (0 to 409 points,
+// 0 to 255 characters); else 0, which the dialog refuses with its message.
+int ReadSizingEntry(SizingDialogKind kind, const WCHAR* text, double* value);
+// The dialog's OK: the engine of the kind on the active sheet's selection,
+// unless the selection may not be changed (a selected object, a protected sheet).
+void ApplySizingEntry(SizingDialogKind kind, double value);
+INT_PTR CALLBACK RowHeightDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ColumnWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK StandardWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Goal seek
+// ---------------------------------------------------------------------------
+
+// What a goal seek asks for and what it found.
+struct GoalSeekRequest {
+    SheetRange setCell;         // one cell: the formula
+    double target;
+    SheetRange changingCell;    // one cell: a value or empty
+    double result;              // the formula's value after the search; 0 when not a number
+};
+enum GoalSeekOutcome {
+    GOAL_SEEK_FOUND = 1,        // the formula gives the target
+    GOAL_SEEK_NOT_FOUND = 2,    // 100 steps did not reach it: the last value stays
+    GOAL_SEEK_NO_EFFECT = 3,    // the formula's value never moved with the changing cell
+    GOAL_SEEK_NO_NUMBER = 4,    // no step gave a number
+};
+// Varies the changing cell by Newton steps until the formula's value meets the
+// target and writes the last value into it as a number with its format; a
+// GoalSeekOutcome. With GOAL_SEEK_NO_EFFECT and GOAL_SEEK_NO_NUMBER the cell is
+// as it was. 0 when the cells do not make a search (no formula cell, the same
+// cell twice) or after the out-of-memory box, the cell put back where possible.
+int GoalSeek(GoalSeekRequest* request);
+// Dialog 1100's checks in order, into the request: 1 when all pass; else 0
+// after the failed check's message, its edit focused with the text selected.
+int ReadGoalSeekDialog(HWND dialog, GoalSeekRequest* request);
+// Dialog 1100 (lParam the request, filled on OK) and 1110 (lParam the request found).
+INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -595,6 +682,21 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Format > Row: Height (391, dialog 460), AutoFit (392, undo "행 높이"), Hide
+// (393) and Unhide (394, undo "행 숨기기 취소"); Format > Column: Width (395,
+// dialog 470), AutoFit Selection (396), Hide (397), Unhide (398) and Standard
+// Width (399, dialog 480). Each acts on the active sheet's selection, and does
+// nothing where the menu greys it: off a worksheet or macro sheet, with an
+// object selected, on a protected sheet.
+void CmdRowHeight(WPARAM command);
+void CmdRowAutoFit(WPARAM command);
+void CmdHideRows(WPARAM command);
+void CmdUnhideRows(WPARAM command);
+void CmdColumnWidth(WPARAM command);
+void CmdColumnAutoFit(WPARAM command);
+void CmdHideColumns(WPARAM command);
+void CmdUnhideColumns(WPARAM command);
+void CmdStandardWidth(WPARAM command);
 // Edit > Go To (149, Ctrl+G) on a worksheet or macro sheet: dialog 590, preset
 // with the way back, whose OK (enabled only for a reference ParseGoToReference
 // accepts) runs GoToReference.
@@ -623,6 +725,10 @@ void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+// Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
+// of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
+// and whose Cancel undoes that record (only while it is still the top one).
+void CmdGoalSeek(WPARAM command);
 
 // ---------------------------------------------------------------------------
 // The state shared by the pages of one Format Cells sheet

@@ -109,10 +109,10 @@
 #define IDS_DEVICE_NAME             1003
 
 // String table: the Edit menu's undo word (1100) and the display names of the
-// undo actions, one per UndoType in code order (1101-1149).
+// undo actions, one per UndoType in code order (1101-1152).
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
-#define IDS_UNDO_LAST               1149
+#define IDS_UNDO_LAST               1152
 
 // String table: the toolbar's tooltips (1200-1209).
 #define IDS_TIP_NEW                 1200
@@ -369,3 +369,63 @@
 #define IDS_INSERT_DELETE_OK        7908
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
+
+// Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
+// Standard Width dialogs with their label and edit, their texts and the two
+// range refusals.
+#define IDD_ROW_HEIGHT              460
+#define IDC_ROW_HEIGHT_LABEL        461
+#define IDC_ROW_HEIGHT_EDIT         462
+#define IDD_COLUMN_WIDTH            470
+#define IDC_COLUMN_WIDTH_LABEL      471
+#define IDC_COLUMN_WIDTH_EDIT       472
+#define IDD_STANDARD_WIDTH          480
+#define IDC_STANDARD_WIDTH_LABEL    481
+#define IDC_STANDARD_WIDTH_EDIT     482
+#define IDS_ROW_HEIGHT_CAPTION      4600
+#define IDS_ROW_HEIGHT_LABEL        4601
+#define IDS_COLUMN_WIDTH_CAPTION    4602
+#define IDS_COLUMN_WIDTH_LABEL      4603
+#define IDS_STANDARD_WIDTH_CAPTION  4604
+#define IDS_STANDARD_WIDTH_LABEL    4605
+#define IDS_SIZING_OK               4606
+#define IDS_SIZING_CANCEL           4607
+#define IDS_ROW_HEIGHT_RANGE        4608
+#define IDS_COLUMN_WIDTH_RANGE      4609
+
+// Goal seek: dialog 1100 with its controls 1101-1106, the status dialog 1110
+// with 1111-1116, and their texts and messages (11000-11029).
+#define IDD_GOAL_SEEK               1100
+#define IDC_GOAL_SET_CELL_LABEL     1101
+#define IDC_GOAL_SET_CELL           1102
+#define IDC_GOAL_TARGET_LABEL       1103
+#define IDC_GOAL_TARGET             1104
+#define IDC_GOAL_CHANGING_LABEL     1105
+#define IDC_GOAL_CHANGING_CELL      1106
+#define IDD_GOAL_SEEK_STATUS        1110
+#define IDC_GOAL_STATUS_TITLE       1111
+#define IDC_GOAL_STATUS_OUTCOME     1112
+#define IDC_GOAL_STATUS_TARGET_LABEL 1113
+#define IDC_GOAL_STATUS_TARGET      1114
+#define IDC_GOAL_STATUS_RESULT_LABEL 1115
+#define IDC_GOAL_STATUS_RESULT      1116
+#define IDS_GOAL_SEEK_CAPTION       11000
+#define IDS_GOAL_SET_CELL           11001
+#define IDS_GOAL_TARGET             11002
+#define IDS_GOAL_CHANGING_CELL      11003
+#define IDS_GOAL_OK                 11004
+#define IDS_GOAL_CANCEL             11005
+#define IDS_GOAL_BAD_REFERENCE      11006
+#define IDS_GOAL_ONE_CELL           11007
+#define IDS_GOAL_NEEDS_FORMULA      11008
+#define IDS_GOAL_NEEDS_NUMBER       11009
+#define IDS_GOAL_BAD_VALUE          11010
+#define IDS_GOAL_NEEDS_VALUE        11011
+#define IDS_GOAL_STATUS_CAPTION     11012
+#define IDS_GOAL_STATUS_TITLE       11013
+#define IDS_GOAL_FOUND              11014
+#define IDS_GOAL_NOT_FOUND          11015
+#define IDS_GOAL_STATUS_TARGET      11016
+#define IDS_GOAL_STATUS_RESULT      11017
+#define IDS_GOAL_NO_EFFECT          11018
+#define IDS_GOAL_NO_NUMBER          11019

@@ -371,6 +371,9 @@ static void StartProgramOnce()
     SetQueuedMessageHandler(RunLoopStep);
     StartedWindows = MainChildWindows;
     PumpMessages(500);
+    // The workbook the start opened goes, so that the first test of a process
+    // begins from the same model as every later one (one new workbook).
+    ResetModelState();
 }
 
 // The folder the tests run in: a file dialog moves the current folder to the
