@@ -60,6 +60,10 @@ int PushRangeUndoWhole(int undoType, const SheetRange* range);
 // texts of its cells removed (records and formats stay) with their array
 // formulas and hyperlinks; the grid and formula bar refreshed.
 void ClearContentsInSelection();
+// The entered texts of the range's cells removed (records and formats stay)
+// with their array formulas and hyperlinks, without guards or undo; the grid
+// and formula bar refreshed, the rows refitted.
+void ClearRangeContents(const SheetRange* range);
 // Clear All: unless the protection or partial-array guard refuses, an undo
 // record "지우기" of the whole selection, then its formats, contents and
 // comments cleared and the selection taken out of the data validation that
@@ -774,3 +778,67 @@ struct FormatCellsState {
     int32_t protectionShown;
     FormatAttribute locked, hidden;
 };
+
+// ---------------------------------------------------------------------------
+// Format changes and the Format Cells sheet
+// ---------------------------------------------------------------------------
+
+// One attribute of a FormatChange: it changes only while set is nonzero.
+struct FormatChangeValue {
+    int32_t set;
+    int32_t value;
+};
+struct FormatChangeEdge {
+    int32_t set;
+    int32_t style;          // BorderLineStyle
+    uint8_t colour;         // palette index; 64 automatic
+};
+// Independent changes of cell formats, applied to a selection. Built zero-filled.
+struct FormatChange {
+    FormatChangeValue numberFormat;     // number-format id
+    FormatChangeValue horizontal;       // 0-7, as XfRecord
+    FormatChangeValue wrap;             // bit 0
+    FormatChangeValue vertical;         // 0-4, as XfRecord
+    FormatChangeValue merge;            // 1 merge the selection, 0 unmerge
+    int32_t faceSet;
+    const WCHAR* face;                  // not owned
+    FormatChangeValue bold, italic, underline, strikeOut;  // 0 or 1 (underline: single)
+    FormatChangeValue height;           // twips
+    FormatChangeValue colour;           // font colour, palette index; 0x7FFF automatic
+    FormatChangeEdge edges[FORMAT_EDGE_COUNT];  // by FormatEdge
+    int32_t colourSwap;                 // nonzero: the colour of a solid fill comes as the pattern colour
+    FormatChangeValue pattern;          // FillPattern 0-18
+    FormatChangeValue patternColour;    // palette index; 64 automatic
+    FormatChangeValue background;       // palette index; 65 automatic
+    FormatChangeValue locked, hidden;   // bit 0
+};
+
+// The new format of the position (row -1 for a whole column's format) of the
+// selection from its old one and the change, found or added in the XF table:
+// 1 and *out; 0 after the out-of-memory box with *out = old.
+int DeriveXf(uint16_t old, uint16_t* out, const FormatChange* change, int row, int column, const CellRange* selection);
+// The undo record "셀 서식" of the active sheet's selection, grown by the cells
+// beside it whose facing borders the change may clear, with the column records
+// of whole columns: 1; 0 after the out-of-memory box with the stack as it was.
+int PushFormatUndo(const FormatChange* change);
+// Applies the change to the selection of the active sheet with one undo record:
+// merging or unmerging, the formats of its positions (whole columns: their
+// column formats and existing cells; otherwise every position, empty ones
+// made into cells), the facing borders of the cells beside it cleared where
+// they disagree. A merge that a partial merged area or array, or on a protected
+// sheet a locked cell, forbids is refused with its message: 0 and nothing
+// changed. 0 also after the out-of-memory box (before anything changed); else 1.
+int ApplyFormatChange(const FormatChange* change);
+
+// Clears the determinate flag of every attribute in which the formats a and b differ.
+void MarkFormatDifferences(int a, int b, FormatCellsState* state);
+// Fills the state with the common format of the range of the sheet: every flag
+// reset, then the values of the first position and, position by position, the
+// attributes that differ made indeterminate, the borders gathered from each
+// position's own or its neighbours' facing edges. The rows after the last
+// row holding a cell (but one) are not visited.
+void GatherFormatCellsState(int sheet, const CellRange* range, FormatCellsState* state);
+// The change that the state asks for once the sheet closed with OK (the face
+// points into the state). 0 when the number format could not be made (after
+// the out-of-memory box), with the other attributes still in the change.
+int BuildFormatChange(FormatCellsState* state, FormatChange* change);

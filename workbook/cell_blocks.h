@@ -113,6 +113,8 @@ void RefitRowHeights(const SheetRange* range);
 // Append an array-formula entry (no text) or a merged range; 1, or 0 after the box.
 int AddArrayFormulaRange(int sheet, const CellRange* range);
 int AddMergedRange(int sheet, const CellRange* range);
+// Dissolves the merged ranges lying wholly inside the range; those sticking out stay.
+void RemoveMergedRangesIn(const SheetRange* range);
 // The current workbook's XF equal to XF `format` of the clipboard's source
 // workbook, its font and number format brought over; 15 after the box.
 uint16_t MapClipboardXf(uint16_t format);

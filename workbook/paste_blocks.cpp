@@ -639,8 +639,7 @@ void RemoveArrayFormulasIn(const SheetRange* range)
     grid->arrayFormulaCount = kept;
 }
 
-// Remove the array formulas, merged ranges lying wholly inside the range.
-static void RemoveMergedRangesIn(const SheetRange* range)
+void RemoveMergedRangesIn(const SheetRange* range)
 {
     GridBody* grid = SheetGrid(SheetOfRange(range));
     if (!grid) return;

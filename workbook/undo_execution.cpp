@@ -214,8 +214,13 @@ static void RestoreUndoCells(int type)
     case UNDO_GOAL_SEEK:
         PasteBlockOverItself(block);
         break;
+    // A change of whole columns saved their records: the column formats come back too.
     case UNDO_CELL_FORMAT:
         RestoreFormattedCells(block);
+        if (IsWholeColumns(&block->range.range)) {
+            DeleteColumnInfoRange(&block->range);
+            PutBackSavedColumns(record);
+        }
         break;
     case UNDO_VALIDATION: case UNDO_CONDITIONAL_FORMAT:
         ClearRangeForPaste(&block->range, PASTE_ALL);
