@@ -369,3 +369,8 @@
 #define IDS_INSERT_DELETE_OK        7908
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
+
+// Macros (9100-9109): the question at the load of a file that holds code,
+// and the question when Esc is pressed while a macro runs.
+#define IDS_MACRO_CONSENT_QUESTION  9100
+#define IDS_MACRO_STOP_QUESTION     9101
