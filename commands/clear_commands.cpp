@@ -56,7 +56,7 @@ static void EraseRangeEntries(const SheetRange* range)
     UpdateLinkedControls(range, NULL);
 }
 
-static void ClearRangeContents(const SheetRange* range)
+void ClearRangeContents(const SheetRange* range)
 {
     EraseRangeEntries(range);
     CurrentWorkbook()->modified = 1;
@@ -76,16 +76,6 @@ static void ResetColumnFormats(const SheetRange* range)
     }
 }
 
-// The merged areas lying wholly inside the range dissolve; those sticking out stay.
-static void RemoveMergedAreasIn(GridBody* grid, const CellRange* range)
-{
-    int kept = 0;
-    for (int i = 0; i < grid->mergedCount; i++) {
-        if (!RangeInsideRange(&grid->merged[i], range)) grid->merged[kept++] = grid->merged[i];
-    }
-    grid->mergedCount = kept;
-}
-
 static void ResetCellFormat(int sheet, Cell* cell)
 {
     cell->format = 15;
@@ -95,10 +85,9 @@ static void ResetCellFormat(int sheet, Cell* cell)
 // Positions without a cell record, and row records, keep their formats.
 static void ResetCellFormats(const SheetRange* range)
 {
-    GridBody* grid = SheetGrid(range->sheet);
-    if (!grid) return;
+    if (!SheetGrid(range->sheet)) return;
     ForEachCellInRange(range, ResetCellFormat);
-    RemoveMergedAreasIn(grid, &range->range);
+    RemoveMergedRangesIn(range);
 }
 
 static void ClearRangeFormats(const SheetRange* range)

@@ -60,6 +60,10 @@ int PushRangeUndoWhole(int undoType, const SheetRange* range);
 // texts of its cells removed (records and formats stay) with their array
 // formulas and hyperlinks; the grid and formula bar refreshed.
 void ClearContentsInSelection();
+// The entered texts of the range's cells removed (records and formats stay)
+// with their array formulas and hyperlinks, without guards or undo; the grid
+// and formula bar refreshed, the rows refitted.
+void ClearRangeContents(const SheetRange* range);
 // Clear All: unless the protection or partial-array guard refuses, an undo
 // record "지우기" of the whole selection, then its formats, contents and
 // comments cleared and the selection taken out of the data validation that
@@ -544,6 +548,136 @@ int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRan
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Row and column sizing
+// ---------------------------------------------------------------------------
+
+// Each range lies on a worksheet or macro sheet of the current workbook, the
+// active one but for SetStandardWidth's. Each pushes its undo record first
+// (none when the sheet is not there), marks the workbook modified and lays the
+// window out again; running out of memory stops at the row or column it met.
+
+// Pushes an undo record of the type for the range's sheet with the range and
+// copies of its columns' records; 0 when there is no such sheet.
+int PushColumnUndo(int type, const SheetRange* range);
+enum ColumnUndoFlag { COLUMNS_NO_UNDO = 0, COLUMNS_PUSH_UNDO = 1 };
+// Each column of the range that holds text in the range's rows (cells of a
+// merged area over several columns left out) becomes one character wider than
+// its widest text, shown and at most 255 characters; undo "열 너비" with
+// COLUMNS_PUSH_UNDO. Columns without text keep their width.
+void AutoFitColumns(const SheetRange* range, ColumnUndoFlag undo);
+// The autofit width in 1/256 character of a text `extent` pixels wide when a
+// character is `charWidth` pixels: (extent + 3) / charWidth characters, at most 255.
+int ColumnWidthForTextExtent(int extent, int charWidth);
+// Hides the range's rows (undo "행 숨기기") or columns ("열 숨기기"), or shows its
+// columns again ("열 숨기기 취소"), their sizes kept.
+void HideRows(const SheetRange* range);
+void HideColumns(const SheetRange* range);
+void UnhideColumns(const SheetRange* range);
+// Rows of the range `points` high, set by hand and shown (undo "행 높이"); over
+// every row the sheet's default height changes instead and every row returns
+// to it, hidden rows staying hidden. 0 hides the rows.
+void SetRowHeight(const SheetRange* range, double points);
+// Columns of the range `characters` wide and shown (undo "열 너비"); 0 hides them.
+void SetColumnWidth(const SheetRange* range, double characters);
+// The sheet's standard column width in characters (undo "표준 너비"); nothing
+// for a value outside 0 to 255.
+void SetStandardWidth(int sheet, double characters);
+
+// The three sizing dialogs, in the order of their table.
+enum SizingDialogKind {
+    SIZING_ROW_HEIGHT = 0,
+    SIZING_COLUMN_WIDTH = 1,
+    SIZING_STANDARD_WIDTH = 2,
+    SIZING_KIND_COUNT = 3
+};
+// The number a sizing dialog opens with for the active sheet: the active row's
+// height in points (column's width in characters) when every row (column) of
+// the selection has it, else empty; the standard width always. Whole digits
+// and two more significant ones.
+void FormatSizingPreset(SizingDialogKind kind, WCHAR* out, int capacity);
+// 1 and *value when the text is a number the dialog accepts (0 to 409 points,
+// 0 to 255 characters); else 0, which the dialog refuses with its message.
+int ReadSizingEntry(SizingDialogKind kind, const WCHAR* text, double* value);
+// The dialog's OK: the engine of the kind on the active sheet's selection,
+// unless the selection may not be changed (a selected object, a protected sheet).
+void ApplySizingEntry(SizingDialogKind kind, double value);
+INT_PTR CALLBACK RowHeightDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ColumnWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK StandardWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Goal seek
+// ---------------------------------------------------------------------------
+
+// What a goal seek asks for and what it found.
+struct GoalSeekRequest {
+    SheetRange setCell;         // one cell: the formula
+    double target;
+    SheetRange changingCell;    // one cell: a value or empty
+    double result;              // the formula's value after the search; 0 when not a number
+};
+enum GoalSeekOutcome {
+    GOAL_SEEK_FOUND = 1,        // the formula gives the target
+    GOAL_SEEK_NOT_FOUND = 2,    // 100 steps did not reach it: the last value stays
+    GOAL_SEEK_NO_EFFECT = 3,    // the formula's value never moved with the changing cell
+    GOAL_SEEK_NO_NUMBER = 4,    // no step gave a number
+};
+// Varies the changing cell by Newton steps until the formula's value meets the
+// target and writes the last value into it as a number with its format; a
+// GoalSeekOutcome. With GOAL_SEEK_NO_EFFECT and GOAL_SEEK_NO_NUMBER the cell is
+// as it was. 0 when the cells do not make a search (no formula cell, the same
+// cell twice) or after the out-of-memory box, the cell put back where possible.
+int GoalSeek(GoalSeekRequest* request);
+// Dialog 1100's checks in order, into the request: 1 when all pass; else 0
+// after the failed check's message, its edit focused with the text selected.
+int ReadGoalSeekDialog(HWND dialog, GoalSeekRequest* request);
+// Dialog 1100 (lParam the request, filled on OK) and 1110 (lParam the request found).
+INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Data validation
+// ---------------------------------------------------------------------------
+
+// The rule a validation sheet edits (a copy, owned while the sheet runs) and
+// whether the sheet ended with OK; every page's creation parameter.
+struct ValidationEdit {
+    ValidationRule rule;
+    int32_t accepted;
+};
+// A new rule: every field 0 or none but ignore blank, show input and show error.
+void InitValidationRule(ValidationRule* rule);
+// How many validation entries of the active sheet have a range meeting the
+// selection; *first the index of the first of them, -1 when none.
+int FindSelectionValidations(int* first);
+// The string ids of the Settings page's two value labels for the type and
+// operator (0: empty); 1 when the operator list is enabled for the type.
+int GetValidationLabels(int type, int op, UINT* first, UINT* second);
+// Shows, hides, labels and enables the Settings page's controls for the rule.
+void UpdateValidationLabels(HWND page, const ValidationRule* rule);
+// Checks the rule's values as typed at the active cell by its type, setting
+// its literal-list flag; 0 when they fit, else the id of the message.
+UINT CheckValidationValues(ValidationRule* rule);
+// Drops the values the rule's type and operator do not use.
+void DropUnusedValidationValues(ValidationRule* rule);
+// Puts the edited rule on the active worksheet's selection: an undo record
+// "데이터 유효성" first, the selection cut out of every rule, then (unless the
+// rule is of any value without texts) its formulas moved to A1 and the rule
+// merged with an equal one; the prompt is placed again. Frees the rule's
+// texts; 1, or 0 after the out-of-memory box (nothing changed when the record
+// could not be made).
+int ApplyValidationRule(ValidationRule* rule);
+// The property sheet on a copy of entry `entry`'s rule (-1: a new rule), then
+// ApplyValidationRule on OK; 1 when a rule was applied.
+int EditValidationRule(int entry);
+// The icon of the error page for a ValidationErrorStyle (the system's shared icons).
+HICON GetValidationStyleIcon(int style);
+// The pages 1000, 1020 and 1030; lParam at WM_INITDIALOG is their PROPSHEETPAGE,
+// whose lParam is the ValidationEdit.
+INT_PTR CALLBACK ValidationSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -595,6 +729,21 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Format > Row: Height (391, dialog 460), AutoFit (392, undo "행 높이"), Hide
+// (393) and Unhide (394, undo "행 숨기기 취소"); Format > Column: Width (395,
+// dialog 470), AutoFit Selection (396), Hide (397), Unhide (398) and Standard
+// Width (399, dialog 480). Each acts on the active sheet's selection, and does
+// nothing where the menu greys it: off a worksheet or macro sheet, with an
+// object selected, on a protected sheet.
+void CmdRowHeight(WPARAM command);
+void CmdRowAutoFit(WPARAM command);
+void CmdHideRows(WPARAM command);
+void CmdUnhideRows(WPARAM command);
+void CmdColumnWidth(WPARAM command);
+void CmdColumnAutoFit(WPARAM command);
+void CmdHideColumns(WPARAM command);
+void CmdUnhideColumns(WPARAM command);
+void CmdStandardWidth(WPARAM command);
 // Edit > Go To (149, Ctrl+G) on a worksheet or macro sheet: dialog 590, preset
 // with the way back, whose OK (enabled only for a reference ParseGoToReference
 // accepts) runs GoToReference.
@@ -623,6 +772,14 @@ void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+// Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
+// of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
+// and whose Cancel undoes that record (only while it is still the top one).
+void CmdGoalSeek(WPARAM command);
+// Format > Data > Validation (426) on a worksheet: the rule meeting the
+// selection edited, or a new one (after a question when the selection meets
+// two or more rules).
+void CmdDataValidation(WPARAM command);
 
 // ---------------------------------------------------------------------------
 // The state shared by the pages of one Format Cells sheet
@@ -668,3 +825,67 @@ struct FormatCellsState {
     int32_t protectionShown;
     FormatAttribute locked, hidden;
 };
+
+// ---------------------------------------------------------------------------
+// Format changes and the Format Cells sheet
+// ---------------------------------------------------------------------------
+
+// One attribute of a FormatChange: it changes only while set is nonzero.
+struct FormatChangeValue {
+    int32_t set;
+    int32_t value;
+};
+struct FormatChangeEdge {
+    int32_t set;
+    int32_t style;          // BorderLineStyle
+    uint8_t colour;         // palette index; 64 automatic
+};
+// Independent changes of cell formats, applied to a selection. Built zero-filled.
+struct FormatChange {
+    FormatChangeValue numberFormat;     // number-format id
+    FormatChangeValue horizontal;       // 0-7, as XfRecord
+    FormatChangeValue wrap;             // bit 0
+    FormatChangeValue vertical;         // 0-4, as XfRecord
+    FormatChangeValue merge;            // 1 merge the selection, 0 unmerge
+    int32_t faceSet;
+    const WCHAR* face;                  // not owned
+    FormatChangeValue bold, italic, underline, strikeOut;  // 0 or 1 (underline: single)
+    FormatChangeValue height;           // twips
+    FormatChangeValue colour;           // font colour, palette index; 0x7FFF automatic
+    FormatChangeEdge edges[FORMAT_EDGE_COUNT];  // by FormatEdge
+    int32_t colourSwap;                 // nonzero: the colour of a solid fill comes as the pattern colour
+    FormatChangeValue pattern;          // FillPattern 0-18
+    FormatChangeValue patternColour;    // palette index; 64 automatic
+    FormatChangeValue background;       // palette index; 65 automatic
+    FormatChangeValue locked, hidden;   // bit 0
+};
+
+// The new format of the position (row -1 for a whole column's format) of the
+// selection from its old one and the change, found or added in the XF table:
+// 1 and *out; 0 after the out-of-memory box with *out = old.
+int DeriveXf(uint16_t old, uint16_t* out, const FormatChange* change, int row, int column, const CellRange* selection);
+// The undo record "셀 서식" of the active sheet's selection, grown by the cells
+// beside it whose facing borders the change may clear, with the column records
+// of whole columns: 1; 0 after the out-of-memory box with the stack as it was.
+int PushFormatUndo(const FormatChange* change);
+// Applies the change to the selection of the active sheet with one undo record:
+// merging or unmerging, the formats of its positions (whole columns: their
+// column formats and existing cells; otherwise every position, empty ones
+// made into cells), the facing borders of the cells beside it cleared where
+// they disagree. A merge that a partial merged area or array, or on a protected
+// sheet a locked cell, forbids is refused with its message: 0 and nothing
+// changed. 0 also after the out-of-memory box (before anything changed); else 1.
+int ApplyFormatChange(const FormatChange* change);
+
+// Clears the determinate flag of every attribute in which the formats a and b differ.
+void MarkFormatDifferences(int a, int b, FormatCellsState* state);
+// Fills the state with the common format of the range of the sheet: every flag
+// reset, then the values of the first position and, position by position, the
+// attributes that differ made indeterminate, the borders gathered from each
+// position's own or its neighbours' facing edges. The rows after the last
+// row holding a cell (but one) are not visited.
+void GatherFormatCellsState(int sheet, const CellRange* range, FormatCellsState* state);
+// The change that the state asks for once the sheet closed with OK (the face
+// points into the state). 0 when the number format could not be made (after
+// the out-of-memory box), with the other attributes still in the change.
+int BuildFormatChange(FormatCellsState* state, FormatChange* change);

@@ -149,6 +149,8 @@ void PressButtonControl(int index);
 void ClickSpinner(int index, POINT point);
 void ClickScrollBarControl(int index, POINT point);
 void ClickListBox(int index, POINT point);
+// The height of "1" in the object's font: one line of a list box, in pixels.
+int ObjectLineHeight(const DrawingObject* object);
 enum ControlWriteFlag { CONTROL_KEEP_CELL = 0, CONTROL_WRITE_CELL = 1 };
 // Adds delta to the value (for a list box its first visible item), clamped to
 // the bounds, and with CONTROL_WRITE_CELL writes a changed value to the linked

@@ -415,8 +415,7 @@ void ClickScrollBarControl(int index, POINT point)
     if (part != 3) StepControlValue(index, GetScrollPartDelta(object, part), CONTROL_WRITE_CELL);
 }
 
-// The height of "1" in the object's font.
-static int ObjectLineHeight(const DrawingObject* object)
+int ObjectLineHeight(const DrawingObject* object)
 {
     HDC dc = GetDC(MainChildWindows.main);
     HGDIOBJ old = SelectObject(dc, GetFontHandle(object->font));

@@ -109,10 +109,10 @@
 #define IDS_DEVICE_NAME             1003
 
 // String table: the Edit menu's undo word (1100) and the display names of the
-// undo actions, one per UndoType in code order (1101-1149).
+// undo actions, one per UndoType in code order (1101-1152).
 #define IDS_UNDO                    1100
 #define IDS_UNDO_FIRST              1101
-#define IDS_UNDO_LAST               1149
+#define IDS_UNDO_LAST               1152
 
 // String table: the toolbar's tooltips (1200-1209).
 #define IDS_TIP_NEW                 1200
@@ -369,6 +369,132 @@
 #define IDS_INSERT_DELETE_OK        7908
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
+
+// Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
+// Standard Width dialogs with their label and edit, their texts and the two
+// range refusals.
+#define IDD_ROW_HEIGHT              460
+#define IDC_ROW_HEIGHT_LABEL        461
+#define IDC_ROW_HEIGHT_EDIT         462
+#define IDD_COLUMN_WIDTH            470
+#define IDC_COLUMN_WIDTH_LABEL      471
+#define IDC_COLUMN_WIDTH_EDIT       472
+#define IDD_STANDARD_WIDTH          480
+#define IDC_STANDARD_WIDTH_LABEL    481
+#define IDC_STANDARD_WIDTH_EDIT     482
+#define IDS_ROW_HEIGHT_CAPTION      4600
+#define IDS_ROW_HEIGHT_LABEL        4601
+#define IDS_COLUMN_WIDTH_CAPTION    4602
+#define IDS_COLUMN_WIDTH_LABEL      4603
+#define IDS_STANDARD_WIDTH_CAPTION  4604
+#define IDS_STANDARD_WIDTH_LABEL    4605
+#define IDS_SIZING_OK               4606
+#define IDS_SIZING_CANCEL           4607
+#define IDS_ROW_HEIGHT_RANGE        4608
+#define IDS_COLUMN_WIDTH_RANGE      4609
+
+// Goal seek: dialog 1100 with its controls 1101-1106, the status dialog 1110
+// with 1111-1116, and their texts and messages (11000-11029).
+#define IDD_GOAL_SEEK               1100
+#define IDC_GOAL_SET_CELL_LABEL     1101
+#define IDC_GOAL_SET_CELL           1102
+#define IDC_GOAL_TARGET_LABEL       1103
+#define IDC_GOAL_TARGET             1104
+#define IDC_GOAL_CHANGING_LABEL     1105
+#define IDC_GOAL_CHANGING_CELL      1106
+#define IDD_GOAL_SEEK_STATUS        1110
+#define IDC_GOAL_STATUS_TITLE       1111
+#define IDC_GOAL_STATUS_OUTCOME     1112
+#define IDC_GOAL_STATUS_TARGET_LABEL 1113
+#define IDC_GOAL_STATUS_TARGET      1114
+#define IDC_GOAL_STATUS_RESULT_LABEL 1115
+#define IDC_GOAL_STATUS_RESULT      1116
+#define IDS_GOAL_SEEK_CAPTION       11000
+#define IDS_GOAL_SET_CELL           11001
+#define IDS_GOAL_TARGET             11002
+#define IDS_GOAL_CHANGING_CELL      11003
+#define IDS_GOAL_OK                 11004
+#define IDS_GOAL_CANCEL             11005
+#define IDS_GOAL_BAD_REFERENCE      11006
+#define IDS_GOAL_ONE_CELL           11007
+#define IDS_GOAL_NEEDS_FORMULA      11008
+#define IDS_GOAL_NEEDS_NUMBER       11009
+#define IDS_GOAL_BAD_VALUE          11010
+#define IDS_GOAL_NEEDS_VALUE        11011
+#define IDS_GOAL_STATUS_CAPTION     11012
+#define IDS_GOAL_STATUS_TITLE       11013
+#define IDS_GOAL_FOUND              11014
+#define IDS_GOAL_NOT_FOUND          11015
+#define IDS_GOAL_STATUS_TARGET      11016
+#define IDS_GOAL_STATUS_RESULT      11017
+#define IDS_GOAL_NO_EFFECT          11018
+#define IDS_GOAL_NO_NUMBER          11019
+
+// Data validation: the three pages 1000 (settings, controls 1001-1010), 1020
+// (input message, 1021-1025) and 1030 (error alert, 1031-1038), and their
+// texts, lists and messages (11100-11169).
+#define IDD_VALIDATION_SETTINGS     1000
+#define IDC_VALIDATION_TYPE_LABEL   1001
+#define IDC_VALIDATION_TYPE         1002
+#define IDC_VALIDATION_OP_LABEL     1003
+#define IDC_VALIDATION_OP           1004
+#define IDC_VALIDATION_VALUE1_LABEL 1005
+#define IDC_VALIDATION_VALUE1       1006
+#define IDC_VALIDATION_VALUE2_LABEL 1007
+#define IDC_VALIDATION_VALUE2       1008
+#define IDC_VALIDATION_IGNORE_BLANK 1009
+#define IDC_VALIDATION_DROP_DOWN    1010
+#define IDD_VALIDATION_INPUT        1020
+#define IDC_VALIDATION_SHOW_INPUT   1021
+#define IDC_VALIDATION_INPUT_TITLE_LABEL 1022
+#define IDC_VALIDATION_INPUT_TITLE  1023
+#define IDC_VALIDATION_INPUT_TEXT_LABEL 1024
+#define IDC_VALIDATION_INPUT_TEXT   1025
+#define IDD_VALIDATION_ERROR        1030
+#define IDC_VALIDATION_SHOW_ERROR   1031
+#define IDC_VALIDATION_STYLE_LABEL  1032
+#define IDC_VALIDATION_STYLE        1033
+#define IDC_VALIDATION_ERROR_TITLE_LABEL 1034
+#define IDC_VALIDATION_ERROR_TITLE  1035
+#define IDC_VALIDATION_ERROR_TEXT_LABEL 1036
+#define IDC_VALIDATION_ERROR_TEXT   1037
+#define IDC_VALIDATION_STYLE_ICON   1038
+#define IDS_VALIDATION_CAPTION      11100
+#define IDS_VALIDATION_SETTINGS     11101
+#define IDS_VALIDATION_INPUT        11102
+#define IDS_VALIDATION_ERROR        11103
+#define IDS_VALIDATION_TYPE_FIRST   11104
+#define IDS_VALIDATION_TYPE_LAST    11111
+#define IDS_VALIDATION_OP_FIRST     11112
+#define IDS_VALIDATION_OP_LAST      11119
+#define IDS_VALIDATION_STYLE_FIRST  11120
+#define IDS_VALIDATION_STYLE_LAST   11122
+#define IDS_VALIDATION_TYPE_LABEL   11123
+#define IDS_VALIDATION_OP_LABEL     11124
+#define IDS_VALIDATION_IGNORE_BLANK 11125
+#define IDS_VALIDATION_DROP_DOWN    11126
+#define IDS_VALIDATION_MINIMUM      11127
+#define IDS_VALIDATION_MAXIMUM      11128
+#define IDS_VALIDATION_VALUE        11129
+#define IDS_VALIDATION_SOURCE       11130
+#define IDS_VALIDATION_START_DATE   11131
+#define IDS_VALIDATION_END_DATE     11132
+#define IDS_VALIDATION_DATE         11133
+#define IDS_VALIDATION_START_TIME   11134
+#define IDS_VALIDATION_END_TIME     11135
+#define IDS_VALIDATION_TIME         11136
+#define IDS_VALIDATION_LENGTH       11137
+#define IDS_VALIDATION_FORMULA      11138
+#define IDS_VALIDATION_SHOW_INPUT   11139
+#define IDS_VALIDATION_TITLE        11140
+#define IDS_VALIDATION_MESSAGE      11141
+#define IDS_VALIDATION_SHOW_ERROR   11142
+#define IDS_VALIDATION_STYLE        11143
+#define IDS_VALIDATION_ERROR_MESSAGE 11144
+#define IDS_VALIDATION_NEEDS_REFERENCE 11145
+#define IDS_VALIDATION_NEEDS_FORMULA 11146
+#define IDS_VALIDATION_NEEDS_NUMBER 11147
+#define IDS_VALIDATION_SEVERAL_RULES 11148
 
 // Macros (9100-9109): the question at the load of a file that holds code,
 // and the question when Esc is pressed while a macro runs.

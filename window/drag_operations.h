@@ -4,6 +4,7 @@
 #pragma once
 
 #include "workbook/workbook.h"
+#include "workbook/cell_blocks.h"
 #include "workbook/services.h"
 
 // ---------------------------------------------------------------------------
@@ -64,10 +65,10 @@ struct DragStateRecord {
     int32_t newObjectArmed;         // the next press on a cell starts a new object's band
     int32_t rubberBandActive;       // the band is being drawn (RubberBand holds its anchors)
     int32_t newObjectType;          // ObjectType of the object to create
-    // The selected object before a move or resize, put back when the capture is lost.
-    ObjectAnchor savedTopLeft, savedBottomRight;
+    // The selected object before a move or resize: put back when the capture
+    // is lost, kept in the undo record when the drag ends.
+    ObjectPlace savedPlace;
     RECT savedRect;
-    int32_t savedDirection;
 };
 extern DragStateRecord DragState;
 
@@ -87,13 +88,16 @@ void BeginRowResize(int row, int borderY);
 void TrackRowResize(int y);
 void FinishRowResize();
 // Moving and resizing the selected object (handle as ObjectHandle), pointer
-// in client pixels; neither pushes an undo record.
+// in client pixels; the end pushes one undo record when the object changed.
 void BeginObjectMove(POINT pointer);
 void DragObjectMove(POINT pointer);
 void EndObjectMove();
 void BeginObjectResize(POINT pointer, int handle);
 void DragObjectResize(POINT pointer);
 void EndObjectResize();
+// A list box or drop-down selected: its visible lines counted from its height
+// and stored as its page; the count, or 0 for another object or none.
+int CountListBoxLines();
 // Moves the object's edges by pixel deltas across the column widths and row
 // heights: 1, or 0 (nothing done) when its left or top edge would go below 0.
 int MoveObjectAnchors(int index, int left, int top, int right, int bottom);
@@ -107,7 +111,7 @@ void CmdInsertChartObject(WPARAM command);
 int PressWhileDrawArmed(int x, int y);
 void UpdateRubberBand(int x, int y);
 // The release while armed: the new object between the band's corners, from
-// its type's template, becomes the selected object.
+// its type's template, becomes the selected object, undoable.
 void CreateObjectFromDrag();
 // A move or resize put back as before the drag, the band erased, the mode disarmed.
 void CancelObjectDrag();

@@ -42,10 +42,23 @@ static void RememberSelectedObject()
 {
     const DrawingObject* object = SelectedObject();
     if (!object) return;
-    DragState.savedTopLeft = object->topLeft;
-    DragState.savedBottomRight = object->bottomRight;
+    GetObjectPlace(object, &DragState.savedPlace);
     DragState.savedRect = object->rect;
-    DragState.savedDirection = object->lineDirection;
+}
+
+// One undo record of the type for the selected object when the drag changed it.
+static void PushDragUndo(int type)
+{
+    const DrawingObject* object = SelectedObject();
+    if (!object) return;
+    ObjectPlace now;
+    GetObjectPlace(object, &now);
+    const ObjectPlace& was = DragState.savedPlace;
+    if (memcmp(&now.topLeft, &was.topLeft, sizeof now.topLeft) == 0 &&
+        memcmp(&now.bottomRight, &was.bottomRight, sizeof now.bottomRight) == 0 &&
+        now.lineDirection == was.lineDirection && now.page == was.page)
+        return;
+    PushObjectUndo(type, GetActiveSheetIndex(), Grid()->selectedObject, &DragState.savedPlace);
 }
 
 int MoveObjectAnchors(int index, int left, int top, int right, int bottom)
@@ -92,6 +105,7 @@ void DragObjectMove(POINT pointer)
 
 void EndObjectMove()
 {
+    if (DragState.moveActive) PushDragUndo(UNDO_MOVE_OBJECT);
     DragState.moveActive = 0;
     ReleaseObjectCapture();
 }
@@ -152,8 +166,23 @@ void DragObjectResize(POINT pointer)
     MarkModified();
 }
 
+int CountListBoxLines()
+{
+    DrawingObject* object = SelectedObject();
+    if (!object || (object->type != OT_LIST_BOX && object->type != OT_DROP_DOWN)) return 0;
+    int height = ObjectLineHeight(object);
+    int lines = height > 0 ? (object->rect.bottom - object->rect.top - 2) / height : 0;
+    if (lines < 0) lines = 0;
+    object->page = (uint16_t)lines;
+    return lines;
+}
+
 void EndObjectResize()
 {
+    if (DragState.resizeActive) {
+        if (CountListBoxLines()) RedrawObject(Grid()->selectedObject);
+        PushDragUndo(UNDO_RESIZE_OBJECT);
+    }
     DragState.resizeActive = 0;
     ReleaseObjectCapture();
 }
@@ -376,6 +405,7 @@ void CreateObjectFromDrag()
     MarkModified();
     InvalidateGridArea();
     if (grid->objects[index].type == OT_CHART) InitChartFromSelection(&grid->objects[index].chart, sheet);
+    PushObjectUndo(UNDO_DRAW_OBJECT, sheet, index, NULL);
 }
 
 // A drag that lost the mouse leaves the object as it was before the drag.
@@ -385,10 +415,10 @@ void CancelObjectDrag()
         DrawingObject* object = SelectedObject();
         if (object) {
             RedrawObject(Grid()->selectedObject);
-            object->topLeft = DragState.savedTopLeft;
-            object->bottomRight = DragState.savedBottomRight;
+            object->topLeft = DragState.savedPlace.topLeft;
+            object->bottomRight = DragState.savedPlace.bottomRight;
             object->rect = DragState.savedRect;
-            object->lineDirection = DragState.savedDirection;
+            object->lineDirection = DragState.savedPlace.lineDirection;
             RedrawObject(Grid()->selectedObject);
         }
     }

@@ -377,7 +377,17 @@ LRESULT MainOnLButtonDblClk(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (!IsGridSheet(sheet)) return 0;
     GridBody* grid = &sheet->grid;
     int index = GetActiveSheetIndex();
-    if (hit == HIT_ROW_HEADER && EditMode == EDIT_NONE) {
+    // A column border fits the widths of the column left of it, or of every
+    // selected whole column when the selection holds that column.
+    if (hit == HIT_COLUMN_HEADER && EditMode == EDIT_NONE) {
+        int column = HeaderColumn(grid, edge), borderX = 0;
+        int fitted = column < 0 ? -1 : ColumnBorderAt(grid, column, edge, point.x, &borderX);
+        if (fitted < 0) return 0;
+        SheetRange range = {(int16_t)index, {0, (uint8_t)fitted, LAST_ROW, (uint8_t)fitted}};
+        const CellRange& s = grid->selection;
+        if (IsWholeColumns(&s) && fitted >= s.firstColumn && fitted <= s.lastColumn) range.range = s;
+        AutoFitColumns(&range, COLUMNS_NO_UNDO);
+    } else if (hit == HIT_ROW_HEADER && EditMode == EDIT_NONE) {
         int row = HeaderRow(grid, edgeY), borderY = 0;
         int fitted = row < 0 ? -1 : RowBorderAt(grid, row, edgeY, point.y, &borderY);
         if (fitted < 0) return 0;

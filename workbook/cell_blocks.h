@@ -90,6 +90,10 @@ void PasteBlockCell(const CellBlock* block, PasteType type, int sourceBook, Cell
 // Adds the block's validation entries and conditional formats to the sheet with
 // their ranges moved by the offsets (parts moved off the sheet are left out).
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset);
+// Puts the range of the sheet under the rule: into the entry of an equal rule
+// (a copy of the rule appended when there is none), touching ranges merged;
+// 1, or 0 after the out-of-memory box with the range left without the rule.
+int AddValidationRange(int sheet, const ValidationRule* rule, const CellRange* range);
 // Removes from the range what a paste of the type replaces.
 void ClearRangeForPaste(const SheetRange* range, PasteType type);
 // Removes and frees every array-formula entry of the range's sheet that lies wholly inside the range.
@@ -113,6 +117,8 @@ void RefitRowHeights(const SheetRange* range);
 // Append an array-formula entry (no text) or a merged range; 1, or 0 after the box.
 int AddArrayFormulaRange(int sheet, const CellRange* range);
 int AddMergedRange(int sheet, const CellRange* range);
+// Dissolves the merged ranges lying wholly inside the range; those sticking out stay.
+void RemoveMergedRangesIn(const SheetRange* range);
 // The current workbook's XF equal to XF `format` of the clipboard's source
 // workbook, its font and number format brought over; 15 after the box.
 uint16_t MapClipboardXf(uint16_t format);
@@ -139,7 +145,8 @@ enum UndoType : int32_t {
     UNDO_FILL_DOWN = 36, UNDO_FILL_RIGHT = 37, UNDO_FILL_UP = 38, UNDO_FILL_LEFT = 39, UNDO_FILL_SERIES = 40,
     UNDO_REPLACE = 41, UNDO_INSERT_COMMENT = 42, UNDO_EDIT_COMMENT = 43, UNDO_HIDE_SHEET = 44,
     UNDO_UNHIDE_SHEET = 45, UNDO_VALIDATION = 46, UNDO_CONDITIONAL_FORMAT = 47, UNDO_GOAL_SEEK = 48,
-    UNDO_TYPE_COUNT = 49,
+    UNDO_MOVE_OBJECT = 49, UNDO_RESIZE_OBJECT = 50, UNDO_DRAW_OBJECT = 51,
+    UNDO_TYPE_COUNT = 52,
 };
 
 enum { UNDO_LIMIT = 16 };
@@ -152,6 +159,14 @@ struct UndoViewPosition {
     CellAddress lastVisible;
     CellAddress activeCell;
     CellRange selection;
+};
+
+// Where a drawing object lies: what undoing its move or resize puts back.
+struct ObjectPlace {
+    ObjectAnchor topLeft;
+    ObjectAnchor bottomRight;
+    int32_t lineDirection;
+    uint16_t page;              // visible lines of a list box or drop-down
 };
 
 // One undoable action: what it touched and what it is about to destroy. A
@@ -181,6 +196,12 @@ struct UndoRecord {
     WCHAR* nameText;            // owned
     WCHAR* formulaText;         // owned
     uint8_t shiftDirection;     // 1 cells moved vertically, 0 horizontally
+    // An object action: the object is found again by its type and the place
+    // the action left it in, since indexes move as other objects come and go.
+    int32_t objectIndex;        // the object's index when the record was pushed
+    int32_t objectType;         // ObjectType
+    ObjectPlace objectBefore;   // unused for a new object
+    ObjectPlace objectAfter;
 };
 
 struct UndoStackRecord {
@@ -199,6 +220,13 @@ int PushRangeUndo(int type, const SheetRange* range);
 // out-of-memory box (it may go on without the part it could not make): 1, or
 // 0 after the box with the stack as it was before the push.
 int PushCompleteRangeUndo(int type, const SheetRange* range);
+// Pushes a record of an object action (UNDO_MOVE_OBJECT, UNDO_RESIZE_OBJECT,
+// UNDO_DRAW_OBJECT) for object `index` of the sheet, which lies where the
+// action left it; `before` is its place before (NULL for a new object). 1, or
+// 0 when there is no such object.
+int PushObjectUndo(int type, int sheet, int index, const ObjectPlace* before);
+// Copies where the object lies now into the place.
+void GetObjectPlace(const DrawingObject* object, ObjectPlace* place);
 // Frees the top record and takes it off the stack (the record a failed action pushed).
 void DiscardTopUndoRecord();
 // Appends copies of the row (column) records of the range's rows (columns) to

@@ -214,8 +214,13 @@ static void RestoreUndoCells(int type)
     case UNDO_GOAL_SEEK:
         PasteBlockOverItself(block);
         break;
+    // A change of whole columns saved their records: the column formats come back too.
     case UNDO_CELL_FORMAT:
         RestoreFormattedCells(block);
+        if (IsWholeColumns(&block->range.range)) {
+            DeleteColumnInfoRange(&block->range);
+            PutBackSavedColumns(record);
+        }
         break;
     case UNDO_VALIDATION: case UNDO_CONDITIONAL_FORMAT:
         ClearRangeForPaste(&block->range, PASTE_ALL);
@@ -525,6 +530,60 @@ static void RestoreUnhiddenSheet(UndoRecord* record)
     HideSheet(record->sheet, 1);
 }
 
+static int SamePlace(const ObjectPlace* a, const ObjectPlace* b)
+{
+    return memcmp(&a->topLeft, &b->topLeft, sizeof a->topLeft) == 0 &&
+           memcmp(&a->bottomRight, &b->bottomRight, sizeof a->bottomRight) == 0;
+}
+
+// The object the record acted on: at its recorded index when it still lies
+// there as the action left it, else the first object of its type and place;
+// -1 when none is left (it was deleted or changed since, without undo).
+static int FindRecordObject(const UndoRecord* record)
+{
+    GridBody* grid = SheetGrid(record->sheet);
+    if (!grid) return -1;
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < grid->objectCount; i++) {
+            if (pass == 0 && i != record->objectIndex) continue;
+            const DrawingObject* object = &grid->objects[i];
+            ObjectPlace place;
+            GetObjectPlace(object, &place);
+            if (object->type == record->objectType && SamePlace(&place, &record->objectAfter)) return i;
+        }
+    }
+    return -1;
+}
+
+// A moved or resized object goes back where it lay, and stays selected.
+static void RestoreObjectPlace(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    int index = FindRecordObject(record);
+    if (index < 0) return;
+    DrawingObject* object = &SheetGrid(record->sheet)->objects[index];
+    object->topLeft = record->objectBefore.topLeft;
+    object->bottomRight = record->objectBefore.bottomRight;
+    object->lineDirection = record->objectBefore.lineDirection;
+    object->page = record->objectBefore.page;
+    ComputeObjectRect(record->sheet, index);
+    InvalidateGridArea();
+}
+
+// A drawn object is deleted again.
+static void RestoreDrawnObject(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    int index = FindRecordObject(record);
+    Workbook* book = CurrentWorkbook();
+    if (index < 0 || !book) return;
+    GridBody* grid = SheetGrid(record->sheet);
+    DeleteDrawingObject(book->sheets[record->sheet], index);
+    if (grid->selectedObject == index) grid->selectedObject = -1;
+    else if (grid->selectedObject > index) grid->selectedObject--;
+    InvalidateGridArea();
+}
+
 // The restore of every UndoType, in code order.
 static const UndoRestorer UndoRestorers[UNDO_TYPE_COUNT] = {
     RestoreCellsOfRecord,       // 0 entry
@@ -576,6 +635,9 @@ static const UndoRestorer UndoRestorers[UNDO_TYPE_COUNT] = {
     RestoreCellsOfRecord,       // 46 validation
     RestoreCellsOfRecord,       // 47 conditional format
     RestoreCellsOfRecord,       // 48 goal seek
+    RestoreObjectPlace,         // 49 move object
+    RestoreObjectPlace,         // 50 resize object
+    RestoreDrawnObject,         // 51 draw object
 };
 
 // The view state of the record comes back to the active sheet.

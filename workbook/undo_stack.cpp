@@ -110,6 +110,28 @@ int PushCompleteRangeUndo(int type, const SheetRange* range)
     return 0;
 }
 
+void GetObjectPlace(const DrawingObject* object, ObjectPlace* place)
+{
+    place->topLeft = object->topLeft;
+    place->bottomRight = object->bottomRight;
+    place->lineDirection = object->lineDirection;
+    place->page = object->page;
+}
+
+int PushObjectUndo(int type, int sheet, int index, const ObjectPlace* before)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid || index < 0 || index >= grid->objectCount) return 0;
+    if (!PushUndoRecord(sheet, type)) return 0;
+    UndoRecord* record = &UndoStack.records[UndoStack.count - 1];
+    const DrawingObject* object = &grid->objects[index];
+    record->objectIndex = index;
+    record->objectType = object->type;
+    if (before) record->objectBefore = *before;
+    GetObjectPlace(object, &record->objectAfter);
+    return 1;
+}
+
 void DiscardTopUndoRecord()
 {
     if (UndoStack.count == 0) return;

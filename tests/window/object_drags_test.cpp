@@ -8,6 +8,7 @@
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
 #include "workbook/cells.h"
+#include "workbook/cell_blocks.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/workbooks.h"
 
@@ -245,6 +246,128 @@ TEST_F(ObjectDragTest, ControlsFollowClicksIntoTheirLinkedCell)
     EXPECT_EQ(Grid()->objects[bar].value, 1);
     EXPECT_NE(DescribeCellValue(Sheet(), 1, 0).find(L"1"), std::wstring::npos);
     EXPECT_EQ(PressedControl.index, -1);
+}
+
+enum ObjectAction { ACT_MOVE, ACT_RESIZE, ACT_DRAW };
+
+TEST_F(ObjectDragTest, MovedResizedAndDrawnObjectsUndoUnderTheirOwnLabel)
+{
+    struct Case {
+        ObjectAction action;
+        int undoType;
+        const wchar_t* label;
+    };
+    static const Case cases[] = {
+        {ACT_MOVE, UNDO_MOVE_OBJECT, L"개체 이동"},
+        {ACT_RESIZE, UNDO_RESIZE_OBJECT, L"개체 크기 조정"},
+        {ACT_DRAW, UNDO_DRAW_OBJECT, L"개체 그리기"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int index = AddRectangle();
+        ASSERT_GE(index, 0);
+        Grid()->selectedObject = index;
+        const DrawingObject before = Grid()->objects[index];
+        int objects = Grid()->objectCount, records = UndoStack.count;
+        // Twice: the second round finds nothing left over from the first.
+        for (int round = 0; round < 2; round++) {
+            SCOPED_TRACE(round);
+            const RECT& r = Grid()->objects[index].rect;
+            POINT inside = Client((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            if (c.action == ACT_MOVE) Drag(inside, POINT{inside.x + 40, inside.y + 20});
+            if (c.action == ACT_RESIZE) Drag(Client(r.right + 1, r.bottom + 1), Client(r.right + 31, r.bottom + 15));
+            if (c.action == ACT_DRAW) {
+                Command(IDM_DRAWING_FIRST + 2);
+                Drag(CellPoint(10, 1, 0, 0), CellPoint(13, 3));
+                ASSERT_EQ(Grid()->objectCount, objects + 1);
+            } else {
+                ASSERT_NE(Grid()->objects[index].rect.right, before.rect.right) << "the drag changed nothing";
+            }
+            ASSERT_EQ(UndoStack.count, records + 1);
+            EXPECT_EQ(UndoStack.records[UndoStack.count - 1].type, c.undoType);
+            EXPECT_STREQ(GetUndoTypeName(c.undoType), c.label);
+
+            Command(IDM_UNDO);
+            EXPECT_EQ(UndoStack.count, records);
+            ASSERT_EQ(Grid()->objectCount, objects);
+            const DrawingObject& back = Grid()->objects[index];
+            EXPECT_TRUE(EqualRect(&back.rect, &before.rect));
+            EXPECT_EQ(back.topLeft.column, before.topLeft.column);
+            EXPECT_EQ(back.topLeft.xOffset, before.topLeft.xOffset);
+            EXPECT_EQ(back.bottomRight.row, before.bottomRight.row);
+            EXPECT_EQ(back.bottomRight.yOffset, before.bottomRight.yOffset);
+            EXPECT_EQ(Grid()->selectedObject, c.action == ACT_DRAW ? -1 : index);
+            Grid()->selectedObject = index;
+        }
+        while (Grid()->objectCount) DeleteDrawingObject(ActiveSheet(), 0);
+    }
+}
+
+TEST_F(ObjectDragTest, ObjectUndoFollowsItsObjectAndSkipsOneDeletedSince)
+{
+    int first = AddRectangle();
+    int second = AppendAnchoredObject(Sheet(), OT_OVAL, 0, ObjectAnchor{6, 0, 10, 0}, ObjectAnchor{8, 0, 14, 0});
+    ASSERT_EQ(second, first + 1);
+    Grid()->selectedObject = second;
+    RECT before = Grid()->objects[second].rect;
+    POINT inside = Client((before.left + before.right) / 2, (before.top + before.bottom) / 2);
+    Drag(inside, POINT{inside.x + 25, inside.y + 9});
+    ASSERT_NE(Grid()->objects[second].rect.left, before.left);
+    // Deleting an object pushes no record: the moved one is now one place lower.
+    DeleteDrawingObject(ActiveSheet(), first);
+    Grid()->selectedObject = 0;
+    Command(IDM_UNDO);
+    ASSERT_EQ(Grid()->objectCount, 1);
+    EXPECT_EQ(Grid()->objects[0].type, OT_OVAL);
+    EXPECT_TRUE(EqualRect(&Grid()->objects[0].rect, &before));
+
+    // Moved, then deleted: the undo finds nothing to put back and leaves the rest alone.
+    int third = AddRectangle();
+    Grid()->selectedObject = 0;
+    inside = Client((before.left + before.right) / 2, (before.top + before.bottom) / 2);
+    Drag(inside, POINT{inside.x + 25, inside.y + 9});
+    ASSERT_EQ(UndoStack.count, 1);
+    RECT kept = Grid()->objects[third].rect;
+    DeleteDrawingObject(ActiveSheet(), 0);
+    Command(IDM_UNDO);
+    EXPECT_EQ(UndoStack.count, 0);
+    ASSERT_EQ(Grid()->objectCount, 1);
+    EXPECT_TRUE(EqualRect(&Grid()->objects[0].rect, &kept));
+}
+
+TEST_F(ObjectDragTest, ResizedListBoxShowsTheLinesThatFit)
+{
+    struct Case {
+        int type;
+        int grow;   // pixels the bottom edge is dragged down
+    };
+    static const Case cases[] = {{OT_LIST_BOX, 0}, {OT_LIST_BOX, 40}, {OT_LIST_BOX, -10}, {OT_DROP_DOWN, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grow);
+        int index = AppendAnchoredObject(Sheet(), c.type, 2, ObjectAnchor{1, 0, 1, 0}, ObjectAnchor{3, 0, 5, 0});
+        ASSERT_GE(index, 0);
+        Grid()->objects[index].page = 10;
+        Grid()->selectedObject = index;
+        UpdateWindow(Main());
+        RECT r = Grid()->objects[index].rect;
+        // One pixel more than the growth, so that every row really resizes.
+        Drag(Client((r.left + r.right) / 2, r.bottom + 1), Client((r.left + r.right) / 2, r.bottom + 2 + c.grow));
+        const DrawingObject& box = Grid()->objects[index];
+        int height = box.rect.bottom - box.rect.top;
+        EXPECT_EQ(height, r.bottom - r.top + 1 + c.grow);
+        HDC dc = GetDC(Main());
+        HGDIOBJ old = SelectObject(dc, GetFontHandle(box.font));
+        SIZE one = {};
+        GetTextExtentPoint32W(dc, L"1", 1, &one);
+        SelectObject(dc, old);
+        ReleaseDC(Main(), dc);
+        ASSERT_GT(one.cy, 0);
+        EXPECT_LE(box.page * one.cy, height - 2);
+        EXPECT_GT((box.page + 1) * one.cy, height - 2);
+        Command(IDM_UNDO);
+        EXPECT_EQ(Grid()->objects[index].page, 10) << "the undo brings the old line count back";
+        DeleteDrawingObject(ActiveSheet(), index);
+    }
 }
 
 } // namespace
