@@ -633,3 +633,8 @@
 #define IDS_VIEW_CANCEL             6607
 #define IDS_ZOOM_RANGE              6608
 #define IDS_WRONG_PASSWORD          6609
+
+// Macros (9100-9109): the question at the load of a file that holds code,
+// and the question when Esc is pressed while a macro runs.
+#define IDS_MACRO_CONSENT_QUESTION  9100
+#define IDS_MACRO_STOP_QUESTION     9101

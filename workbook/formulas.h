@@ -57,7 +57,9 @@ void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
 
-// Parts of a catalogue row's flags.
+// Parts of a catalogue row's flags; a command equivalent acts on the workbook
+// or the window as a menu command does.
+enum { FUNCTION_COMMAND_EQUIVALENT = 0x8000 };
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
 inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
 {
