@@ -20,48 +20,11 @@ namespace {
 
 enum { THICK = 5, RED = 10 };
 
-// The harness answers a property sheet as soon as it is activated, which is
-// before the sheet has made its pages: the driving runs from the sheet's own
-// modal loop instead, through a message posted to a window of the test
-// before the harness posts its answer.
-std::function<void()> PendingDrive;
-const wchar_t DriveWindowClass[] = L"FormatSheetDriver";
-
-LRESULT CALLBACK DriveWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-    std::function<void()> drive = std::move(PendingDrive);
-    PendingDrive = nullptr;
-    if (drive) drive();
-    return 0;
-}
-
-HWND DriveWindow()
-{
-    static HWND window = NULL;
-    if (window) return window;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DriveWndProc;
-    wc.hInstance = GetModuleHandleW(NULL);
-    wc.lpszClassName = DriveWindowClass;
-    RegisterClassW(&wc);
-    window = CreateWindowW(DriveWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
-    return window;
-}
-
-// The scripted answer of one Format Cells sheet: `drive` runs once the sheet
-// is set up (its caption checked first), then the sheet gets the answer.
+// The scripted answer of one Format Cells sheet: `drive` works on the sheet
+// as a user would, then the sheet gets the answer.
 DialogAnswer SheetAnswer(int answer, std::function<void(HWND sheet)> drive)
 {
-    return {L"", answer, L"", 0, 0, [drive](HWND sheet) {
-                PendingDrive = [sheet, drive]() {
-                    WCHAR caption[64] = L"";
-                    GetWindowTextW(sheet, caption, 64);
-                    EXPECT_EQ(std::wstring(L"셀 서식"), caption);
-                    drive(sheet);
-                };
-                PostMessageW(DriveWindow(), WM_APP, 0, 0);
-            }};
+    return {L"셀 서식", answer, L"", 0, 0, drive};
 }
 
 class FormatCellsGuiTest : public GuiTest {
