@@ -11,6 +11,8 @@
 #include "workbook/wide_text.h"
 #include "workbook/cell_blocks.h"
 
+#include <commctrl.h>
+
 // ---------------------------------------------------------------------------
 // Command guards
 // ---------------------------------------------------------------------------
@@ -160,6 +162,11 @@ void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count);
 // Runs the dialog template modally with the main window as owner, the open
 // workbooks held meanwhile; the dialog's end code (-1 when it could not be made).
 INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
+// The WM_COMMAND of a dialog's OK and Cancel: OK runs the reader (which
+// copies the dialog's choice out or acts on it) and ends the dialog with
+// IDOK, Cancel ends it with IDCANCEL; TRUE for those two, FALSE for any other.
+typedef void (*DialogChoiceReader)(HWND dialog);
+INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readChoice);
 // Reads the control's text into the owned string *text (NULL for an empty
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
@@ -734,6 +741,42 @@ INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Sheet commands
+// ---------------------------------------------------------------------------
+
+// 1 when, of the sheets other than the active one, one is shown and one is a
+// worksheet (not necessarily the same sheet); else 0.
+int CanDeleteActiveSheet();
+// Inserts a sheet of the kind (SK_WORKSHEET or SK_MACRO) at the end under the
+// first free default name, with undo, and makes it active; 1, or 0 after the message.
+int InsertSheetAtEnd(int kind);
+// Deletes the active sheet with an undo record that brings it back (its cells,
+// row and column records, or its chart); 1, or 0 when CanDeleteActiveSheet fails.
+int DeleteSheetWithUndo();
+// Hides the active sheet (state 1 hidden, 2 very hidden) with undo and shows
+// the next shown sheet; the caller has made sure another sheet is shown.
+void SetActiveSheetHidden(int state);
+// Shows the hidden sheet with undo and makes it active.
+void UnhideSheetWithUndo(int sheet);
+// The length of the name in bytes of the system's ANSI code page.
+int SheetNameAnsiLength(const WCHAR* name);
+// Renames the active sheet with undo, rewriting every text that names it:
+// 1, or 0 after the message (owned by the owner window) when the name is
+// empty or longer than 31 bytes, holds * / : ? \ [ or ], begins or ends with
+// an apostrophe, or is another sheet's name in any case.
+int RenameActiveSheet(HWND owner, const WCHAR* name);
+enum SheetCopyFlag { SHEET_MOVE = 0, SHEET_COPY = 1 };
+// Moves the active sheet before sheet `before` (the sheet count: to the end),
+// or puts a copy of it there under the first free default name, which becomes
+// active; no undo record, and the records kept follow their sheets. 1, or 0
+// for an index out of range or a copy that could not be inserted (after the message).
+int MoveOrCopyActiveSheet(int before, SheetCopyFlag copy);
+// Gives the active sheet's tab the palette colour (-1 or 0: none).
+void SetActiveSheetTabColour(int colour);
+INT_PTR CALLBACK MoveCopySheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RenameSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK UnhideSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK TabColorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The advanced filter
 // ---------------------------------------------------------------------------
 
@@ -795,6 +838,37 @@ HICON GetValidationStyleIcon(int style);
 INT_PTR CALLBACK ValidationSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// ---------------------------------------------------------------------------
+// View, zoom, frozen panes and protection
+// ---------------------------------------------------------------------------
+
+// A password's buffer: 255 units and the terminator.
+enum { PASSWORD_CAPACITY = 256 };
+// The active sheet's zoom in percent (not checked here), after an undo record
+// "확대/축소"; the window laid out and the cells' texts rebuilt for it.
+void SetSheetZoom(int percent);
+// 1 and the whole percent when the text is a number that truncates to 10 to
+// 400; else 0, which the zoom dialog refuses with "Zoom percent not 10-400".
+int ReadZoomEntry(const WCHAR* text, int* percent);
+INT_PTR CALLBACK ZoomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Freezes the panes of the active worksheet or macro sheet at its active cell
+// (the merged area's first cell) with undo "틀 고정": the rows above it and the
+// columns left of it, from the scrolling pane's top row and left column, stay
+// in view, and the pane scrolls to the cell. On frozen panes it unfreezes
+// them (undo "틀 고정 취소") and scrolls back to the frozen area's first cell.
+// 1 when done; 0 off a grid sheet, or with the active cell at the pane's top
+// left already (nothing frozen, no undo record).
+int FreezePanesAtActiveCell();
+// Protects (protect 1) or unprotects the sheet: protecting keeps the verifier
+// of the password (none for NULL or empty); unprotecting a sheet with a
+// verifier needs a password that gives it. A selected object is deselected.
+// 1 when the state changed; 0 for a sheet already in that state or a wrong
+// password, with nothing changed. No undo record.
+int SetSheetProtection(int sheet, int protect, const WCHAR* password);
+// 1 and the active sheet's selection when the menu lets its cells be changed:
+// a worksheet with no object selected or a macro sheet, not protected; else
+// 0. The commands reached by keys that the menu greys ask it first.
+int GetEditableSelection(SheetRange* out);
 
 // ---------------------------------------------------------------------------
 // The data form
@@ -911,8 +985,10 @@ void CmdPaste(WPARAM command);
 // choices into the selection, which grows to what was pasted.
 void CmdPasteSpecial(WPARAM command);
 // Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
-// (138): unless the selection meets a merged area (the message shown, no undo
-// record), an undo record of the selection, then its Fill...Selection engine.
+// (138): nothing where the menu greys them (GetEditableSelection: a protected
+// sheet, a selected object); unless the selection meets a merged area (the
+// message shown, no undo record), an undo record of the selection, then its
+// Fill...Selection engine.
 // A fill that runs out of memory leaves the sheet as it was after one box.
 void CmdFillDown(WPARAM command);
 void CmdFillRight(WPARAM command);
@@ -929,6 +1005,24 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Format > Sheet: Gridlines (403, undo "눈금선"), Row and Column Headers
+// (404, "행/열 머리글"), Formulas (411, "수식"), the zoom presets 75, 100, 150
+// and 200% (405-408) and Other (409, dialog 630), Protect (410: dialog 1120,
+// or 1130 for a sheet with a password, then undo "보호"; a wrong password
+// leaves no record and says "암호가 잘못되었습니다"); Freeze Panes (420);
+// Format > Workbook: the vertical and horizontal scroll bars and the sheet
+// tabs (413-415, no undo). Each on a worksheet or macro sheet only, but for
+// the workbook switches.
+void CmdToggleGridlines(WPARAM command);
+void CmdToggleHeaders(WPARAM command);
+void CmdToggleFormulas(WPARAM command);
+void CmdZoomPreset(WPARAM command);
+void CmdZoomOther(WPARAM command);
+void CmdProtectSheet(WPARAM command);
+void CmdFreezePanes(WPARAM command);
+void CmdToggleVerticalScrollBar(WPARAM command);
+void CmdToggleHorizontalScrollBar(WPARAM command);
+void CmdToggleSheetTabs(WPARAM command);
 // Format > Row: Height (391, dialog 460), AutoFit (392, undo "행 높이"), Hide
 // (393) and Unhide (394, undo "행 숨기기 취소"); Format > Column: Width (395,
 // dialog 470), AutoFit Selection (396), Hide (397), Unhide (398) and Standard
@@ -952,6 +1046,18 @@ void CmdGoTo(WPARAM command);
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).
 void CmdInsertChartSheet(WPARAM command);
+// Insert > Worksheet (163) and Insert > Macro (166): a new sheet at the end.
+// Edit > Delete Sheet (145), Edit > Move or Copy Sheet (146, dialog 1050),
+// Format > Sheet > Rename (400, dialog 560), Hide (401), Unhide (402, dialog
+// 1070) and Tab Colour (412, dialog 1090).
+void CmdInsertWorksheet(WPARAM command);
+void CmdInsertMacroSheet(WPARAM command);
+void CmdDeleteSheet(WPARAM command);
+void CmdMoveCopySheet(WPARAM command);
+void CmdRenameSheet(WPARAM command);
+void CmdHideSheet(WPARAM command);
+void CmdUnhideSheet(WPARAM command);
+void CmdSheetTabColor(WPARAM command);
 // Edit > Find (147) and Edit > Replace (148): the find and replace dialog in its two forms.
 void CmdFind(WPARAM command);
 void CmdReplace(WPARAM command);
@@ -1089,6 +1195,8 @@ int PushFormatUndo(const FormatChange* change);
 // changed. 0 also after the out-of-memory box (before anything changed); else 1.
 int ApplyFormatChange(const FormatChange* change);
 
+// 1 when the two font faces are equal with A-Z folded.
+int SameFontFace(const WCHAR* a, const WCHAR* b);
 // Clears the determinate flag of every attribute in which the formats a and b differ.
 void MarkFormatDifferences(int a, int b, FormatCellsState* state);
 // Fills the state with the common format of the range of the sheet: every flag
@@ -1101,3 +1209,60 @@ void GatherFormatCellsState(int sheet, const CellRange* range, FormatCellsState*
 // points into the state). 0 when the number format could not be made (after
 // the out-of-memory box), with the other attributes still in the change.
 int BuildFormatChange(FormatCellsState* state, FormatChange* change);
+
+// Which page a Format Cells sheet opens on, remembered for the process, and
+// how the sheet being run ended.
+struct FormatCellsSettingsRecord {
+    int32_t startPage;      // the page's index in the full sheet (FormatCellsPage)
+    int32_t applied;        // 1 once the sheet being run was closed with OK
+};
+extern FormatCellsSettingsRecord FormatCellsSettings;
+enum FormatCellsPage {
+    FORMAT_PAGE_NUMBER = 0, FORMAT_PAGE_ALIGNMENT = 1, FORMAT_PAGE_FONT = 2, FORMAT_PAGE_BORDER = 3,
+    FORMAT_PAGE_PATTERNS = 4, FORMAT_PAGE_PROTECTION = 5, FORMAT_PAGE_COUNT = 6,
+};
+// A Format Cells property sheet ready for PropertySheetW: its header, its
+// pages (each with the state as its parameter) and the texts they point at.
+enum { FORMAT_SHEET_TEXT = 32 };
+struct FormatCellsSheet {
+    PROPSHEETHEADERW header;
+    PROPSHEETPAGEW pages[FORMAT_PAGE_COUNT];
+    WCHAR caption[FORMAT_SHEET_TEXT];
+    WCHAR titles[FORMAT_PAGE_COUNT][FORMAT_SHEET_TEXT];
+};
+// Fills the sheet owned by the window: all six pages, or with state->restricted
+// only Font, Border and Patterns, opening on the remembered start page (the
+// first when the sheet has no page of that index).
+void BuildFormatCellsSheet(HWND owner, FormatCellsState* state, FormatCellsSheet* sheet);
+// Runs the Format Cells property sheet modally: 1 when it closed with OK.
+int RunFormatCellsSheet(HWND owner, FormatCellsState* state);
+// 1 when Format > Cells can act on the active sheet: a chart sheet, or a
+// worksheet or macro sheet that is not protected; the menu greys it otherwise.
+int CanFormatCells();
+// Format > Cells (390, Ctrl+1): unless the sheet is protected, the sheet for
+// the selection's common format, then its changes applied as one undoable change.
+void CmdFormatCells(WPARAM command);
+
+// The page procedures (templates 490, 500, 510, 530, 540, 550). Each page
+// shows the state it is given and writes the user's choices back into it
+// when it is left; a rejected value keeps its page.
+INT_PTR CALLBACK NumberPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AlignmentPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FontPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK BorderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PatternsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ProtectionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Adds the face to the Font page's face list once (vertical faces left out); 1, to go on.
+int CALLBACK AddFontFaceEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM page);
+// A two-state box checked per value when determinate is positive, else a
+// three-state box showing the indeterminate state.
+void SetTriStateCheckBox(HWND dialog, int control, int determinate, int value);
+
+// The selection values a picker control holds beside its items, read and set
+// with CB_GETCURSEL and CB_SETCURSEL.
+enum PickerValue { PICKER_NOTHING = -2, PICKER_AUTOMATIC = -1, PICKER_NONE = -3 };
+// Window values of a picker (32-bit each, at these byte offsets).
+enum PickerWindowValue {
+    PICKER_SELECTION = 0,  // the current selection
+    PICKER_OPTION = 4,     // ColorPicker: "없음" offered; BorderPicker: thin styles only
+};

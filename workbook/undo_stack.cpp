@@ -40,6 +40,7 @@ void FreeUndoRecord(UndoRecord* record)
     FreeAndNull(&record->formulaText);
     FreeRowInfos(&record->savedRows);
     FreeColumnInfos(&record->savedColumns);
+    FreeRewrittenTexts(&record->rewritten);
     memset(record, 0, sizeof *record);
 }
 

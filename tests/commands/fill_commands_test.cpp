@@ -120,7 +120,7 @@ TEST_F(FillCommandsTest, AFilledCellTakesTheFormatAndItsDependentsFollow)
     EXPECT_EQ(L"40", ValueAt(SHEET1, L"C1"));
 }
 
-TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndProtectionIsNotAsked)
+TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndOnlyTheCommandAsksProtection)
 {
     Put(SHEET1, L"A1", L"1");
     AddMerged(SHEET1, L"A3:B3");
@@ -148,7 +148,9 @@ TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndProtecti
     ClearMessageBoxes();
     CmdFillDown(0);
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
-    EXPECT_EQ(L"1", TextAt(SHEET1, L"A2"));
+    EXPECT_EQ(L"(none)", TextAt(SHEET1, L"A2")) << "the command leaves a protected sheet alone";
+    EXPECT_EQ(0, FillDownSelection());
+    EXPECT_EQ(L"1", TextAt(SHEET1, L"A2")) << "the engine does not ask";
 }
 
 TEST_F(FillCommandsTest, AFillThatRunsOutOfMemoryLeavesTheSheetAsItWas)
