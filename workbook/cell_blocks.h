@@ -32,6 +32,7 @@ struct CellBlock {
     int32_t conditionalFormatCount;
     ConditionalFormat* conditionalFormats;  // owned; range lists cut to the block
     int32_t skipHidden;             // nonzero: hidden rows and columns were left out, gaps closed
+    int32_t enteredOnly;            // nonzero: the cells carry no display texts (an undo block)
 };
 
 enum BlockHiddenFlag { BLOCK_KEEP_HIDDEN = 0, BLOCK_SKIP_HIDDEN = 1 };
@@ -67,6 +68,10 @@ uint32_t ColumnInfoKey(const void* record);
 // BLOCK_SKIP_HIDDEN); 1, or 0 after the out-of-memory box with what was copied
 // still in the block, which the caller frees.
 int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden);
+// MakeCellBlock with hidden parts kept and without the cells' display texts,
+// which only a paste of values reads: the copy an undo record pastes back
+// whole, made without formatting every cell.
+int MakeUndoCellBlock(CellBlock* block, const SheetRange* range);
 // Frees everything the block owns and leaves it empty.
 void FreeCellBlock(CellBlock* block);
 // Deep copies of the anchored records; each 1, or 0 after the out-of-memory box

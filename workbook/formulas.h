@@ -57,7 +57,9 @@ void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
 
-// Parts of a catalogue row's flags.
+// Parts of a catalogue row's flags; a command equivalent acts on the workbook
+// or the window as a menu command does.
+enum { FUNCTION_COMMAND_EQUIVALENT = 0x8000 };
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
 inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
 {
@@ -158,8 +160,24 @@ enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
 // Whether a + or - is a sign that begins an expression.
 enum OperatorKind { OPERATOR_BINARY = 0, OPERATOR_UNARY = 1 };
 
+// The characters that may join operands: & * : < = > ^ % + - /. Tested by a
+// switch, inline, because every character of every formula read passes here.
+inline int IsOperatorSymbol(WCHAR c)
+{
+    switch (c) {
+    case L'&': case L'*': case L':': case L'<': case L'=': case L'>':
+    case L'^': case L'%': case L'+': case L'-': case L'/':
+        return 1;
+    default:
+        return 0;
+    }
+}
 // 1 when the character may be part of a name.
-int IsNameChar(WCHAR c);
+inline int IsNameChar(WCHAR c)
+{
+    if (c == FormulaListSeparator() || c == L' ') return 0;
+    return !IsOperatorSymbol(c) && c != L'(' && c != L')' && c != L',';
+}
 // 1 when the character is an operator character.
 int IsOperatorChar(WCHAR c);
 // Precedence of the operator character (higher binds tighter).

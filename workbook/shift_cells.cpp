@@ -21,8 +21,6 @@
 #include <string.h>
 #include <wchar.h>
 
-static void MoveCommentAnchor(int sheet, int object, int row, int column);
-
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
 // A rectangle in plain integers: the vacated strip and the target of a move
@@ -304,20 +302,6 @@ static void ShiftSheetObjects(const ShiftPlan* plan, GridBody* grid)
             MoveCommentAnchor(plan->sheet, i, object->commentRow + plan->rows, object->commentColumn + plan->columns);
         }
     }
-}
-
-// Gives comment object `object` a new cell and places it beside it, keeping its size.
-static void MoveCommentAnchor(int sheet, int object, int row, int column)
-{
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid || object < 0 || object >= grid->objectCount) return;
-    DrawingObject* comment = &grid->objects[object];
-    int width = comment->rect.right - comment->rect.left - 1;
-    int height = comment->rect.bottom - comment->rect.top - 1;
-    comment->commentRow = (uint16_t)row;
-    comment->commentColumn = (uint8_t)column;
-    PlaceCommentObject(sheet, comment, width, height);
-    ComputeObjectRect(sheet, object);
 }
 
 static void ShiftHyperlinks(const ShiftPlan* plan, GridBody* grid)

@@ -116,3 +116,11 @@ void SwitchWorkbook(int index);
 // deactivate and activate macros when it changes, and refreshes the view. An
 // entry in progress is committed first; when that is refused nothing changes.
 void ActivateSheet(int sheet);
+
+// The sheet-protection verifier of the password: its first 255 UTF-16 units
+// converted to the system code page, each byte turned by its position and
+// folded with the byte count (0xCE4B for an empty password; for ASCII the
+// bytes are the units).
+uint16_t HashProtectionPassword(const WCHAR* password);
+// The same fold over bytes already in the code page.
+uint16_t HashPasswordBytes(const unsigned char* bytes, int count);
