@@ -144,7 +144,7 @@ static const CommandRow ExpectedCommands[] = {
     {413, 413, CmdToggleVerticalScrollBar}, {414, 414, CmdToggleHorizontalScrollBar}, {415, 415, CmdToggleSheetTabs},
     {416, 416, CmdToggleToolbar}, {417, 417, CmdToggleFormulaBar}, {418, 418, CmdToggleStatusBar},
     {419, 419, NULL}, {420, 420, CmdFreezePanes},
-    {421, 426, NULL}, {427, 427, CmdGoalSeek},
+    {421, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
