@@ -25,20 +25,7 @@ protected:
         Grid()->activeCell = {Grid()->selection.firstRow, Grid()->selection.firstColumn};
     }
 
-    // The sheet without its row records: a fill refits the rows it wrote, and
-    // the records that gives rows without one stay after an undo, with the
-    // height the rows had.
-    static std::wstring Sheet()
-    {
-        std::wstring all = Snapshot(SHEET1), kept;
-        for (size_t start = 0; start < all.size();) {
-            size_t end = all.find(L'\n', start);
-            end = end == std::wstring::npos ? all.size() : end + 1;
-            if (all.compare(start, 4, L"row ") != 0) kept += all.substr(start, end - start);
-            start = end;
-        }
-        return kept;
-    }
+    static std::wstring Sheet() { return SnapshotWithoutRows(SHEET1); }
 
     // The default format with the number format; 15 when it could not be added.
     static uint16_t FormatWithNumberFormat(int numberFormat)
