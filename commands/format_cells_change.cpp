@@ -46,6 +46,16 @@ static int ChangesFill(const FormatChange* change)
     return change->pattern.set || change->patternColour.set || change->background.set;
 }
 
+static int ChangesAnything(const FormatChange* change)
+{
+    for (const FormatChangeEdge& edge : change->edges) {
+        if (edge.set) return 1;
+    }
+    return change->numberFormat.set || change->horizontal.set || change->wrap.set || change->vertical.set ||
+           change->merge.set || ChangesFont(change) || ChangesFill(change) || change->locked.set ||
+           change->hidden.set;
+}
+
 // The font of the new format: each attribute from the change when set, else
 // from the old font (bold is a weight above 400, underline bit 0 alone). 1, or
 // 0 after the out-of-memory box.
@@ -419,6 +429,8 @@ int ApplyFormatChange(const FormatChange* change)
     int sheet = book->activeSheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid || book->sheets[sheet]->kind == SK_CHART) return 0;
+    // A sheet closed with OK and nothing chosen changes nothing, and makes no empty cells.
+    if (!ChangesAnything(change)) return 1;
     int merging = change->merge.set && change->merge.value == 1 && !IsSingleCellSelection(grid);
     if (merging && RejectMerge(sheet, grid)) return 0;
     if (!PushFormatUndo(change)) return 0;
