@@ -80,6 +80,11 @@ TEST_F(ValidationGuiTest, AListTypedIntoTheSheetShowsItsArrowAtTheCell)
                         HWND page = Page(sheet);
                         Choose(page, IDC_VALIDATION_TYPE, VTYPE_LIST);
                         SetDlgItemTextW(page, IDC_VALIDATION_VALUE1, L"사과,배,감");
+                        SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+                        HWND input = Page(sheet);
+                        EXPECT_EQ(IsDlgButtonChecked(input, IDC_VALIDATION_SHOW_INPUT), (UINT)BST_CHECKED);
+                        SetDlgItemTextW(input, IDC_VALIDATION_INPUT_TITLE, L"과일");
+                        SetDlgItemTextW(input, IDC_VALIDATION_INPUT_TEXT, L"목록에서 고르세요");
                     }}});
     Run();
     ASSERT_EQ(Grid()->validationCount, 1);
@@ -95,6 +100,11 @@ TEST_F(ValidationGuiTest, AListTypedIntoTheSheetShowsItsArrowAtTheCell)
     EXPECT_EQ(arrow.topLeft.column, 1);
     EXPECT_EQ(arrow.topLeft.row, 1);
     EXPECT_EQ(arrow.bottomRight.column, 2);
+    EXPECT_STREQ(entry.rule.inputTitle, L"과일");
+    EXPECT_STREQ(entry.rule.inputText, L"목록에서 고르세요");
+    EXPECT_EQ(Grid()->promptRule, 0) << "the input message is shown beside the cell";
+    EXPECT_EQ(Grid()->promptCell.row, 1);
+    EXPECT_EQ(Grid()->promptCell.column, 1);
     EXPECT_EQ(UndoItemText(), L"취소 데이터 유효성\tCtrl+Z");
 }
 
