@@ -888,7 +888,8 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     cell->volatility = VK_NONE;
     const WCHAR* text = cell->inputText;
     Workbook* book = CurrentWorkbook();
-    if (!text || CellFormatIsText(book, cell)) return 1;
+    // Only a text that begins with "=", "+" or "-" can be a formula.
+    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-') || CellFormatIsText(book, cell)) return 1;
     if (ClassifyInput(sheetIndex, text, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);

@@ -54,11 +54,12 @@ inline void ResetFileRecords()
     RestoreStartupValue(SaveFileSeam);
 }
 
-// The find and replace settings and what the function chooser remembers.
+// The find and replace settings, what the function chooser remembers and the sort settings.
 inline void ResetCommandRecords()
 {
     ResetFindSettings();
     RestoreStartupValue(InsertFunctionSettings);
+    RestoreStartupValue(SortSettings);
 }
 
 // The consent setting, the macro runner's state and the hooks it reads.
