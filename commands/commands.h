@@ -635,6 +635,49 @@ INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Data validation
+// ---------------------------------------------------------------------------
+
+// The rule a validation sheet edits (a copy, owned while the sheet runs) and
+// whether the sheet ended with OK; every page's creation parameter.
+struct ValidationEdit {
+    ValidationRule rule;
+    int32_t accepted;
+};
+// A new rule: every field 0 or none but ignore blank, show input and show error.
+void InitValidationRule(ValidationRule* rule);
+// How many validation entries of the active sheet have a range meeting the
+// selection; *first the index of the first of them, -1 when none.
+int FindSelectionValidations(int* first);
+// The string ids of the Settings page's two value labels for the type and
+// operator (0: empty); 1 when the operator list is enabled for the type.
+int GetValidationLabels(int type, int op, UINT* first, UINT* second);
+// Shows, hides, labels and enables the Settings page's controls for the rule.
+void UpdateValidationLabels(HWND page, const ValidationRule* rule);
+// Checks the rule's values as typed at the active cell by its type, setting
+// its literal-list flag; 0 when they fit, else the id of the message.
+UINT CheckValidationValues(ValidationRule* rule);
+// Drops the values the rule's type and operator do not use.
+void DropUnusedValidationValues(ValidationRule* rule);
+// Puts the edited rule on the active worksheet's selection: an undo record
+// "데이터 유효성" first, the selection cut out of every rule, then (unless the
+// rule is of any value without texts) its formulas moved to A1 and the rule
+// merged with an equal one; the prompt is placed again. Frees the rule's
+// texts; 1, or 0 after the out-of-memory box (nothing changed when the record
+// could not be made).
+int ApplyValidationRule(ValidationRule* rule);
+// The property sheet on a copy of entry `entry`'s rule (-1: a new rule), then
+// ApplyValidationRule on OK; 1 when a rule was applied.
+int EditValidationRule(int entry);
+// The icon of the error page for a ValidationErrorStyle (the system's shared icons).
+HICON GetValidationStyleIcon(int style);
+// The pages 1000, 1020 and 1030; lParam at WM_INITDIALOG is their PROPSHEETPAGE,
+// whose lParam is the ValidationEdit.
+INT_PTR CALLBACK ValidationSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -733,6 +776,10 @@ void CmdEditCell(WPARAM command);
 // of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
 // and whose Cancel undoes that record (only while it is still the top one).
 void CmdGoalSeek(WPARAM command);
+// Format > Data > Validation (426) on a worksheet: the rule meeting the
+// selection edited, or a new one (after a question when the selection meets
+// two or more rules).
+void CmdDataValidation(WPARAM command);
 
 // ---------------------------------------------------------------------------
 // The state shared by the pages of one Format Cells sheet

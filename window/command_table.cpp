@@ -109,7 +109,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_SHOW_ALL,                  NULL},
     {IDM_ADVANCED_FILTER,           NULL},
     {IDM_DATA_FORM,                 NULL},
-    {IDM_DATA_VALIDATION,           NULL},
+    {IDM_DATA_VALIDATION,           CmdDataValidation},
     {IDM_GOAL_SEEK,                 CmdGoalSeek},
 };
 // clang-format on

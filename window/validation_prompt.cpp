@@ -96,6 +96,9 @@ void PlaceValidationPrompt()
         int index = AppendListArrow(sheetIndex, grid->activeCell.row, column);
         if (index >= 0) {
             grid->listArrowObject = index;
+            // Only now is it the sheet's arrow, whose rectangle reaches 16
+            // pixels past the cell so that the arrow sits beside the cell.
+            ComputeObjectRect(sheetIndex, index);
             RedrawObject(index);
         }
     }

@@ -90,6 +90,10 @@ void PasteBlockCell(const CellBlock* block, PasteType type, int sourceBook, Cell
 // Adds the block's validation entries and conditional formats to the sheet with
 // their ranges moved by the offsets (parts moved off the sheet are left out).
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset);
+// Puts the range of the sheet under the rule: into the entry of an equal rule
+// (a copy of the rule appended when there is none), touching ranges merged;
+// 1, or 0 after the out-of-memory box with the range left without the rule.
+int AddValidationRange(int sheet, const ValidationRule* rule, const CellRange* range);
 // Removes from the range what a paste of the type replaces.
 void ClearRangeForPaste(const SheetRange* range, PasteType type);
 // Removes and frees every array-formula entry of the range's sheet that lies wholly inside the range.
