@@ -560,12 +560,16 @@ int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* 
     *target = {NULL, "", -1, 0, 0, 0};
     // Macro functions run only from a macro sheet while a macro runs.
     int macroRunning = MacroStack.depth != 0 && IsMacroSheet(context->sheet);
+    // A macro that a formula started may compute but runs no command: the
+    // cells being evaluated beneath it must outlive it.
+    int formulaStarted = MacroStack.depth != 0 && MacroStack.frames && MacroStack.frames[0].startedByFormula;
     int row = FindBuiltinFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionLibrary.functions[row];
         target->routine = entry->routine;
         target->letters = entry->letters;
-        target->gated = !macroRunning && FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
+        target->gated = (!macroRunning && FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL) ||
+                        (formulaStarted && (entry->flags & FUNCTION_COMMAND_EQUIVALENT));
         target->blockIf = !macroRunning && FunctionBiffIndex(entry) == 1;
         return 1;
     }
