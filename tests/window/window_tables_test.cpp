@@ -134,7 +134,7 @@ static const CommandRow ExpectedCommands[] = {
     {164, 164, CmdInsertChartSheet},
     {165, 165, CmdInsertChartObject}, {166, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
     {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
-    {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 390, NULL},
+    {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime}, {390, 390, CmdFormatSelectedObject},
     {391, 391, CmdRowHeight}, {392, 392, CmdRowAutoFit}, {393, 393, CmdHideRows}, {394, 394, CmdUnhideRows},
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
