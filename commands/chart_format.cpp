@@ -483,10 +483,3 @@ void EditChart()
     else InvalidateGridArea();
     book->modified = 1;
 }
-
-void CmdFormatSelectedObject(WPARAM command)
-{
-    (void)command;
-    int objectIndex = -1;
-    if (FindEditableChart(&objectIndex)) EditChart();
-}

@@ -38,9 +38,6 @@ enum { REF_TREF = 0x24, REF_TAREA = 0x25, REF_TREF3D = 0x3A, REF_TAREA3D = 0x3B,
 // The relative-row and relative-column bits of a BIFF8 column word.
 enum { RELATIVE_BITS = 0xC000 };
 
-// The selections a colour picker gives beside its palette indexes.
-enum { PICKED_AUTOMATIC = -1, PICKED_NONE = -3 };
-
 // The data-label choices of page 750, in the order of its radio buttons.
 static const uint16_t LabelChoices[SERIES_LABEL_CHOICES] = {0, 0x01, 0x02, 0x10, 0x16, 0x20};
 enum { LABEL_BITS = 0x37, LABEL_PERCENT = 0x02, LABEL_AND_PERCENT = 0x16, LABEL_ONLY = 0x10, LABEL_BUBBLE = 0x20,
@@ -534,13 +531,13 @@ INT_PTR CALLBACK SeriesDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
 // A stored colour as a picker's selection: automatic from 77 up, none for -1.
 static int ColourSelection(int colour)
 {
-    if (colour < 0) return PICKED_NONE;
-    return colour >= CHART_AUTOMATIC_COLOUR ? PICKED_AUTOMATIC : colour;
+    if (colour < 0) return PICKER_NONE;
+    return colour >= CHART_AUTOMATIC_COLOUR ? PICKER_AUTOMATIC : colour;
 }
 // A picker's selection as a stored colour.
 static int SelectionColour(int selection)
 {
-    if (selection == PICKED_NONE) return -1;
+    if (selection == PICKER_NONE) return -1;
     return selection < 0 ? CHART_AUTOMATIC_COLOUR : selection;
 }
 

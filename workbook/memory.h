@@ -50,6 +50,8 @@ long CountAllocationFailures();
 int ShowMessage(UINT id, UINT type);
 // As ShowMessage with the box owned by the window (a dialog that asked for the change).
 int ShowOwnedMessage(HWND owner, UINT id, UINT type);
+// As ShowOwnedMessage with the string-table text `caption` as the box's caption.
+int ShowOwnedCaptionedMessage(HWND owner, UINT id, UINT caption, UINT type);
 // As ShowMessage, with the text formatted by one %s argument.
 int ShowMessageArg(UINT id, UINT type, const WCHAR* arg);
 // As ShowMessageArg (arg NULL: the text as it stands) with the string-table

@@ -45,6 +45,17 @@ int ShowOwnedMessage(HWND owner, UINT id, UINT type)
     return ShowBox(owner ? owner : MainChildWindows.main, text, NULL, type);
 }
 
+int ShowOwnedCaptionedMessage(HWND owner, UINT id, UINT caption, UINT type)
+{
+    WCHAR text[1024];
+    WCHAR title[256];
+    wcsncpy(text, LoadUiString(id), 1023);
+    text[1023] = 0;
+    wcsncpy(title, LoadUiString(caption), 255);
+    title[255] = 0;
+    return ShowBox(owner ? owner : MainChildWindows.main, text, title, type);
+}
+
 int ShowMessage(UINT id, UINT type)
 {
     return ShowOwnedMessage(MainChildWindows.main, id, type);

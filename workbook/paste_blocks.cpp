@@ -451,6 +451,18 @@ static void DropEmptyConditionalFormat(GridBody* grid, int index)
     grid->conditionalFormatCount--;
 }
 
+int AddValidationRange(int sheet, const ValidationRule* rule, const CellRange* range)
+{
+    long failures = CountAllocationFailures();
+    int index = MergeValidationRule(sheet, rule);
+    if (index < 0) return 0;
+    ValidationEntry* entry = &SheetGrid(sheet)->validations[index];
+    AppendOffsetRanges(&entry->rangeCount, &entry->ranges, range, 1, 0, 0);
+    MergeAdjacentRanges(&entry->rangeCount, entry->ranges);
+    DropEmptyValidation(SheetGrid(sheet), index);
+    return failures == CountAllocationFailures();
+}
+
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset)
 {
     if (type == PASTE_ALL || type == PASTE_ALL_EXCEPT_BORDERS || type == PASTE_VALIDATION ||

@@ -6,6 +6,7 @@
 #include "workbook/workbooks.h"
 #include "resources/resource_ids.h"
 
+#include <commctrl.h>
 #include <dlgs.h>
 #include <string.h>
 
@@ -102,12 +103,45 @@ static void CALLBACK AnswerFileDialogTick(HWND window, UINT message, UINT_PTR ti
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(PendingFileDialog.answer.answer, BN_CLICKED), 0);
 }
 
+static void AnswerDialogNow(HWND dialog);
+
+// A property sheet (a dialog holding the tab control the system gives it) is
+// activated before it has its caption and first page: it is read and
+// answered from a timer that its modal loop runs.
+static HWND PendingPropertySheet;
+
+static int IsPropertySheet(HWND dialog)
+{
+    WCHAR name[32];
+    HWND tabs = GetDlgItem(dialog, 0x3020);
+    return tabs && GetClassNameW(tabs, name, 32) && lstrcmpiW(name, WC_TABCONTROLW) == 0;
+}
+
+static void CALLBACK AnswerPropertySheetTick(HWND window, UINT message, UINT_PTR timer, DWORD time)
+{
+    (void)window, (void)message, (void)time;
+    KillTimer(NULL, timer);
+    HWND dialog = PendingPropertySheet;
+    PendingPropertySheet = NULL;
+    if (dialog && IsWindow(dialog)) AnswerDialogNow(dialog);
+}
+
 static void AnswerDialog(HWND dialog)
 {
     for (HWND answered : AnsweredWindows) {
         if (answered == dialog) return;
     }
     AnsweredWindows.push_back(dialog);
+    if (IsPropertySheet(dialog) && !PendingPropertySheet) {
+        PendingPropertySheet = dialog;
+        SetTimer(NULL, 0, 10, AnswerPropertySheetTick);
+        return;
+    }
+    AnswerDialogNow(dialog);
+}
+
+static void AnswerDialogNow(HWND dialog)
+{
     std::wstring text = DialogText(dialog);
     Answered.push_back(text);
     int answer = IDCANCEL;

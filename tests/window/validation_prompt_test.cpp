@@ -65,6 +65,8 @@ TEST_F(ValidationPromptTest, TheListArrowAndMessageFollowTheActiveCell)
             EXPECT_EQ(arrow->topLeft.column, c.arrowColumn);
             EXPECT_EQ(arrow->bottomRight.column, c.arrowColumn + 1);
             EXPECT_EQ(arrow->topLeft.row, c.row);
+            int cellRight = GetColumnX(CurrentWorkbook()->activeSheet, c.arrowColumn + 1, 0);
+            EXPECT_EQ(arrow->rect.right, cellRight + 16 + 1) << "the arrow sits just right of the cell";
         } else {
             EXPECT_EQ(Grid()->listArrowObject, -1);
         }
