@@ -1211,6 +1211,114 @@ void GatherFormatCellsState(int sheet, const CellRange* range, FormatCellsState*
 // the out-of-memory box), with the other attributes still in the change.
 int BuildFormatChange(FormatCellsState* state, FormatChange* change);
 
+// ---------------------------------------------------------------------------
+// Chart Format sheet and series editing
+// ---------------------------------------------------------------------------
+
+// The chart being edited by the Chart Format sheet, and where it opens.
+enum ChartFormatPage {
+    CHART_PAGE_TYPE = 0, CHART_PAGE_SERIES = 1, CHART_PAGE_TITLES = 2, CHART_PAGE_AXES = 3, CHART_PAGE_LEGEND = 4,
+    CHART_PAGE_COUNT = 5,
+};
+struct ChartFormatRecord {
+    ChartRecord edit;       // the deep copy every page edits while the sheet is open; empty otherwise
+    int32_t lastPage;       // ChartFormatPage active when the last sheet closed; the next opens there
+    int32_t applied;        // 1 once the sheet being run was closed with OK
+    int32_t fontCount;      // the workbook's font count when the sheet opened
+};
+extern ChartFormatRecord ChartFormat;
+
+// The chart Chart Format works on: the active chart sheet's, or that of the
+// active worksheet's selected chart object (its index in *objectIndex, else -1); NULL when none.
+ChartRecord* FindEditableChart(int* objectIndex);
+// Format for a chart: the sheet on a copy of the chart, which replaces the
+// chart after OK (the chart redrawn, the workbook modified; no undo record).
+// Cancel leaves the chart and the workbook's fonts as they were.
+void EditChart();
+// Runs the Chart Format sheet on ChartFormat.edit, opening on the last page: 1 after OK.
+int RunChartFormatSheet();
+// Removes the fonts appended to the current workbook since it had fontCount of them.
+void DropFontsAddedSince(int fontCount);
+
+// Stores the typed limits of the axis under its fixed bits: on a logarithmic
+// axis a minimum rounded down and a maximum up to powers of ten (1 for 0 or
+// less). 0 when accepted; else the message id of the refusal (a fixed
+// minimum not below a fixed maximum, a fixed step of 0 or less on a linear axis).
+int StoreAxisLimits(ChartAxis* axis, double minimum, double maximum, double unit);
+// The number in the edit; 0 when its text is not a number.
+double ReadAxisValue(HWND page, int id);
+// 1 when control id of the Axes page is enabled for the chart type and axis flags.
+int IsAxisControlEnabled(int type, uint32_t categoryFlags, uint32_t valueFlags, int id);
+void UpdateAxesControls(HWND page);
+void EnableLegendPositions(HWND page);
+
+INT_PTR CALLBACK ChartTypePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ChartSeriesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ChartTitlesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ChartAxesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ChartLegendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SeriesDataPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SeriesPatternsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SeriesLabelsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What a page does when it becomes active, and when it is left (0 keeps it, after its message).
+typedef void (*ChartPageHandler)(HWND page);
+typedef int (*ChartPageLeaveHandler)(HWND page);
+// The notifications of a Chart Format page: becoming active stores the page's
+// index as the last page; leaving asks the handler; OK marks the sheet applied.
+// 1 with the dialog answer in *answer when the notification was one of them.
+int HandleChartPageNotify(HWND page, LPARAM lParam, int pageIndex, ChartPageHandler activate,
+                          ChartPageLeaveHandler leave, INT_PTR* answer);
+// The index of the first checked radio button of count from first; 0 when none.
+int ReadCheckedRadio(HWND page, int first, int count);
+// Sets count controls from first to the string-table texts from firstText.
+void SetPageTexts(HWND page, int first, UINT firstText, int count);
+// One page of a property sheet.
+struct PropertyPageEntry {
+    int templateId;
+    DLGPROC procedure;
+};
+// Runs a modal property sheet without Apply button (caption and page titles
+// from the string table, titles consecutive from firstTitle), the open
+// workbooks held meanwhile; PropertySheetW's result.
+int RunPropertySheetPages(HWND owner, UINT caption, UINT firstTitle, const PropertyPageEntry* pages, int count,
+                          int startPage, LPARAM parameter);
+
+// Whether a series text is the values or the categories.
+enum SeriesRangeKind { SERIES_CATEGORIES = 0, SERIES_VALUES = 1 };
+// The canonical form of a typed series text compiled on the sheet: constants
+// as array constants (numbers only for values; labels for categories that mix
+// texts with other items), a defined name or array as typed, or references,
+// unions and parentheses on one sheet made 3-D and absolute. 1 with the
+// owned text in *out (NULL for an empty category text); 0 when the text is
+// not valid (an empty value text, a function, two sheets) or memory ran out.
+int NormalizeSeriesRangeText(int sheet, const WCHAR* text, SeriesRangeKind kind, WCHAR** out);
+// NormalizeSeriesRangeText of the page's edit control on the active sheet.
+int NormalizeSeriesRange(HWND page, WCHAR** out, SeriesRangeKind kind, int control);
+// Rewrites the items of a constant array's data (header and items, length
+// bytes, capacity bytes of room) as numbers or as strings; the new length,
+// or 0 when the data is not a whole array or the result does not fit.
+int ConvertArrayToNumbers(uint8_t* data, int length, int capacity);
+int ConvertArrayToLabels(uint8_t* data, int length, int capacity);
+// Removes series index with the trend lines that belong to it, renumbering the
+// parents of those after it.
+void RemoveChartSeries(ChartRecord* chart, int index);
+// A new series for the chart ("Series%d", automatic colours, the first
+// series' X labels where series share them): 1, or 0 after the out-of-memory box.
+int MakeNewChartSeries(const ChartRecord* chart, ChartSeries* series);
+// Stores the series (taking over its texts) at index, or appends it when index
+// is the count; gives it the chart's label font when it shows labels; copies
+// its X labels to the other series of charts that share them. The 1-based
+// index stored at, or 0 after the out-of-memory box.
+int StoreChartSeries(ChartRecord* chart, int index, ChartSeries* series);
+// The data-label choice the Labels page shows for the stored flags.
+int ShownLabelChoice(int type, uint16_t labelFlags);
+// The series list of page 660 filled anew, series select chosen.
+void FillSeriesNameList(HWND page, int select);
+// Runs the series sheet on a new series (index = the count) or a copy of series index, and stores it after OK.
+void EditChartSeries(HWND page, int index);
+// Runs the series sheet for a new or an existing series: 1 after OK.
+int RunSeriesSheet(HWND owner, int isNew);
 // Which page a Format Cells sheet opens on, remembered for the process, and
 // how the sheet being run ended.
 struct FormatCellsSettingsRecord {

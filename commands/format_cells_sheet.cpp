@@ -86,8 +86,12 @@ void CmdFormatCells(WPARAM command)
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
     if (!book || !sheet || !CanFormatCells()) return;
-    // Charts and drawing objects have format sheets of their own, which this program does not have.
-    if (sheet->kind == SK_CHART) return;
+    // A chart has its own format sheet; drawing objects other than charts are not formatted here.
+    int chartObject = -1;
+    if (FindEditableChart(&chartObject)) {
+        EditChart();
+        return;
+    }
     if (sheet->kind == SK_WORKSHEET && sheet->grid.selectedObject >= 0) return;
     FormatCellsState state;
     GatherFormatCellsState(book->activeSheet, &sheet->grid.selection, &state);

@@ -540,6 +540,185 @@
 #define IDS_GOAL_NO_EFFECT          11018
 #define IDS_GOAL_NO_NUMBER          11019
 
+// Chart Format: the sheet's pages 640, 660, 670, 680, 710 with their
+// controls, the series sheet's pages 720, 730, 750, and their texts 12500-12599
+#define IDD_CHART_TYPE_PAGE         640
+#define IDC_CHART_TYPE_FIRST        641     // ten radio buttons, ChartType 0 to 9
+#define IDC_CHART_TYPE_LAST         650
+#define IDD_CHART_SERIES_PAGE       660
+#define IDC_SERIES_LIST             661
+#define IDC_SERIES_NEW              662
+#define IDC_SERIES_EDIT             663
+#define IDC_SERIES_DELETE           664
+#define IDC_SERIES_VALUES_LABEL     665
+#define IDC_SERIES_VALUES_TEXT      666
+#define IDC_SERIES_CATEGORIES_LABEL 667
+#define IDC_SERIES_CATEGORIES_TEXT  668
+#define IDD_CHART_TITLES_PAGE       670
+#define IDC_CHART_TITLE_LABEL       671
+#define IDC_CHART_TITLE             672
+#define IDC_CATEGORY_TITLE_LABEL    673
+#define IDC_CATEGORY_TITLE          674
+#define IDC_VALUE_TITLE_LABEL       675
+#define IDC_VALUE_TITLE             676
+#define IDD_CHART_AXES_PAGE         680
+#define IDC_CATEGORY_AXIS_FIRST     681     // 681-691 the category axis, 692-702 the value axis
+#define IDC_VALUE_AXIS_FIRST        692
+#define IDD_CHART_LEGEND_PAGE       710
+#define IDC_LEGEND_SHOWN            711
+#define IDC_LEGEND_PLACEMENT_LABEL  712
+#define IDC_LEGEND_POSITION_FIRST   713     // five radio buttons, positions 0 to 4
+#define IDC_LEGEND_POSITION_LAST    717
+#define IDD_SERIES_DATA_PAGE        720
+#define IDC_SERIES_NAME_LABEL       721
+#define IDC_SERIES_NAME             722
+#define IDC_SERIES_Y_LABEL          723
+#define IDC_SERIES_Y                724
+#define IDC_SERIES_X_LABEL          725
+#define IDC_SERIES_X                726
+#define IDD_SERIES_PATTERNS_PAGE    730
+#define IDC_SERIES_LINE_LABEL       731
+#define IDC_SERIES_LINE_STYLE       732
+#define IDC_SERIES_LINE_COLOUR_LABEL 733
+#define IDC_SERIES_LINE_COLOUR      734
+#define IDC_SERIES_MARKER_LABEL     735
+#define IDC_SERIES_MARKER           736
+#define IDC_SERIES_COLOUR1_LABEL    737
+#define IDC_SERIES_COLOUR1          738
+#define IDC_SERIES_COLOUR2_LABEL    739
+#define IDC_SERIES_COLOUR2          740
+#define IDD_SERIES_LABELS_PAGE      750
+#define IDC_SERIES_LABEL_FIRST      751     // six radio buttons, the data-label choices
+#define IDC_SERIES_LABEL_LAST       756
+#define IDS_CHART_FORMAT_CAPTION    12500
+#define IDS_CHART_PAGE_FIRST        12501   // 12501-12505 the five page titles
+#define IDS_CHART_TYPE_FIRST        12510   // 12510-12519 the ten chart types
+#define IDS_CHART_TITLE_LABEL       12520
+#define IDS_X_VALUE_AXIS            12521
+#define IDS_X_CATEGORY_AXIS         12522
+#define IDS_Y_VALUE_AXIS            12523
+#define IDS_AXIS_GRIDLINES          12524
+#define IDS_AXIS_TICK_MARKS         12525
+#define IDS_AXIS_TICK_LABELS        12526
+#define IDS_AXIS_LOGARITHMIC        12527
+#define IDS_AXIS_MINIMUM            12528
+#define IDS_AXIS_MAXIMUM            12529
+#define IDS_AXIS_MAJOR_UNIT         12530
+#define IDS_AXIS_INVERTED           12531
+#define IDS_AXIS_NO_STEP            12532
+#define IDS_LEGEND_SHOWN            12533
+#define IDS_LEGEND_PLACEMENT        12534
+#define IDS_LEGEND_POSITION_FIRST   12535   // 12535-12539 the five positions
+#define IDS_SERIES_NEW_BUTTON       12540
+#define IDS_SERIES_EDIT_BUTTON      12541
+#define IDS_SERIES_DELETE_BUTTON    12542
+#define IDS_SERIES_Y_VALUES         12543
+#define IDS_SERIES_X_VALUES         12544
+#define IDS_SERIES_X_LABELS         12545
+#define IDS_SERIES_DEFAULT_NAME     12546
+#define IDS_SERIES_NEW_CAPTION      12547
+#define IDS_SERIES_EDIT_CAPTION     12548
+#define IDS_SERIES_PAGE_FIRST       12549   // 12549-12551 the series sheet's page titles
+#define IDS_SERIES_NAME_LABEL       12552
+#define IDS_SERIES_BAD_Y            12553
+#define IDS_SERIES_BAD_X            12554
+#define IDS_SERIES_LINE_LABEL       12555
+#define IDS_SERIES_COLOUR_LABEL     12556
+#define IDS_SERIES_MARKER_LABEL     12557
+#define IDS_SERIES_AREA_LABEL       12558
+#define IDS_SERIES_COLOUR1_LABEL    12559
+#define IDS_SERIES_COLOUR2_LABEL    12560
+#define IDS_SERIES_LABEL_FIRST      12561   // 12561-12566 the data-label choices
+
+// Format Object: the pages 850-940 of the object sheet with their controls
+// (page template + 1 ... as their ids), and their texts 12600-12699
+#define IDD_CONTROL_TEXT_PAGE       850
+#define IDC_OBJECT_TEXT_LABEL       851
+#define IDC_OBJECT_TEXT             852
+#define IDD_CHECK_BOX_PAGE          860
+#define IDC_CHECK_TEXT_LABEL        861
+#define IDC_CHECK_TEXT              862
+#define IDC_CHECK_VALUE_LABEL       863
+#define IDC_CHECK_UNCHECKED         864
+#define IDC_CHECK_CHECKED           865
+#define IDC_CHECK_MIXED             866
+#define IDC_CHECK_LINK_LABEL        867
+#define IDC_CHECK_LINK              868
+#define IDD_LIST_BOX_PAGE           870
+#define IDC_LIST_INPUT_LABEL        871
+#define IDC_LIST_INPUT              872
+#define IDC_LIST_LINK_LABEL         873
+#define IDC_LIST_LINK               874
+#define IDD_DROP_DOWN_PAGE          880
+#define IDC_DROP_INPUT_LABEL        881
+#define IDC_DROP_INPUT              882
+#define IDC_DROP_LINK_LABEL         883
+#define IDC_DROP_LINK               884
+#define IDC_DROP_LINES_LABEL        885
+#define IDC_DROP_LINES              886
+#define IDD_SCROLL_BAR_PAGE         890
+#define IDC_SCROLL_VALUE_LABEL      891
+#define IDC_SCROLL_VALUE            892
+#define IDC_SCROLL_MINIMUM_LABEL    893
+#define IDC_SCROLL_MINIMUM          894
+#define IDC_SCROLL_MAXIMUM_LABEL    895
+#define IDC_SCROLL_MAXIMUM          896
+#define IDC_SCROLL_INCREMENT_LABEL  897
+#define IDC_SCROLL_INCREMENT        898
+#define IDC_SCROLL_PAGE_LABEL       899
+#define IDC_SCROLL_PAGE             900
+#define IDC_SCROLL_LINK_LABEL       901
+#define IDC_SCROLL_LINK             902
+#define IDD_COLORS_LINES_PAGE       910
+#define IDC_FILL_COLOUR_LABEL       912
+#define IDC_FILL_COLOUR             913
+#define IDC_LINE_COLOUR_LABEL       914
+#define IDC_LINE_COLOUR             915
+#define IDC_START_ARROW_LABEL       916
+#define IDC_START_ARROW             917
+#define IDC_END_ARROW_LABEL         918
+#define IDC_END_ARROW               919
+#define IDD_OBJECT_MACRO_PAGE       920
+#define IDC_MACRO_REFERENCE_LABEL   921
+#define IDC_MACRO_REFERENCE         922
+#define IDD_OBJECT_PLACEMENT_PAGE   930
+#define IDC_PLACEMENT_LABEL         931
+#define IDC_PLACEMENT_MOVE_SIZE     932
+#define IDC_PLACEMENT_MOVE          933
+#define IDC_PLACEMENT_FIXED         934
+#define IDD_SHAPE_TEXT_PAGE         940
+#define IDS_DRAWING_FORMAT_CAPTION  12600
+#define IDS_CONTROL_FORMAT_CAPTION  12601
+#define IDS_PICTURE_FORMAT_CAPTION  12602
+#define IDS_OBJECT_TEXT_TITLE       12603
+#define IDS_OBJECT_FONT_TITLE       12604
+#define IDS_COLORS_LINES_TITLE      12605
+#define IDS_OBJECT_CONTROL_TITLE    12606
+#define IDS_OBJECT_MACRO_TITLE      12607
+#define IDS_OBJECT_PROPERTIES_TITLE 12608
+#define IDS_OBJECT_TEXT_LABEL       12609
+#define IDS_CHECK_VALUE_LABEL       12610
+#define IDS_CHECK_UNCHECKED         12611
+#define IDS_CHECK_CHECKED           12612
+#define IDS_CHECK_MIXED             12613
+#define IDS_CELL_LINK_LABEL         12614
+#define IDS_INPUT_RANGE_LABEL       12615
+#define IDS_DROP_LINES_LABEL        12616
+#define IDS_SCROLL_VALUE_LABEL      12617
+#define IDS_SCROLL_MINIMUM_LABEL    12618
+#define IDS_SCROLL_MAXIMUM_LABEL    12619
+#define IDS_SCROLL_INCREMENT_LABEL  12620
+#define IDS_SCROLL_PAGE_LABEL       12621
+#define IDS_FILL_COLOUR_LABEL       12622
+#define IDS_LINE_COLOUR_LABEL       12623
+#define IDS_START_ARROW_LABEL       12624
+#define IDS_END_ARROW_LABEL         12625
+#define IDS_MACRO_REFERENCE_LABEL   12626
+#define IDS_PLACEMENT_LABEL         12627
+#define IDS_PLACEMENT_MOVE_SIZE     12628
+#define IDS_PLACEMENT_MOVE          12629
+#define IDS_PLACEMENT_FIXED         12630
+#define IDS_OBJECT_BAD_REFERENCE    12631
 // Sheet commands: dialogs 560 (rename), 1050 (move or copy), 1070 (unhide)
 // and 1090 (tab colour) with their controls, and their texts and the
 // refusals of a new sheet name in the string table (10500-10529).

@@ -28,9 +28,7 @@ void InitChartRecord(ChartRecord* chart)
     InitChartAxis(&chart->valueAxis);
 }
 
-// Copies the plain fields of a series and duplicates its four texts; on
-// failure the copy owns nothing.
-static int CopyChartSeries(ChartSeries* copy, const ChartSeries* source)
+int CopyChartSeries(ChartSeries* copy, const ChartSeries* source)
 {
     *copy = *source;
     copy->name = copy->nameFormula = copy->categories = copy->values = NULL;

@@ -92,6 +92,9 @@ void GetActiveCellOrMergeStart(const GridBody* grid, CellAddress* out);
 // A deep copy of source into copy (texts, series, font map); 1, or 0 after the
 // out-of-memory box with copy left empty (nothing owned).
 int CopyChartRecord(ChartRecord* copy, const ChartRecord* source);
+// Copies the plain fields of a series and duplicates its four texts; 1, or 0
+// after the out-of-memory box with the copy owning nothing.
+int CopyChartSeries(ChartSeries* copy, const ChartSeries* source);
 
 // Resets a chart record to a new chart's defaults (nothing owned).
 void InitChartRecord(ChartRecord* chart);
