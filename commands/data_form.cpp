@@ -383,14 +383,16 @@ static void ShowDataFormFields(HWND dialog, DataFormState* state)
         ShowDlgItem(dialog, IDC_DATA_FORM_STATIC_FIRST + i, editable ? DLG_ITEM_HIDDEN : DLG_ITEM_SHOWN);
         if (editable) {
             SetDlgItemTextWide(dialog, IDC_DATA_FORM_EDIT_FIRST + i, text ? text : L"");
-            if (!focused) FocusDlgItemText(dialog, IDC_DATA_FORM_EDIT_FIRST + i);
-            focused = 1;
+            if (!focused) focused = IDC_DATA_FORM_EDIT_FIRST + i;
         } else {
             SetDlgItemTextWide(dialog, IDC_DATA_FORM_STATIC_FIRST + i,
                                IsOnNewDataFormRecord(state) || !text ? L"" : text);
         }
     }
     state->filling = 0;
+    // Only once every field is filled: the focus change lets other code run,
+    // which must not find edits still holding another record's texts.
+    if (focused) FocusDlgItemText(dialog, focused);
 }
 
 static void RefreshDataForm(HWND dialog, DataFormState* state)
