@@ -6,13 +6,15 @@
 // Only handles that FOPEN gave and FCLOSE has not closed are accepted as file
 // numbers: any other number would reach the system as a handle of whatever
 // the program itself has open (its workbook files, its windows' events), and
-// a macro could read, write or close those.
+// a macro could read, write or close those. Files still open are closed at
+// the end of the process. Paths go to the wide-character calls as they stand.
 #include "macros/macro_routines.h"
 #include "files/files.h"
 #include "workbook/memory.h"
 #include "workbook/values.h"
 #include "workbook/wide_files.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 enum {
@@ -25,8 +27,19 @@ enum {
 // The files that FOPEN opened and FCLOSE has not closed.
 static HANDLE OpenMacroFiles[MACRO_FILE_LIMIT];
 
+// Closes every file macros left open, at the end of the process.
+static void CloseMacroFiles()
+{
+    for (HANDLE& slot : OpenMacroFiles) {
+        if (slot) CloseHandle(slot);
+        slot = NULL;
+    }
+}
+
 static int RememberMacroFile(HANDLE file)
 {
+    static int closingAtExit = 0;
+    if (!closingAtExit) closingAtExit = atexit(CloseMacroFiles) == 0;
     for (HANDLE& slot : OpenMacroFiles) {
         if (!slot) {
             slot = file;
@@ -118,38 +131,36 @@ CATALOGUE_ROUTINE(Fn_FREADLN)
     ReadMacroText(&args[0], FREADLN_LIMIT, 1, result);
 }
 
-// Writes the text in the ANSI code page in one system write.
-static void WriteTextAnsi(HANDLE file, const WCHAR* text)
+// Writes the text in the ANSI code page in one system write; 1 when every
+// byte was written.
+static int WriteTextAnsi(HANDLE file, const WCHAR* text)
 {
     int length = (int)wcslen(text);
-    if (length == 0) return;
+    if (length == 0) return 1;
     int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, NULL, 0, NULL, NULL);
-    if (bytes <= 0) return;
+    if (bytes <= 0) return 0;
     char work[ANSI_WORK_BYTES];
     char* block = work;
-    if (bytes >= ANSI_WORK_BYTES && !AllocOrComplain(&block, (size_t)bytes + 1)) return;
+    if (bytes >= ANSI_WORK_BYTES && !AllocOrComplain(&block, (size_t)bytes + 1)) return 0;
     WideCharToMultiByte(CP_ACP, 0, text, length, block, bytes, NULL, NULL);
     DWORD written = 0;
-    WriteFile(file, block, (DWORD)bytes, &written, NULL);
+    int whole = WriteFile(file, block, (DWORD)bytes, &written, NULL) && written == (DWORD)bytes;
     if (block != work) FreeAndNull(&block);
+    return whole;
 }
 
+// FWRITE and FWRITELN: TRUE when the file is open and took every byte.
 CATALOGUE_ROUTINE(Fn_FWRITE)
 {
     HANDLE file = MacroFileOf(&args[0]);
-    if (file) WriteTextAnsi(file, args[1].text);
-    SetLogicalValue(result, 1);
+    SetLogicalValue(result, file && WriteTextAnsi(file, args[1].text));
 }
 
 CATALOGUE_ROUTINE(Fn_FWRITELN)
 {
     HANDLE file = MacroFileOf(&args[0]);
-    if (file) {
-        WriteTextAnsi(file, args[1].text);
-        WriteFileByte(file, '\r');
-        WriteFileByte(file, '\n');
-    }
-    SetLogicalValue(result, 1);
+    SetLogicalValue(result, file && WriteTextAnsi(file, args[1].text) && WriteFileByte(file, '\r') &&
+                                WriteFileByte(file, '\n'));
 }
 
 CATALOGUE_ROUTINE(Fn_FPOS)

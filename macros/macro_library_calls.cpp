@@ -1,8 +1,10 @@
 // CALL: a procedure of a dynamic library called with its arguments converted
 // to machine words and memory blocks by a type text, one letter per argument
 // and one for the result (the letters A to R of the library-call convention).
-// The library is loaded for the call and freed after it. A workbook whose code
-// may not run (MacrosMayRun) gets #N/A and nothing is loaded.
+// Values pass both ways as copies, so a procedure never holds or frees the
+// model's memory; a procedure that faults or unbalances the stack gives #N/A
+// and the program goes on. A workbook whose code may not run (MacrosMayRun)
+// gets #N/A and nothing is loaded.
 #include "macros/macros.h"
 #include "macros/macro_routines.h"
 #include "workbook/memory.h"
@@ -33,6 +35,7 @@ static const uint16_t RecordErrorCodes[] = {0, 7, 15, 23, 29, 36, 42};
 struct CallArgument {
     char letter;
     uint8_t* block;
+    CellValue owned;    // the value a P record's array or an R copy refers to; freed after the call
 };
 
 struct CallFrame {
@@ -98,15 +101,21 @@ static void TextOf(const CellValue* value, CellValue* out)
     }
 }
 
-// The text converted into the code page at block + offset, NUL-terminated,
-// within `room` bytes; the byte length.
-static int ConvertToBlock(const WCHAR* text, UINT codePage, uint8_t* block, int room)
+// The byte length of the text in the code page (0 for an empty text or one
+// that does not convert).
+static int ConvertedLength(const WCHAR* text, UINT codePage)
 {
     int length = (int)wcslen(text);
-    int bytes = length ? WideCharToMultiByte(codePage, 0, text, length, (char*)block, room - 1, NULL, NULL) : 0;
-    if (bytes < 0) bytes = 0;
-    block[bytes] = 0;
-    return bytes;
+    int bytes = length ? WideCharToMultiByte(codePage, 0, text, length, NULL, 0, NULL, NULL) : 0;
+    return bytes > 0 ? bytes : 0;
+}
+
+// The text converted into the code page at `out`, which holds `bytes` bytes
+// and the terminator.
+static void ConvertToBlock(const WCHAR* text, UINT codePage, uint8_t* out, int bytes)
+{
+    if (bytes) WideCharToMultiByte(codePage, 0, text, (int)wcslen(text), (char*)out, bytes, NULL, NULL);
+    out[bytes] = 0;
 }
 
 // Letters C and F (counted = 0), D and G (counted = 1): a pointer to the text.
@@ -114,10 +123,11 @@ static uint8_t* TextBlock(const CellValue* value, UINT codePage, int counted)
 {
     CellValue text;
     TextOf(value, &text);
-    int length = text.type == VAL_TEXT ? (int)wcslen(text.text) : 0;
-    uint8_t* block = NewBlock((size_t)length * 2 + 2);
-    if (block && text.type == VAL_TEXT) {
-        int bytes = ConvertToBlock(text.text, codePage, block + counted, length * 2 + 2 - counted);
+    const WCHAR* units = text.type == VAL_TEXT ? text.text : L"";
+    int bytes = ConvertedLength(units, codePage);
+    uint8_t* block = NewBlock((size_t)bytes + 1 + counted);
+    if (block) {
+        ConvertToBlock(units, codePage, block + counted, bytes);
         if (counted) block[0] = (uint8_t)(bytes > 255 ? 255 : bytes);
     }
     FreeCellValue(&text);
@@ -125,8 +135,10 @@ static uint8_t* TextBlock(const CellValue* value, UINT codePage, int counted)
 }
 
 // Letters K and O: u16 rows, u16 columns, then the doubles row by row from
-// byte 4. A number is 1 x 1, an array or an area its own size (what is not a
-// number 0), anything else 0 x 0.
+// byte 8, the layout a procedure returns too. A number is 1 x 1, an array or
+// an area its own size (what is not a number 0), anything else 0 x 0. NULL
+// for an area of more rows than the count holds.
+enum { ARRAY_BLOCK_DOUBLES = 8 };
 static uint8_t* ArrayBlock(const CellValue* value, EvalContext* context)
 {
     int rows = 0, columns = 0;
@@ -139,7 +151,8 @@ static uint8_t* ArrayBlock(const CellValue* value, EvalContext* context)
         rows = value->area.area.range.lastRow - value->area.area.range.firstRow + 1;
         columns = value->area.area.range.lastColumn - value->area.area.range.firstColumn + 1;
     }
-    uint8_t* block = NewBlock(4 + (size_t)rows * columns * sizeof(double));
+    if (rows > 0xFFFF) return NULL;
+    uint8_t* block = NewBlock(ARRAY_BLOCK_DOUBLES + (size_t)rows * columns * sizeof(double));
     if (!block) return NULL;
     uint16_t shape[2] = {(uint16_t)rows, (uint16_t)columns};
     memcpy(block, shape, sizeof shape);
@@ -165,21 +178,25 @@ static uint8_t* ArrayBlock(const CellValue* value, EvalContext* context)
                 if (cell.type == VAL_NUMBER) number = cell.number;
                 FreeCellValue(&cell);
             }
-            memcpy(block + 4 + ((size_t)r * columns + c) * sizeof(double), &number, sizeof number);
+            memcpy(block + ARRAY_BLOCK_DOUBLES + ((size_t)r * columns + c) * sizeof(double), &number,
+                   sizeof number);
         }
     }
     return block;
 }
 
-// Letter P: a value record of the value.
-static uint8_t* RecordBlock(const CellValue* value, UINT codePage, EvalContext* context)
+// Letter P: a value record of the value. Its text is in the block; an array
+// points at the elements of the argument's own copy (`owned`), which lives
+// until the call has returned, so the procedure never reaches the model's.
+static uint8_t* RecordBlock(const CellValue* value, UINT codePage, EvalContext* context, CellValue* owned)
 {
     CellValue copy = {};
     CopyCellValue(value, &copy);
     if (copy.type == VAL_AREA_LIST) CollapseAreaList(&copy);
     if (copy.type == VAL_AREA) DereferenceArea(&copy, context);
-    int textLength = copy.type == VAL_TEXT ? (int)wcslen(copy.text) : 0;
-    uint8_t* block = NewBlock(copy.type == VAL_TEXT ? (size_t)textLength * 2 + 18 : (size_t)CALL_RECORD_BYTES);
+    int bytes = copy.type == VAL_TEXT ? ConvertedLength(copy.text, codePage) : 0;
+    if (bytes > 255) bytes = 255;
+    uint8_t* block = NewBlock(copy.type == VAL_TEXT ? (size_t)CALL_RECORD_BYTES + 2 + bytes : (size_t)CALL_RECORD_BYTES);
     if (block) {
         uint16_t type = RECORD_MISSING;
         switch (copy.type) {
@@ -189,9 +206,14 @@ static uint8_t* RecordBlock(const CellValue* value, UINT codePage, EvalContext* 
             break;
         case VAL_TEXT: {
             type = RECORD_TEXT;
-            int bytes = ConvertToBlock(copy.text, codePage, block + 17, textLength * 2 + 1);
-            block[16] = (uint8_t)(bytes > 255 ? 255 : bytes);
-            uint8_t* counted = block + 16;
+            uint8_t* counted = block + CALL_RECORD_BYTES;
+            WCHAR* units = copy.text;
+            int length = (int)wcslen(units);
+            // The longest start of the text that fits the count.
+            while (length > 0 && WideCharToMultiByte(codePage, 0, units, length, NULL, 0, NULL, NULL) > 255) length--;
+            int written = length ? WideCharToMultiByte(codePage, 0, units, length, (char*)counted + 1, bytes, NULL, NULL) : 0;
+            counted[0] = (uint8_t)(written > 0 ? written : 0);
+            counted[1 + counted[0]] = 0;
             memcpy(block, &counted, sizeof counted);
             break;
         }
@@ -208,12 +230,11 @@ static uint8_t* RecordBlock(const CellValue* value, UINT codePage, EvalContext* 
             break;
         }
         case VAL_ARRAY: {
-            // The record points at the argument's own elements, which live until
-            // the call has returned.
             type = RECORD_ARRAY;
-            const CellValue* items = value->type == VAL_ARRAY ? value->array.items : NULL;
-            uint16_t shape[2] = {copy.array.rows, copy.array.columns};
-            memcpy(block, &items, sizeof items);
+            *owned = copy;
+            copy.type = VAL_EMPTY;
+            uint16_t shape[2] = {owned->array.rows, owned->array.columns};
+            memcpy(block, &owned->array.items, sizeof owned->array.items);
             memcpy(block + 4, shape, sizeof shape);
             break;
         }
@@ -232,6 +253,7 @@ static void ConvertCallArgument(CallFrame* frame, char letter, const CellValue* 
     CallArgument* argument = &frame->arguments[frame->argumentCount++];
     argument->letter = letter;
     argument->block = NULL;
+    argument->owned = {};
     switch (letter) {
     case 'A':
         PushWord(frame, (uint32_t)LogicalOf(value));
@@ -274,7 +296,7 @@ static void ConvertCallArgument(CallFrame* frame, char letter, const CellValue* 
         argument->block = ArrayBlock(value, context);
         PushPointer(frame, argument->block);
         PushPointer(frame, argument->block ? argument->block + 2 : NULL);
-        PushPointer(frame, argument->block ? argument->block + 4 : NULL);
+        PushPointer(frame, argument->block ? argument->block + ARRAY_BLOCK_DOUBLES : NULL);
         break;
     case 'L': {
         int32_t logical = LogicalOf(value);
@@ -292,12 +314,16 @@ static void ConvertCallArgument(CallFrame* frame, char letter, const CellValue* 
         break;
     }
     case 'P':
-        argument->block = RecordBlock(value, frame->codePage, context);
+        argument->block = RecordBlock(value, frame->codePage, context, &argument->owned);
         PushPointer(frame, argument->block);
         break;
     case 'R':
+        // A copy of its own: what the procedure does to it never reaches the model.
         argument->block = NewBlock(sizeof(CellValue));
-        if (argument->block) memcpy(argument->block, value, sizeof(CellValue));
+        if (argument->block) {
+            CopyCellValue(value, &argument->owned);
+            memcpy(argument->block, &argument->owned, sizeof(CellValue));
+        }
         PushPointer(frame, argument->block);
         break;
     default:
@@ -305,43 +331,116 @@ static void ConvertCallArgument(CallFrame* frame, char letter, const CellValue* 
     }
 }
 
-// Calls the procedure with the words on the stack, word 0 nearest the return
-// address, and puts the stack pointer back afterwards, so that procedures that
-// remove their arguments and those that leave them both return here. The
-// integer return register, or with `floating` the floating-point one.
-__attribute__((noinline)) static uint32_t CallWithWords(FARPROC procedure, const uint32_t* words, int count,
-                                                        int floating, double* floatingResult)
+// The call itself, in machine code: the words pushed last first (word 0
+// nearest the return address), the procedure called, the stack pointer after
+// its return kept for the balance check and then put back, so that procedures
+// that remove their arguments and those that leave them both return here.
+// A fault inside the procedure resumes at the recovery entry with the
+// registers the thunk saved, as if the procedure had returned.
+extern "C" {
+extern uint32_t CallSavedStack, CallSavedFrame, CallStackAfter, CallIntegerResult, CallFaulted;
+extern double CallFloatingResult;
+void CallProcedureThunk(FARPROC procedure, const uint32_t* words, int count, int floating);
+extern char CallProcedureRecovery[];
+uint32_t CallSavedStack, CallSavedFrame, CallStackAfter, CallIntegerResult, CallFaulted;
+double CallFloatingResult;
+}
+asm(".text\n"
+    ".globl _CallProcedureThunk\n"
+    "_CallProcedureThunk:\n\t"
+    "pushl %ebp\n\t"
+    "movl %esp, %ebp\n\t"
+    "pushl %ebx\n\t"
+    "pushl %esi\n\t"
+    "pushl %edi\n\t"
+    "movl 8(%ebp), %ebx\n\t"
+    "movl 12(%ebp), %edi\n\t"
+    "movl 16(%ebp), %ecx\n\t"
+    "movl %esp, _CallSavedStack\n\t"
+    "movl %ebp, _CallSavedFrame\n\t"
+    "testl %ecx, %ecx\n\t"
+    "jz 2f\n"
+    "1:\n\t"
+    "pushl -4(%edi,%ecx,4)\n\t"
+    "decl %ecx\n\t"
+    "jnz 1b\n"
+    "2:\n\t"
+    "call *%ebx\n\t"
+    "movl %esp, _CallStackAfter\n\t"
+    "movl _CallSavedFrame, %ebp\n\t"
+    "movl _CallSavedStack, %esp\n\t"
+    "movl %eax, _CallIntegerResult\n\t"
+    "cmpl $0, 20(%ebp)\n\t"
+    "je 3f\n\t"
+    "fstpl _CallFloatingResult\n"
+    "3:\n\t"
+    "popl %edi\n\t"
+    "popl %esi\n\t"
+    "popl %ebx\n\t"
+    "popl %ebp\n\t"
+    "ret\n"
+    ".globl _CallProcedureRecovery\n"
+    "_CallProcedureRecovery:\n\t"
+    "movl _CallSavedFrame, %ebp\n\t"
+    "movl _CallSavedStack, %esp\n\t"
+    "movl $1, _CallFaulted\n\t"
+    "fninit\n\t"
+    "popl %edi\n\t"
+    "popl %esi\n\t"
+    "popl %ebx\n\t"
+    "popl %ebp\n\t"
+    "ret\n");
+
+static volatile LONG CallRunning;
+
+// Faults of the machine inside a called procedure end the call, not the
+// program; every other exception goes on to its own handlers.
+static LONG CALLBACK CatchProcedureFault(EXCEPTION_POINTERS* info)
 {
-    uint32_t integer = 0;
-    double number = 0;
-    // The words are pushed last first; the stack pointer is kept in a register
-    // that the procedure must preserve.
-#define PUSH_WORDS_AND_CALL                                                                                    \
-    "movl %%esp, %%esi\n\t"                                                                                   \
-    "testl %%ecx, %%ecx\n\t"                                                                                  \
-    "jz 2f\n"                                                                                                 \
-    "1:\n\t"                                                                                                  \
-    "pushl -4(%%edi,%%ecx,4)\n\t"                                                                             \
-    "decl %%ecx\n\t"                                                                                          \
-    "jnz 1b\n"                                                                                                \
-    "2:\n\t"                                                                                                  \
-    "call *%%ebx\n\t"                                                                                         \
-    "movl %%esi, %%esp\n\t"
-    if (floating) {
-        asm volatile(PUSH_WORDS_AND_CALL
-                     : "=t"(number), "+c"(count)
-                     : "D"(words), "b"(procedure)
-                     : "eax", "edx", "esi", "memory", "cc");
-    } else {
-        asm volatile(PUSH_WORDS_AND_CALL
-                     : "=a"(integer), "+c"(count)
-                     : "D"(words), "b"(procedure)
-                     : "edx", "esi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
-                       "st(7)");
+    if (!CallRunning) return EXCEPTION_CONTINUE_SEARCH;
+    switch (info->ExceptionRecord->ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW:
+        CallRunning = 0;
+        info->ContextRecord->Eip = (DWORD)(uintptr_t)CallProcedureRecovery;
+        return EXCEPTION_CONTINUE_EXECUTION;
+    default:
+        return EXCEPTION_CONTINUE_SEARCH;
     }
-#undef PUSH_WORDS_AND_CALL
-    *floatingResult = number;
-    return integer;
+}
+
+// Calls the procedure; 1 with the results, or 0 when it faulted or left the
+// stack pointer neither where it was (it removed its arguments) nor where its
+// arguments began (it left them).
+static int CallWithWords(FARPROC procedure, const uint32_t* words, int count, int floating, uint32_t* integer,
+                         double* floatingResult)
+{
+    static PVOID handler = NULL;
+    if (!handler) handler = AddVectoredExceptionHandler(1, CatchProcedureFault);
+    CallFaulted = 0;
+    CallRunning = 1;
+    CallProcedureThunk(procedure, words, count, floating);
+    CallRunning = 0;
+    if (CallFaulted) return 0;
+    uint32_t removed = CallStackAfter - (CallSavedStack - 4 * (uint32_t)count);
+    if (removed != 0 && removed != 4 * (uint32_t)count) return 0;
+    *integer = CallIntegerResult;
+    *floatingResult = CallFloatingResult;
+    return 1;
 }
 
 // A text from the ANSI bytes (count -1: up to the NUL).
@@ -379,9 +478,8 @@ static void SetTextFromCountedAnsi(CellValue* result, const void* pointer)
     SetTextFromBytes(result, (const char*)counted + 1, counted[0]);
 }
 
-// An array of numbers from a block: u16 rows at 0, u16 columns at 2, the
-// doubles from `first` bytes on.
-static void SetArrayFromNumbers(CellValue* result, const void* pointer, int first)
+// An array of numbers from an array block.
+static void SetArrayFromNumbers(CellValue* result, const void* pointer)
 {
     const uint8_t* block = (const uint8_t*)pointer;
     if (!block) {
@@ -401,13 +499,59 @@ static void SetArrayFromNumbers(CellValue* result, const void* pointer, int firs
     }
     for (int i = 0; i < shape[0] * shape[1]; i++) {
         double number;
-        memcpy(&number, block + first + (size_t)i * sizeof(double), sizeof number);
+        memcpy(&number, block + ARRAY_BLOCK_DOUBLES + (size_t)i * sizeof(double), sizeof number);
         SetFiniteNumberValue(&items[i], number);
     }
     result->type = VAL_ARRAY;
     result->array.items = items;
     result->array.rows = shape[0];
     result->array.columns = shape[1];
+}
+
+// A copy of a value of this program's own layout that a procedure gave back
+// (letter R, and the elements of a returned array): deep, so that nothing of
+// the procedure's memory is kept or freed here. Scalars, texts and arrays of
+// them; anything else #N/A.
+static void SetValueFromValueCopy(CellValue* result, const CellValue* value)
+{
+    switch (value->type) {
+    case VAL_EMPTY:
+    case VAL_NUMBER:
+    case VAL_LOGICAL:
+        CopyCellValue(value, result);
+        return;
+    case VAL_ERROR:
+        if (value->error >= ERR_NULL && value->error <= ERR_NA) InitErrorValue(result, (ErrorCode)value->error);
+        else InitErrorValue(result, ERR_NA);
+        return;
+    case VAL_TEXT:
+        if (value->text) SetTextValue(result, value->text);
+        else InitErrorValue(result, ERR_NA);
+        return;
+    case VAL_ARRAY: {
+        const ArrayValue* array = &value->array;
+        size_t count = (size_t)array->rows * array->columns;
+        CellValue* items = NULL;
+        if (!array->items || count == 0 || count > ARRAY_ELEMENT_LIMIT ||
+            !AllocZeroed(&items, count * sizeof(CellValue))) {
+            InitErrorValue(result, ERR_NA);
+            return;
+        }
+        for (size_t i = 0; i < count; i++) {
+            const CellValue* item = &array->items[i];
+            if (item->type == VAL_ARRAY) InitErrorValue(&items[i], ERR_NA);
+            else SetValueFromValueCopy(&items[i], item);
+        }
+        result->type = VAL_ARRAY;
+        result->array.items = items;
+        result->array.rows = array->rows;
+        result->array.columns = array->columns;
+        return;
+    }
+    default:
+        InitErrorValue(result, ERR_NA);
+        return;
+    }
 }
 
 static void SetValueFromCallOper(CellValue* result, const void* pointer)
@@ -449,8 +593,12 @@ static void SetValueFromCallOper(CellValue* result, const void* pointer)
         return;
     }
     case RECORD_ARRAY: {
-        // Only an array this call passed can come back: its elements are ours.
-        InitErrorValue(result, ERR_NA);
+        CellValue array = {};
+        array.type = VAL_ARRAY;
+        memcpy(&array.array.items, record, sizeof array.array.items);
+        memcpy(&array.array.rows, record + 4, sizeof array.array.rows);
+        memcpy(&array.array.columns, record + 6, sizeof array.array.columns);
+        SetValueFromValueCopy(result, &array);
         return;
     }
     default:
@@ -483,7 +631,7 @@ static void SetValueFromBlock(CellValue* result, char letter, const uint8_t* blo
     }
     case 'K':
     case 'O':
-        SetArrayFromNumbers(result, block, 4);
+        SetArrayFromNumbers(result, block);
         return;
     case 'L': {
         int32_t logical;
@@ -501,6 +649,12 @@ static void SetValueFromBlock(CellValue* result, char letter, const uint8_t* blo
     case 'P':
         SetValueFromCallOper(result, block);
         return;
+    case 'R': {
+        CellValue copy;
+        memcpy(&copy, block, sizeof copy);
+        SetValueFromValueCopy(result, &copy);
+        return;
+    }
     default:
         InitErrorValue(result, ERR_NA);
         return;
@@ -548,7 +702,7 @@ static void ConvertCallResult(CellValue* result, char letter, uint32_t integer, 
         SetFiniteNumberValue(result, (int32_t)integer);
         return;
     case 'K':
-        SetArrayFromNumbers(result, pointer, 8);
+        SetArrayFromNumbers(result, pointer);
         return;
     case 'E':
     case 'L':
@@ -577,15 +731,9 @@ static void ConvertCallResult(CellValue* result, char letter, uint32_t integer, 
         } else if (letter == 'P') {
             SetValueFromCallOper(result, pointer);
         } else {
-            // A copy of a value record of this program: only its scalars, whose
-            // parts are in the record itself, can be taken.
             CellValue copy;
             memcpy(&copy, pointer, sizeof copy);
-            if (copy.type == VAL_NUMBER) SetFiniteNumberValue(result, copy.number);
-            else if (copy.type == VAL_LOGICAL) SetLogicalValue(result, copy.logical != 0);
-            else if (copy.type == VAL_ERROR && copy.error >= ERR_NULL && copy.error <= ERR_NA) InitErrorValue(result, (ErrorCode)copy.error);
-            else if (copy.type == VAL_EMPTY) result->type = VAL_EMPTY;
-            else InitErrorValue(result, ERR_NA);
+            SetValueFromValueCopy(result, &copy);
         }
         return;
     case 'F':
@@ -610,16 +758,41 @@ static void ConvertCallResult(CellValue* result, char letter, uint32_t integer, 
     SetValueFromBlock(result, argument->letter, argument->block);
 }
 
-// The text in the ANSI code page into a buffer of CALL_NAME_BYTES; 0 when it
-// does not fit or is empty.
+// The procedure name in the ANSI code page into a buffer of CALL_NAME_BYTES;
+// 0 when it is empty, does not fit, or holds a character the code page lacks
+// (a near character would name another procedure).
 static int AnsiName(const WCHAR* text, char* out)
 {
     int length = (int)wcslen(text);
     if (length == 0) return 0;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, out, CALL_NAME_BYTES - 1, NULL, NULL);
-    if (bytes <= 0) return 0;
+    BOOL lossy = FALSE;
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, out, CALL_NAME_BYTES - 1, NULL,
+                                    &lossy);
+    if (bytes <= 0 || lossy) return 0;
     out[bytes] = 0;
     return 1;
+}
+
+// Libraries stay loaded once CALL has loaded them, until the program ends: a
+// procedure may keep state, or hand out pointers into the library, between calls.
+enum { CALL_LIBRARY_LIMIT = 64 };
+static struct {
+    WCHAR* name;        // owned, as CALL gave it
+    HMODULE module;
+} CallLibraries[CALL_LIBRARY_LIMIT];
+
+static HMODULE LoadCallLibrary(const WCHAR* name)
+{
+    int free = -1;
+    for (int i = 0; i < CALL_LIBRARY_LIMIT; i++) {
+        if (CallLibraries[i].name && _wcsicmp(CallLibraries[i].name, name) == 0) return CallLibraries[i].module;
+        if (!CallLibraries[i].name && free < 0) free = i;
+    }
+    HMODULE module = LoadLibraryW(name);
+    if (!module) return NULL;
+    // Beyond the table a library is loaded again for each call, and kept.
+    if (free >= 0 && DupString(&CallLibraries[free].name, name)) CallLibraries[free].module = module;
+    return module;
 }
 
 CATALOGUE_ROUTINE(Fn_CALL)
@@ -628,20 +801,14 @@ CATALOGUE_ROUTINE(Fn_CALL)
         InitErrorValue(result, ERR_NA);
         return;
     }
-    char module[CALL_NAME_BYTES];
     char procedureName[CALL_NAME_BYTES];
-    if (!AnsiName(args[0].text, module) || !AnsiName(args[1].text, procedureName)) {
+    if (!args[0].text[0] || !AnsiName(args[1].text, procedureName)) {
         InitErrorValue(result, ERR_NA);
         return;
     }
-    HMODULE library = LoadLibraryA(module);
-    if (!library) {
-        InitErrorValue(result, ERR_NA);
-        return;
-    }
-    FARPROC procedure = GetProcAddress(library, procedureName);
+    HMODULE library = LoadCallLibrary(args[0].text);
+    FARPROC procedure = library ? GetProcAddress(library, procedureName) : NULL;
     if (!procedure) {
-        FreeLibrary(library);
         InitErrorValue(result, ERR_NA);
         return;
     }
@@ -651,16 +818,26 @@ CATALOGUE_ROUTINE(Fn_CALL)
     if (count > CALL_LIBRARY_ARGUMENTS) count = CALL_LIBRARY_ARGUMENTS;
     CallFrame frame = {};
     frame.codePage = CurrentWorkbook()->conversionCodePage ? CurrentWorkbook()->conversionCodePage : CP_ACP;
+    int refused = 0;
     for (int i = 0; i < count; i++) {
         WCHAR letter = type[i + 1];
         if (letter >= L'a' && letter <= L'z') letter = (WCHAR)(letter - 32);
         ConvertCallArgument(&frame, letter < 0x80 ? (char)letter : '?', &args[CALL_FIRST_ARGUMENT + i], context);
+        // An area too tall for an array block is no argument to pass.
+        const CallArgument* last = &frame.arguments[frame.argumentCount - 1];
+        if ((last->letter == 'K' || last->letter == 'O') && !last->block) refused = 1;
     }
     WCHAR resultLetter = typeLength ? type[0] : 0;
     if (resultLetter >= L'a' && resultLetter <= L'z') resultLetter = (WCHAR)(resultLetter - 32);
+    uint32_t integer = 0;
     double floating = 0;
-    uint32_t integer = CallWithWords(procedure, frame.words, frame.wordCount, resultLetter == L'B', &floating);
-    ConvertCallResult(result, resultLetter < 0x80 ? (char)resultLetter : '?', integer, floating, &frame);
-    for (int i = 0; i < frame.argumentCount; i++) FreeAndNull(&frame.arguments[i].block);
-    FreeLibrary(library);
+    if (refused || !CallWithWords(procedure, frame.words, frame.wordCount, resultLetter == L'B', &integer, &floating)) {
+        InitErrorValue(result, ERR_NA);
+    } else {
+        ConvertCallResult(result, resultLetter < 0x80 ? (char)resultLetter : '?', integer, floating, &frame);
+    }
+    for (int i = 0; i < frame.argumentCount; i++) {
+        FreeAndNull(&frame.arguments[i].block);
+        FreeCellValue(&frame.arguments[i].owned);
+    }
 }

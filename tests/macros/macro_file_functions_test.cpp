@@ -68,10 +68,10 @@ TEST_F(MacroFileFunctionsTest, OpeningFollowsTheAccess)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
     EXPECT_EQ(L"0", RunLines({Open(3), L"=FSIZE(A1)", L"=FCLOSE(A1)", L"=RETURN(A2)"}));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
-    // Read-only access refuses writing without failing the call.
+    // Read-only access refuses writing, and the write says so.
     WriteBytes("abc");
-    EXPECT_EQ(L"'abc'", RunLines({Open(2), L"=FWRITE(A1,\"xyz\")", L"=FREAD(A1,10)", L"=FCLOSE(A1)",
-                                  L"=RETURN(A3)"}));
+    EXPECT_EQ(L"'FALSE/abc'", RunLines({Open(2), L"=FWRITE(A1,\"xyz\")", L"=FREAD(A1,10)", L"=FCLOSE(A1)",
+                                        L"=RETURN(A2&\"/\"&A3)"}));
     EXPECT_EQ("abc", ReadBytes());
     // Access 3 empties an existing file.
     EXPECT_EQ(L"0", RunLines({Open(3), L"=FSIZE(A1)", L"=FCLOSE(A1)", L"=RETURN(A2)"}));
@@ -144,7 +144,7 @@ TEST_F(MacroFileFunctionsTest, NumbersThatAreNoOpenFileAreRefused)
         const wchar_t* expected;
     } cases[] = {
         {L"=FCLOSE(#)", L"FALSE"}, {L"=FREAD(#,5)", L"''"},  {L"=FREADLN(#)", L"''"},
-        {L"=FWRITE(#,\"x\")", L"TRUE"}, {L"=FWRITELN(#,\"x\")", L"TRUE"}, {L"=FPOS(#,3)", L"0"},
+        {L"=FWRITE(#,\"x\")", L"FALSE"}, {L"=FWRITELN(#,\"x\")", L"FALSE"}, {L"=FPOS(#,3)", L"0"},
         {L"=FSIZE(#)", L"4294967295"},
     };
     for (const char* kind : {"the program's own handle", "no handle"}) {

@@ -48,7 +48,7 @@ EXPORT const unsigned char* __stdcall MakeRecord(int type, double number)
     memcpy(record + 8, &kind, 2);
     return record;
 }
-// The sum of the numbers of an array block (rows, columns, doubles from byte 4).
+// The sum of the numbers of an array block (rows, columns, doubles from byte 8).
 EXPORT double __stdcall SumBlock(const unsigned char* block)
 {
     unsigned short shape[2];
@@ -56,7 +56,7 @@ EXPORT double __stdcall SumBlock(const unsigned char* block)
     double sum = shape[0] * 1000.0 + shape[1] * 100.0;
     for (int i = 0; i < shape[0] * shape[1]; i++) {
         double number;
-        memcpy(&number, block + 4 + 8 * i, 8);
+        memcpy(&number, block + 8 + 8 * i, 8);
         sum += number;
     }
     return sum;
@@ -74,3 +74,17 @@ EXPORT int __cdecl WeightedSum(int a1, int a2, int a3, int a4, int a5, int a6, i
     for (int i = 0; i < 27; i++) sum += (i + 1) * values[i];
     return sum;
 }
+// A 2 x 1 array block of 1.5 and 2.5.
+EXPORT const unsigned char* __stdcall MakeBlock()
+{
+    static unsigned char block[24];
+    unsigned short shape[2] = {2, 1};
+    double numbers[2] = {1.5, 2.5};
+    memcpy(block, shape, 4);
+    memcpy(block + 8, numbers, 16);
+    return block;
+}
+EXPORT const void* __stdcall Same(const void* pointer) { return pointer; }
+EXPORT int __stdcall Crash(int* nowhere) { return *nowhere = 1; }
+// Removes two words of arguments whatever it was given.
+EXPORT int __stdcall TakesTwo(int a, int b) { return a + b; }
