@@ -120,18 +120,21 @@ static void ClearRangeAll(const SheetRange* range)
 // (the copy may go on without the part it could not make) is taken off again
 // before anything is cleared; a step that met one part-way has the sheet put
 // back from the record. Either way a failed clear changes nothing and says so once.
-static void ClearRangeWithUndo(const SheetRange* range, ClearStep step)
+// 1 when cleared; 0 when memory ran out (the sheet as it was).
+static int ClearRangeWithUndo(const SheetRange* range, ClearStep step)
 {
     long failures = CountAllocationFailures();
     int pushed = PushRangeUndo(UNDO_CLEAR, range);
     if (pushed && IsWholeColumns(&range->range)) SaveColumnInfosToUndo(range);
     if (failures != CountAllocationFailures()) {
         DiscardTopUndoRecord();
-        return;
+        return 0;
     }
-    if (!pushed) return;
+    if (!pushed) return 0;
     step(range);
-    if (failures != CountAllocationFailures()) ExecuteUndo();
+    if (failures == CountAllocationFailures()) return 1;
+    ExecuteUndo();
+    return 0;
 }
 
 // The selection of the active worksheet or macro sheet; 0 on any other sheet.
@@ -148,40 +151,40 @@ enum ClearArrayGuard { CLEAR_ANY_ARRAY = 0, CLEAR_WHOLE_ARRAYS = 1 };
 
 // The selection cleared by the step unless the protection guard, or with
 // CLEAR_WHOLE_ARRAYS the partial-array guard, refuses.
-static void ClearSelectionWith(ClearArrayGuard arrays, ClearStep step)
+static int ClearSelectionWith(ClearArrayGuard arrays, ClearStep step)
 {
     SheetRange range;
-    if (!GetClearSelection(&range)) return;
-    if (RejectProtectedCellEdit(&range)) return;
-    if (arrays == CLEAR_WHOLE_ARRAYS && RejectPartialArrayEdit(&range)) return;
-    ClearRangeWithUndo(&range, step);
+    if (!GetClearSelection(&range)) return 0;
+    if (RejectProtectedCellEdit(&range)) return 0;
+    if (arrays == CLEAR_WHOLE_ARRAYS && RejectPartialArrayEdit(&range)) return 0;
+    return ClearRangeWithUndo(&range, step);
 }
 
-void ClearAllInSelection()
+int ClearAllInSelection()
 {
-    ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeAll);
+    return ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeAll);
 }
 
-void ClearFormatsInSelection()
+int ClearFormatsInSelection()
 {
-    ClearSelectionWith(CLEAR_ANY_ARRAY, ClearRangeFormats);
+    return ClearSelectionWith(CLEAR_ANY_ARRAY, ClearRangeFormats);
 }
 
-void ClearContentsInSelection()
+int ClearContentsInSelection()
 {
-    ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeContents);
+    return ClearSelectionWith(CLEAR_WHOLE_ARRAYS, ClearRangeContents);
 }
 
-void ClearCommentsWithUndo(const SheetRange* range)
+int ClearCommentsWithUndo(const SheetRange* range)
 {
-    ClearRangeWithUndo(range, ClearRangeComments);
+    return ClearRangeWithUndo(range, ClearRangeComments);
 }
 
-void ClearCommentsInSelection()
+int ClearCommentsInSelection()
 {
     SheetRange range;
-    if (!GetClearSelection(&range) || RejectProtectedCellEdit(&range)) return;
-    ClearCommentsWithUndo(&range);
+    if (!GetClearSelection(&range) || RejectProtectedCellEdit(&range)) return 0;
+    return ClearCommentsWithUndo(&range);
 }
 
 void CmdClearAll(WPARAM command)

@@ -215,16 +215,19 @@ int PasteInternalBlock(PasteType type, const SheetRange* destination, PasteOpera
     return FinishPaste(&target, &area, selection, failures);
 }
 
+PasteOutcome PasteClipboardOutcome(PasteType type, const SheetRange* destination, PasteOperation operation,
+                                   PasteBlanksFlag blanks, PasteSelectionFlag selection)
+{
+    if (InternalBlockOnClipboard())
+        return PasteInternalBlock(type, destination, operation, blanks, selection) ? PASTE_DONE : PASTE_REFUSED;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT)) return PASTE_NOTHING;
+    return PasteClipboardText(destination, selection) ? PASTE_DONE : PASTE_REFUSED;
+}
+
 int PasteClipboard(PasteType type, const SheetRange* destination, PasteOperation operation, PasteBlanksFlag blanks,
                    PasteSelectionFlag selection)
 {
-    if (InternalBlockOnClipboard()) {
-        PasteInternalBlock(type, destination, operation, blanks, selection);
-        return 1;
-    }
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT)) return 0;
-    PasteClipboardText(destination, selection);
-    return 1;
+    return PasteClipboardOutcome(type, destination, operation, blanks, selection) != PASTE_NOTHING;
 }
 
 void CopyChartSheetBitmap()

@@ -60,8 +60,10 @@ int PushRangeUndoWhole(int undoType, const SheetRange* range);
 // Del and Clear Contents: unless the protection or partial-array guard
 // refuses, an undo record "지우기" of the whole selection, then the entered
 // texts of its cells removed (records and formats stay) with their array
-// formulas and hyperlinks; the grid and formula bar refreshed.
-void ClearContentsInSelection();
+// formulas and hyperlinks; the grid and formula bar refreshed. Like every
+// clear of the selection: 1 when cleared, 0 when refused, off a worksheet or
+// macro sheet, or after the out-of-memory box (the sheet as it was).
+int ClearContentsInSelection();
 // The entered texts of the range's cells removed (records and formats stay)
 // with their array formulas and hyperlinks, without guards or undo; the grid
 // and formula bar refreshed, the rows refitted.
@@ -70,18 +72,18 @@ void ClearRangeContents(const SheetRange* range);
 // record "지우기" of the whole selection, then its formats, contents and
 // comments cleared and the selection taken out of the data validation that
 // covers it (a rule's range split around it; a rule left without cells goes).
-void ClearAllInSelection();
+int ClearAllInSelection();
 // Clear Formats: unless the protection guard refuses, an undo record, then
 // every cell record of the selection set to format 15 (the column records
 // too for whole columns) and the merged areas lying inside it dissolved.
-void ClearFormatsInSelection();
+int ClearFormatsInSelection();
 // Clear Comments: unless the protection guard refuses, ClearCommentsWithUndo
 // of the selection.
-void ClearCommentsInSelection();
+int ClearCommentsInSelection();
 // An undo record "지우기" of the range, then the comments of its cells deleted.
 // Like every clear, one that runs out of memory leaves the sheet as it was
 // after the one out-of-memory box.
-void ClearCommentsWithUndo(const SheetRange* range);
+int ClearCommentsWithUndo(const SheetRange* range);
 // Starts editing the active cell in the formula bar (EDIT_EDITING, caret at the
 // end of its text) unless the protection or array guard refuses with its message.
 void BeginCellEdit();
@@ -308,6 +310,11 @@ int FillDownSelection();
 int FillRightSelection();
 int FillUpSelection();
 int FillLeftSelection();
+// A fill command: unless the sheet may not be edited (silently) or the
+// selection meets a merged area (the message), an undo record of the type and
+// the fill; 1 when filled, 0 when refused or after the out-of-memory box (the
+// selection put back from the record).
+int FillSelectionWithUndo(int undoType, int (*fill)());
 
 enum SeriesDirection { SERIES_ROWS = 1, SERIES_COLUMNS = 2 };
 enum SeriesType { SERIES_LINEAR = 1, SERIES_GROWTH = 2, SERIES_DATE = 3 };
@@ -506,6 +513,11 @@ int PasteClipboardText(const SheetRange* destination, PasteSelectionFlag selecti
 // something to paste (it may have been refused), 0 when there was nothing.
 int PasteClipboard(PasteType type, const SheetRange* destination, PasteOperation operation, PasteBlanksFlag blanks,
                    PasteSelectionFlag selection);
+enum PasteOutcome { PASTE_NOTHING = -1, PASTE_REFUSED = 0, PASTE_DONE = 1 };
+// PasteClipboard telling a refused paste (or one that ran out of memory) from
+// one with nothing to paste.
+PasteOutcome PasteClipboardOutcome(PasteType type, const SheetRange* destination, PasteOperation operation,
+                                   PasteBlanksFlag blanks, PasteSelectionFlag selection);
 // Puts the bitmap of the active chart sheet's chart, or of the selected chart
 // object's, on the Windows clipboard as CF_DIB; nothing when it cannot be made.
 void CopyChartSheetBitmap();

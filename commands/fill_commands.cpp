@@ -81,16 +81,18 @@ int FillLeftSelection()
 // The fill commands: the merged-area guard before the undo record, so that a
 // refused fill leaves none; a fill that meets the out-of-memory box part-way
 // has the selection put back from the record.
-static void FillSelectionWithUndo(int undoType, int (*fill)())
+int FillSelectionWithUndo(int undoType, int (*fill)())
 {
     SheetRange selection;
     // Ctrl+D and Ctrl+R reach here however the menu stands.
-    if (!GetEditableSelection(&selection)) return;
-    if (RejectMergedCellsInRange(&selection, MERGE_WARN)) return;
+    if (!GetEditableSelection(&selection)) return 0;
+    if (RejectMergedCellsInRange(&selection, MERGE_WARN)) return 0;
     long failures = CountAllocationFailures();
-    if (!PushSelectionUndoWhole(undoType)) return;
-    fill();
-    if (failures != CountAllocationFailures()) ExecuteUndo();
+    if (!PushSelectionUndoWhole(undoType)) return 0;
+    int refused = fill();
+    if (failures == CountAllocationFailures()) return !refused;
+    ExecuteUndo();
+    return 0;
 }
 
 void CmdFillDown(WPARAM command)

@@ -33,6 +33,30 @@ CATALOGUE_ROUTINE(Fn_FWRITELN);
 // Procedures of dynamic libraries, while the workbook's code may run
 // (macro_library_calls.cpp).
 CATALOGUE_ROUTINE(Fn_CALL);
+// Macro commands that change cells (macro_commands_editing.cpp).
+CATALOGUE_ROUTINE(Fn_ALIGNMENT);
+CATALOGUE_ROUTINE(Fn_BORDER);
+CATALOGUE_ROUTINE(Fn_CELL_PROTECTION);
+CATALOGUE_ROUTINE(Fn_CLEAR);
+CATALOGUE_ROUTINE(Fn_COPY);
+CATALOGUE_ROUTINE(Fn_CUT);
+CATALOGUE_ROUTINE(Fn_EDIT_DELETE);
+CATALOGUE_ROUTINE(Fn_FILL_DOWN);
+CATALOGUE_ROUTINE(Fn_FILL_LEFT);
+CATALOGUE_ROUTINE(Fn_FILL_RIGHT);
+CATALOGUE_ROUTINE(Fn_FILL_UP);
+CATALOGUE_ROUTINE(Fn_FONT_PROPERTIES);
+CATALOGUE_ROUTINE(Fn_FORMAT_NUMBER);
+CATALOGUE_ROUTINE(Fn_INSERT);
+CATALOGUE_ROUTINE(Fn_PASTE);
+CATALOGUE_ROUTINE(Fn_PATTERNS);
+CATALOGUE_ROUTINE(Fn_SORT);
+// Macro commands for sheets, the selection and saving (macro_commands_sheets.cpp).
+CATALOGUE_ROUTINE(Fn_ACTIVATE);
+CATALOGUE_ROUTINE(Fn_SAVE);
+CATALOGUE_ROUTINE(Fn_SELECT);
+CATALOGUE_ROUTINE(Fn_WORKBOOK_ACTIVATE);
+CATALOGUE_ROUTINE(Fn_WORKBOOK_INSERT);
 
 // Copies a name text (a text argument) into a buffer of 256 characters and
 // reads it as a defined name for the sheet (blanks around it, an optional

@@ -9,7 +9,7 @@ namespace {
 const wchar_t* const ProtectedText = L"Cell is protected.\nUnprotect sheet first.";
 const wchar_t* const ArrayPartText = L"배열을 부분적으로 변경할 수 없습니다";
 
-typedef void (*ClearEngine)();
+typedef int (*ClearEngine)();
 
 struct ClearEngineRow {
     const char* name;

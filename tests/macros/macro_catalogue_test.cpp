@@ -1,5 +1,6 @@
 // The installed library: the built-in catalogue's rows in their order, with
-// every macro-control function, CALL and the file functions running a routine
+// every macro-control function, CALL, the file functions and the macro
+// commands built running a routine
 // of the macros' own.
 #include "functions/functions.h"
 #include "tests/macros/macro_test_support.h"
@@ -24,7 +25,30 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
         EXPECT_EQ(built->flags, installed->flags);
         // END.IF gives TRUE, the routine the catalogue already names.
         static const wchar_t* const others[] = {L"CALL", L"DIRECTORY", L"FCLOSE", L"FILE.DELETE", L"FOPEN",
-                                                L"FPOS", L"FREAD", L"FREADLN", L"FSIZE", L"FWRITE", L"FWRITELN"};
+                                                L"FPOS", L"FREAD", L"FREADLN", L"FSIZE", L"FWRITE", L"FWRITELN",
+                                                L"ACTIVATE",
+                                                L"ALIGNMENT",
+                                                L"BORDER",
+                                                L"CELL.PROTECTION",
+                                                L"CLEAR",
+                                                L"COPY",
+                                                L"CUT",
+                                                L"EDIT.DELETE",
+                                                L"FILL.DOWN",
+                                                L"FILL.LEFT",
+                                                L"FILL.RIGHT",
+                                                L"FILL.UP",
+                                                L"FONT.PROPERTIES",
+                                                L"FORMAT.NUMBER",
+                                                L"INSERT",
+                                                L"PASTE",
+                                                L"PATTERNS",
+                                                L"SAVE",
+                                                L"SELECT",
+                                                L"SORT",
+                                                L"WORKBOOK.ACTIVATE",
+                                                L"WORKBOOK.INSERT",
+                                                };
         int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
         for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;
         EXPECT_EQ(runner, installed->routine != built->routine);
