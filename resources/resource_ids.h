@@ -846,6 +846,15 @@
 #define IDS_MACRO_CONSENT_QUESTION  9100
 #define IDS_MACRO_STOP_QUESTION     9101
 
+// Macro dialogs and messages: the input dialog asking a macro's question, its
+// controls and its texts.
+#define IDD_MACRO_INPUT             800
+#define IDC_MACRO_INPUT_PROMPT      801
+#define IDC_MACRO_INPUT_ANSWER      802
+#define IDS_MACRO_INPUT_TITLE       9102
+#define IDS_MACRO_INPUT_OK          9103
+#define IDS_MACRO_INPUT_CANCEL      9104
+
 // The Format Cells sheet and its six pages: the page templates (490, 500, 510,
 // 530, 540, 550) with their controls (fixed numbers), and the sheet's texts
 // in the string table (4900-4989): the caption, the page titles, each page's
