@@ -1192,7 +1192,8 @@ int PushFormatUndo(const FormatChange* change);
 // made into cells), the facing borders of the cells beside it cleared where
 // they disagree. A merge that a partial merged area or array, or on a protected
 // sheet a locked cell, forbids is refused with its message: 0 and nothing
-// changed. 0 also after the out-of-memory box (before anything changed); else 1.
+// changed. 0 also after the out-of-memory box (before anything changed); else
+// 1 (a change that sets nothing pushes no record and changes nothing).
 int ApplyFormatChange(const FormatChange* change);
 
 // 1 when the two font faces are equal with A-Z folded.
