@@ -678,6 +678,35 @@ INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Conditional formatting
+// ---------------------------------------------------------------------------
+
+enum { CONDITION_SLOTS = 3 };
+// The selection's conditions in three slots: a copy of the first conditional
+// format meeting the selection, with each later one keeping only what it
+// shares (a colour not shared becomes -1); each slot type 1, operator 1 when
+// none meets it. 1, or 0 after the out-of-memory box with the slots empty.
+int GatherConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+// Frees the slots' texts and zero-fills them.
+void FreeConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+// A stored value as the page shows it: empty for none, "=5" as 5, anything
+// else as stored.
+const WCHAR* GetConditionDisplayValue(const WCHAR* stored);
+// Replaces the slot's text by "=" and the text; 1, or 0 after the box with the slot unchanged.
+int PrefixEqualsSign(WCHAR** slot, const WCHAR* text);
+// A value as typed at the active cell rewritten in place into its stored form
+// (a formula moved to A1; a text quoted; a number, logical or error after
+// "="), *hasReferences set when it reads cells; 1, or 0 after the box with the
+// typed text left as it was.
+int NormalizeConditionValue(WCHAR** slot, int* hasReferences);
+// Replaces every conditional format on the active worksheet's selection by the
+// slots that hold a condition (normalised, moved together): an undo record
+// "조건부 서식" first, then the selection cut out of every format and added to
+// the one with exactly these conditions. Frees the slots' texts; 1, or 0 after
+// the out-of-memory box (nothing changed when no record could be made).
+int ApplyConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
