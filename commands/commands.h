@@ -11,6 +11,8 @@
 #include "workbook/wide_text.h"
 #include "workbook/cell_blocks.h"
 
+#include <commctrl.h>
+
 // ---------------------------------------------------------------------------
 // Command guards
 // ---------------------------------------------------------------------------
@@ -906,6 +908,8 @@ int PushFormatUndo(const FormatChange* change);
 // changed. 0 also after the out-of-memory box (before anything changed); else 1.
 int ApplyFormatChange(const FormatChange* change);
 
+// 1 when the two font faces are equal with A-Z folded.
+int SameFontFace(const WCHAR* a, const WCHAR* b);
 // Clears the determinate flag of every attribute in which the formats a and b differ.
 void MarkFormatDifferences(int a, int b, FormatCellsState* state);
 // Fills the state with the common format of the range of the sheet: every flag
@@ -918,3 +922,60 @@ void GatherFormatCellsState(int sheet, const CellRange* range, FormatCellsState*
 // points into the state). 0 when the number format could not be made (after
 // the out-of-memory box), with the other attributes still in the change.
 int BuildFormatChange(FormatCellsState* state, FormatChange* change);
+
+// Which page a Format Cells sheet opens on, remembered for the process, and
+// how the sheet being run ended.
+struct FormatCellsSettingsRecord {
+    int32_t startPage;      // the page's index in the full sheet (FormatCellsPage)
+    int32_t applied;        // 1 once the sheet being run was closed with OK
+};
+extern FormatCellsSettingsRecord FormatCellsSettings;
+enum FormatCellsPage {
+    FORMAT_PAGE_NUMBER = 0, FORMAT_PAGE_ALIGNMENT = 1, FORMAT_PAGE_FONT = 2, FORMAT_PAGE_BORDER = 3,
+    FORMAT_PAGE_PATTERNS = 4, FORMAT_PAGE_PROTECTION = 5, FORMAT_PAGE_COUNT = 6,
+};
+// A Format Cells property sheet ready for PropertySheetW: its header, its
+// pages (each with the state as its parameter) and the texts they point at.
+enum { FORMAT_SHEET_TEXT = 32 };
+struct FormatCellsSheet {
+    PROPSHEETHEADERW header;
+    PROPSHEETPAGEW pages[FORMAT_PAGE_COUNT];
+    WCHAR caption[FORMAT_SHEET_TEXT];
+    WCHAR titles[FORMAT_PAGE_COUNT][FORMAT_SHEET_TEXT];
+};
+// Fills the sheet owned by the window: all six pages, or with state->restricted
+// only Font, Border and Patterns, opening on the remembered start page (the
+// first when the sheet has no page of that index).
+void BuildFormatCellsSheet(HWND owner, FormatCellsState* state, FormatCellsSheet* sheet);
+// Runs the Format Cells property sheet modally: 1 when it closed with OK.
+int RunFormatCellsSheet(HWND owner, FormatCellsState* state);
+// 1 when Format > Cells can act on the active sheet: a chart sheet, or a
+// worksheet or macro sheet that is not protected; the menu greys it otherwise.
+int CanFormatCells();
+// Format > Cells (390, Ctrl+1): unless the sheet is protected, the sheet for
+// the selection's common format, then its changes applied as one undoable change.
+void CmdFormatCells(WPARAM command);
+
+// The page procedures (templates 490, 500, 510, 530, 540, 550). Each page
+// shows the state it is given and writes the user's choices back into it
+// when it is left; a rejected value keeps its page.
+INT_PTR CALLBACK NumberPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AlignmentPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FontPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK BorderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PatternsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ProtectionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Adds the face to the Font page's face list once (vertical faces left out); 1, to go on.
+int CALLBACK AddFontFaceEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM page);
+// A two-state box checked per value when determinate is positive, else a
+// three-state box showing the indeterminate state.
+void SetTriStateCheckBox(HWND dialog, int control, int determinate, int value);
+
+// The selection values a picker control holds beside its items, read and set
+// with CB_GETCURSEL and CB_SETCURSEL.
+enum PickerValue { PICKER_NOTHING = -2, PICKER_AUTOMATIC = -1, PICKER_NONE = -3 };
+// Window values of a picker (32-bit each, at these byte offsets).
+enum PickerWindowValue {
+    PICKER_SELECTION = 0,  // the current selection
+    PICKER_OPTION = 4,     // ColorPicker: "없음" offered; BorderPicker: thin styles only
+};

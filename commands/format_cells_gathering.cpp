@@ -9,6 +9,7 @@
 #include "workbook/workbooks.h"
 
 #include <string.h>
+#include <wchar.h>
 
 enum { SHEET_LAST_ROW = 65535, SHEET_LAST_COLUMN = 255 };
 
@@ -23,11 +24,10 @@ static const FontRecord* GatheredFont(const Workbook* book, int font)
     return &book->fonts[font >= 0 && font < book->fontCount ? font : 0];
 }
 
-// 1 when the faces are equal with A-Z folded.
-static int SameFace(const WCHAR* a, const WCHAR* b)
+int SameFontFace(const WCHAR* a, const WCHAR* b)
 {
-    for (; *a && FoldToUpper(*a) == FoldToUpper(*b); a++, b++) {}
-    return FoldToUpper(*a) == FoldToUpper(*b);
+    size_t length = wcslen(a);
+    return length == wcslen(b) && EqualTextNoCase(a, b, (int)length);
 }
 
 static void MarkIfDifferent(FormatAttribute* attribute, int a, int b)
@@ -44,7 +44,7 @@ void MarkFormatDifferences(int a, int b, FormatCellsState* state)
     if (x->font != y->font) {
         const FontRecord* f = GatheredFont(book, x->font);
         const FontRecord* g = GatheredFont(book, y->font);
-        if (!SameFace(f->face, g->face)) state->faceDeterminate = 0;
+        if (!SameFontFace(f->face, g->face)) state->faceDeterminate = 0;
         MarkIfDifferent(&state->height, f->height, g->height);
         MarkIfDifferent(&state->colour, f->colour, g->colour);
         MarkIfDifferent(&state->bold, f->weight, g->weight);
@@ -148,7 +148,7 @@ static FormatAttribute Determinate(int value)
 }
 
 // The values of the first position, with every attribute determinate.
-static void RecordFirstPosition(const GridBody* grid, int xf, int merged, FormatCellsState* state)
+static void RecordFirstPosition(int xf, int merged, FormatCellsState* state)
 {
     const Workbook* book = CurrentWorkbook();
     const XfRecord* x = GatheredXf(book, xf);
@@ -178,7 +178,6 @@ static void RecordFirstPosition(const GridBody* grid, int xf, int merged, Format
     state->background = Determinate(x->backgroundColour);
     state->locked = Determinate((x->flags & XF_LOCKED) != 0);
     state->hidden = Determinate((x->flags & XF_FORMULA_HIDDEN) != 0);
-    (void)grid;
 }
 
 static int AllMixed(const FormatCellsState* s)
@@ -261,7 +260,7 @@ void GatherFormatCellsState(int sheet, const CellRange* r, FormatCellsState* sta
             int merged = FindMergedRange(grid, row, column);
             if (row == r->firstRow && column == r->firstColumn) {
                 firstXf = xf;
-                RecordFirstPosition(grid, xf, merged, state);
+                RecordFirstPosition(xf, merged, state);
             } else if (merged < 0 ||
                        (grid->merged[merged].firstRow == row && grid->merged[merged].firstColumn == column)) {
                 MarkFormatDifferences(firstXf, xf, state);

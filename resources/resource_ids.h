@@ -430,6 +430,92 @@
 #define IDS_GOAL_NO_EFFECT          11018
 #define IDS_GOAL_NO_NUMBER          11019
 
+// The Format Cells sheet and its six pages: the page templates (490, 500, 510,
+// 530, 540, 550) with their controls (fixed numbers), and the sheet's texts
+// in the string table (4900-4989): the caption, the page titles, each page's
+// labels, the list entries and the refusals.
+#define IDD_NUMBER_PAGE             490
+#define IDC_NUMBER_CATEGORY         491
+#define IDC_NUMBER_DECIMALS_LABEL   492
+#define IDC_NUMBER_CODE             493
+#define IDC_NUMBER_FORMATS          494
+#define IDC_NUMBER_DECIMALS         495
+#define IDC_NUMBER_DECIMALS_SPIN    496
+#define IDD_ALIGNMENT_PAGE          500
+#define IDC_HORIZONTAL_LABEL        501
+#define IDC_HORIZONTAL              502
+#define IDC_VERTICAL_LABEL          503
+#define IDC_VERTICAL                504
+#define IDC_WRAP_TEXT               505
+#define IDC_MERGE_CELLS             506
+#define IDD_FONT_PAGE               510
+#define IDC_FONT_FACE_LABEL         511
+#define IDC_FONT_FACE               512
+#define IDC_FONT_STYLE_LABEL        513
+#define IDC_FONT_SIZE_LABEL         514
+#define IDC_FONT_SIZE               515
+#define IDC_FONT_COLOUR_LABEL       516
+#define IDC_FONT_COLOUR             517
+#define IDC_FONT_BOLD               518
+#define IDC_FONT_ITALIC             519
+#define IDC_FONT_UNDERLINE          520
+#define IDC_FONT_STRIKE_OUT         521
+#define IDC_FONT_PREVIEW_LABEL      522
+#define IDC_FONT_PREVIEW            523
+#define IDC_FONT_CLEAR              524
+#define IDD_BORDER_PAGE             530
+#define IDC_BORDER_EXEMPLAR         531
+#define IDC_BORDER_STYLE_LABEL      532
+#define IDC_BORDER_STYLE            533
+#define IDC_BORDER_COLOUR_LABEL     534
+#define IDC_BORDER_COLOUR           535
+#define IDC_BORDER_CLEAR            536
+#define IDD_PATTERNS_PAGE           540
+#define IDC_PATTERNS_SHADING        541
+#define IDC_PATTERN_LABEL           542
+#define IDC_PATTERN                 543
+#define IDC_BACKGROUND_LABEL        544
+#define IDC_BACKGROUND              545
+#define IDC_PATTERN_COLOUR_LABEL    546
+#define IDC_PATTERN_COLOUR          547
+#define IDC_PATTERNS_CLEAR          548
+#define IDD_PROTECTION_PAGE         550
+#define IDC_LOCKED                  551
+#define IDC_FORMULA_HIDDEN          552
+#define IDC_PROTECTION_NOTE         553
+#define IDS_FORMAT_CELLS_CAPTION    4900
+#define IDS_FORMAT_PAGE_FIRST       4901    // six titles, Number to Protection
+#define IDS_NUMBER_CATEGORY_FIRST   4910    // eleven categories in list order
+#define IDS_NUMBER_DECIMALS         4921
+#define IDS_DECIMALS_REFUSED        4922
+#define IDS_FORMAT_CODE_REFUSED     4923
+#define IDS_HORIZONTAL              4930
+#define IDS_VERTICAL                4931
+#define IDS_WRAP_TEXT               4932
+#define IDS_MERGE_CELLS             4933
+#define IDS_HORIZONTAL_FIRST        4934    // eight alignments 0-7
+#define IDS_VERTICAL_FIRST          4942    // five alignments 0-4
+#define IDS_FONT_FACE               4950
+#define IDS_FONT_STYLE              4951
+#define IDS_FONT_SIZE               4952
+#define IDS_FONT_COLOUR             4953
+#define IDS_FONT_BOLD               4954
+#define IDS_FONT_ITALIC             4955
+#define IDS_FONT_UNDERLINE          4956
+#define IDS_FONT_STRIKE_OUT         4957
+#define IDS_FONT_PREVIEW            4958
+#define IDS_FORMAT_CLEAR            4959
+#define IDS_FONT_SIZE_REFUSED       4960
+#define IDS_BORDER_STYLE            4965
+#define IDS_BORDER_COLOUR           4966
+#define IDS_PATTERNS_SHADING        4970
+#define IDS_PATTERN                 4971
+#define IDS_BACKGROUND              4972
+#define IDS_PATTERN_COLOUR          4973
+#define IDS_LOCKED                  4980
+#define IDS_FORMULA_HIDDEN          4981
+#define IDS_PROTECTION_NOTE         4982
+
 // Data validation: the three pages 1000 (settings, controls 1001-1010), 1020
 // (input message, 1021-1025) and 1030 (error alert, 1031-1038), and their
 // texts, lists and messages (11100-11169).

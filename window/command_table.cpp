@@ -73,7 +73,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_DRAWING_FIRST + 3,          CmdInsertObject},
     {IDM_ENTER_DATE,                CmdEnterDate},
     {IDM_ENTER_TIME,                CmdEnterTime},
-    {IDM_FORMAT_CELLS,              NULL},
+    {IDM_FORMAT_CELLS,              CmdFormatCells},
     {IDM_ROW_HEIGHT,                CmdRowHeight},
     {IDM_ROW_AUTOFIT,               CmdRowAutoFit},
     {IDM_HIDE_ROWS,                 CmdHideRows},

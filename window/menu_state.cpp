@@ -276,7 +276,7 @@ static void UpdateFormatMenu(HMENU menu, const MenuConditions* c)
     else if (c->chartSheet || c->chartObject) text = IDS_MENU_FORMAT_CHART;
     else if (c->drawingObject) text = IDS_MENU_FORMAT_DRAWING;
     else if (c->picture) text = IDS_MENU_FORMAT_PICTURE;
-    RenameById(menu, IDM_FORMAT_CELLS, text, c->gridEditable || c->chartSheet);
+    RenameById(menu, IDM_FORMAT_CELLS, text, CanFormatCells());
     EnableByPosition(menu, 1, c->cellsEditable);
     EnableByPosition(menu, 2, c->cellsEditable);
     EnableByPosition(menu, 3, c->open);

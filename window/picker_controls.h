@@ -7,13 +7,8 @@
 
 #include <windows.h>
 
-// The selection values a picker holds beside its items.
-enum PickerValue { PICKER_NOTHING = -2, PICKER_AUTOMATIC = -1, PICKER_NONE = -3 };
-// Window values of a picker (32-bit each, at these byte offsets).
-enum PickerWindowValue {
-    PICKER_SELECTION = 0,  // the current selection
-    PICKER_OPTION = 4,     // ColorPicker: "없음" offered; BorderPicker: thin styles only
-};
+// The selection values and window values of a picker: PickerValue and
+// PickerWindowValue in commands/commands.h, which the pages share.
 // The start-arrow picker of the Format Object line page draws its arrowheads on the left.
 enum { START_ARROW_PICKER_ID = 917 };
 

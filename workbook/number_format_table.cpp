@@ -511,6 +511,21 @@ int FindOrAddNumberFormat(const WCHAR* code)
     return largest + 1;
 }
 
+int CanStoreNumberFormatCode(const WCHAR* displayCode)
+{
+    if (!displayCode || !displayCode[0]) return 0;
+    const WCHAR* internal = DelocaliseFormatCode(displayCode);
+    Workbook* book = CurrentWorkbook();
+    if (!internal || !book) return 0;
+    int largest = FIRST_ADDED_FORMAT_ID - 1;
+    for (int i = 0; i < book->formatCount; i++) {
+        const NumberFormat* entry = &book->formats[i];
+        if (entry->code && wcscmp(entry->code, internal) == 0) return 1;
+        if (entry->id > largest) largest = entry->id;
+    }
+    return largest < 0xFFFF;
+}
+
 // The built-in ids that take the regional codes, with the code each takes.
 static const WCHAR* RegionalFormatCode(int id)
 {

@@ -61,6 +61,10 @@ const WCHAR* GetXfFormatCode(int xf);
 // The id of the entry whose code equals `code`, appending an owned entry when there
 // is none; 0 (General) after the out-of-memory box, with the table unchanged.
 int FindOrAddNumberFormat(const WCHAR* code);
+// 1 when a display code typed by the user can be stored as a format of the
+// current workbook (it is not empty, fits once delocalised, and is in the
+// table already or an id is left for it); 0 otherwise. Adds nothing.
+int CanStoreNumberFormatCode(const WCHAR* displayCode);
 // Gives the id the internal code (copied), appending the id when absent; 1, or 0
 // after the out-of-memory box with the entry as it was.
 int SetNumberFormatCode(int id, const WCHAR* code);

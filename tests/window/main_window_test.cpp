@@ -240,8 +240,8 @@ TEST_F(MainWindowTest, AcceleratorsReachTheirCommandsFromTheGridAndTheFormulaBar
     FreeAndNull(&CurrentWorkbook()->path);
     ASSERT_EQ(DupString(&CurrentWorkbook()->path, path.c_str()), 1);
     HWND places[] = {MainChildWindows.main, MainChildWindows.formulaBar};
-    // Ctrl+H opens the replace dialog from either place.
-    ExpectDialogs({{L"찾기", IDCANCEL}, {L"찾기", IDCANCEL}});
+    // Ctrl+1 opens the Format Cells sheet and Ctrl+H the replace dialog, from either place.
+    ExpectDialogs({{L"셀 서식", IDCANCEL}, {L"찾기", IDCANCEL}, {L"셀 서식", IDCANCEL}, {L"찾기", IDCANCEL}});
     for (HWND place : places) {
         for (const Row& row : rows) {
             SCOPED_TRACE(::testing::Message() << row.name << (place == MainChildWindows.main ? " in the grid" : " in the formula bar"));
