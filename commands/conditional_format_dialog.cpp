@@ -1,9 +1,12 @@
-// Format > Conditional Formatting: the engine behind the three condition
-// pages. GatherConditionSlots reads the selection's conditional formats into
+// Format > Conditional Formatting: three condition pages and the engine
+// behind them. GatherConditionSlots reads the selection's conditional formats into
 // three slots, NormalizeConditionValue turns a typed value into its stored
 // formula (relative to A1), GetConditionDisplayValue shows one again, and
-// ApplyConditionSlots replaces every conditional format on the selection.
+// ApplyConditionSlots replaces every conditional format on the selection;
+// ConditionPageProc, whose Format button opens the restricted Format Cells
+// sheet, and CmdConditionalFormatting. A slot holds its values in stored form.
 #include "commands/commands.h"
+#include "resources/resource_ids.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
 #include "workbook/formulas.h"
@@ -12,6 +15,7 @@
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
+#include <commctrl.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -217,11 +221,9 @@ int ApplyConditionSlots(FormatCondition slots[CONDITION_SLOTS])
             FreeAndNull(&slot->formula2);
             continue;
         }
-        int first = 0, second = 0;
-        ok = ok && NormalizeConditionValue(&slot->formula1, &first);
-        if (slot->type == 1 && (slot->op == 1 || slot->op == 2)) ok = ok && NormalizeConditionValue(&slot->formula2, &second);
-        else FreeAndNull(&slot->formula2);
-        references |= first | second;
+        if (slot->type != 1 || (slot->op != 1 && slot->op != 2)) FreeAndNull(&slot->formula2);
+        references |= ConditionValueHasReferences(book->activeSheet, slot->formula1) |
+                      ConditionValueHasReferences(book->activeSheet, slot->formula2);
         if (kept != i) {
             slots[kept] = *slot;
             memset(slot, 0, sizeof *slot);
@@ -229,8 +231,7 @@ int ApplyConditionSlots(FormatCondition slots[CONDITION_SLOTS])
         kept++;
     }
     SheetRange selection = {(int16_t)book->activeSheet, sheet->grid.selection};
-    // A value that could not be stored leaves the selection as it was.
-    if (!ok || !PushCompleteRangeUndo(UNDO_CONDITIONAL_FORMAT, &selection)) {
+    if (!PushCompleteRangeUndo(UNDO_CONDITIONAL_FORMAT, &selection)) {
         FreeConditionSlots(slots);
         return 0;
     }
@@ -240,4 +241,260 @@ int ApplyConditionSlots(FormatCondition slots[CONDITION_SLOTS])
     book->modified = 1;
     InvalidateGridArea();
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The condition pages and the command
+// ---------------------------------------------------------------------------
+
+// What one condition page works on: its slot of the sheet the command runs.
+struct ConditionSheetState {
+    FormatCondition slots[CONDITION_SLOTS];
+    int32_t accepted;       // 1 once the sheet closed with OK
+};
+struct ConditionPageParameter {
+    ConditionSheetState* sheet;
+    int32_t index;          // the page's slot
+};
+
+static FormatCondition* PageSlot(HWND page, ConditionSheetState** sheet)
+{
+    const ConditionPageParameter* parameter = (const ConditionPageParameter*)GetWindowLongPtrW(page, DWLP_USER);
+    if (!parameter) return NULL;
+    if (sheet) *sheet = parameter->sheet;
+    return &parameter->sheet->slots[parameter->index];
+}
+
+static int IsBetweenCondition(int type, int op)
+{
+    return type == 1 && (op == 1 || op == 2);
+}
+
+void ShowConditionControls(HWND page)
+{
+    int type = (int)SendDlgItemMessageW(page, IDC_CONDITION_TYPE, CB_GETCURSEL, 0, 0) + 1;
+    int op = (int)SendDlgItemMessageW(page, IDC_CONDITION_OP, CB_GETCURSEL, 0, 0) + 1;
+    ShowDlgItem(page, IDC_CONDITION_OP, type == 1 ? DLG_ITEM_SHOWN : DLG_ITEM_HIDDEN);
+    DlgItemShowFlag second = IsBetweenCondition(type, op) ? DLG_ITEM_SHOWN : DLG_ITEM_HIDDEN;
+    ShowDlgItem(page, IDC_CONDITION_AND, second);
+    ShowDlgItem(page, IDC_CONDITION_VALUE2, second);
+}
+
+// The slot into the page's controls.
+static void LoadConditionPage(HWND page, const FormatCondition* slot)
+{
+    SendDlgItemMessageW(page, IDC_CONDITION_TYPE, CB_SETCURSEL, (WPARAM)(slot->type - 1), 0);
+    SendDlgItemMessageW(page, IDC_CONDITION_OP, CB_SETCURSEL, (WPARAM)(slot->op - 1), 0);
+    SetDlgItemFormula(page, IDC_CONDITION_VALUE1, GetConditionDisplayValue(slot->formula1));
+    SetDlgItemFormula(page, IDC_CONDITION_VALUE2, GetConditionDisplayValue(slot->formula2));
+    ShowConditionControls(page);
+}
+
+static const DialogControlText ConditionPageTexts[] = {
+    {IDC_CONDITION_AND, IDS_CONDITION_AND},
+    {IDC_CONDITION_DELETE, IDS_CONDITION_DELETE},
+    {IDC_CONDITION_FORMAT, IDS_CONDITION_FORMAT},
+};
+
+static void InitConditionPage(HWND page)
+{
+    SetDialogTexts(page, ConditionPageTexts, (int)(sizeof ConditionPageTexts / sizeof ConditionPageTexts[0]));
+    for (UINT id = IDS_CONDITION_TYPE_FIRST; id <= IDS_CONDITION_TYPE_LAST; id++)
+        SendDlgItemMessageWide(page, IDC_CONDITION_TYPE, CB_ADDSTRING, 0, (LPARAM)LoadUiString(id));
+    // The comparisons are those of a validation rule, in the same order.
+    for (UINT id = IDS_VALIDATION_OP_FIRST; id <= IDS_VALIDATION_OP_LAST; id++)
+        SendDlgItemMessageWide(page, IDC_CONDITION_OP, CB_ADDSTRING, 0, (LPARAM)LoadUiString(id));
+    LoadConditionPage(page, PageSlot(page, NULL));
+}
+
+// The page's controls into the slot, the values in their stored form; 1 when
+// the page may be left, 0 after the message or the out-of-memory box.
+static int LeaveConditionPage(HWND page, FormatCondition* slot)
+{
+    int type = (int)SendDlgItemMessageW(page, IDC_CONDITION_TYPE, CB_GETCURSEL, 0, 0) + 1;
+    int op = (int)SendDlgItemMessageW(page, IDC_CONDITION_OP, CB_GETCURSEL, 0, 0) + 1;
+    WCHAR* first = NULL;
+    WCHAR* second = NULL;
+    if (!GetDlgItemWideText(page, IDC_CONDITION_VALUE1, &first) ||
+        !GetDlgItemWideText(page, IDC_CONDITION_VALUE2, &second)) {
+        FreeAndNull(&first);
+        return 0;
+    }
+    if (IsBetweenCondition(type, op) && (first == NULL) != (second == NULL)) {
+        FreeAndNull(&first);
+        FreeAndNull(&second);
+        ShowOwnedCaptionedMessage(page, IDS_CONDITION_NEEDS_BOTH, IDS_APP_CAPTION, MB_OK);
+        return 0;
+    }
+    int references;
+    if (!NormalizeConditionValue(&first, &references) || !NormalizeConditionValue(&second, &references)) {
+        FreeAndNull(&first);
+        FreeAndNull(&second);
+        return 0;
+    }
+    slot->type = type;
+    slot->op = op;
+    FreeAndNull(&slot->formula1);
+    FreeAndNull(&slot->formula2);
+    slot->formula1 = first;
+    slot->formula2 = second;
+    return 1;
+}
+
+static void DeleteConditionSlot(HWND page, FormatCondition* slot)
+{
+    FreeAndNull(&slot->formula1);
+    FreeAndNull(&slot->formula2);
+    memset(slot, 0, sizeof *slot);
+    slot->type = slot->op = 1;
+    LoadConditionPage(page, slot);
+}
+
+static void SetFormatAttribute(FormatAttribute* attribute, const FontOverride* from)
+{
+    attribute->determinate = from->set != 0;
+    attribute->value = from->set ? from->value : 0;
+}
+
+static void TakeFormatAttribute(FontOverride* to, const FormatAttribute* attribute, int unsetValue)
+{
+    to->set = attribute->determinate != 0;
+    to->value = attribute->determinate ? attribute->value : unsetValue;
+}
+
+// The restricted Format Cells sheet's state from the slot's overrides.
+void GatherConditionFormat(const FormatCondition* slot, FormatCellsState* state)
+{
+    memset(state, 0, sizeof *state);
+    state->restricted = 1;
+    if (slot->fontFlag) {
+        SetFormatAttribute(&state->colour, &slot->colour);
+        if (state->colour.determinate && slot->colour.value == 0x7FFF) state->colour.value = -1;
+        SetFormatAttribute(&state->bold, &slot->bold);
+        SetFormatAttribute(&state->italic, &slot->italic);
+        SetFormatAttribute(&state->underline, &slot->underline);
+        SetFormatAttribute(&state->strikeOut, &slot->strikeOut);
+    }
+    if (slot->borderFlag) {
+        static const int edges[][2] = {{FORMAT_EDGE_TOP, EDGE_TOP}, {FORMAT_EDGE_LEFT, EDGE_LEFT},
+                                       {FORMAT_EDGE_BOTTOM, EDGE_BOTTOM}, {FORMAT_EDGE_RIGHT, EDGE_RIGHT}};
+        for (const auto& e : edges) {
+            const BorderOverride* from = &slot->borders[e[1]];
+            FormatBorderEdge* edge = &state->edges[e[0]];
+            edge->determinate = from->set != 0;
+            edge->style = from->set ? from->style : 0;
+            edge->colour = from->set ? from->colour : 64;
+        }
+    }
+    if (slot->patternFlag) {
+        SetFormatAttribute(&state->pattern, &slot->pattern);
+        SetFormatAttribute(&state->patternColour, &slot->foreground);
+        SetFormatAttribute(&state->background, &slot->background);
+    }
+}
+
+void TakeConditionFormat(FormatCondition* slot, const FormatCellsState* state)
+{
+    TakeFormatAttribute(&slot->colour, &state->colour, -1);
+    if (slot->colour.set && slot->colour.value == -1) slot->colour.value = 0x7FFF;
+    TakeFormatAttribute(&slot->bold, &state->bold, 0);
+    TakeFormatAttribute(&slot->italic, &state->italic, 0);
+    TakeFormatAttribute(&slot->underline, &state->underline, 0);
+    if (slot->underline.set) slot->underline.value = slot->underline.value != 0;
+    TakeFormatAttribute(&slot->strikeOut, &state->strikeOut, 0);
+    slot->fontFlag = slot->colour.set || slot->bold.set || slot->italic.set || slot->underline.set ||
+                     slot->strikeOut.set;
+    static const int edges[][2] = {{FORMAT_EDGE_TOP, EDGE_TOP}, {FORMAT_EDGE_LEFT, EDGE_LEFT},
+                                   {FORMAT_EDGE_BOTTOM, EDGE_BOTTOM}, {FORMAT_EDGE_RIGHT, EDGE_RIGHT}};
+    slot->borderFlag = 0;
+    for (const auto& e : edges) {
+        const FormatBorderEdge* edge = &state->edges[e[0]];
+        BorderOverride* to = &slot->borders[e[1]];
+        to->set = edge->determinate != 0;
+        to->style = (uint8_t)(edge->determinate ? edge->style : 0);
+        to->colour = (uint8_t)(edge->determinate ? edge->colour : 0);
+        slot->borderFlag |= to->set;
+    }
+    TakeFormatAttribute(&slot->pattern, &state->pattern, 0);
+    TakeFormatAttribute(&slot->foreground, &state->patternColour, 0);
+    TakeFormatAttribute(&slot->background, &state->background, 0);
+    slot->patternFlag = slot->pattern.set || slot->foreground.set || slot->background.set;
+}
+
+int GetConditionFormatPage(const FormatCondition* slot)
+{
+    if (slot->fontFlag) return 0;
+    if (slot->borderFlag) return 1;
+    if (slot->patternFlag) return 2;
+    return 0;
+}
+
+// Format...: the restricted Format Cells sheet on the slot's overrides, opening
+// on the page of its first kind of override; the remembered page is kept.
+static void EditConditionFormat(HWND page, FormatCondition* slot)
+{
+    static FormatCellsState state;      // one sheet at a time; large for a page's stack
+    GatherConditionFormat(slot, &state);
+    int remembered = FormatCellsSettings.startPage;
+    FormatCellsSettings.startPage = GetConditionFormatPage(slot);
+    if (RunFormatCellsSheet(GetParent(page), &state)) TakeConditionFormat(slot, &state);
+    FormatCellsSettings.startPage = remembered;
+}
+
+INT_PTR CALLBACK ConditionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(page, DWLP_USER, ((const PROPSHEETPAGEA*)lParam)->lParam);
+        InitConditionPage(page);
+        return TRUE;
+    }
+    ConditionSheetState* sheet = NULL;
+    FormatCondition* slot = PageSlot(page, &sheet);
+    if (!slot) return FALSE;
+    if (message == WM_NOTIFY) {
+        UINT code = ((const NMHDR*)lParam)->code;
+        if (code == PSN_KILLACTIVE) {
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, LeaveConditionPage(page, slot) ? FALSE : TRUE);
+            return TRUE;
+        }
+        if (code == PSN_APPLY) {
+            sheet->accepted = 1;
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    int id = LOWORD(wParam);
+    if ((id == IDC_CONDITION_TYPE || id == IDC_CONDITION_OP) && HIWORD(wParam) == CBN_SELCHANGE) {
+        ShowConditionControls(page);
+    } else if (id == IDC_CONDITION_DELETE) {
+        DeleteConditionSlot(page, slot);
+    } else if (id == IDC_CONDITION_FORMAT) {
+        EditConditionFormat(page, slot);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CmdConditionalFormatting(WPARAM)
+{
+    Sheet* sheet = ActiveSheet();
+    if (!sheet || sheet->kind != SK_WORKSHEET) return;
+    ConditionSheetState state;
+    memset(&state, 0, sizeof state);
+    if (!GatherConditionSlots(state.slots)) return;
+    ConditionPageParameter parameters[CONDITION_SLOTS];
+    CommandSheetPage pages[CONDITION_SLOTS];
+    for (int i = 0; i < CONDITION_SLOTS; i++) {
+        parameters[i] = {&state, i};
+        pages[i] = {IDD_CONDITION_PAGE, (UINT)(IDS_CONDITION_PAGE_FIRST + i), ConditionPageProc, (LPARAM)&parameters[i]};
+    }
+    RunCommandPropertySheet(IDS_CONDITION_CAPTION, pages, CONDITION_SLOTS);
+    if (!state.accepted) {
+        FreeConditionSlots(state.slots);
+        return;
+    }
+    ApplyConditionSlots(state.slots);
 }

@@ -102,7 +102,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_TOOLBAR,                   NULL},
     {IDM_FORMULA_BAR,               NULL},
     {IDM_STATUS_BAR,                NULL},
-    {IDM_CONDITIONAL_FORMATTING,    NULL},
+    {IDM_CONDITIONAL_FORMATTING,    CmdConditionalFormatting},
     {IDM_FREEZE_PANES,              NULL},
     {IDM_SORT,                      NULL},
     {IDM_AUTOFILTER,                NULL},

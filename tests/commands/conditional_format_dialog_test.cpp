@@ -25,6 +25,15 @@ protected:
         EXPECT_EQ(1, DupString(&condition.formula2, second));
         return condition;
     }
+    // A condition whose values were typed at the active cell, as a page leaves it.
+    static FormatCondition Typed(int type, int op, const wchar_t* first, const wchar_t* second = NULL)
+    {
+        FormatCondition condition = Condition(type, op, first, second);
+        int references;
+        EXPECT_EQ(1, NormalizeConditionValue(&condition.formula1, &references));
+        EXPECT_EQ(1, NormalizeConditionValue(&condition.formula2, &references));
+        return condition;
+    }
     // "ranges: formula1 ..." of each format, in order.
     static std::wstring Formats()
     {
@@ -131,19 +140,19 @@ TEST_F(ConditionalFormatDialogTest, SlotsKeepWhatTheSelectionsFormatsShare)
 TEST_F(ConditionalFormatDialogTest, SlotsReplaceTheSelectionsFormatsAsOneUndoableChange)
 {
     FormatCondition slots[CONDITION_SLOTS] = {};
-    slots[0] = Condition(1, 1, L"1", L"10");
-    slots[1] = Condition(1, 0, L"7");         // no operator: dropped
-    slots[2] = Condition(2, 0, L"=B1>A1");
     Select(L"B2:B3", 1, 1);
+    slots[0] = Typed(1, 1, L"1", L"10");
+    slots[1] = Typed(1, 0, L"7");             // no operator: dropped
+    slots[2] = Typed(2, 0, L"=B1>A1");
     ASSERT_EQ(1, ApplyConditionSlots(slots));
     EXPECT_EQ(Formats(), L"B2:B3 : =1 =A65536>IV65536 (cells)");
     EXPECT_EQ(Grid()->conditionalFormats[0].conditions[0].formula2, std::wstring(L"=10"));
     EXPECT_EQ(slots[0].formula1, nullptr) << "the engine frees the slots";
 
     // The same conditions on another range join that format.
-    slots[0] = Condition(1, 1, L"1", L"10");
-    slots[1] = Condition(2, 0, L"=C3>B3");
     Select(L"C4", 3, 2);
+    slots[0] = Typed(1, 1, L"1", L"10");
+    slots[1] = Typed(2, 0, L"=C3>B3");
     ASSERT_EQ(1, ApplyConditionSlots(slots));
     EXPECT_EQ(Formats(), L"B2:B3 C4 : =1 =A65536>IV65536 (cells)");
 
@@ -157,6 +166,47 @@ TEST_F(ConditionalFormatDialogTest, SlotsReplaceTheSelectionsFormatsAsOneUndoabl
     ExecuteUndo();
     EXPECT_NE(Formats().find(L"C4"), std::wstring::npos) << Formats();
     EXPECT_TRUE(CurrentWorkbook()->modified);
+}
+
+TEST_F(ConditionalFormatDialogTest, OverridesOpenTheirPageAndComeBackFromTheSheet)
+{
+    struct Case {
+        int font, border, fill;
+        int page;
+    };
+    // The page by its position in the restricted sheet: Font, Border, Patterns.
+    static const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 1, 0, 1}, {0, 1, 1, 1}, {0, 0, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font << c.border << c.fill);
+        FormatCondition slot = {};
+        slot.type = slot.op = 1;
+        if (c.font) slot.fontFlag = 1, slot.colour = {1, 0x7FFF}, slot.italic = {1, 1};
+        if (c.border) slot.borderFlag = 1, slot.borders[EDGE_BOTTOM] = {1, 2, 10};
+        if (c.fill) slot.patternFlag = 1, slot.pattern = {1, 1}, slot.background = {1, 10};
+        EXPECT_EQ(GetConditionFormatPage(&slot), c.page);
+        FormatCellsState state;
+        GatherConditionFormat(&slot, &state);
+        EXPECT_EQ(state.restricted, 1);
+        EXPECT_EQ(state.italic.determinate, c.font);
+        EXPECT_EQ(state.colour.value, c.font ? -1 : 0) << "automatic is -1 on the sheet";
+        EXPECT_EQ(state.bold.determinate, 0) << "a font override not set stays mixed";
+        EXPECT_EQ(state.edges[FORMAT_EDGE_BOTTOM].determinate, c.border);
+        EXPECT_EQ(state.edges[FORMAT_EDGE_TOP].determinate, 0);
+        EXPECT_EQ(state.background.value, c.fill ? 10 : 0);
+        // The sheet's OK with bold chosen: the slot takes what is determinate, nothing more.
+        state.bold = {1, 1, 1};
+        FormatCondition back = slot;
+        TakeConditionFormat(&back, &state);
+        EXPECT_EQ(back.fontFlag, 1);
+        EXPECT_EQ(back.bold.set, 1);
+        EXPECT_EQ(back.colour.set, c.font);
+        EXPECT_EQ(back.colour.value, c.font ? 0x7FFF : -1);
+        EXPECT_EQ(back.borderFlag, c.border);
+        EXPECT_EQ(back.borders[EDGE_BOTTOM].style, c.border ? 2 : 0);
+        EXPECT_EQ(back.borders[EDGE_BOTTOM].colour, c.border ? 10 : 0);
+        EXPECT_EQ(back.patternFlag, c.fill);
+        EXPECT_EQ(back.background.value, c.fill ? 10 : 0);
+    }
 }
 
 }  // namespace

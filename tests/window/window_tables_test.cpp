@@ -139,7 +139,8 @@ static const CommandRow ExpectedCommands[] = {
     {391, 391, CmdRowHeight}, {392, 392, CmdRowAutoFit}, {393, 393, CmdHideRows}, {394, 394, CmdUnhideRows},
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
-    {400, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
+    {400, 418, NULL}, {419, 419, CmdConditionalFormatting},
+    {420, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)
