@@ -5,7 +5,7 @@
 //   recalc_benchmark.exe --sizes N,...   the same at the sizes given
 //   recalc_benchmark.exe --peer N CSV    compare-peers' in-process workloads on the N-cell chain in CSV
 //   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
-//   recalc_benchmark.exe --xls IN CSV XLS  reads the workbook IN, computes every formula, writes CSV and XLS
+//   recalc_benchmark.exe --xls IN CSV [XLS]  reads the workbook IN, computes every formula, writes CSV (and XLS)
 //   recalc_benchmark.exe --first-edit IN   reads IN, computes it, then times one edit and the reads after it
 //   recalc_benchmark.exe --kind NAME CSV   recomputes the workbook of one kind of formula in CSV (median of 5)
 // The chain of N cells runs down column A and on through the next columns
@@ -231,26 +231,35 @@ static int LoadXls(const char* path)
 }
 
 // Reads the workbook, recomputes every formula of it and writes its first
-// sheet as CSV and the whole workbook as .xls, as a converter would; 1, or 0
-// when a file cannot be read or made.
+// sheet as CSV and, when a name is given for it, the whole workbook as .xls,
+// as a converter would; prints each step's time and the peak working set
+// after it. 1, or 0 when a file cannot be read or made.
 static int ConvertXls(const char* in, const char* csv, const char* xls)
 {
     double start = Seconds();
     int ok = LoadXls(in);
     double loaded = Seconds();
+    double loadedPeak = PeakMegabytes();
     if (ok) {
         RecalculateWorkbook();
         ComputeEverySheet();
         double computed = Seconds();
+        double computedPeak = PeakMegabytes();
         HANDLE output = CreateFileA(csv, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         ok = output != INVALID_HANDLE_VALUE && WriteDelimitedText(output, DELIMITED_CSV);
         if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
         double written = Seconds();
-        output = CreateFileA(xls, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-        ok = ok && output != INVALID_HANDLE_VALUE && WriteXlsWorkbook(output);
-        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
-        printf("load %.4f s, recompute %.4f s, CSV %.4f s, xls %.4f s\n", loaded - start, computed - loaded,
-               written - computed, Seconds() - written);
+        double writtenPeak = PeakMegabytes();
+        printf("load %.4f s, recompute %.4f s, CSV %.4f s", loaded - start, computed - loaded, written - computed);
+        if (xls) {
+            output = CreateFileA(xls, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+            ok = ok && output != INVALID_HANDLE_VALUE && WriteXlsWorkbook(output);
+            if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+            printf(", xls %.4f s", Seconds() - written);
+        }
+        printf("\npeak after load %.1f MB, recompute %.1f MB, CSV %.1f MB", loadedPeak, computedPeak, writtenPeak);
+        if (xls) printf(", xls %.1f MB", PeakMegabytes());
+        printf("\n");
     }
     CloseWorkbook();
     return ok;
@@ -398,7 +407,8 @@ int main(int argc, char** argv)
     InstallCompilerServices(&TokenCompilerServices);
     if (argc == 4 && strcmp(argv[1], "--csv") == 0) return ConvertCsv(argv[2], argv[3]) ? 0 : 1;
     if (argc == 4 && strcmp(argv[1], "--peer") == 0) return RunPeerWorkloads(atoi(argv[2]), argv[3]) ? 0 : 1;
-    if (argc == 5 && strcmp(argv[1], "--xls") == 0) return ConvertXls(argv[2], argv[3], argv[4]) ? 0 : 1;
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "--xls") == 0)
+        return ConvertXls(argv[2], argv[3], argc == 5 ? argv[4] : NULL) ? 0 : 1;
     if (argc == 3 && strcmp(argv[1], "--first-edit") == 0) return TimeFirstEdit(argv[2]) ? 0 : 1;
     if (argc == 4 && strcmp(argv[1], "--kind") == 0) return RecomputeKind(argv[2], argv[3]) ? 0 : 1;
     int sizes[8] = {10000, 100000, 1000000};

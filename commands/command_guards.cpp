@@ -1,7 +1,8 @@
 // The guards that commands ask before they change cells: protected cells,
 // parts of array formulas, parts of merged areas. Each shows its own message
 // and returns 1 to refuse, 0 to allow; the view's formula bar and keyboard
-// ask them too.
+// ask them too. GetEditableSelection is the menu's silent test of the same
+// kind for the commands that keys reach.
 #include "commands/commands.h"
 #include "workbook/cells.h"
 #include "workbook/cell_blocks.h"
@@ -123,4 +124,16 @@ int RejectActiveCellArrayEdit()
 int RejectArrayInRange(const SheetRange* range)
 {
     return RefuseArrayMeeting(range, ARRAY_ANY_PART);
+}
+
+int GetEditableSelection(SheetRange* out)
+{
+    Workbook* book = CurrentWorkbook();
+    Sheet* sheet = ActiveSheet();
+    if (!book || !sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return 0;
+    const GridBody* grid = &sheet->grid;
+    if (grid->viewFlags & SVF_PROTECTED) return 0;
+    if (sheet->kind == SK_WORKSHEET && grid->selectedObject >= 0 && grid->selectedObject < grid->objectCount) return 0;
+    *out = {(int16_t)book->activeSheet, grid->selection};
+    return 1;
 }

@@ -162,6 +162,11 @@ void SetDialogTexts(HWND dialog, const DialogControlText* texts, int count);
 // Runs the dialog template modally with the main window as owner, the open
 // workbooks held meanwhile; the dialog's end code (-1 when it could not be made).
 INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter);
+// The WM_COMMAND of a dialog's OK and Cancel: OK runs the reader (which
+// copies the dialog's choice out or acts on it) and ends the dialog with
+// IDOK, Cancel ends it with IDCANCEL; TRUE for those two, FALSE for any other.
+typedef void (*DialogChoiceReader)(HWND dialog);
+INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readChoice);
 // Reads the control's text into the owned string *text (NULL for an empty
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
@@ -565,6 +570,104 @@ int ApplyInsertDeleteChoice(HWND owner, int isInsert, int choice, const SheetRan
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Sorting
+// ---------------------------------------------------------------------------
+
+enum SortOption { SORT_HEADER = 1, SORT_CASE_SENSITIVE = 2, SORT_BY_COLUMNS = 4 };
+// What a sort is asked to do, kept for the whole process: the dialog opens
+// with the last directions and options.
+struct SortSettingsRecord {
+    int32_t keys[3];        // the key's offset in the range (a column when sorting rows); -1 = not in use (keys 2, 3)
+    int32_t ascending[3];   // 1 ascending, 0 descending
+    int32_t options;        // SortOption bits
+    SheetRange range;       // the range to sort; after a sort with a header, its data lines only
+    int32_t customOrder;    // set to 1 by the dialog; sorting does not read it
+};
+#define SORT_SETTINGS_INITIAL {{0, -1, -1}, {1, 1, 1}, 0, {0, {0, 0, 0, 0}}, 1}
+extern SortSettingsRecord SortSettings;
+enum SortCaseFlag { SORT_IGNORE_CASE = 0, SORT_MATCH_CASE = 1 };
+enum SortOrder { SORT_A_FIRST = 0, SORT_EQUAL = 1, SORT_B_FIRST = 2 };
+// The SortOrder of two key cells (NULL: none) in the direction: blanks (no
+// cell, no entered text) last either way; then by kind (ascending numbers,
+// texts, logicals, errors; descending the reverse) and a text that gives no
+// value after those; numbers exactly, texts by UTF-16 units with A-Z folded
+// unless SORT_MATCH_CASE, FALSE before TRUE, errors all equal.
+int CompareSortCells(const Cell* a, const Cell* b, int ascending, SortCaseFlag sensitivity);
+// The settings' range: the active sheet's selection, or the current region
+// around a single selected cell (which becomes the selection), clipped to the
+// used area.
+void SetSortRangeFromSelection();
+// Sets the header bit when the range's first two lines differ in kind (all
+// numbers, all texts, anything else); clears it for a range of one line.
+void GuessSortHeader();
+// Sorts the settings' range, lines with equal keys keeping their order, with
+// undo "정렬"; moved formulas move their relative references as a copy does,
+// comments follow their rows. 1 when it ran; 0 when a guard refused (after
+// its message) or memory ran out (after the box, with the sheet as it was and
+// no undo record).
+int SortRange();
+// The display text of the cell as a key's caption: 1 with it in out; 0 with
+// an empty out when there is no cell or no text.
+int GetSortKeyCaption(int sheet, int row, int column, WCHAR* out, int capacity);
+// Lists the first 20 lines of the range as keys in the dialog's three key
+// combos (the second and third after "(없음)"), named by their header cells
+// when the header box is checked.
+void FillSortKeyCombos(HWND dialog);
+INT_PTR CALLBACK SortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// The AutoFilter
+// ---------------------------------------------------------------------------
+
+// The entries of a column's filter list: all, Top 10, custom, the values
+// (sorted), and, when the column has blank cells, blanks and non-blanks last.
+enum FilterListItem { FILTER_ITEM_ALL = 0, FILTER_ITEM_TOP_TEN = 1, FILTER_ITEM_CUSTOM = 2, FILTER_ITEM_FIRST_VALUE = 3 };
+// The entries of the custom dialog's operator lists, in their order.
+enum CustomFilterEntry {
+    CUSTOM_ENTRY_NONE = 0, CUSTOM_ENTRY_EQUAL = 1, CUSTOM_ENTRY_NOT_EQUAL = 2, CUSTOM_ENTRY_GREATER = 3,
+    CUSTOM_ENTRY_GREATER_EQUAL = 4, CUSTOM_ENTRY_LESS = 5, CUSTOM_ENTRY_LESS_EQUAL = 6, CUSTOM_ENTRY_BEGINS = 7,
+    CUSTOM_ENTRY_NOT_BEGINS = 8, CUSTOM_ENTRY_ENDS = 9, CUSTOM_ENTRY_NOT_ENDS = 10, CUSTOM_ENTRY_CONTAINS = 11,
+    CUSTOM_ENTRY_NOT_CONTAINS = 12,
+};
+// 1 when a cell passes the condition: its display text (NULL when none),
+// whether it is blank, and its number when it holds one. Numbers compare as
+// numbers when the condition's text reads as one; otherwise = and <> match
+// the text as a pattern (* ? ~, any case), <= and >= ask for an equal text.
+int TestFilterCondition(const FilterCondition* condition, const WCHAR* text, int blank, int isNumber, double number);
+// Shows the active sheet's filter range again and hides every data row that
+// fails a column's criterion (the first failing column decides).
+void ApplyAutoFilter();
+// The Top 10 boundary of the active sheet's filter column from its numbers:
+// the count-th largest (smallest), or the share of the range of values for a
+// percentage; 0 without numbers.
+void SetTopTenThreshold(int column);
+// A Top 10 count as typed: below 1 gives 1, above 500 gives 500.
+int ClampTopTenCount(double count);
+// Puts an AutoFilter on the selection lowered to the used area, or on the
+// current region around a single selected cell, with one arrow and one
+// criterion per column, and empties the undo stack: 1; 0 when no range was
+// found or memory ran out (after the box, with nothing made).
+int TurnAutoFilterOn();
+// Every criterion cleared and the filter applied again; without an
+// AutoFilter, the advanced filter in place removed.
+void ShowAllFilter();
+// The criterion for a plain entry of the list (all, a value, blanks or non-
+// blanks by its position among itemCount entries); 0 after the out-of-memory box.
+int SetFilterCriterionToItem(FilterCriterion* criterion, int item, int itemCount, const WCHAR* text);
+// The choice of entry `item` of the column's filter list (its list box):
+// the criterion it stands for, through the Top 10 or custom dialog where it
+// asks for one, then the filter applied. 1 when applied; 0 when a dialog was
+// cancelled or nothing could be set.
+int ChooseFilterListItem(int column, int item, HWND list);
+// The custom dialog's entry showing the condition, with its value text (the
+// stars of begins, ends and contains taken off) in value.
+int CustomFilterEntryOfCondition(const FilterCondition* condition, WCHAR* value, int capacity);
+// The condition an entry and value of the custom dialog stand for (entry 0
+// clears it); 1, or 0 after the out-of-memory box with the condition unchanged.
+int SetConditionFromCustomEntry(FilterCondition* condition, int entry, const WCHAR* value);
+INT_PTR CALLBACK TopTenFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CustomFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// ---------------------------------------------------------------------------
 // Row and column sizing
 // ---------------------------------------------------------------------------
 
@@ -622,6 +725,7 @@ INT_PTR CALLBACK RowHeightDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 INT_PTR CALLBACK ColumnWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK StandardWidthDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---------------------------------------------------------------------------
 // Goal seek
 // ---------------------------------------------------------------------------
 
@@ -650,6 +754,62 @@ int ReadGoalSeekDialog(HWND dialog, GoalSeekRequest* request);
 // Dialog 1100 (lParam the request, filled on OK) and 1110 (lParam the request found).
 INT_PTR CALLBACK GoalSeekDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK GoalSeekStatusDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Sheet commands
+// ---------------------------------------------------------------------------
+
+// 1 when, of the sheets other than the active one, one is shown and one is a
+// worksheet (not necessarily the same sheet); else 0.
+int CanDeleteActiveSheet();
+// Inserts a sheet of the kind (SK_WORKSHEET or SK_MACRO) at the end under the
+// first free default name, with undo, and makes it active; 1, or 0 after the message.
+int InsertSheetAtEnd(int kind);
+// Deletes the active sheet with an undo record that brings it back (its cells,
+// row and column records, or its chart); 1, or 0 when CanDeleteActiveSheet fails.
+int DeleteSheetWithUndo();
+// Hides the active sheet (state 1 hidden, 2 very hidden) with undo and shows
+// the next shown sheet; the caller has made sure another sheet is shown.
+void SetActiveSheetHidden(int state);
+// Shows the hidden sheet with undo and makes it active.
+void UnhideSheetWithUndo(int sheet);
+// The length of the name in bytes of the system's ANSI code page.
+int SheetNameAnsiLength(const WCHAR* name);
+// Renames the active sheet with undo, rewriting every text that names it:
+// 1, or 0 after the message (owned by the owner window) when the name is
+// empty or longer than 31 bytes, holds * / : ? \ [ or ], begins or ends with
+// an apostrophe, or is another sheet's name in any case.
+int RenameActiveSheet(HWND owner, const WCHAR* name);
+enum SheetCopyFlag { SHEET_MOVE = 0, SHEET_COPY = 1 };
+// Moves the active sheet before sheet `before` (the sheet count: to the end),
+// or puts a copy of it there under the first free default name, which becomes
+// active; no undo record, and the records kept follow their sheets. 1, or 0
+// for an index out of range or a copy that could not be inserted (after the message).
+int MoveOrCopyActiveSheet(int before, SheetCopyFlag copy);
+// Gives the active sheet's tab the palette colour (-1 or 0: none).
+void SetActiveSheetTabColour(int colour);
+INT_PTR CALLBACK MoveCopySheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RenameSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK UnhideSheetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK TabColorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The advanced filter
+// ---------------------------------------------------------------------------
+
+enum AdvancedFilterMode { ADVANCED_IN_PLACE = 1, ADVANCED_COPY = 2 };
+// Filters the list (its first row the field names) by the criteria range when
+// one is given (as the database functions match it) and, with unique, drops
+// each record equal in every field to an earlier one (as a sort compares
+// them, the sort settings' case bit deciding). The active sheet's filter goes
+// first. In place (the list on the active sheet) the failing rows are hidden
+// and, when any was, the sheet is filtered in place over the list. A copy
+// writes the header and the passing records' display texts with their
+// formats to the active sheet from copy-to's top-left cell (its sheet is not
+// used), cut at row 65,536 and column IV, after the guards on that block and
+// an undo record "붙여넣기". 1 when done; 0 when refused (after the message),
+// or when memory ran out (after the box, the sheet as it was).
+int RunAdvancedFilter(int mode, const SheetRange* list, int criteriaGiven, const SheetRange* criteria,
+                      const SheetRange* copyTo, int unique);
+INT_PTR CALLBACK AdvancedFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Data validation
@@ -693,6 +853,118 @@ HICON GetValidationStyleIcon(int style);
 INT_PTR CALLBACK ValidationSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK InputMessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// ---------------------------------------------------------------------------
+// View, zoom, frozen panes and protection
+// ---------------------------------------------------------------------------
+
+// A password's buffer: 255 units and the terminator.
+enum { PASSWORD_CAPACITY = 256 };
+// The active sheet's zoom in percent (not checked here), after an undo record
+// "확대/축소"; the window laid out and the cells' texts rebuilt for it.
+void SetSheetZoom(int percent);
+// 1 and the whole percent when the text is a number that truncates to 10 to
+// 400; else 0, which the zoom dialog refuses with "Zoom percent not 10-400".
+int ReadZoomEntry(const WCHAR* text, int* percent);
+INT_PTR CALLBACK ZoomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Freezes the panes of the active worksheet or macro sheet at its active cell
+// (the merged area's first cell) with undo "틀 고정": the rows above it and the
+// columns left of it, from the scrolling pane's top row and left column, stay
+// in view, and the pane scrolls to the cell. On frozen panes it unfreezes
+// them (undo "틀 고정 취소") and scrolls back to the frozen area's first cell.
+// 1 when done; 0 off a grid sheet, or with the active cell at the pane's top
+// left already (nothing frozen, no undo record).
+int FreezePanesAtActiveCell();
+// Protects (protect 1) or unprotects the sheet: protecting keeps the verifier
+// of the password (none for NULL or empty); unprotecting a sheet with a
+// verifier needs a password that gives it. A selected object is deselected.
+// 1 when the state changed; 0 for a sheet already in that state or a wrong
+// password, with nothing changed. No undo record.
+int SetSheetProtection(int sheet, int protect, const WCHAR* password);
+// 1 and the active sheet's selection when the menu lets its cells be changed:
+// a worksheet with no object selected or a macro sheet, not protected; else
+// 0. The commands reached by keys that the menu greys ask it first.
+int GetEditableSelection(SheetRange* out);
+
+// ---------------------------------------------------------------------------
+// The data form
+// ---------------------------------------------------------------------------
+
+enum { DATA_FORM_FIELDS = 256 };
+// One showing of the data form: the list and the record shown with the
+// texts of its fields; owned by the caller while the form is open.
+struct DataFormState {
+    int32_t sheet;                      // the list's sheet, the active one
+    CellRange list;                     // header row r1, first column c1, last record row r2, last column c2
+    int32_t currentRow;                 // sheet row of the record shown; r2 + 1 is the new record
+    int32_t filling;                    // set while the dialog fills its edits, whose changes are then ignored
+    int32_t criteriaMode;               // nonzero while the form shows and edits criteria
+    WCHAR* names[DATA_FORM_FIELDS];     // owned display texts of the header cells
+    WCHAR* values[DATA_FORM_FIELDS];    // owned: the record's fields as shown and edited; NULL = empty
+    int32_t readOnly[DATA_FORM_FIELDS]; // the field is shown as text, not edited
+    WCHAR* criteria[DATA_FORM_FIELDS];  // owned; NULL = no criterion for the field
+    int32_t fieldCount;                 // c2 - c1 + 1
+    int32_t firstShown;                 // the field in the dialog's first visible row
+};
+enum DataFormDirection { DATA_FORM_PREVIOUS = 0, DATA_FORM_NEXT = 1 };
+// What the dialog's buttons and record scroll bar show for the state.
+struct DataFormButtons {
+    int32_t newEnabled;
+    int32_t deleteEnabled;
+    int32_t scrollEnabled;
+    int32_t scrollMaximum;  // records, and the new record when there is one; minimum 1
+    int32_t scrollPosition;
+};
+// The list around a single selected cell, else the selection clipped to
+// the used area, with the header cells' texts as field names and the first
+// record current: 1; 0 when the list starts in the last row (no message),
+// meets an array formula or a merged area (after the guard's message), or
+// memory ran out (after the box). The caller frees the state.
+int OpenDataForm(DataFormState* state);
+// Frees every string of the state.
+void FreeDataFormState(DataFormState* state);
+// 1 when no cell of the row in the list's columns has entered text (0 for a
+// row beyond the sheet).
+int IsListRowEmpty(const DataFormState* state, int row);
+// 1 when the list has a new record below it: it ends before the sheet's last
+// row and the row below is empty.
+int HasNewDataFormRecord(const DataFormState* state);
+int IsOnNewDataFormRecord(const DataFormState* state);
+// The current record's fields: display texts (formulas and, on a protected
+// sheet, locked cells read-only); on the new record empty, or a formula of
+// the record above moved down one row, read-only.
+void LoadDataFormRecord(DataFormState* state);
+// Stores the field's value as the entered text of its cell in the current
+// row unless it equals old exactly: 1 when written.
+int WriteDataFormCell(DataFormState* state, int field, const WCHAR* old);
+// Writes the edited fields of the record (the new record only when a field
+// that can be edited holds text, the list then growing by one), refitting the
+// row: 1 when something was written. No undo record is pushed.
+int WriteDataFormRecord(DataFormState* state);
+// Enter: the record written, then the previous record, or the next one (the
+// new record after the last when there is one; after an append a fresh new
+// record), whose fields are loaded.
+void EnterDataFormRecord(DataFormState* state, DataFormDirection direction);
+// Moves by records, not above the first nor below the new record (the last
+// record when there is none).
+void MoveDataFormRecord(DataFormState* state, int distance);
+// Deletes the current record, with undo "지우기": the list columns of the
+// records below move up one row and the last row of the list is emptied.
+// 1 when deleted; 0 on the new record, on a protected sheet, or when memory
+// ran out (after the box, the sheet as it was).
+int DeleteDataFormRecord(DataFormState* state);
+// 1 when the cell of the field in the row meets its criterion, read as typed
+// and matched as the database functions match.
+int FieldMatchesCriterion(const DataFormState* state, int row, int field);
+// 1 when every field with a criterion meets it (no criteria: every record).
+int RecordMatchesCriteria(const DataFormState* state, int row);
+// Makes the nearest record before (after) the current one that meets the
+// criteria current: 1; 0 when none does, the current record kept.
+int FindDataFormRecord(DataFormState* state, DataFormDirection direction);
+void GetDataFormButtons(const DataFormState* state, DataFormButtons* out);
+// "조건" in criteria mode, "새 레코드" on the new record, else "record / records".
+void FormatDataFormCounter(const DataFormState* state, WCHAR* out, int capacity);
+// The form's dialog; its parameter is the DataFormState.
+INT_PTR CALLBACK DataFormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Conditional formatting
@@ -772,8 +1044,10 @@ void CmdPaste(WPARAM command);
 // choices into the selection, which grows to what was pasted.
 void CmdPasteSpecial(WPARAM command);
 // Edit > Fill > Down (135, Ctrl+D), Right (136, Ctrl+R), Up (137) and Left
-// (138): unless the selection meets a merged area (the message shown, no undo
-// record), an undo record of the selection, then its Fill...Selection engine.
+// (138): nothing where the menu greys them (GetEditableSelection: a protected
+// sheet, a selected object); unless the selection meets a merged area (the
+// message shown, no undo record), an undo record of the selection, then its
+// Fill...Selection engine.
 // A fill that runs out of memory leaves the sheet as it was after one box.
 void CmdFillDown(WPARAM command);
 void CmdFillRight(WPARAM command);
@@ -790,6 +1064,24 @@ void CmdDelete(WPARAM command);
 void CmdInsertCells(WPARAM command);
 void CmdInsertRows(WPARAM command);
 void CmdInsertColumns(WPARAM command);
+// Format > Sheet: Gridlines (403, undo "눈금선"), Row and Column Headers
+// (404, "행/열 머리글"), Formulas (411, "수식"), the zoom presets 75, 100, 150
+// and 200% (405-408) and Other (409, dialog 630), Protect (410: dialog 1120,
+// or 1130 for a sheet with a password, then undo "보호"; a wrong password
+// leaves no record and says "암호가 잘못되었습니다"); Freeze Panes (420);
+// Format > Workbook: the vertical and horizontal scroll bars and the sheet
+// tabs (413-415, no undo). Each on a worksheet or macro sheet only, but for
+// the workbook switches.
+void CmdToggleGridlines(WPARAM command);
+void CmdToggleHeaders(WPARAM command);
+void CmdToggleFormulas(WPARAM command);
+void CmdZoomPreset(WPARAM command);
+void CmdZoomOther(WPARAM command);
+void CmdProtectSheet(WPARAM command);
+void CmdFreezePanes(WPARAM command);
+void CmdToggleVerticalScrollBar(WPARAM command);
+void CmdToggleHorizontalScrollBar(WPARAM command);
+void CmdToggleSheetTabs(WPARAM command);
 // Format > Row: Height (391, dialog 460), AutoFit (392, undo "행 높이"), Hide
 // (393) and Unhide (394, undo "행 숨기기 취소"); Format > Column: Width (395,
 // dialog 470), AutoFit Selection (396), Hide (397), Unhide (398) and Standard
@@ -813,6 +1105,18 @@ void CmdGoTo(WPARAM command);
 // undo "차트 삽입", its chart made from the selection of the active worksheet
 // (else of the first worksheet; with none the chart has no data).
 void CmdInsertChartSheet(WPARAM command);
+// Insert > Worksheet (163) and Insert > Macro (166): a new sheet at the end.
+// Edit > Delete Sheet (145), Edit > Move or Copy Sheet (146, dialog 1050),
+// Format > Sheet > Rename (400, dialog 560), Hide (401), Unhide (402, dialog
+// 1070) and Tab Colour (412, dialog 1090).
+void CmdInsertWorksheet(WPARAM command);
+void CmdInsertMacroSheet(WPARAM command);
+void CmdDeleteSheet(WPARAM command);
+void CmdMoveCopySheet(WPARAM command);
+void CmdRenameSheet(WPARAM command);
+void CmdHideSheet(WPARAM command);
+void CmdUnhideSheet(WPARAM command);
+void CmdSheetTabColor(WPARAM command);
 // Edit > Find (147) and Edit > Replace (148): the find and replace dialog in its two forms.
 void CmdFind(WPARAM command);
 void CmdReplace(WPARAM command);
@@ -833,6 +1137,18 @@ void CmdInsertComment(WPARAM command);
 // Command 150: edits the active cell of a worksheet or macro sheet in the
 // formula bar (BeginCellEdit) unless an entry is already in progress.
 void CmdEditCell(WPARAM command);
+// Data > Sort (421): the sort dialog on the active worksheet or macro sheet,
+// whose OK runs SortRange.
+void CmdSort(WPARAM command);
+// Data > Filter > AutoFilter (422): the AutoFilter on (TurnAutoFilterOn) or
+// off; Show All (423): ShowAllFilter.
+void CmdAutoFilter(WPARAM command);
+void CmdShowAllFilter(WPARAM command);
+// Data > Filter > Advanced Filter (424): its dialog, whose OK runs RunAdvancedFilter.
+void CmdAdvancedFilter(WPARAM command);
+// Data > Form (425): the data form over the list of the active worksheet or
+// macro sheet; a delete asks first.
+void CmdDataForm(WPARAM command);
 // Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
 // of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
 // and whose Cancel undoes that record (only while it is still the top one).

@@ -1,7 +1,8 @@
 // The small helpers that the dialog procedures share: numbers, enabling,
 // showing and focusing controls, formulas and owned texts read from and
 // written to edit controls, the texts a dialog gets when it opens, and the
-// modal run of a command's dialog. Every text passes through the wide-text wrappers.
+// modal run of a command's dialog and the end of one on OK or Cancel. Every
+// text passes through the wide-text wrappers.
 #include "commands/commands.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
@@ -123,4 +124,18 @@ void RunCommandPropertySheet(UINT caption, const CommandSheetPage* pages, int co
     HoldOpenWorkbooks();
     PropertySheetA(&header);
     ReleaseOpenWorkbooks();
+}
+
+INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readChoice)
+{
+    int id = LOWORD(wParam);
+    if (id == IDOK) {
+        readChoice(dialog);
+        EndDialog(dialog, IDOK);
+    } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -84,7 +84,8 @@ int FillLeftSelection()
 static void FillSelectionWithUndo(int undoType, int (*fill)())
 {
     SheetRange selection;
-    if (!GetFillSelection(&selection)) return;
+    // Ctrl+D and Ctrl+R reach here however the menu stands.
+    if (!GetEditableSelection(&selection)) return;
     if (RejectMergedCellsInRange(&selection, MERGE_WARN)) return;
     long failures = CountAllocationFailures();
     if (!PushSelectionUndoWhole(undoType)) return;
@@ -343,6 +344,6 @@ void CmdFillSeries(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (!GetFillSelection(&selection)) return;
+    if (!GetEditableSelection(&selection)) return;
     RunCommandDialog(IDD_FILL_SERIES, FillSeriesDlgProc, 0);
 }

@@ -3,7 +3,7 @@
 // undo record (DeleteRows, DeleteColumns, InsertRows, InsertColumns); turning
 // a sheet's filter off (RemoveSheetFilter, UnhideRowRange); the dialog shared
 // by Insert > Cells and Edit > Delete and the Cmd handlers. The moving itself,
-// with the rewriting of every reference, is ShiftCells.
+// with the rewriting of every reference, is ShiftCellsKeepingTexts.
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
 #include "workbook/cells.h"
@@ -23,6 +23,13 @@ enum { PLACEMENT_FREE_FLOATING = 3 };
 static UndoRecord* PushedRecord(int pushed)
 {
     return pushed && UndoStack.count > 0 ? &UndoStack.records[UndoStack.count - 1] : NULL;
+}
+
+// Where the shift keeps the texts it rewrites: references to deleted cells
+// turn into #REF!, and only the old texts let undo give them back.
+static RewrittenTexts* KeptTexts(UndoRecord* record)
+{
+    return record ? &record->rewritten : NULL;
 }
 
 // After a change that shifted nothing, the view catches up as a shift would have made it.
@@ -115,7 +122,7 @@ int DeleteRows(const SheetRange* range)
 
     RemoveRangeContents(range);
     if (entire) DeleteRowInfoRange(range);
-    if (shiftsBelow) ShiftCells(&below, -(r->lastRow - r->firstRow + 1), 0);
+    if (shiftsBelow) ShiftCellsKeepingTexts(&below, -(r->lastRow - r->firstRow + 1), 0, KeptTexts(record));
     else RefreshAfterUnshiftedChange();
     ReselectSelection(sheet);
     return 1;
@@ -148,7 +155,7 @@ int DeleteColumns(const SheetRange* range)
 
     RemoveRangeContents(range);
     if (entire) DeleteColumnInfoRange(range);
-    if (shiftsRight) ShiftCells(&right, 0, -(r->lastColumn - r->firstColumn + 1));
+    if (shiftsRight) ShiftCellsKeepingTexts(&right, 0, -(r->lastColumn - r->firstColumn + 1), KeptTexts(record));
     else RefreshAfterUnshiftedChange();
     ReselectSelection(sheet);
     return 1;
@@ -202,7 +209,7 @@ int InsertRows(HWND owner, const SheetRange* range)
 
     UndoRecord* record = PushedRecord(PushUndoRecord(sheet, IsWholeRows(r) ? UNDO_INSERT_ROWS : UNDO_INSERT_CELLS));
     if (record) record->shiftDirection = 1;
-    if (moves) ShiftCells(&moving, n, 0);
+    if (moves) ShiftCellsKeepingTexts(&moving, n, 0, KeptTexts(record));
     else RefreshAfterUnshiftedChange();
     return 1;
 }
@@ -235,7 +242,7 @@ int InsertColumns(HWND owner, const SheetRange* range)
     }
     DeleteCellsInRange(&fallsOff);
     if (entire) DeleteColumnInfoRange(&fallsOff);
-    if (moves) ShiftCells(&moving, 0, n);
+    if (moves) ShiftCellsKeepingTexts(&moving, 0, n, KeptTexts(record));
     else RefreshAfterUnshiftedChange();
     return 1;
 }
@@ -292,6 +299,19 @@ static int GetCellSelection(SheetRange* out)
     return 1;
 }
 
+// OK of the dialog: the checked button's action on the selection. Whatever
+// the action did (a refusal has shown its message), the dialog closes.
+static void ApplyCheckedChoice(HWND dialog)
+{
+    int isInsert = (int)GetWindowLongPtrW(dialog, DWLP_USER);
+    int choice = IDC_SHIFT_ALONG;
+    for (int button = IDC_SHIFT_ACROSS; button <= IDC_ENTIRE_COLUMNS; button++) {
+        if (IsDlgButtonChecked(dialog, button) == BST_CHECKED) choice = button;
+    }
+    SheetRange selection;
+    if (GetCellSelection(&selection)) ApplyInsertDeleteChoice(isInsert ? dialog : NULL, isInsert, choice, &selection);
+}
+
 // The dialog's parameter is 1 for the insert form, 0 for the delete form.
 INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -305,24 +325,7 @@ INT_PTR CALLBACK InsertDeleteDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
-    int id = LOWORD(wParam);
-    if (id == IDOK) {
-        int isInsert = (int)GetWindowLongPtrW(dialog, DWLP_USER);
-        int choice = IDC_SHIFT_ALONG;
-        for (int button = IDC_SHIFT_ACROSS; button <= IDC_ENTIRE_COLUMNS; button++) {
-            if (IsDlgButtonChecked(dialog, button) == BST_CHECKED) choice = button;
-        }
-        SheetRange selection;
-        // Whatever the action did (a refusal has shown its message), the dialog closes.
-        if (GetCellSelection(&selection))
-            ApplyInsertDeleteChoice(isInsert ? dialog : NULL, isInsert, choice, &selection);
-        EndDialog(dialog, IDOK);
-    } else if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-    } else {
-        return FALSE;
-    }
-    return TRUE;
+    return EndDialogOnButton(dialog, wParam, ApplyCheckedChoice);
 }
 
 // Removes the active sheet's selected drawing object; no undo record is pushed.

@@ -102,8 +102,8 @@ static int ReadFileOfType(HANDLE file, int type)
 
 // Runs the current workbook's open macro (the first name equal to "Auto_Open",
 // case folded, that has a definition) through the macro services, with the
-// file's name as the caller. This build installs no macro runner: the null
-// service runs nothing.
+// file's name as the caller; the runner runs it only when the workbook's
+// macros may run.
 static void RunOpenMacro()
 {
     Workbook* book = CurrentWorkbook();
@@ -180,8 +180,10 @@ static int OpenHeldWorkbookFile(const WCHAR* path, RecentFileFlag recent)
     if (recent == RECENT_FILE_ADD) AddRecentFilePath(path);
     RefreshAfterBookSwitch();
     ScrollSheetTabsToActive();
-    // The readers run no macro: a workbook file's open macro runs here, once
-    // the workbook is in place and shown.
+    // A file's code runs only once the user lets it: asked here, once the
+    // workbook is in place and shown, before anything of it can run.
+    ConfirmWorkbookMacros();
+    // The readers run no macro: a workbook file's open macro runs here.
     if (type == FILE_XLS || type == FILE_XLT) RunOpenMacro();
     return 1;
 }

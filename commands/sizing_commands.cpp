@@ -296,24 +296,10 @@ int ReadSizingEntry(SizingDialogKind kind, const WCHAR* text, double* value)
     return 1;
 }
 
-// A worksheet or macro sheet whose cells may be changed: its selection, 1;
-// else 0 (a selected object, a protected sheet), as the menu greys the items.
-static int GetSizingSelection(SheetRange* out)
-{
-    Workbook* book = CurrentWorkbook();
-    Sheet* sheet = ActiveSheet();
-    if (!book || !sheet || (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO)) return 0;
-    const GridBody* grid = &sheet->grid;
-    if (grid->viewFlags & SVF_PROTECTED) return 0;
-    if (sheet->kind == SK_WORKSHEET && grid->selectedObject >= 0 && grid->selectedObject < grid->objectCount) return 0;
-    *out = {(int16_t)book->activeSheet, grid->selection};
-    return 1;
-}
-
 void ApplySizingEntry(SizingDialogKind kind, double value)
 {
     SheetRange selection;
-    if (!GetSizingSelection(&selection)) return;
+    if (!GetEditableSelection(&selection)) return;
     if (kind == SIZING_ROW_HEIGHT) SetRowHeight(&selection, value);
     else if (kind == SIZING_COLUMN_WIDTH) SetColumnWidth(&selection, value);
     else SetStandardWidth(selection.sheet, value);
@@ -379,14 +365,14 @@ void CmdRowHeight(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) RunCommandDialog(IDD_ROW_HEIGHT, RowHeightDlgProc, 0);
+    if (GetEditableSelection(&selection)) RunCommandDialog(IDD_ROW_HEIGHT, RowHeightDlgProc, 0);
 }
 
 void CmdRowAutoFit(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (!GetSizingSelection(&selection)) return;
+    if (!GetEditableSelection(&selection)) return;
     AutofitRowHeights(&selection, ROWS_PUSH_UNDO);
     CurrentWorkbook()->modified = 1;
     LayoutMainWindow();
@@ -396,14 +382,14 @@ void CmdHideRows(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) HideRows(&selection);
+    if (GetEditableSelection(&selection)) HideRows(&selection);
 }
 
 void CmdUnhideRows(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (!GetSizingSelection(&selection)) return;
+    if (!GetEditableSelection(&selection)) return;
     PushRowUndo(UNDO_UNHIDE_ROWS, &selection);
     UnhideRowRange(&selection);
 }
@@ -412,33 +398,33 @@ void CmdColumnWidth(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) RunCommandDialog(IDD_COLUMN_WIDTH, ColumnWidthDlgProc, 0);
+    if (GetEditableSelection(&selection)) RunCommandDialog(IDD_COLUMN_WIDTH, ColumnWidthDlgProc, 0);
 }
 
 void CmdColumnAutoFit(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) AutoFitColumns(&selection, COLUMNS_PUSH_UNDO);
+    if (GetEditableSelection(&selection)) AutoFitColumns(&selection, COLUMNS_PUSH_UNDO);
 }
 
 void CmdHideColumns(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) HideColumns(&selection);
+    if (GetEditableSelection(&selection)) HideColumns(&selection);
 }
 
 void CmdUnhideColumns(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) UnhideColumns(&selection);
+    if (GetEditableSelection(&selection)) UnhideColumns(&selection);
 }
 
 void CmdStandardWidth(WPARAM command)
 {
     (void)command;
     SheetRange selection;
-    if (GetSizingSelection(&selection)) RunCommandDialog(IDD_STANDARD_WIDTH, StandardWidthDlgProc, 0);
+    if (GetEditableSelection(&selection)) RunCommandDialog(IDD_STANDARD_WIDTH, StandardWidthDlgProc, 0);
 }

@@ -8,10 +8,10 @@
 #include "workbook/formulas.h"
 #include "workbook/services.h"
 
-// The routine of the rows whose functions have no routine of their own: the
-// macro commands, the macro-control functions but END.IF, and CALL, which
-// need a macro runner, and the byte-counting and phonetic text functions that
-// other programs' files call. Such a call evaluates its arguments as any call
+// The routine of the rows whose functions have no routine here: the macro
+// commands, the macro-control functions but END.IF, and CALL, whose routines
+// the macro runner's library puts in their place where it has them, and the
+// byte-counting and phonetic text functions that other programs' files call. Such a call evaluates its arguments as any call
 // does and gives #NAME?; the formula is kept with its function number.
 static CATALOGUE_ROUTINE(GiveNameError)
 {

@@ -411,3 +411,24 @@ extern PlatformQueryRecord PlatformQueries;
 int ReadCurrentDirectory(int capacity, WCHAR* out);
 
 // ---------------------------------------------------------------------------
+// The block form of IF on macro sheets
+// ---------------------------------------------------------------------------
+
+// The marker formulas that open, divide and close the blocks and loops of a
+// macro's column, recognised by the start of a cell's input text (ASCII case
+// folded, no blank before the name); a one-argument IF is the only IF that counts.
+enum MacroMarker {
+    MARKER_NONE, MARKER_IF, MARKER_ELSE, MARKER_ELSE_IF, MARKER_END_IF,
+    MARKER_WHILE, MARKER_FOR, MARKER_FOR_CELL, MARKER_NEXT,
+};
+// The marker the input text (NULL: none) of a cell of the sheet is.
+MacroMarker MacroMarkerOf(int sheet, const WCHAR* text);
+// The downward scans of the running macro's column from the row below its
+// current cell, inner blocks counted. A false condition (IF, ELSE.IF) goes to
+// the line after the matching "=ELSE()" or "=END.IF()", or to the matching
+// "=ELSE.IF(" line itself (flag 1); the end of a taken branch (ELSE, ELSE.IF)
+// goes past the matching "=END.IF()"; leaving a loop (WHILE, BREAK, FOR,
+// FOR.CELL) goes past the matching "=NEXT()". A block never closed gives row
+// 0xFFFF, which stops the macro.
+enum MacroScanKind { SCAN_FALSE_BRANCH, SCAN_BLOCK_END, SCAN_LOOP_END };
+MacroJump FindMacroBlockTarget(MacroScanKind kind);

@@ -94,10 +94,36 @@ CATALOGUE_ROUTINE(Fn_NOT)
     SetLogicalValue(result, !args[0].logical);
 }
 
-// Where a FALSE block condition sends the macro: the line after the matching
-// "=ELSE()" or "=END.IF()", or the matching "=ELSE.IF(" line itself (flag 1);
-// row 0xFFFF when the block is never closed, which stops the macro.
-static MacroJump FindBlockTarget()
+MacroMarker MacroMarkerOf(int sheet, const WCHAR* text)
+{
+    static const struct {
+        const WCHAR* keyword;
+        MacroMarker marker;
+    } markers[] = {
+        // keyword       marker
+        {L"=ELSE()", MARKER_ELSE},
+        {L"=ELSE.IF(", MARKER_ELSE_IF},
+        {L"=END.IF()", MARKER_END_IF},
+        {L"=WHILE(", MARKER_WHILE},
+        {L"=FOR(", MARKER_FOR},
+        {L"=FOR.CELL(", MARKER_FOR_CELL},
+        {L"=NEXT()", MARKER_NEXT},
+    };
+    if (!text) return MARKER_NONE;
+    int end = (int)wcslen(text);
+    if (MatchKeywordAt(text, 0, end, L"=IF(")) {
+        // Only the block form, whose one argument is followed by ")", opens a block.
+        int argument = SkipBlanks(text, 4, end);
+        int after = CheckExpression(sheet, text, argument, end, EXPR_LIST_ENDS, NULL);
+        return after >= 0 && after < end && text[after] == L')' ? MARKER_IF : MARKER_NONE;
+    }
+    for (const auto& row : markers) {
+        if (MatchKeywordAt(text, 0, end, row.keyword)) return row.marker;
+    }
+    return MARKER_NONE;
+}
+
+MacroJump FindMacroBlockTarget(MacroScanKind kind)
 {
     MacroJump jump = {2, 0, 0, 0xFFFF, 0};
     if (MacroStack.depth == 0) return jump;
@@ -112,27 +138,21 @@ static MacroJump FindBlockTarget()
     for (; index < grid->cells.count; index++) {
         const Cell* cell = (const Cell*)grid->cells.items[index];
         if (cell->column != frame->column || !cell->inputText) continue;
-        const WCHAR* text = cell->inputText;
-        int end = (int)wcslen(text);
-        if (MatchKeywordAt(text, 0, end, L"=IF(")) {
-            int argument = SkipBlanks(text, 4, end);
-            int after = CheckExpression(frame->sheet, text, argument, end, EXPR_LIST_ENDS, NULL);
-            if (after >= 0 && after < end && text[after] == L')') nesting++;
-        } else if (MatchKeywordAt(text, 0, end, L"=ELSE()")) {
+        MacroMarker marker = MacroMarkerOf(frame->sheet, cell->inputText);
+        int loops = kind == SCAN_LOOP_END;
+        if (loops ? marker == MARKER_WHILE || marker == MARKER_FOR || marker == MARKER_FOR_CELL : marker == MARKER_IF) {
+            nesting++;
+            continue;
+        }
+        if (kind == SCAN_FALSE_BRANCH && nesting == 0 && (marker == MARKER_ELSE || marker == MARKER_ELSE_IF)) {
+            // The ELSE.IF line is run, its condition evaluated anew; an ELSE line is passed.
+            jump.flag = marker == MARKER_ELSE_IF;
+            jump.row = jump.flag || cell->row == 0xFFFF ? cell->row : (uint16_t)(cell->row + 1);
+            return jump;
+        }
+        if (marker == (loops ? MARKER_NEXT : MARKER_END_IF)) {
             if (nesting == 0) {
-                jump.row = (uint16_t)(cell->row + 1);
-                return jump;
-            }
-        } else if (MatchKeywordAt(text, 0, end, L"=ELSE.IF(")) {
-            if (nesting == 0) {
-                jump.row = cell->row;
-                jump.flag = 1;
-                return jump;
-            }
-        } else if (MatchKeywordAt(text, 0, end, L"=END.IF()")) {
-            if (nesting == 0) {
-                jump.row = (uint16_t)(cell->row + 1);
-                if (cell->row == 0xFFFF) jump.row = 0xFFFF;
+                jump.row = cell->row == 0xFFFF ? 0xFFFF : (uint16_t)(cell->row + 1);
                 return jump;
             }
             nesting--;
@@ -174,7 +194,7 @@ CATALOGUE_ROUTINE(Fn_IF)
             SetLogicalValue(result, 1);
             return;
         }
-        result->jump = FindBlockTarget();
+        result->jump = FindMacroBlockTarget(SCAN_FALSE_BRANCH);
         result->type = VAL_MACRO_JUMP;
         return;
     }

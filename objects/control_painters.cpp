@@ -481,8 +481,9 @@ int GetFilterArrowOrdinal(int index)
     GridBody* grid = SheetGrid(GetActiveSheetIndex());
     if (!grid) return 0;
     int count = 0;
+    // The validation list's arrow is a one-cell arrow too, but serves no column.
     for (int i = 0; i < index && i < grid->objectCount; i++) {
-        if (IsOneCellArrowObject(&grid->objects[i])) count++;
+        if (i != grid->listArrowObject && IsOneCellArrowObject(&grid->objects[i])) count++;
     }
     return count;
 }

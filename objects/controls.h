@@ -122,8 +122,9 @@ void PaintDropDown(int index, HDC dc, const RECT* rect);
 void PaintCheckBoxOrOption(const DrawingObject* object, HDC dc, int type, const RECT* rect);
 // The drop arrow of the autofilter or of list validation in the bottom-right corner.
 void PaintFilterArrow(const DrawingObject* object, HDC dc, const RECT* rect, ArrowColourFlag colour);
-// The number of one-cell arrow objects before the object of the active sheet:
-// the column of the autofilter range that the arrow serves.
+// The number of one-cell arrow objects before the object of the active sheet,
+// the validation list's arrow left out: the column of the autofilter range
+// that the arrow serves.
 int GetFilterArrowOrdinal(int index);
 // 1 for a drop-down of placement 1 one column wide with zero x offsets (an
 // autofilter or validation arrow).

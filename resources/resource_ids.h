@@ -370,6 +370,116 @@
 #define IDS_INSERT_DELETE_CANCEL    7909
 #define IDS_AUTOFILTER_COLUMNS      7910
 
+// Sort, AutoFilter, advanced filter and the pop-up lists: dialog 600 (Sort)
+// with its controls 601-614 and its texts (6010-6029).
+#define IDD_SORT                    600
+#define IDC_SORT_LABEL              601
+#define IDC_SORT_ORIENTATION        602
+#define IDC_SORT_KEY_LABEL          603
+#define IDC_SORT_KEY_FIRST          604
+#define IDC_SORT_ASCENDING_FIRST    607
+#define IDC_SORT_DESCENDING_FIRST   610
+#define IDC_SORT_HEADER             613
+#define IDC_SORT_MATCH_CASE         614
+#define IDS_SORT_CAPTION            6010
+#define IDS_SORT_ROWS               6011
+#define IDS_SORT_COLUMNS            6012
+#define IDS_SORT_KEY_LABEL          6013
+#define IDS_SORT_ASCENDING          6014
+#define IDS_SORT_DESCENDING         6015
+#define IDS_SORT_HEADER             6016
+#define IDS_SORT_MATCH_CASE         6017
+#define IDS_SORT_OK                 6018
+#define IDS_SORT_CANCEL             6019
+#define IDS_SORT_NO_KEY             6020
+#define IDS_SORT_COLUMN             6021
+#define IDS_SORT_COLUMN_BRACKETED   6022
+#define IDS_SORT_ROW                6023
+#define IDS_SORT_ROW_BRACKETED      6024
+// Dialog 830 (Top 10) with its controls 831-835 and texts 8300-8309; dialog
+// 840 (custom filter) with its controls 841-847 and texts 8400-8419 (the
+// thirteen operator entries from 8405); the filter list's entries 8310-8314.
+#define IDD_TOP_TEN_FILTER          830
+#define IDC_TOP_TEN_LABEL           831
+#define IDC_TOP_TEN_END             832
+#define IDC_TOP_TEN_COUNT           833
+#define IDC_TOP_TEN_SPIN            834
+#define IDC_TOP_TEN_UNIT            835
+#define IDS_TOP_TEN_CAPTION         8300
+#define IDS_TOP_TEN_LABEL           8301
+#define IDS_TOP_TEN_TOP             8302
+#define IDS_TOP_TEN_BOTTOM          8303
+#define IDS_TOP_TEN_ITEMS           8304
+#define IDS_TOP_TEN_PERCENT         8305
+#define IDS_FILTER_OK               8306
+#define IDS_FILTER_CANCEL           8307
+#define IDS_FILTER_LIST_ALL         8310
+#define IDS_FILTER_LIST_TOP_TEN     8311
+#define IDS_FILTER_LIST_CUSTOM      8312
+#define IDS_FILTER_LIST_BLANKS      8313
+#define IDS_FILTER_LIST_NON_BLANKS  8314
+#define IDD_CUSTOM_FILTER           840
+#define IDC_CUSTOM_FILTER_LABEL     841
+#define IDC_CUSTOM_FILTER_OPERATOR1 842
+#define IDC_CUSTOM_FILTER_VALUE1    843
+#define IDC_CUSTOM_FILTER_AND       844
+#define IDC_CUSTOM_FILTER_OR        845
+#define IDC_CUSTOM_FILTER_OPERATOR2 846
+#define IDC_CUSTOM_FILTER_VALUE2    847
+#define IDS_CUSTOM_FILTER_CAPTION   8400
+#define IDS_CUSTOM_FILTER_LABEL     8401
+#define IDS_CUSTOM_FILTER_AND       8402
+#define IDS_CUSTOM_FILTER_OR        8403
+#define IDS_CUSTOM_FILTER_ENTRY_FIRST 8405
+// Dialog 1140 (advanced filter) with its controls 1141-1150 and texts 11400-11409.
+#define IDD_ADVANCED_FILTER         1140
+#define IDC_ADVANCED_RESULT         1141
+#define IDC_ADVANCED_IN_PLACE       1142
+#define IDC_ADVANCED_COPY           1143
+#define IDC_ADVANCED_LIST_LABEL     1144
+#define IDC_ADVANCED_LIST           1145
+#define IDC_ADVANCED_CRITERIA_LABEL 1146
+#define IDC_ADVANCED_CRITERIA       1147
+#define IDC_ADVANCED_COPY_LABEL     1148
+#define IDC_ADVANCED_COPY_TO        1149
+#define IDC_ADVANCED_UNIQUE         1150
+#define IDS_ADVANCED_FILTER_CAPTION 11400
+#define IDS_ADVANCED_RESULT         11401
+#define IDS_ADVANCED_IN_PLACE       11402
+#define IDS_ADVANCED_COPY           11403
+#define IDS_ADVANCED_LIST_LABEL     11404
+#define IDS_ADVANCED_CRITERIA_LABEL 11405
+#define IDS_ADVANCED_COPY_LABEL     11406
+#define IDS_ADVANCED_UNIQUE         11407
+#define IDS_ADVANCED_BAD_REFERENCE  11408
+// Dialog 950 (data form) with its controls 951-988 and texts 9500-9519.
+#define IDD_DATA_FORM               950
+#define IDC_DATA_FORM_COUNTER       951
+#define IDC_DATA_FORM_NEW           952
+#define IDC_DATA_FORM_DELETE        953
+#define IDC_DATA_FORM_RESTORE       954
+#define IDC_DATA_FORM_PREVIOUS      955
+#define IDC_DATA_FORM_NEXT          956
+#define IDC_DATA_FORM_CRITERIA      957
+#define IDC_DATA_FORM_CLOSE         958
+#define IDC_DATA_FORM_SCROLL        959
+#define IDC_DATA_FORM_LABEL_FIRST   960
+#define IDC_DATA_FORM_EDIT_FIRST    969
+#define IDC_DATA_FORM_STATIC_FIRST  978
+#define IDC_DATA_FORM_UP            987
+#define IDC_DATA_FORM_DOWN          988
+#define IDS_DATA_FORM_NEW           9500
+#define IDS_DATA_FORM_DELETE        9501
+#define IDS_DATA_FORM_CLEAR         9502
+#define IDS_DATA_FORM_RESTORE       9503
+#define IDS_DATA_FORM_PREVIOUS      9504
+#define IDS_DATA_FORM_NEXT          9505
+#define IDS_DATA_FORM_CRITERIA      9506
+#define IDS_DATA_FORM_RECORDS       9507
+#define IDS_DATA_FORM_CLOSE         9508
+#define IDS_DATA_FORM_CONFIRM_DELETE 9509
+#define IDS_DATA_FORM_UP            9510
+#define IDS_DATA_FORM_DOWN          9511
 // Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
 // Standard Width dialogs with their label and edit, their texts and the two
 // range refusals.
@@ -429,6 +539,133 @@
 #define IDS_GOAL_STATUS_RESULT      11017
 #define IDS_GOAL_NO_EFFECT          11018
 #define IDS_GOAL_NO_NUMBER          11019
+
+// Sheet commands: dialogs 560 (rename), 1050 (move or copy), 1070 (unhide)
+// and 1090 (tab colour) with their controls, and their texts and the
+// refusals of a new sheet name in the string table (10500-10529).
+#define IDD_RENAME_SHEET            560
+#define IDC_RENAME_SHEET_LABEL      561
+#define IDC_RENAME_SHEET_EDIT       562
+#define IDD_MOVE_COPY_SHEET         1050
+#define IDC_MOVE_COPY_LABEL         1051
+#define IDC_MOVE_COPY_BEFORE        1052
+#define IDC_MOVE_COPY_LIST          1053
+#define IDC_MOVE_COPY_COPY          1054
+#define IDD_UNHIDE_SHEET            1070
+#define IDC_UNHIDE_SHEET_LABEL      1071
+#define IDC_UNHIDE_SHEET_LIST       1072
+#define IDD_TAB_COLOUR              1090
+#define IDC_TAB_COLOUR_LABEL        1091
+#define IDC_TAB_COLOUR_PICKER       1092
+#define IDS_SHEET_DIALOG_OK         10500
+#define IDS_SHEET_DIALOG_CANCEL     10501
+#define IDS_MOVE_COPY_CAPTION       10502
+#define IDS_MOVE_COPY_LABEL         10503
+#define IDS_MOVE_COPY_BEFORE        10504
+#define IDS_MOVE_COPY_END           10505
+#define IDS_MOVE_COPY_COPY          10506
+#define IDS_RENAME_SHEET_CAPTION    10507
+#define IDS_RENAME_SHEET_LABEL      10508
+#define IDS_UNHIDE_SHEET_CAPTION    10509
+#define IDS_UNHIDE_SHEET_LABEL      10510
+#define IDS_TAB_COLOUR_CAPTION      10511
+#define IDS_TAB_COLOUR_LABEL        10512
+#define IDS_SHEET_NAME_LENGTH       10513
+#define IDS_SHEET_NAME_CHARACTERS   10514
+#define IDS_SHEET_NAME_UNIQUE       10515
+
+// Data validation: the three pages 1000 (settings, controls 1001-1010), 1020
+// (input message, 1021-1025) and 1030 (error alert, 1031-1038), and their
+// texts, lists and messages (11100-11169).
+#define IDD_VALIDATION_SETTINGS     1000
+#define IDC_VALIDATION_TYPE_LABEL   1001
+#define IDC_VALIDATION_TYPE         1002
+#define IDC_VALIDATION_OP_LABEL     1003
+#define IDC_VALIDATION_OP           1004
+#define IDC_VALIDATION_VALUE1_LABEL 1005
+#define IDC_VALIDATION_VALUE1       1006
+#define IDC_VALIDATION_VALUE2_LABEL 1007
+#define IDC_VALIDATION_VALUE2       1008
+#define IDC_VALIDATION_IGNORE_BLANK 1009
+#define IDC_VALIDATION_DROP_DOWN    1010
+#define IDD_VALIDATION_INPUT        1020
+#define IDC_VALIDATION_SHOW_INPUT   1021
+#define IDC_VALIDATION_INPUT_TITLE_LABEL 1022
+#define IDC_VALIDATION_INPUT_TITLE  1023
+#define IDC_VALIDATION_INPUT_TEXT_LABEL 1024
+#define IDC_VALIDATION_INPUT_TEXT   1025
+#define IDD_VALIDATION_ERROR        1030
+#define IDC_VALIDATION_SHOW_ERROR   1031
+#define IDC_VALIDATION_STYLE_LABEL  1032
+#define IDC_VALIDATION_STYLE        1033
+#define IDC_VALIDATION_ERROR_TITLE_LABEL 1034
+#define IDC_VALIDATION_ERROR_TITLE  1035
+#define IDC_VALIDATION_ERROR_TEXT_LABEL 1036
+#define IDC_VALIDATION_ERROR_TEXT   1037
+#define IDC_VALIDATION_STYLE_ICON   1038
+#define IDS_VALIDATION_CAPTION      11100
+#define IDS_VALIDATION_SETTINGS     11101
+#define IDS_VALIDATION_INPUT        11102
+#define IDS_VALIDATION_ERROR        11103
+#define IDS_VALIDATION_TYPE_FIRST   11104
+#define IDS_VALIDATION_TYPE_LAST    11111
+#define IDS_VALIDATION_OP_FIRST     11112
+#define IDS_VALIDATION_OP_LAST      11119
+#define IDS_VALIDATION_STYLE_FIRST  11120
+#define IDS_VALIDATION_STYLE_LAST   11122
+#define IDS_VALIDATION_TYPE_LABEL   11123
+#define IDS_VALIDATION_OP_LABEL     11124
+#define IDS_VALIDATION_IGNORE_BLANK 11125
+#define IDS_VALIDATION_DROP_DOWN    11126
+#define IDS_VALIDATION_MINIMUM      11127
+#define IDS_VALIDATION_MAXIMUM      11128
+#define IDS_VALIDATION_VALUE        11129
+#define IDS_VALIDATION_SOURCE       11130
+#define IDS_VALIDATION_START_DATE   11131
+#define IDS_VALIDATION_END_DATE     11132
+#define IDS_VALIDATION_DATE         11133
+#define IDS_VALIDATION_START_TIME   11134
+#define IDS_VALIDATION_END_TIME     11135
+#define IDS_VALIDATION_TIME         11136
+#define IDS_VALIDATION_LENGTH       11137
+#define IDS_VALIDATION_FORMULA      11138
+#define IDS_VALIDATION_SHOW_INPUT   11139
+#define IDS_VALIDATION_TITLE        11140
+#define IDS_VALIDATION_MESSAGE      11141
+#define IDS_VALIDATION_SHOW_ERROR   11142
+#define IDS_VALIDATION_STYLE        11143
+#define IDS_VALIDATION_ERROR_MESSAGE 11144
+#define IDS_VALIDATION_NEEDS_REFERENCE 11145
+#define IDS_VALIDATION_NEEDS_FORMULA 11146
+#define IDS_VALIDATION_NEEDS_NUMBER 11147
+#define IDS_VALIDATION_SEVERAL_RULES 11148
+// View, zoom and protection (630-632, 1120-1132, 6600-6619): the zoom dialog,
+// the Protect Sheet and Unprotect Sheet dialogs with their labels and
+// password edits, their texts and the two refusals.
+#define IDD_ZOOM                    630
+#define IDC_ZOOM_LABEL              631
+#define IDC_ZOOM_EDIT               632
+#define IDD_PROTECT_SHEET           1120
+#define IDC_PROTECT_LABEL           1121
+#define IDC_PROTECT_PASSWORD        1122
+#define IDD_UNPROTECT_SHEET         1130
+#define IDC_UNPROTECT_LABEL         1131
+#define IDC_UNPROTECT_PASSWORD      1132
+#define IDS_ZOOM_CAPTION            6600
+#define IDS_ZOOM_LABEL              6601
+#define IDS_PROTECT_CAPTION         6602
+#define IDS_PROTECT_LABEL           6603
+#define IDS_UNPROTECT_CAPTION       6604
+#define IDS_UNPROTECT_LABEL         6605
+#define IDS_VIEW_OK                 6606
+#define IDS_VIEW_CANCEL             6607
+#define IDS_ZOOM_RANGE              6608
+#define IDS_WRONG_PASSWORD          6609
+
+// Macros (9100-9109): the question at the load of a file that holds code,
+// and the question when Esc is pressed while a macro runs.
+#define IDS_MACRO_CONSENT_QUESTION  9100
+#define IDS_MACRO_STOP_QUESTION     9101
 
 // The Format Cells sheet and its six pages: the page templates (490, 500, 510,
 // 530, 540, 550) with their controls (fixed numbers), and the sheet's texts
@@ -515,72 +752,6 @@
 #define IDS_LOCKED                  4980
 #define IDS_FORMULA_HIDDEN          4981
 #define IDS_PROTECTION_NOTE         4982
-
-// Data validation: the three pages 1000 (settings, controls 1001-1010), 1020
-// (input message, 1021-1025) and 1030 (error alert, 1031-1038), and their
-// texts, lists and messages (11100-11169).
-#define IDD_VALIDATION_SETTINGS     1000
-#define IDC_VALIDATION_TYPE_LABEL   1001
-#define IDC_VALIDATION_TYPE         1002
-#define IDC_VALIDATION_OP_LABEL     1003
-#define IDC_VALIDATION_OP           1004
-#define IDC_VALIDATION_VALUE1_LABEL 1005
-#define IDC_VALIDATION_VALUE1       1006
-#define IDC_VALIDATION_VALUE2_LABEL 1007
-#define IDC_VALIDATION_VALUE2       1008
-#define IDC_VALIDATION_IGNORE_BLANK 1009
-#define IDC_VALIDATION_DROP_DOWN    1010
-#define IDD_VALIDATION_INPUT        1020
-#define IDC_VALIDATION_SHOW_INPUT   1021
-#define IDC_VALIDATION_INPUT_TITLE_LABEL 1022
-#define IDC_VALIDATION_INPUT_TITLE  1023
-#define IDC_VALIDATION_INPUT_TEXT_LABEL 1024
-#define IDC_VALIDATION_INPUT_TEXT   1025
-#define IDD_VALIDATION_ERROR        1030
-#define IDC_VALIDATION_SHOW_ERROR   1031
-#define IDC_VALIDATION_STYLE_LABEL  1032
-#define IDC_VALIDATION_STYLE        1033
-#define IDC_VALIDATION_ERROR_TITLE_LABEL 1034
-#define IDC_VALIDATION_ERROR_TITLE  1035
-#define IDC_VALIDATION_ERROR_TEXT_LABEL 1036
-#define IDC_VALIDATION_ERROR_TEXT   1037
-#define IDC_VALIDATION_STYLE_ICON   1038
-#define IDS_VALIDATION_CAPTION      11100
-#define IDS_VALIDATION_SETTINGS     11101
-#define IDS_VALIDATION_INPUT        11102
-#define IDS_VALIDATION_ERROR        11103
-#define IDS_VALIDATION_TYPE_FIRST   11104
-#define IDS_VALIDATION_TYPE_LAST    11111
-#define IDS_VALIDATION_OP_FIRST     11112
-#define IDS_VALIDATION_OP_LAST      11119
-#define IDS_VALIDATION_STYLE_FIRST  11120
-#define IDS_VALIDATION_STYLE_LAST   11122
-#define IDS_VALIDATION_TYPE_LABEL   11123
-#define IDS_VALIDATION_OP_LABEL     11124
-#define IDS_VALIDATION_IGNORE_BLANK 11125
-#define IDS_VALIDATION_DROP_DOWN    11126
-#define IDS_VALIDATION_MINIMUM      11127
-#define IDS_VALIDATION_MAXIMUM      11128
-#define IDS_VALIDATION_VALUE        11129
-#define IDS_VALIDATION_SOURCE       11130
-#define IDS_VALIDATION_START_DATE   11131
-#define IDS_VALIDATION_END_DATE     11132
-#define IDS_VALIDATION_DATE         11133
-#define IDS_VALIDATION_START_TIME   11134
-#define IDS_VALIDATION_END_TIME     11135
-#define IDS_VALIDATION_TIME         11136
-#define IDS_VALIDATION_LENGTH       11137
-#define IDS_VALIDATION_FORMULA      11138
-#define IDS_VALIDATION_SHOW_INPUT   11139
-#define IDS_VALIDATION_TITLE        11140
-#define IDS_VALIDATION_MESSAGE      11141
-#define IDS_VALIDATION_SHOW_ERROR   11142
-#define IDS_VALIDATION_STYLE        11143
-#define IDS_VALIDATION_ERROR_MESSAGE 11144
-#define IDS_VALIDATION_NEEDS_REFERENCE 11145
-#define IDS_VALIDATION_NEEDS_FORMULA 11146
-#define IDS_VALIDATION_NEEDS_NUMBER 11147
-#define IDS_VALIDATION_SEVERAL_RULES 11148
 
 // Conditional formatting: the condition page 1080 with its controls 1081-1088
 // and the sheet's texts and message (11200-11219).

@@ -6,6 +6,7 @@
 #include "window/registry_settings.h"
 #include "files/files.h"
 #include "functions/functions.h"
+#include "macros/macros.h"
 #include "objects/controls.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
@@ -35,6 +36,8 @@ static void InstallLayerServices()
     InstallObjectServices(&DrawingObjectServices);
     InstallCompilerServices(&TokenCompilerServices);
     InstallViewServices(&MainWindowViewServices);
+    // The macro runner: its services and the catalogue with its routines.
+    InstallMacroRunner();
 }
 
 // The user-interface fonts take the height of the main window's default font.

@@ -1,8 +1,8 @@
 // The menu state: each submenu, as it is about to open, is brought in line
 // with the current workbook, its active sheet and the selection (items
 // enabled, greyed, checked and renamed; the recent-file and window lists
-// rebuilt). MainOnInitMenuPopup, ModifyMenuWide, CanDeleteActiveSheet,
-// HasOtherVisibleSheet, HasHiddenSheet. Nothing is kept between calls.
+// rebuilt). MainOnInitMenuPopup, ModifyMenuWide, HasOtherVisibleSheet,
+// HasHiddenSheet. Nothing is kept between calls.
 #include "window/window.h"
 #include "window/menu_state.h"
 #include "window/registry_settings.h"
@@ -66,18 +66,6 @@ int HasHiddenSheet()
         if (book->sheets[i]->visibility == 1) return 1;
     }
     return 0;
-}
-
-int CanDeleteActiveSheet()
-{
-    const Workbook* book = CurrentWorkbook();
-    int shown = 0, worksheet = 0;
-    for (int i = 0; book && i < book->sheetCount; i++) {
-        if (i == book->activeSheet) continue;
-        if (book->sheets[i]->visibility == 0) shown = 1;
-        if (book->sheets[i]->kind == SK_WORKSHEET) worksheet = 1;
-    }
-    return shown && worksheet;
 }
 
 // The last row and column of a sheet: a selection reaching both edges covers

@@ -19,6 +19,3 @@ BOOL ModifyMenuWide(HMENU menu, UINT item, UINT flags, UINT_PTR newId, const WCH
 int HasOtherVisibleSheet();
 // 1 when a sheet is hidden (visibility 1; very hidden ones do not count).
 int HasHiddenSheet();
-// 1 when, of the sheets other than the active one, one is shown and one is a
-// worksheet (not necessarily the same sheet); else 0.
-int CanDeleteActiveSheet();

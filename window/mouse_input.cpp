@@ -8,6 +8,7 @@
 #include "window/grid_painting.h"
 #include "window/hyperlinks.h"
 #include "window/main_window.h"
+#include "window/popup_lists.h"
 #include "window/selection.h"
 #include "window/view_layout.h"
 #include "commands/commands.h"
@@ -318,7 +319,10 @@ static int PressObject(GridBody* grid, int sheet, const ObjectAnchor* anchor, PO
         ClickListBox(index, point);
         return 1;
     case OT_DROP_DOWN:
-        if (object->placement == 1) return 0;
+        if (object->placement == 1) {
+            if (!ApplyObjectOpInPanes(OBJECT_OP_HIT_OBJECT, NULL, sheet, index, &rect, point)) return 0;
+            return OpenCellArrowList(index, &rect, point);
+        }
         if (ApplyObjectOpInPanes(OBJECT_OP_HIT_OBJECT, NULL, sheet, index, &rect, point)) OpenDropDownList(index, &rect);
         return 1;
     default:

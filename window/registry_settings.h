@@ -30,6 +30,12 @@ struct BarSettingsRecord {
     int32_t autoCalcFunction;   // AutoCalcFunctionCode
 };
 extern BarSettingsRecord BarSettings;
+// Format > Program: the toolbar (416), formula bar (417) and status bar (418)
+// shown or hidden, the window laid out again; the status bar's parts are
+// written afresh when it is shown.
+void CmdToggleToolbar(WPARAM command);
+void CmdToggleFormulaBar(WPARAM command);
+void CmdToggleStatusBar(WPARAM command);
 
 // Where the settings live: the root (HKEY_CURRENT_USER) and the two subkeys.
 // Tests point these at a key of their own.

@@ -11,23 +11,6 @@
 #include "workbook/validation_rules.h"
 #include "workbook/workbooks.h"
 
-#include <string.h>
-
-enum { ARROW_PLACEMENT = 1, ARROW_SHAPE_FLAGS = 0x2101 };
-
-// The OfficeArt properties of the list arrow.
-static const struct {
-    uint32_t id;
-    uint32_t value;
-} ArrowProperties[] = {
-    // id    value
-    {127,    0x01040104},
-    {191,    0x00080008},
-    {447,    0x00010000},
-    {511,    0x00080000},
-    {959,    0x000A0000},
-};
-
 void RemoveValidationArrow()
 {
     Sheet* sheet = ActiveSheet();
@@ -52,33 +35,6 @@ void RemoveValidationArrow()
     }
 }
 
-// The list arrow at the column's right edge of the active row; -1 after the box.
-static int AppendListArrow(int sheet, int row, int column)
-{
-    DrawingObject arrow;
-    memset(&arrow, 0, sizeof arrow);
-    arrow.placement = ARROW_PLACEMENT;
-    arrow.type = OT_DROP_DOWN;
-    arrow.topLeft = {(uint16_t)column, 0, (uint16_t)row, 0};
-    arrow.bottomRight = {(uint16_t)(column + 1), 0, (uint16_t)(row + 1), 0};
-    arrow.font = (uint16_t)GetObjectFontIndex();
-    arrow.maximum = 100;
-    arrow.increment = 1;
-    arrow.page = 10;
-    arrow.selectedItem = 1;
-    arrow.dropLines = 8;
-    arrow.shapeFlags = ARROW_SHAPE_FLAGS;
-    for (const auto& property : ArrowProperties) {
-        if (!SetObjectProperty(&arrow, property.id, property.value)) {
-            FreeObjectParts(&arrow);
-            return -1;
-        }
-    }
-    int index = AppendDrawingObject(sheet, &arrow, OBJECT_COMPUTE_RECT);
-    if (index < 0) FreeObjectParts(&arrow);
-    return index;
-}
-
 void PlaceValidationPrompt()
 {
     RemoveValidationArrow();
@@ -93,7 +49,7 @@ void PlaceValidationPrompt()
     const CellRange* block = merged >= 0 ? &grid->merged[merged] : NULL;
     if (r->type == VTYPE_LIST && !r->noDropDown) {
         int column = block ? block->lastColumn : grid->activeCell.column;
-        int index = AppendListArrow(sheetIndex, grid->activeCell.row, column);
+        int index = AppendCellArrowObject(sheetIndex, grid->activeCell.row, column);
         if (index >= 0) {
             grid->listArrowObject = index;
             // Only now is it the sheet's arrow, whose rectangle reaches 16

@@ -5,6 +5,7 @@
 #include "window/main_window.h"
 #include "window/view_layout.h"
 #include "window/picker_controls.h"
+#include "window/popup_lists.h"
 #include "objects/controls.h"
 #include "resources/resource_ids.h"
 
@@ -27,7 +28,7 @@ const WindowClassEntry WindowClassTable[WINDOW_CLASS_COUNT] = {
     {L"MarkerPickerList",   MarkerPickerListWndProc, "MarkerPickerListWndProc",    CS_SAVEBITS, 4, OWN_PROCEDURE},
     {L"PatternPicker",      PatternPickerWndProc, "PatternPickerWndProc",       0, 4, OWN_PROCEDURE},
     {L"PatternPickerList",  PatternPickerListWndProc, "PatternPickerListWndProc",   CS_SAVEBITS, 4, OWN_PROCEDURE},
-    {L"FilterComboList",    DefWindowProcW, "FilterComboListWndProc",     CS_SAVEBITS, 4, NO_OWN_PROCEDURE},
+    {L"FilterComboList",    FilterComboListWndProc, "FilterComboListWndProc", CS_SAVEBITS, 4, OWN_PROCEDURE},
     {L"ObjectComboList",    ObjectComboListWndProc, "ObjectComboListWndProc", CS_SAVEBITS, 4, OWN_PROCEDURE},
     {L"ScrollControl",      ScrollControlWndProc, "ScrollControlWndProc", 0, 28, OWN_PROCEDURE},
     {L"Comment",            CommentWndProc, "CommentWndProc", CS_SAVEBITS, 0, OWN_PROCEDURE},

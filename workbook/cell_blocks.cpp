@@ -10,6 +10,7 @@
 #include "workbook/workbooks.h"
 #include "workbook/memory.h"
 #include "workbook/cell_blocks.h"
+#include "workbook/services.h"
 #include "workbook/formulas.h"
 #include "workbook/drawing_objects.h"
 
@@ -255,6 +256,10 @@ static int FillBlockCells(CellBlock* block, int sheet, const GridBody* grid, con
     const CellRange* r = &block->range.range;
     CellRangeCursor cursor = StartCellRangeCursor(&grid->cells, r);
     int skippedRow = -1;
+    // One device context for every display text: getting one per cell costs
+    // more than building the text.
+    HDC dc = block->enteredOnly ? NULL : GetDC(MainChildWindows.main);
+    int ok = 1;
     for (Cell* cell; (cell = StepCellRangeCursor(&cursor));) {
         if (hidden->skip) {
             if (cell->row == skippedRow) continue;
@@ -271,10 +276,11 @@ static int FillBlockCells(CellBlock* block, int sheet, const GridBody* grid, con
         out->row = (uint16_t)(cell->row - rowGap);
         out->column = (uint8_t)(cell->column - columnGap);
         out->format = cell->format;
-        out->displayText = GetCellDisplayText(sheet, cell);
+        if (!block->enteredOnly) out->displayText = GetCellDisplayTextOn(dc, sheet, cell);
         if (!DupString(&out->text, cell->inputText)) {
             FreeAndNull(&out->displayText);
-            return 0;
+            ok = 0;
+            break;
         }
         block->cellCount++;
         int textFormat = cell->format < book->xfCount && book->xfs[cell->format].numberFormat == TEXT_NUMBER_FORMAT;
@@ -285,7 +291,8 @@ static int FillBlockCells(CellBlock* block, int sheet, const GridBody* grid, con
             if (moved) out->text = moved;
         }
     }
-    return 1;
+    if (dc) ReleaseDC(MainChildWindows.main, dc);
+    return ok;
 }
 
 static void FillBlockComments(CellBlock* block, const GridBody* grid, const HiddenParts* hidden)
@@ -394,12 +401,15 @@ static int FillCellBlock(CellBlock* block)
     return 1;
 }
 
-int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden)
+enum BlockTextFlag { BLOCK_WITH_DISPLAY_TEXTS = 0, BLOCK_ENTERED_TEXTS_ONLY = 1 };
+
+static int MakeBlockOf(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden, BlockTextFlag texts)
 {
     memset(block, 0, sizeof *block);
     block->range = *range;
     block->range.sheet = (int16_t)SheetOfRange(range);
     block->skipHidden = hidden == BLOCK_SKIP_HIDDEN;
+    block->enteredOnly = texts == BLOCK_ENTERED_TEXTS_ONLY;
     GridBody* grid = SheetGrid(block->range.sheet);
     if (!grid) return 1;
     const CellRange* r = &range->range;
@@ -408,6 +418,16 @@ int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hid
     while (StepCellRangeCursor(&cursor)) count++;
     if (count > 0 && !AllocZeroed(&block->cells, (size_t)count * sizeof(BlockCell))) return 0;
     return FillCellBlock(block);
+}
+
+int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden)
+{
+    return MakeBlockOf(block, range, hidden, BLOCK_WITH_DISPLAY_TEXTS);
+}
+
+int MakeUndoCellBlock(CellBlock* block, const SheetRange* range)
+{
+    return MakeBlockOf(block, range, BLOCK_KEEP_HIDDEN, BLOCK_ENTERED_TEXTS_ONLY);
 }
 
 void FreeCellBlock(CellBlock* block)

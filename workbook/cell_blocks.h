@@ -32,6 +32,7 @@ struct CellBlock {
     int32_t conditionalFormatCount;
     ConditionalFormat* conditionalFormats;  // owned; range lists cut to the block
     int32_t skipHidden;             // nonzero: hidden rows and columns were left out, gaps closed
+    int32_t enteredOnly;            // nonzero: the cells carry no display texts (an undo block)
 };
 
 enum BlockHiddenFlag { BLOCK_KEEP_HIDDEN = 0, BLOCK_SKIP_HIDDEN = 1 };
@@ -67,6 +68,10 @@ uint32_t ColumnInfoKey(const void* record);
 // BLOCK_SKIP_HIDDEN); 1, or 0 after the out-of-memory box with what was copied
 // still in the block, which the caller frees.
 int MakeCellBlock(CellBlock* block, const SheetRange* range, BlockHiddenFlag hidden);
+// MakeCellBlock with hidden parts kept and without the cells' display texts,
+// which only a paste of values reads: the copy an undo record pastes back
+// whole, made without formatting every cell.
+int MakeUndoCellBlock(CellBlock* block, const SheetRange* range);
 // Frees everything the block owns and leaves it empty.
 void FreeCellBlock(CellBlock* block);
 // Deep copies of the anchored records; each 1, or 0 after the out-of-memory box
@@ -135,6 +140,59 @@ uint16_t MapClipboardXf(uint16_t format);
 // or 0 when a formula or record could not follow for lack of memory (after the
 // box) or, with nothing changed, when the move would leave the sheet.
 int ShiftCells(const SheetRange* range, int rows, int columns);
+
+// Where a text lives that a shift rewrote, so that undo can find it again
+// once the cells are back in their places.
+enum RewrittenTextPlace : uint8_t {
+    REWRITTEN_CELL = 0,             // entered text of the cell at (index, item) = (row, column) before the shift
+    REWRITTEN_NAME = 1,             // definition of defined name `index`
+    REWRITTEN_VALIDATION = 2,       // formula `field` (1 or 2) of validation entry `index`
+    REWRITTEN_OBJECT = 3,           // macro (0), linked cell (1) or input range (2) of drawing object `index`
+    REWRITTEN_OBJECT_SERIES = 4,    // series `item`'s name (0), categories (1) or values (2) of chart object `index`
+    REWRITTEN_CHART_SERIES = 5,     // the same of a chart sheet's own chart (index unused)
+};
+
+// One text as it was before a shift rewrote it.
+struct RewrittenText {
+    uint8_t place;      // RewrittenTextPlace
+    uint8_t field;
+    int16_t sheet;      // index of the sheet that holds it (unused for names)
+    int32_t index;
+    int32_t item;
+    WCHAR* text;        // owned
+};
+
+// The texts one shift rewrote, in the order it met them.
+struct RewrittenTexts {
+    int32_t count;
+    int32_t capacity;
+    RewrittenText* items;   // owned
+};
+
+// ShiftCells that keeps in `kept` the text each rewrite replaced (NULL keeps
+// none); a text that cannot be kept for lack of memory is dropped after the box.
+int ShiftCellsKeepingTexts(const SheetRange* range, int rows, int columns, RewrittenTexts* kept);
+// After the opposite shift, gives every kept text back to its place (the kept
+// texts pass to their places and the list is emptied); a place that no longer
+// exists is skipped.
+void PutBackRewrittenTexts(RewrittenTexts* kept);
+void FreeRewrittenTexts(RewrittenTexts* kept);
+// A place with its coordinates (text NULL).
+RewrittenText RewrittenPlace(RewrittenTextPlace place, int sheet, int index, int item, int field);
+// Hands a replaced text to the list with its place; with a NULL list, or
+// after the out-of-memory box, the text is freed.
+void KeepRewrittenText(RewrittenTexts* kept, RewrittenText place, WCHAR* old);
+// Rewrites one formula text (with its leading "=") of a stored text at the
+// place: the same pointer when nothing changes, else a new text the caller
+// owns; NULL after the out-of-memory box.
+typedef WCHAR* (*StoredTextRewriter)(const WCHAR* formula, const RewrittenText* place, void* context);
+// Passes every reference text of the current workbook kept outside cells
+// (rule formulas, object macros, links and input ranges, series of chart
+// objects and chart sheets, defined names) through the rewriter; a text
+// without "=" is rewritten as the formula it stands for. A replaced text goes
+// to `kept` with its place, and the users of a changed name are scanned
+// again. 1, or 0 when a text stayed as it was for lack of memory (after the box).
+int RewriteStoredTexts(StoredTextRewriter rewrite, void* context, RewrittenTexts* kept);
 // Splits each range of the list that meets the moved range and moves the
 // part inside by the distance; 1, or 0 after the box (that range left as it was).
 int ShiftRangeList(const SheetRange* range, int rows, int columns, int32_t* count, CellRange** ranges);
@@ -203,6 +261,7 @@ struct UndoRecord {
     WCHAR* nameText;            // owned
     WCHAR* formulaText;         // owned
     uint8_t shiftDirection;     // 1 cells moved vertically, 0 horizontally
+    RewrittenTexts rewritten;   // texts of formulas, names, rules and objects the action's shift rewrote
     // An object action: the object is found again by its type and the place
     // the action left it in, since indexes move as other objects come and go.
     int32_t objectIndex;        // the object's index when the record was pushed

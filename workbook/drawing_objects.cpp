@@ -311,6 +311,60 @@ void PlaceCommentObject(int sheet, DrawingObject* object, int width, int height)
     object->bottomRight = bottomRight;
 }
 
+enum { ARROW_PLACEMENT = 1, ARROW_SHAPE_FLAGS = 0x2101 };
+
+// The OfficeArt properties of a cell's arrow.
+static const struct {
+    uint32_t id;
+    uint32_t value;
+} CellArrowProperties[] = {
+    // id    value
+    {127,    0x01040104},
+    {191,    0x00080008},
+    {447,    0x00010000},
+    {511,    0x00080000},
+    {959,    0x000A0000},
+};
+
+int AppendCellArrowObject(int sheet, int row, int column)
+{
+    DrawingObject arrow;
+    memset(&arrow, 0, sizeof arrow);
+    arrow.placement = ARROW_PLACEMENT;
+    arrow.type = OT_DROP_DOWN;
+    arrow.topLeft = {(uint16_t)column, 0, (uint16_t)row, 0};
+    arrow.bottomRight = {(uint16_t)(column + 1), 0, (uint16_t)(row + 1), 0};
+    arrow.font = (uint16_t)GetObjectFontIndex();
+    arrow.maximum = 100;
+    arrow.increment = 1;
+    arrow.page = 10;
+    arrow.selectedItem = 1;
+    arrow.dropLines = 8;
+    arrow.shapeFlags = ARROW_SHAPE_FLAGS;
+    for (const auto& property : CellArrowProperties) {
+        if (!SetObjectProperty(&arrow, property.id, property.value)) {
+            FreeObjectParts(&arrow);
+            return -1;
+        }
+    }
+    int index = AppendDrawingObject(sheet, &arrow, OBJECT_COMPUTE_RECT);
+    if (index < 0) FreeObjectParts(&arrow);
+    return index;
+}
+
+void MoveCommentAnchor(int sheet, int object, int row, int column)
+{
+    GridBody* grid = SheetGrid(sheet);
+    if (!grid || object < 0 || object >= grid->objectCount) return;
+    DrawingObject* comment = &grid->objects[object];
+    int width = comment->rect.right - comment->rect.left - 1;
+    int height = comment->rect.bottom - comment->rect.top - 1;
+    comment->commentRow = (uint16_t)row;
+    comment->commentColumn = (uint8_t)column;
+    PlaceCommentObject(sheet, comment, width, height);
+    ComputeObjectRect(sheet, object);
+}
+
 int CreateCommentObject(int sheet, DrawingObject* object)
 {
     object->type = OT_COMMENT;

@@ -72,12 +72,20 @@ int RecomputeActiveSheetObjectRects();
 // pixel distance across the column widths (row heights); clamped to the sheet.
 void MoveAnchorByColumns(int sheet, ObjectAnchor* anchor, int distance);
 void MoveAnchorByRows(int sheet, ObjectAnchor* anchor, int distance);
+// Appends a drop-down arrow of placement 1 over the cell (anchored from its
+// top-left corner to the next row's and column's), as the in-cell list of a
+// validation rule and each column of an AutoFilter have; the new index, or -1
+// after the out-of-memory box with nothing appended.
+int AppendCellArrowObject(int sheet, int row, int column);
 // Completes a record whose text, author and comment cell are set as a comment
 // beside its cell and appends it; the new index, or -1 after the out-of-memory
 // box with the record still the caller's.
 int CreateCommentObject(int sheet, DrawingObject* object);
 // Anchors a comment w x h pixels large at the top-left of the cell right of its own.
 void PlaceCommentObject(int sheet, DrawingObject* object, int width, int height);
+// Gives comment object `object` of the sheet a new cell and places it beside
+// it, keeping its size.
+void MoveCommentAnchor(int sheet, int object, int row, int column);
 // The active cell, or the first cell of the merged range that holds it.
 void GetActiveCellOrMergeStart(const GridBody* grid, CellAddress* out);
 

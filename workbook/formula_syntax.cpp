@@ -30,25 +30,6 @@ static void StartCheck()
     if (CheckNesting == 0) CheckTooDeep = 0;
 }
 
-// The characters that may join operands: & * : < = > ^ % + - /. Tested by a
-// switch because every character of every formula checked passes through here.
-static int IsOperatorSymbol(WCHAR c)
-{
-    switch (c) {
-    case L'&': case L'*': case L':': case L'<': case L'=': case L'>':
-    case L'^': case L'%': case L'+': case L'-': case L'/':
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int IsNameChar(WCHAR c)
-{
-    if (c == FormulaListSeparator() || c == L' ') return 0;
-    return !IsOperatorSymbol(c) && c != L'(' && c != L')' && c != L',';
-}
-
 int IsOperatorChar(WCHAR c)
 {
     return c == FormulaListSeparator() || IsOperatorSymbol(c);

@@ -57,7 +57,9 @@ void Fn_TRUE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_FALSE(CellValue* args, CellValue* result, EvalContext* context);
 void Fn_NA(CellValue* args, CellValue* result, EvalContext* context);
 
-// Parts of a catalogue row's flags.
+// Parts of a catalogue row's flags; a command equivalent acts on the workbook
+// or the window as a menu command does.
+enum { FUNCTION_COMMAND_EQUIVALENT = 0x8000 };
 inline int FunctionBiffIndex(const FunctionEntry* e) { return (int)(e->flags & 0xFFFF); }
 inline FunctionCategory FunctionCategoryOf(const FunctionEntry* e)
 {
@@ -158,8 +160,24 @@ enum ExpressionUnionFlag { EXPR_LIST_ENDS = 0, EXPR_LIST_UNITES = 1 };
 // Whether a + or - is a sign that begins an expression.
 enum OperatorKind { OPERATOR_BINARY = 0, OPERATOR_UNARY = 1 };
 
+// The characters that may join operands: & * : < = > ^ % + - /. Tested by a
+// switch, inline, because every character of every formula read passes here.
+inline int IsOperatorSymbol(WCHAR c)
+{
+    switch (c) {
+    case L'&': case L'*': case L':': case L'<': case L'=': case L'>':
+    case L'^': case L'%': case L'+': case L'-': case L'/':
+        return 1;
+    default:
+        return 0;
+    }
+}
 // 1 when the character may be part of a name.
-int IsNameChar(WCHAR c);
+inline int IsNameChar(WCHAR c)
+{
+    if (c == FormulaListSeparator() || c == L' ') return 0;
+    return !IsOperatorSymbol(c) && c != L'(' && c != L')' && c != L',';
+}
 // 1 when the character is an operator character.
 int IsOperatorChar(WCHAR c);
 // Precedence of the operator character (higher binds tighter).
@@ -382,6 +400,7 @@ enum FormulaRewriteMode {
     REWRITE_REANCHOR = 3,
     REWRITE_RULE_SHIFT = 4,
     REWRITE_SHEET_DELETED = 5,
+    REWRITE_SHEET_RENAMED = 6,  // through RenameSheetInFormulaText only
 };
 // Whether a reanchored reference without a sheet gets the formula's sheet written.
 enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
@@ -390,6 +409,16 @@ enum RewriteQualify { REWRITE_KEEP_SHEETS = 0, REWRITE_QUALIFY = 1 };
 // out-of-memory box, with the given text untouched.
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify);
+// AdjustFormulaRefs that leaves the given text alone: the same pointer when
+// nothing changed, else a new text the caller owns; NULL after the box.
+WCHAR* RewriteFormulaRefs(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                          int rows, int columns, RewriteQualify qualify);
+// The formula text with every reference that names the sheet (alone or as an
+// end of a range of sheets) naming it by the new name instead, quoted as
+// needed, the rest of the text as it stands; called while the sheet still
+// bears its old name. The same pointer when nothing names the sheet, else a
+// new text the caller owns; NULL after the out-of-memory box.
+WCHAR* RenameSheetInFormulaText(int formulaSheet, const WCHAR* text, int sheet, const WCHAR* newName);
 // A new copy of the text whose relative references are moved by row and
 // column; NULL after the out-of-memory box. The caller frees it.
 WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column);

@@ -43,31 +43,70 @@ int CompareNameAt(const WCHAR* text, int position, int end, const WCHAR* name)
     return 0;
 }
 
-// Binary search of a catalogue. In call mode a name that matches but is not
-// followed by "(" sends the search right, where longer names with the same
-// beginning sort; in whole-text mode the name must end where the text does.
-// The row each catalogue table last gave, tried first: formulas mostly call the
-// functions their neighbours call. A row that matches is the only one that can:
-// a name followed by "(" or by the end of the text is the whole name.
-static struct {
-    const FunctionEntry* rows;  // the table searched; NULL = none yet
-    int32_t index;
-} CatalogueSearchHints[2];
+// The catalogue tables are searched for every word of every formula read,
+// checked or compiled, so each has a hash index of its names, built at its
+// first search (and again when another table is installed). A name matches in
+// call mode when "(" follows it, in whole-text mode when the text ends with
+// it; catalogue names hold no "(", so the word to look up is the text up to
+// the first "(" (call mode) or up to the end.
+enum { CATALOGUE_HASH_SLOTS = 2048, CATALOGUE_HASHED_ROWS = CATALOGUE_HASH_SLOTS / 2 };
 
-// 1 when the row's name stands at the position as the lookup mode wants it.
-static int CatalogueRowMatches(const WCHAR* name, const WCHAR* text, int position, int end, CatalogueLookup mode)
+struct CatalogueHash {
+    const FunctionEntry* rows;  // the table indexed; NULL = none yet
+    int32_t count;
+    int32_t longest;            // length of the longest name
+    int16_t slots[CATALOGUE_HASH_SLOTS];  // row index + 1; 0 = empty
+};
+
+static CatalogueHash CatalogueHashes[2];
+
+static uint32_t HashFoldedName(const WCHAR* text, int position, int length)
 {
-    if (OrderNameAt(text, position, end, name) != NAME_MATCHES) return 0;
-    int after = position + (int)wcslen(name);
-    return mode == LOOKUP_CALL ? (after < end && text[after] == L'(') : after == end;
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < length; i++) hash = (hash ^ FoldToUpper(text[position + i])) * 16777619u;
+    return hash;
 }
 
-static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* text, int position, int end,
-                           CatalogueLookup mode)
+static void BuildCatalogueHash(CatalogueHash* hash, const FunctionEntry* rows, int count)
 {
-    auto& hint = CatalogueSearchHints[rows == FunctionLibrary.addIns ? 1 : 0];
-    if (hint.rows == rows && hint.index < count && CatalogueRowMatches(rows[hint.index].name, text, position, end, mode))
-        return hint.index;
+    memset(hash->slots, 0, sizeof hash->slots);
+    hash->rows = rows;
+    hash->count = count;
+    hash->longest = 0;
+    for (int r = 0; r < count; r++) {
+        int length = (int)wcslen(rows[r].name);
+        if (length > hash->longest) hash->longest = length;
+        uint32_t slot = HashFoldedName(rows[r].name, 0, length) & (CATALOGUE_HASH_SLOTS - 1);
+        int repeated = 0;
+        for (; hash->slots[slot]; slot = (slot + 1) & (CATALOGUE_HASH_SLOTS - 1)) {
+            repeated |= wcscmp(rows[hash->slots[slot] - 1].name, rows[r].name) == 0;
+        }
+        // A name listed twice is found at its first row.
+        if (!repeated) hash->slots[slot] = (int16_t)(r + 1);
+    }
+}
+
+// The row whose name is exactly the `length` characters at the position, or -1.
+static int FindHashedName(const CatalogueHash* hash, const WCHAR* text, int position, int length)
+{
+    uint32_t slot = HashFoldedName(text, position, length) & (CATALOGUE_HASH_SLOTS - 1);
+    for (; hash->slots[slot]; slot = (slot + 1) & (CATALOGUE_HASH_SLOTS - 1)) {
+        int row = hash->slots[slot] - 1;
+        const WCHAR* name = hash->rows[row].name;
+        int i = 0;
+        while (i < length && name[i] && FoldToUpper(text[position + i]) == name[i]) i++;
+        if (i == length && !name[i]) return row;
+    }
+    return -1;
+}
+
+// Binary search of a catalogue too large for its hash index. In call mode a
+// name that matches but is not followed by "(" sends the search right, where
+// longer names with the same beginning sort; in whole-text mode the name must
+// end where the text does.
+static int SearchSortedCatalogue(const FunctionEntry* rows, int count, const WCHAR* text, int position, int end,
+                                 CatalogueLookup mode)
+{
     int low = 0;
     int high = count - 1;
     while (low <= high) {
@@ -75,11 +114,8 @@ static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* te
         const WCHAR* name = rows[middle].name;
         NameOrder order = OrderNameAt(text, position, end, name);
         if (order == NAME_MATCHES) {
-            if (CatalogueRowMatches(name, text, position, end, mode)) {
-                hint.rows = rows;
-                hint.index = middle;
-                return middle;
-            }
+            int after = position + (int)wcslen(name);
+            if (mode == LOOKUP_CALL ? (after < end && text[after] == L'(') : after == end) return middle;
             order = NAME_TEXT_AFTER;
         }
         if (order == NAME_TEXT_BEFORE) {
@@ -89,6 +125,26 @@ static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* te
         }
     }
     return -1;
+}
+
+static int SearchCatalogue(const FunctionEntry* rows, int count, const WCHAR* text, int position, int end,
+                           CatalogueLookup mode)
+{
+    if (count <= 0 || position >= end) return -1;
+    if (count > CATALOGUE_HASHED_ROWS) return SearchSortedCatalogue(rows, count, text, position, end, mode);
+    CatalogueHash* hash = &CatalogueHashes[rows == FunctionLibrary.addIns ? 1 : 0];
+    if (hash->rows != rows || hash->count != count) BuildCatalogueHash(hash, rows, count);
+    int length;
+    if (mode == LOOKUP_CALL) {
+        int limit = end - position < hash->longest ? end - position : hash->longest;
+        length = 0;
+        while (length < limit && text[position + length] != L'(') length++;
+        if (position + length >= end || text[position + length] != L'(') return -1;
+    } else {
+        length = end - position;
+        if (length > hash->longest) return -1;
+    }
+    return length > 0 ? FindHashedName(hash, text, position, length) : -1;
 }
 
 int FindBuiltinFunction(const WCHAR* text, int position, int end, CatalogueLookup mode)
@@ -504,12 +560,16 @@ int FindCallTarget(const WCHAR* text, int position, int end, const EvalContext* 
     *target = {NULL, "", -1, 0, 0, 0};
     // Macro functions run only from a macro sheet while a macro runs.
     int macroRunning = MacroStack.depth != 0 && IsMacroSheet(context->sheet);
+    // A macro that a formula started may compute but runs no command: the
+    // cells being evaluated beneath it must outlive it.
+    int formulaStarted = MacroStack.depth != 0 && MacroStack.frames && MacroStack.frames[0].startedByFormula;
     int row = FindBuiltinFunction(text, position, end, LOOKUP_CALL);
     if (row >= 0) {
         const FunctionEntry* entry = &FunctionLibrary.functions[row];
         target->routine = entry->routine;
         target->letters = entry->letters;
-        target->gated = !macroRunning && FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL;
+        target->gated = (!macroRunning && FunctionCategoryOf(entry) >= CATEGORY_MACRO_CONTROL) ||
+                        (formulaStarted && (entry->flags & FUNCTION_COMMAND_EQUIVALENT));
         target->blockIf = !macroRunning && FunctionBiffIndex(entry) == 1;
         return 1;
     }

@@ -1131,9 +1131,28 @@ static void InsertFill(SectionWalk* w)
 }
 
 // Renders |value| through one section code after the minus sign, if any.
+// A walk that writes after what `out` holds, with the minus first when asked.
+static void StartSectionWalk(SectionWalk* walk, double scaled, int minus, HDC dc, int width, const RenderOutput* out)
+{
+    memset(walk, 0, sizeof *walk);
+    walk->scaled = scaled;
+    walk->dc = dc;
+    walk->width = width;
+    walk->out = *out;
+    if (minus) AppendChar(&walk->out, L'-');
+}
+
 static void RenderSection(double value, const WCHAR* code, int length, int minus, HDC dc, int width,
                           RenderOutput* out)
 {
+    SectionWalk walk;
+    if (length == 7 && EqualTextNoCase(code, L"General", 7)) {
+        // General alone lays out no digits of its own: only its number text.
+        StartSectionWalk(&walk, value, minus, dc, width, out);
+        WriteGeneral(&walk);
+        *out = walk.out;
+        return;
+    }
     SectionLayout layout;
     AnalyseSection(code, length, &layout);
     CountPlaceholders(code, length, &layout);
@@ -1169,18 +1188,12 @@ static void RenderSection(double value, const WCHAR* code, int length, int minus
     WriteIntegerText(x, &digits);
     if (!layout.fraction) WriteFractionDigits(x, layout.decimalCount, &digits);
 
-    SectionWalk walk;
-    memset(&walk, 0, sizeof walk);
+    StartSectionWalk(&walk, scaled, minus, dc, width, out);
     walk.code = code;
     walk.length = length;
     walk.layout = &layout;
     walk.digits = &digits;
     walk.parts = &parts;
-    walk.scaled = scaled;
-    walk.dc = dc;
-    walk.width = width;
-    walk.out = *out;
-    if (minus) AppendChar(&walk.out, L'-');
     WalkSection(&walk);
     InsertFill(&walk);
     *out = walk.out;

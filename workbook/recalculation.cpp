@@ -188,7 +188,28 @@ static void ComputeCellValue(int sheetIndex, Cell* cell)
         if (cell->programState == PROGRAM_TREE_LATER) cell->programState = PROGRAM_TREE_NEXT;
         EvalContext context = {sheetIndex, cell->row, cell->column, inArray};
         result.type = VAL_EMPTY;
-        EvaluateFormula(text, 0, (int)wcslen(text), &result, &context);
+        // A macro that the formula starts may give this very cell a new text:
+        // the formula is read from a copy, and a cell rewritten meanwhile
+        // keeps the value its new text gave.
+        int length = (int)wcslen(text);
+        WCHAR local[256];
+        WCHAR* held = NULL;
+        WCHAR* copy = local;
+        if (length >= (int)(sizeof local / sizeof local[0])) {
+            if (!DupString(&held, text)) {
+                InitErrorValue(&cell->value, ERR_NA);
+                break;
+            }
+            copy = held;
+        } else {
+            memcpy(local, text, (size_t)(length + 1) * sizeof(WCHAR));
+        }
+        EvaluateFormula(copy, 0, length, &result, &context);
+        FreeAndNull(&held);
+        if (cell->inputText != text) {
+            FreeCellValue(&result);
+            break;
+        }
         StoreFormulaResult(cell, &result);
         break;
     }
@@ -867,7 +888,8 @@ static int ScanPrecedentText(int sheetIndex, Cell* cell)
     cell->volatility = VK_NONE;
     const WCHAR* text = cell->inputText;
     Workbook* book = CurrentWorkbook();
-    if (!text || CellFormatIsText(book, cell)) return 1;
+    // Only a text that begins with "=", "+" or "-" can be a formula.
+    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-') || CellFormatIsText(book, cell)) return 1;
     if (ClassifyInput(sheetIndex, text, NULL) != INPUT_FORMULA) return 1;
     // The text has just been classified: computing the cell need not do it again.
     CompileFormulaProgram(sheetIndex, cell);

@@ -1,7 +1,8 @@
 // Rewriting the A1 references of a formula text: following cells moved on
 // the active sheet (shift, and the rule shift in which only absolute parts
 // follow), copying a formula to another cell and re-anchoring it (defined
-// names and rule formulas are written relative to A1); offsetting a range;
+// names and rule formulas are written relative to A1), naming a renamed
+// sheet by its new name; offsetting a range;
 // refreshing the formulas that use a defined name. AdjustFormulaRefs and
 // ReanchorFormula are called by the evaluator, the cell blocks, the shifting
 // of cells and the commands that move formulas.
@@ -374,12 +375,46 @@ static int RewriteSheetSpan(RewriteBuffer* buffer, const WCHAR* text, int start,
     return 1;
 }
 
+// The position of the "!" that ends the sheet part of text[start, end).
+static int FindSheetBang(const WCHAR* text, int start, int end)
+{
+    int bang = end;
+    while (bang > start && text[bang - 1] != L'!') bang--;
+    return bang - 1;
+}
+
+// The name to write for a sheet of a reference: the new name for the renamed one.
+static const WCHAR* NameAfterRename(int sheet, int renamed, const WCHAR* newName)
+{
+    return sheet == renamed ? newName : CurrentWorkbook()->sheets[sheet]->name;
+}
+
+static WCHAR* RewriteReferences(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                                int rows, int columns, RewriteQualify qualify, const WCHAR* newName);
+
 WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text, const CellRange* range, int rows,
                          int columns, RewriteQualify qualify)
 {
-    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-')) return text;
+    WCHAR* result = RewriteFormulaRefs(mode, formulaSheet, text, range, rows, columns, qualify);
+    if (result && result != text) FreeAndNull(&text);
+    return result;
+}
+
+WCHAR* RewriteFormulaRefs(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                          int rows, int columns, RewriteQualify qualify)
+{
+    return RewriteReferences(mode, formulaSheet, text, range, rows, columns, qualify, NULL);
+}
+
+// Under REWRITE_SHEET_RENAMED, `rows` is the renamed sheet and newName its new name.
+static WCHAR* RewriteReferences(FormulaRewriteMode mode, int formulaSheet, const WCHAR* text, const CellRange* range,
+                                int rows, int columns, RewriteQualify qualify, const WCHAR* newName)
+{
+    WCHAR* unchanged = const_cast<WCHAR*>(text);
+    if (!text || (text[0] != L'=' && text[0] != L'+' && text[0] != L'-')) return unchanged;
     int shifting = mode == REWRITE_SHIFT || mode == REWRITE_RULE_SHIFT;
-    if (shifting && (!range || !CurrentWorkbook())) return text;
+    if (shifting && (!range || !CurrentWorkbook())) return unchanged;
+    if (mode == REWRITE_SHEET_RENAMED && (!newName || !CurrentWorkbook())) return unchanged;
     int length = (int)wcslen(text);
     int i = text[0] == L'=' ? SkipBlanks(text, 1, length) : 0;
     RewriteBuffer buffer = {};
@@ -407,6 +442,19 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         int spanEnd = ParseSheetSpanReference(text, i, length, &span, &parsed, &flags);
         if (spanEnd >= 0) {
             while (spanEnd > i && text[spanEnd - 1] == L' ') spanEnd--;
+            if (mode == REWRITE_SHEET_RENAMED) {
+                if ((span.first == rows || span.last == rows) &&
+                    (!AppendRewrite(&buffer, text + copied, i - copied) ||
+                     !AppendSheetName(&buffer, NameAfterRename(span.first, rows, newName)) ||
+                     !AppendRewrite(&buffer, L":", 1) ||
+                     !AppendSheetName(&buffer, NameAfterRename(span.last, rows, newName)))) {
+                    FreeAndNull(&buffer.text);
+                    return NULL;
+                }
+                if (span.first == rows || span.last == rows) copied = FindSheetBang(text, i, spanEnd);
+                i = spanEnd;
+                continue;
+            }
             if (!RewriteSheetSpan(&buffer, text, i, spanEnd, &span, &parsed, flags, mode, rows, columns, &copied)) {
                 FreeAndNull(&buffer.text);
                 return NULL;
@@ -425,6 +473,18 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         // A reference must not run straight into a name character.
         if (r < 0 || (referenceEnd < length && IsNameChar(text[referenceEnd]))) {
             i = wordEnd;
+            continue;
+        }
+        // A bare "!" names whichever sheet is active, not the renamed one.
+        if (mode == REWRITE_SHEET_RENAMED) {
+            if (parsed.sheet == rows && text[i] != L'!') {
+                if (!AppendRewrite(&buffer, text + copied, i - copied) || !AppendSheetName(&buffer, newName)) {
+                    FreeAndNull(&buffer.text);
+                    return NULL;
+                }
+                copied = FindSheetBang(text, i, referenceEnd);
+            }
+            i = referenceEnd;
             continue;
         }
         MovedReference moved = {parsed.sheet, text[i] == L'!', parsed.range.firstRow, parsed.range.firstColumn,
@@ -446,13 +506,17 @@ WCHAR* AdjustFormulaRefs(FormulaRewriteMode mode, int formulaSheet, WCHAR* text,
         }
         i = referenceEnd;
     }
-    if (!buffer.text) return text;
+    if (!buffer.text) return unchanged;
     if (!AppendRewrite(&buffer, text + copied, length - copied)) {
         FreeAndNull(&buffer.text);
         return NULL;
     }
-    FreeAndNull(&text);
     return buffer.text;
+}
+
+WCHAR* RenameSheetInFormulaText(int formulaSheet, const WCHAR* text, int sheet, const WCHAR* newName)
+{
+    return RewriteReferences(REWRITE_SHEET_RENAMED, formulaSheet, text, NULL, sheet, 0, REWRITE_KEEP_SHEETS, newName);
 }
 
 WCHAR* ReanchorFormula(const WCHAR* text, uint16_t row, uint8_t column)

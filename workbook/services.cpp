@@ -124,11 +124,13 @@ static int RunNoDefinedNameMacro(CellValue*, int, CellValue* result, int, EvalCo
 }
 static void RunNoActivationMacro(int) {}
 static void RunNoMacro(const WCHAR*, const EvalContext*, const CellValue*) {}
+static void ConfirmNoMacros() {}
 
 const MacroServiceTable NullMacroServices = {
     .runDefinedNameMacro = RunNoDefinedNameMacro,
     .runActivationMacro = RunNoActivationMacro,
     .runMacro = RunNoMacro,
+    .confirmWorkbookMacros = ConfirmNoMacros,
 };
 MacroServiceTable MacroServices = NullMacroServices;
 

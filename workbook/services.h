@@ -220,12 +220,19 @@ FunctionLibraryTable InstallFunctionLibrary(const FunctionLibraryTable* table);
 // The macro runner
 // ---------------------------------------------------------------------------
 
-// The macro call stack: frames are renumbered when sheets come and go.
+// The macro call stack: one frame per running macro, the last the running one.
+// Frames are renumbered when sheets come and go.
 struct MacroFrame {
-    int32_t sheet;      // macro sheet being run
-    uint16_t row;
-    uint8_t column;
-    uint8_t jumpFlag;
+    int32_t sheet;              // macro sheet being run
+    uint16_t row;               // row of the cell being run
+    uint8_t column;             // column being run
+    uint8_t jumpFlag;           // 1 when a jump with the re-entry flag reached the current cell
+    CellValue caller;           // a copy by value of the entry's caller; the entry owns what it points to
+    CellValue returnValue;      // owned; #N/A until RETURN sets it, handed to the entry at the pop
+    CellValue* arguments;       // the entry's argument values, not owned; NULL for none
+    uint8_t argumentCount;
+    uint8_t argumentsTaken;     // how many ARGUMENT has consumed
+    uint8_t startedByFormula;   // 1 when a custom function in a formula started this macro
 };
 struct MacroStackRecord {
     uint16_t depth;     // 0 when no macro runs
@@ -234,8 +241,8 @@ struct MacroStackRecord {
 };
 extern MacroStackRecord MacroStack;
 
-// What the model asks of the macro runner. This build has no macro runner, so
-// the null services are the ones in use: they run no macro.
+// What the model asks of the macro runner. Without the runner the null
+// services run no macro.
 struct MacroServiceTable {
     // Runs the custom function of defined name nameIndex with the argument slots
     // (owned by the caller) and the caller reference; the result is #N/A unless
@@ -247,6 +254,10 @@ struct MacroServiceTable {
     // Runs the macro the reference text names in the context, with the caller
     // value (a control's number as text). Null: nothing.
     void (*runMacro)(const WCHAR* macro, const EvalContext* context, const CellValue* caller);
+    // Called once the current workbook has been read from a file, before its
+    // open macro: asks whether the file's macros may run when it holds any.
+    // Null: nothing (no macro runs anyway).
+    void (*confirmWorkbookMacros)();
 };
 extern MacroServiceTable MacroServices;
 extern const MacroServiceTable NullMacroServices;
@@ -258,3 +269,4 @@ inline int RunDefinedNameMacro(CellValue* args, int count, CellValue* result, in
     return MacroServices.runDefinedNameMacro(args, count, result, nameIndex, context, caller);
 }
 inline void RunActivationMacro(int which) { MacroServices.runActivationMacro(which); }
+inline void ConfirmWorkbookMacros() { MacroServices.confirmWorkbookMacros(); }

@@ -3,7 +3,10 @@
 // and column records, frozen panes, array formulas, merged ranges, rules,
 // objects, comments, hyperlinks), then rewriting every reference to the moved
 // cells in the workbook. ShiftCells is called by the insert and delete
-// commands and by undo, which passes the opposite distance.
+// commands and by undo, which passes the opposite distance; the commands keep
+// the texts the rewriting replaced (ShiftCellsKeepingTexts), which undo puts
+// back (PutBackRewrittenTexts): a reference to deleted cells turns into #REF!,
+// and no opposite shift can tell where it pointed.
 #include "workbook/workbook.h"
 #include "workbook/cells.h"
 #include "workbook/workbooks.h"
@@ -17,8 +20,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
-
-static void MoveCommentAnchor(int sheet, int object, int row, int column);
 
 enum { LAST_ROW = 65535, LAST_COLUMN = 255 };
 
@@ -53,6 +54,7 @@ struct ShiftPlan {
     int rows, columns;      // the distance; one of them is 0
     int allColumns;         // R spans every column
     int allRows;            // R spans every row
+    RewrittenTexts* kept;   // where replaced texts go; NULL frees them
 };
 
 static ShiftPlan MakeShiftPlan(const SheetRange* range, int rows, int columns)
@@ -81,6 +83,7 @@ static ShiftPlan MakeShiftPlan(const SheetRange* range, int rows, int columns)
     plan.columns = columns;
     plan.allColumns = r->firstColumn == 0 && r->lastColumn == LAST_COLUMN;
     plan.allRows = r->firstRow == 0 && r->lastRow == LAST_ROW;
+    plan.kept = NULL;
     return plan;
 }
 
@@ -301,20 +304,6 @@ static void ShiftSheetObjects(const ShiftPlan* plan, GridBody* grid)
     }
 }
 
-// Gives comment object `object` a new cell and places it beside it, keeping its size.
-static void MoveCommentAnchor(int sheet, int object, int row, int column)
-{
-    GridBody* grid = SheetGrid(sheet);
-    if (!grid || object < 0 || object >= grid->objectCount) return;
-    DrawingObject* comment = &grid->objects[object];
-    int width = comment->rect.right - comment->rect.left - 1;
-    int height = comment->rect.bottom - comment->rect.top - 1;
-    comment->commentRow = (uint16_t)row;
-    comment->commentColumn = (uint8_t)column;
-    PlaceCommentObject(sheet, comment, width, height);
-    ComputeObjectRect(sheet, object);
-}
-
 static void ShiftHyperlinks(const ShiftPlan* plan, GridBody* grid)
 {
     int kept = 0;
@@ -349,49 +338,138 @@ int ShiftRangeList(const SheetRange* range, int rows, int columns, int32_t* coun
     return ok;
 }
 
-// Rewrites a reference text of a rule, object or chart in place. Texts that
-// are references without a leading "=" (linked cells, input ranges, series)
-// are rewritten as the formula they stand for. 0 after the box, text kept.
-static int AdjustStoredText(FormulaRewriteMode mode, int sheet, WCHAR** text, const ShiftPlan* plan,
-                            const CellRange* range)
+void KeepRewrittenText(RewrittenTexts* kept, RewrittenText place, WCHAR* old)
+{
+    if (!kept) {
+        FreeAndNull(&old);
+        return;
+    }
+    if (kept->count == kept->capacity) {
+        int capacity = kept->capacity ? kept->capacity * 2 : 16;
+        RewrittenText* grown = kept->items;
+        if (!ReallocOrComplain(&grown, (size_t)capacity * sizeof(RewrittenText))) {
+            FreeAndNull(&old);
+            return;
+        }
+        kept->items = grown;
+        kept->capacity = capacity;
+    }
+    place.text = old;
+    kept->items[kept->count++] = place;
+}
+
+RewrittenText RewrittenPlace(RewrittenTextPlace place, int sheet, int index, int item, int field)
+{
+    RewrittenText at = {};
+    at.place = place;
+    at.sheet = (int16_t)sheet;
+    at.index = index;
+    at.item = item;
+    at.field = (uint8_t)field;
+    return at;
+}
+
+// Passes one stored text through the rewriter. Texts that are references
+// without a leading "=" (linked cells, input ranges, series) are rewritten as
+// the formula they stand for. 0 after the box, text kept.
+static int RewriteStoredText(WCHAR** text, RewrittenText place, StoredTextRewriter rewrite, void* context,
+                             RewrittenTexts* kept)
 {
     if (!*text || !**text) return 1;
     WCHAR first = (*text)[0];
+    WCHAR* result;
     if (first == L'=' || first == L'+' || first == L'-') {
-        WCHAR* result = AdjustFormulaRefs(mode, sheet, *text, range, plan->rows, plan->columns, REWRITE_KEEP_SHEETS);
+        result = rewrite(*text, &place, context);
         if (!result) return 0;
-        *text = result;
-        return 1;
-    }
-    size_t length = wcslen(*text);
-    WCHAR* formula;
-    if (!AllocOrComplain(&formula, (length + 2) * sizeof(WCHAR))) return 0;
-    formula[0] = L'=';
-    memcpy(formula + 1, *text, (length + 1) * sizeof(WCHAR));
-    WCHAR* result = AdjustFormulaRefs(mode, sheet, formula, range, plan->rows, plan->columns, REWRITE_KEEP_SHEETS);
-    if (!result) {
+        if (result == *text) return 1;
+    } else {
+        size_t length = wcslen(*text);
+        WCHAR* formula;
+        if (!AllocOrComplain(&formula, (length + 2) * sizeof(WCHAR))) return 0;
+        formula[0] = L'=';
+        memcpy(formula + 1, *text, (length + 1) * sizeof(WCHAR));
+        result = rewrite(formula, &place, context);
+        int changed = result && result != formula;
         FreeAndNull(&formula);
-        return 0;
+        if (!changed) return result ? 1 : 0;
+        memmove(result, result + 1, wcslen(result) * sizeof(WCHAR));
     }
-    if (result == formula) {
-        FreeAndNull(&formula);
-        return 1;
-    }
-    memmove(result, result + 1, wcslen(result) * sizeof(WCHAR));
-    FreeAndNull(text);
+    KeepRewrittenText(kept, place, *text);
     *text = result;
     return 1;
 }
 
-// Rewrites the series texts of the chart for cells moved on the active sheet.
-static void AdjustChartSeriesRefs(ChartRecord* chart, const SheetRange* range, int rows, int columns)
+static int RewriteChartTexts(ChartRecord* chart, RewrittenText place, StoredTextRewriter rewrite, void* context,
+                             RewrittenTexts* kept)
 {
-    ShiftPlan plan = MakeShiftPlan(range, rows, columns);
+    int ok = 1;
     for (int i = 0; i < chart->seriesCount; i++) {
-        AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].nameFormula, &plan, &range->range);
-        AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].categories, &plan, &range->range);
-        AdjustStoredText(REWRITE_SHIFT, 0, &chart->series[i].values, &plan, &range->range);
+        ChartSeries* series = &chart->series[i];
+        WCHAR** texts[] = {&series->nameFormula, &series->categories, &series->values};
+        for (int field = 0; field < 3; field++) {
+            RewrittenText at = RewrittenPlace((RewrittenTextPlace)place.place, place.sheet, place.index, i, field);
+            ok &= RewriteStoredText(texts[field], at, rewrite, context, kept);
+        }
     }
+    return ok;
+}
+
+static int RewriteGridTexts(int s, GridBody* grid, StoredTextRewriter rewrite, void* context, RewrittenTexts* kept)
+{
+    int ok = 1;
+    for (int i = 0; i < grid->validationCount; i++) {
+        ValidationRule* rule = &grid->validations[i].rule;
+        ok &= RewriteStoredText(&rule->formula1, RewrittenPlace(REWRITTEN_VALIDATION, s, i, 0, 1), rewrite, context,
+                                kept);
+        ok &= RewriteStoredText(&rule->formula2, RewrittenPlace(REWRITTEN_VALIDATION, s, i, 0, 2), rewrite, context,
+                                kept);
+    }
+    for (int i = 0; i < grid->objectCount; i++) {
+        DrawingObject* object = &grid->objects[i];
+        WCHAR** texts[] = {&object->macro, &object->linkedCell, &object->inputRange};
+        for (int field = 0; field < 3; field++)
+            ok &= RewriteStoredText(texts[field], RewrittenPlace(REWRITTEN_OBJECT, s, i, 0, field), rewrite, context,
+                                    kept);
+        if (object->type == OT_CHART)
+            ok &= RewriteChartTexts(&object->chart, RewrittenPlace(REWRITTEN_OBJECT_SERIES, s, i, 0, 0), rewrite,
+                                    context, kept);
+    }
+    return ok;
+}
+
+int RewriteStoredTexts(StoredTextRewriter rewrite, void* context, RewrittenTexts* kept)
+{
+    Workbook* book = CurrentWorkbook();
+    if (!book) return 1;
+    int ok = 1;
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (!sheet) continue;
+        if (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO)
+            ok &= RewriteGridTexts(s, &sheet->grid, rewrite, context, kept);
+        else if (sheet->kind == SK_CHART)
+            ok &= RewriteChartTexts(&sheet->chart, RewrittenPlace(REWRITTEN_CHART_SERIES, s, 0, 0, 0), rewrite,
+                                    context, kept);
+    }
+    for (int i = 0; i < book->nameCount; i++) {
+        DefinedName* name = &book->names[i];
+        WCHAR* old = name->definition;
+        ok &= RewriteStoredText(&name->definition, RewrittenPlace(REWRITTEN_NAME, 0, i, 0, 0), rewrite, context, kept);
+        if (name->definition != old) RefreshNameUsers(name->name);
+    }
+    return ok;
+}
+
+// The shift of a stored text: rule formulas follow by their absolute parts only.
+static WCHAR* ShiftStoredText(const WCHAR* formula, const RewrittenText* place, void* context)
+{
+    const ShiftPlan* plan = (const ShiftPlan*)context;
+    CellRange moved = {(uint16_t)plan->moved.firstRow, (uint8_t)plan->moved.firstColumn,
+                       (uint16_t)plan->moved.lastRow, (uint8_t)plan->moved.lastColumn};
+    int validation = place->place == REWRITTEN_VALIDATION;
+    int sheet = validation || place->place == REWRITTEN_OBJECT ? place->sheet : 0;
+    return RewriteFormulaRefs(validation ? REWRITE_RULE_SHIFT : REWRITE_SHIFT, sheet, formula, &moved, plan->rows,
+                              plan->columns, REWRITE_KEEP_SHEETS);
 }
 
 // 1 when a cell without precedents shows its own position (ROW() or COLUMN()).
@@ -400,7 +478,7 @@ static int ReadsOwnPosition(const Cell* cell, int rows)
     return ContainsTextNoCase(cell->inputText, rows != 0 ? L"ROW(" : L"COLUMN(");
 }
 
-// Step 10 for one sheet: its formulas, rule formulas and object links.
+// The formulas of one sheet's cells.
 static int RewriteSheetFormulas(const ShiftPlan* plan, const SheetRange* range, int s, Sheet* sheet)
 {
     int ok = 1;
@@ -416,37 +494,38 @@ static int RewriteSheetFormulas(const ShiftPlan* plan, const SheetRange* range, 
             continue;
         }
         WCHAR* old = cell->inputText;
-        WCHAR* result = AdjustFormulaRefs(REWRITE_SHIFT, s, old, &range->range, plan->rows, plan->columns,
-                                          REWRITE_KEEP_SHEETS);
+        WCHAR* result = RewriteFormulaRefs(REWRITE_SHIFT, s, old, &range->range, plan->rows, plan->columns,
+                                           REWRITE_KEEP_SHEETS);
         if (!result) {
             ok = 0;
             continue;
         }
         if (result == old) continue;
+        // Undo finds the cell where it stood before the shift.
+        int row = cell->row, column = cell->column;
+        if (s == plan->sheet && AreaHolds(&plan->target, row, column)) {
+            row -= plan->rows;
+            column -= plan->columns;
+        }
+        KeepRewrittenText(plan->kept, RewrittenPlace(REWRITTEN_CELL, s, row, column, 0), old);
         cell->inputText = result;
         ScanFormulaPrecedents(s, cell);
         InvalidateDependents(s, cell, MARK_SELF);
-    }
-    for (int i = 0; i < grid->validationCount; i++) {
-        ValidationRule* rule = &grid->validations[i].rule;
-        ok &= AdjustStoredText(REWRITE_RULE_SHIFT, s, &rule->formula1, plan, &range->range);
-        ok &= AdjustStoredText(REWRITE_RULE_SHIFT, s, &rule->formula2, plan, &range->range);
-    }
-    for (int i = 0; i < grid->objectCount; i++) {
-        DrawingObject* object = &grid->objects[i];
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->macro, plan, &range->range);
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->linkedCell, plan, &range->range);
-        ok &= AdjustStoredText(REWRITE_SHIFT, s, &object->inputRange, plan, &range->range);
-        if (object->type == OT_CHART) AdjustChartSeriesRefs(&object->chart, range, plan->rows, plan->columns);
     }
     return ok;
 }
 
 int ShiftCells(const SheetRange* range, int rows, int columns)
 {
+    return ShiftCellsKeepingTexts(range, rows, columns, NULL);
+}
+
+int ShiftCellsKeepingTexts(const SheetRange* range, int rows, int columns, RewrittenTexts* kept)
+{
     Workbook* book = CurrentWorkbook();
     if (!book || (rows == 0 && columns == 0)) return 1;
     ShiftPlan plan = MakeShiftPlan(range, rows, columns);
+    plan.kept = kept;
     GridBody* grid = SheetGrid(plan.sheet);
     if (!grid) return 1;
     // Positions are 16- and 8-bit: a move past the sheet's edge would wrap them.
@@ -498,18 +577,81 @@ int ShiftCells(const SheetRange* range, int rows, int columns)
 
     for (int s = 0; s < book->sheetCount; s++) {
         Sheet* sheet = book->sheets[s];
-        if (!sheet) continue;
-        if (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO) ok &= RewriteSheetFormulas(&plan, &moved, s, sheet);
-        else if (sheet->kind == SK_CHART) AdjustChartSeriesRefs(&sheet->chart, &moved, rows, columns);
+        if (sheet && (sheet->kind == SK_WORKSHEET || sheet->kind == SK_MACRO))
+            ok &= RewriteSheetFormulas(&plan, &moved, s, sheet);
     }
-    for (int i = 0; i < book->nameCount; i++) {
-        DefinedName* name = &book->names[i];
-        WCHAR* old = name->definition;
-        if (!AdjustStoredText(REWRITE_SHIFT, 0, &name->definition, &plan, &moved.range)) {
-            ok = 0;
-            continue;
-        }
-        if (name->definition != old) RefreshNameUsers(name->name);
-    }
+    ok &= RewriteStoredTexts(ShiftStoredText, &plan, kept);
     return ok;
+}
+
+// The slot of a kept text's place, or NULL when the place is gone.
+static WCHAR** RewrittenTextSlot(Workbook* book, const RewrittenText* at)
+{
+    if (at->place == REWRITTEN_NAME) return at->index < book->nameCount ? &book->names[at->index].definition : NULL;
+    if (at->sheet < 0 || at->sheet >= book->sheetCount || !book->sheets[at->sheet]) return NULL;
+    Sheet* sheet = book->sheets[at->sheet];
+    ChartRecord* chart = NULL;
+    if (at->place == REWRITTEN_CHART_SERIES) {
+        if (sheet->kind != SK_CHART) return NULL;
+        chart = &sheet->chart;
+    } else if (sheet->kind != SK_WORKSHEET && sheet->kind != SK_MACRO) {
+        return NULL;
+    }
+    GridBody* grid = &sheet->grid;
+    switch (at->place) {
+    case REWRITTEN_CELL: {
+        int index;
+        if (!FindCell(&grid->cells, at->index, at->item, &index)) return NULL;
+        return &((Cell*)grid->cells.items[index])->inputText;
+    }
+    case REWRITTEN_VALIDATION:
+        if (at->index >= grid->validationCount) return NULL;
+        return at->field == 1 ? &grid->validations[at->index].rule.formula1 : &grid->validations[at->index].rule.formula2;
+    case REWRITTEN_OBJECT: {
+        if (at->index >= grid->objectCount) return NULL;
+        DrawingObject* object = &grid->objects[at->index];
+        return at->field == 0 ? &object->macro : at->field == 1 ? &object->linkedCell : &object->inputRange;
+    }
+    case REWRITTEN_OBJECT_SERIES:
+        if (at->index >= grid->objectCount || grid->objects[at->index].type != OT_CHART) return NULL;
+        chart = &grid->objects[at->index].chart;
+        break;
+    default:
+        break;
+    }
+    if (!chart || at->item >= chart->seriesCount) return NULL;
+    ChartSeries* series = &chart->series[at->item];
+    return at->field == 0 ? &series->nameFormula : at->field == 1 ? &series->categories : &series->values;
+}
+
+void PutBackRewrittenTexts(RewrittenTexts* kept)
+{
+    Workbook* book = CurrentWorkbook();
+    for (int i = 0; book && i < kept->count; i++) {
+        RewrittenText* at = &kept->items[i];
+        WCHAR** slot = RewrittenTextSlot(book, at);
+        if (!slot) continue;
+        FreeAndNull(slot);
+        *slot = at->text;
+        at->text = NULL;
+        if (at->place == REWRITTEN_CELL) {
+            int index;
+            GridBody* grid = &book->sheets[at->sheet]->grid;
+            FindCell(&grid->cells, at->index, at->item, &index);
+            Cell* cell = (Cell*)grid->cells.items[index];
+            ScanFormulaPrecedents(at->sheet, cell);
+            InvalidateDependents(at->sheet, cell, MARK_SELF);
+        } else if (at->place == REWRITTEN_NAME) {
+            RefreshNameUsers(book->names[at->index].name);
+        }
+    }
+    FreeRewrittenTexts(kept);
+}
+
+void FreeRewrittenTexts(RewrittenTexts* kept)
+{
+    for (int i = 0; i < kept->count; i++) FreeAndNull(&kept->items[i].text);
+    FreeAndNull(&kept->items);
+    kept->count = 0;
+    kept->capacity = 0;
 }

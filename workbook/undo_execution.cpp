@@ -137,9 +137,14 @@ static void PasteBlockOverItself(CellBlock* block)
     grid->viewFlags = flags;
 }
 
+// Whether a block put back fits the heights of its rows to the cells again.
+// Inserting and deleting cells fits no row, so their undo leaves the heights
+// as they are (or as the record's saved row records make them).
+enum BlockRowHeights { BLOCK_REFIT_ROWS = 0, BLOCK_KEEP_HEIGHTS = 1 };
+
 // Puts each cell of the block back at its own position, then its rules, row
 // heights and the comments whose cells have none now.
-static void PasteBlockCellsBack(CellBlock* block)
+static void PasteBlockCellsBack(CellBlock* block, BlockRowHeights heights = BLOCK_REFIT_ROWS)
 {
     int sheet = block->range.sheet;
     GridBody* grid = SheetGrid(sheet);
@@ -161,7 +166,7 @@ static void PasteBlockCellsBack(CellBlock* block)
         if (!hasCell) AddMergedRange(sheet, merged);
     }
     PasteBlockRules(PASTE_ALL, sheet, block, 0, 0);
-    RefitRowHeights(&block->range);
+    if (heights == BLOCK_REFIT_ROWS) RefitRowHeights(&block->range);
     for (int i = 0; i < block->commentCount; i++) {
         const DrawingObject* comment = &block->comments[i];
         if (CellHasComment(grid, comment->commentRow, comment->commentColumn)) continue;
@@ -235,9 +240,12 @@ static void RestoreUndoCells(int type)
         PasteBlockCellsBack(block);
         PutBackSavedColumns(record);
         break;
-    case UNDO_CUT: case UNDO_DELETE_ROWS: case UNDO_DELETE_COLUMNS: case UNDO_DELETE_WORKSHEET:
-    case UNDO_INSERT_COLUMNS: case UNDO_DELETE_MACRO_SHEET: case UNDO_DELETE_CELLS:
+    case UNDO_CUT:
         PasteBlockCellsBack(block);
+        break;
+    case UNDO_DELETE_ROWS: case UNDO_DELETE_COLUMNS: case UNDO_DELETE_WORKSHEET: case UNDO_INSERT_COLUMNS:
+    case UNDO_DELETE_MACRO_SHEET: case UNDO_DELETE_CELLS:
+        PasteBlockCellsBack(block, BLOCK_KEEP_HEIGHTS);
         break;
     default:
         break;
@@ -356,6 +364,7 @@ static void RestoreDeletedRows(UndoRecord* record)
     const CellRange* b = &record->block.range.range;
     int n = b->lastRow - b->firstRow + 1;
     ShiftBand(record, b->firstRow, 0, LAST_ROW - n, LAST_COLUMN, n, 0);
+    PutBackRewrittenTexts(&record->rewritten);
     RestoreUndoCells(record->type);
     RestoreUndoRowInfo();
 }
@@ -366,6 +375,7 @@ static void RestoreDeletedColumns(UndoRecord* record)
     const CellRange* b = &record->block.range.range;
     int n = b->lastColumn - b->firstColumn + 1;
     ShiftBand(record, 0, b->firstColumn, LAST_ROW, LAST_COLUMN - n, 0, n);
+    PutBackRewrittenTexts(&record->rewritten);
     RestoreUndoCells(record->type);
     RestoreUndoColumnInfo();
 }
@@ -400,11 +410,13 @@ static void RestoreInsertedCells(UndoRecord* record)
     if (record->shiftDirection == 0) {
         int n = s->lastColumn - s->firstColumn + 1;
         ShiftBand(record, s->firstRow, s->lastColumn + 1, s->lastRow, LAST_COLUMN, 0, -n);
+        PutBackRewrittenTexts(&record->rewritten);
         // The formatted empty cells that fell off the right edge come back.
-        if (record->block.cellCount > 0) PasteBlockCellsBack(&record->block);
+        if (record->block.cellCount > 0) PasteBlockCellsBack(&record->block, BLOCK_KEEP_HEIGHTS);
     } else {
         int n = s->lastRow - s->firstRow + 1;
         ShiftBand(record, s->lastRow + 1, s->firstColumn, LAST_ROW, s->lastColumn, -n, 0);
+        PutBackRewrittenTexts(&record->rewritten);
     }
 }
 
@@ -414,6 +426,7 @@ static void RestoreInsertedRows(UndoRecord* record)
     const CellRange* s = &record->view.selection;
     int n = s->lastRow - s->firstRow + 1;
     ShiftBand(record, s->lastRow + 1, 0, LAST_ROW, LAST_COLUMN, -n, 0);
+    PutBackRewrittenTexts(&record->rewritten);
 }
 
 static void RestoreInsertedColumns(UndoRecord* record)
@@ -422,6 +435,7 @@ static void RestoreInsertedColumns(UndoRecord* record)
     const CellRange* s = &record->view.selection;
     int n = s->lastColumn - s->firstColumn + 1;
     ShiftBand(record, 0, s->lastColumn + 1, LAST_ROW, LAST_COLUMN, 0, -n);
+    PutBackRewrittenTexts(&record->rewritten);
     RestoreUndoCells(record->type);
     RestoreUndoColumnInfo();
 }
@@ -517,7 +531,20 @@ static void RestoreDeletedCells(UndoRecord* record)
         int n = s->lastRow - s->firstRow + 1;
         ShiftBand(record, s->firstRow, s->firstColumn, LAST_ROW - n, s->lastColumn, n, 0);
     }
+    PutBackRewrittenTexts(&record->rewritten);
     RestoreUndoCells(record->type);
+}
+
+// The sheet takes its old name back first, so that the texts the rename
+// rewrote name it again when they are scanned.
+static void RestoreRenamedSheet(UndoRecord* record)
+{
+    ActivateSheet(record->sheet);
+    Sheet* sheet = ActiveSheet();
+    if (!sheet) return;
+    memcpy(sheet->name, record->sheetName, sizeof sheet->name);
+    sheet->name[31] = 0;
+    PutBackRewrittenTexts(&record->rewritten);
 }
 
 static void RestoreHiddenSheet(UndoRecord* record)
@@ -610,7 +637,7 @@ static const UndoRestorer UndoRestorers[UNDO_TYPE_COUNT] = {
     RestoreColumnRecords,       // 21 hide columns
     RestoreColumnRecords,       // 22 unhide columns
     ActivateRecordSheet,        // 23 standard width
-    ActivateRecordSheet,        // 24 rename sheet
+    RestoreRenamedSheet,        // 24 rename sheet
     ActivateRecordSheet,        // 25 gridlines
     ActivateRecordSheet,        // 26 headers
     ActivateRecordSheet,        // 27 zoom

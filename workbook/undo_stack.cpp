@@ -40,6 +40,7 @@ void FreeUndoRecord(UndoRecord* record)
     FreeAndNull(&record->formulaText);
     FreeRowInfos(&record->savedRows);
     FreeColumnInfos(&record->savedColumns);
+    FreeRewrittenTexts(&record->rewritten);
     memset(record, 0, sizeof *record);
 }
 
@@ -94,7 +95,7 @@ int PushRangeUndo(int type, const SheetRange* range)
     int sheet = SheetOfRange(range);
     if (!PushUndoRecord(sheet, type)) return 0;
     SheetRange onSheet = {(int16_t)sheet, range->range};
-    return MakeCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet, BLOCK_KEEP_HIDDEN);
+    return MakeUndoCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet);
 }
 
 int PushCompleteRangeUndo(int type, const SheetRange* range)
@@ -103,7 +104,7 @@ int PushCompleteRangeUndo(int type, const SheetRange* range)
     int sheet = SheetOfRange(range);
     if (!PushUndoRecord(sheet, type)) return 0;
     SheetRange onSheet = {(int16_t)sheet, range->range};
-    if (MakeCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet, BLOCK_KEEP_HIDDEN) &&
+    if (MakeUndoCellBlock(&UndoStack.records[UndoStack.count - 1].block, &onSheet) &&
         failures == CountAllocationFailures())
         return 1;
     DiscardTopUndoRecord();

@@ -10,6 +10,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 // Writes the decimal text of value into out, padded with zeros to at least
 // `width` digits; returns the units written (out gets no terminator).
@@ -154,6 +155,58 @@ static WCHAR DecimalSeparatorChar()
     return LocaleSettings.decimalSeparator[0] ? LocaleSettings.decimalSeparator[0] : L'.';
 }
 
+// The significant digits (no trailing zeros) and the decimal exponent of a
+// number whose exact value has at most `precision` significant digits, as
+// integers and binary fractions such as 13.625 do: 1, and printf's rounding
+// would give the same digits, so none is needed. 0 for any other number.
+// A double is M * 2^E; with E < 0 it is M * 5^-E / 10^-E exactly.
+static int ExactShortDigits(double value, int precision, char* mantissa, int* count, int* exponent)
+{
+    if (value == 0) {
+        mantissa[0] = '0';
+        *count = 1;
+        *exponent = 0;
+        return 1;
+    }
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    int biased = (int)((bits >> 52) & 0x7FF);
+    if (biased == 0) return 0;  // subnormal: far too many digits
+    uint64_t m = (bits & 0xFFFFFFFFFFFFFull) | (1ull << 52);
+    int binary = biased - 1075;
+    while ((m & 1) == 0) {
+        m >>= 1;
+        binary++;
+    }
+    uint64_t limit = 1;
+    for (int i = 0; i < precision; i++) limit *= 10;  // 10^precision, at most 10^17
+    int places = 0;  // decimal places of m
+    if (binary >= 0) {
+        for (; binary > 0; binary--) {
+            if (m >= (1ull << 62)) return 0;
+            m <<= 1;
+        }
+    } else {
+        for (; binary < 0; binary++) {
+            if (m >= limit) return 0;
+            m *= 5;
+            places++;
+        }
+    }
+    char figures[24];
+    int length = 0;
+    for (uint64_t rest = m; rest > 0; rest /= 10) figures[length++] = (char)('0' + rest % 10);
+    int significant = length;
+    int trailing = 0;
+    while (trailing < length - 1 && figures[trailing] == '0') trailing++;
+    significant -= trailing;
+    if (significant > precision) return 0;
+    for (int i = 0; i < significant; i++) mantissa[i] = figures[length - 1 - i];
+    *count = significant;
+    *exponent = length - 1 - places;
+    return 1;
+}
+
 const WCHAR* NumberToText(double value, int digits)
 {
     static WCHAR buffer[64];
@@ -169,18 +222,18 @@ const WCHAR* NumberToText(double value, int digits)
     // The rounded digits and the decimal exponent come from the exponent
     // form; the text is then laid out here as %G would, so that the exponent
     // has at least three digits whichever printf the program links.
-    char scientific[48];
-    snprintf(scientific, sizeof scientific, "%.*e", precision - 1, value);
-    const char* p = scientific;
-    int negative = *p == '-';
-    if (negative) p++;
     char mantissa[24];
-    int count = 0;
-    for (; *p && *p != 'e' && *p != 'E'; p++) {
-        if (*p >= '0' && *p <= '9' && count < precision) mantissa[count++] = *p;
+    int count = 0, exponent = 0, negative = value < 0;
+    if (!ExactShortDigits(value, precision, mantissa, &count, &exponent)) {
+        char scientific[48];
+        snprintf(scientific, sizeof scientific, "%.*e", precision - 1, value);
+        const char* p = scientific + negative;
+        for (; *p && *p != 'e' && *p != 'E'; p++) {
+            if (*p >= '0' && *p <= '9' && count < precision) mantissa[count++] = *p;
+        }
+        exponent = *p ? atoi(p + 1) : 0;
+        while (count > 1 && mantissa[count - 1] == '0') count--;  // %G drops trailing zeros
     }
-    int exponent = *p ? atoi(p + 1) : 0;
-    while (count > 1 && mantissa[count - 1] == '0') count--;  // %G drops trailing zeros
 
     WCHAR decimal = DecimalSeparatorChar();
     int n = 0;

@@ -584,6 +584,7 @@ struct Workbook {
     int32_t modified;
     int32_t openedFromFile;     // 1 when read from a file of any type (text too): its macros,
                                 // CALL and custom functions run only with the user's consent
+    int32_t macrosEnabled;      // 1 once the user let the macros of a workbook read from a file run
     int32_t circularMet;        // set when an evaluation meets a cycle; cleared only by RecalculateWorkbook
     DependentsIndex* dependents;    // owned; NULL = built afresh from the precedent lists when next needed
     SpareStack spareStacks[SPARE_STACK_KINDS];  // stack blocks of 256 KB or more kept for the next walk

@@ -20,6 +20,29 @@ void FreeWorkbook();
 // Inserts a sheet at the position and makes it active; 1, or 0 after the
 // message (out of memory or sheet limit) with the workbook unchanged.
 int InsertSheet(int position, const WCHAR* name, int kind, SheetUndoFlag undo);
+// How a change of sheet order moves indexes: the sheet at `from` goes to `to`
+// (the others close up and make room), or with from = -1 a new sheet comes in
+// at `to`.
+struct SheetReorder {
+    int from;
+    int to;
+};
+// The index a sheet has after the change (negative indexes stay).
+int ReorderedSheetIndex(const SheetReorder* change, int index);
+// Renumbers the sheet indexes that the current workbook's undo records, Go
+// To's way back and the clipboard's block keep.
+void RenumberKeptSheetIndexes(const SheetReorder* change);
+// Takes the sheet out at `from` and puts it in at `to`, renumbering every
+// index that names a sheet (active sheet, name scopes, precedents, macro
+// frames and what RenumberKeptSheetIndexes renumbers); a reference over a
+// range of sheets covers the sheets that then stand between its ends. 1, or
+// 0 for an index out of range.
+int MoveSheet(int from, int to);
+struct RewrittenTexts;
+// Gives the sheet the name, rewriting every text that names it (formulas of
+// every sheet, rule formulas, object links, series of charts and chart
+// objects, defined names); the texts replaced are appended to `kept`.
+void RenameSheetKeepingTexts(int sheet, const WCHAR* name, RewrittenTexts* kept);
 // Resets the active sheet of the current workbook for the kind.
 void InitSheet(int kind, int visibility);
 // Index of the first sheet with the name (A-Z folded), or -1.
@@ -91,3 +114,11 @@ void SwitchWorkbook(int index);
 // deactivate and activate macros when it changes, and refreshes the view. An
 // entry in progress is committed first; when that is refused nothing changes.
 void ActivateSheet(int sheet);
+
+// The sheet-protection verifier of the password: its first 255 UTF-16 units
+// converted to the system code page, each byte turned by its position and
+// folded with the byte count (0xCE4B for an empty password; for ASCII the
+// bytes are the units).
+uint16_t HashProtectionPassword(const WCHAR* password);
+// The same fold over bytes already in the code page.
+uint16_t HashPasswordBytes(const unsigned char* bytes, int count);

@@ -25,20 +25,7 @@ protected:
         Grid()->activeCell = {Grid()->selection.firstRow, Grid()->selection.firstColumn};
     }
 
-    // The sheet without its row records: a fill refits the rows it wrote, and
-    // the records that gives rows without one stay after an undo, with the
-    // height the rows had.
-    static std::wstring Sheet()
-    {
-        std::wstring all = Snapshot(SHEET1), kept;
-        for (size_t start = 0; start < all.size();) {
-            size_t end = all.find(L'\n', start);
-            end = end == std::wstring::npos ? all.size() : end + 1;
-            if (all.compare(start, 4, L"row ") != 0) kept += all.substr(start, end - start);
-            start = end;
-        }
-        return kept;
-    }
+    static std::wstring Sheet() { return SnapshotWithoutRows(SHEET1); }
 
     // The default format with the number format; 15 when it could not be added.
     static uint16_t FormatWithNumberFormat(int numberFormat)
@@ -133,7 +120,7 @@ TEST_F(FillCommandsTest, AFilledCellTakesTheFormatAndItsDependentsFollow)
     EXPECT_EQ(L"40", ValueAt(SHEET1, L"C1"));
 }
 
-TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndProtectionIsNotAsked)
+TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndOnlyTheCommandAsksProtection)
 {
     Put(SHEET1, L"A1", L"1");
     AddMerged(SHEET1, L"A3:B3");
@@ -161,7 +148,9 @@ TEST_F(FillCommandsTest, TheMergedAreaGuardRefusesBeforeAnyUndoRecordAndProtecti
     ClearMessageBoxes();
     CmdFillDown(0);
     EXPECT_EQ(0u, RecordedMessageBoxes().size());
-    EXPECT_EQ(L"1", TextAt(SHEET1, L"A2"));
+    EXPECT_EQ(L"(none)", TextAt(SHEET1, L"A2")) << "the command leaves a protected sheet alone";
+    EXPECT_EQ(0, FillDownSelection());
+    EXPECT_EQ(L"1", TextAt(SHEET1, L"A2")) << "the engine does not ask";
 }
 
 TEST_F(FillCommandsTest, AFillThatRunsOutOfMemoryLeavesTheSheetAsItWas)

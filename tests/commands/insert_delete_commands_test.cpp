@@ -131,6 +131,133 @@ TEST_F(InsertDeleteTest, EachEngineMovesTheCellsFormulasFollowAndUndoPutsThemBac
     }
 }
 
+// Every text a shift may rewrite, wherever it lives in the workbook.
+std::wstring ReferenceTexts()
+{
+    Workbook* book = CurrentWorkbook();
+    std::wstring text;
+    for (int s = 0; s < book->sheetCount; s++) {
+        Sheet* sheet = book->sheets[s];
+        if (sheet->kind == SK_CHART) {
+            for (int i = 0; i < sheet->chart.seriesCount; i++)
+                text += std::wstring(sheet->name) + L" series " + sheet->chart.series[i].values + L"\n";
+            continue;
+        }
+        GridBody* grid = &sheet->grid;
+        for (int i = 0; i < grid->cells.count; i++) {
+            const Cell* cell = (const Cell*)grid->cells.items[i];
+            text += std::wstring(sheet->name) + L"!" + DescribeCellPosition(cell->row, cell->column) + L" " +
+                    (cell->inputText ? cell->inputText : L"") + L"\n";
+        }
+        for (int i = 0; i < grid->validationCount; i++)
+            text += std::wstring(sheet->name) + L" rule " + grid->validations[i].rule.formula1 + L"\n";
+        for (int i = 0; i < grid->objectCount; i++) {
+            if (grid->objects[i].linkedCell)
+                text += std::wstring(sheet->name) + L" link " + grid->objects[i].linkedCell + L"\n";
+        }
+    }
+    for (int i = 0; i < book->nameCount; i++)
+        text += std::wstring(L"name ") + book->names[i].name + L" " + book->names[i].definition + L"\n";
+    return text;
+}
+
+TEST_F(InsertDeleteTest, UndoGivesBackEveryReferenceTheShiftTurnedIntoAnError)
+{
+    struct Case {
+        const char* name;
+        RangeEngine engine;
+        const wchar_t* range;
+    };
+    static const Case cases[] = {
+        {"deleting the column", DeleteColumns, L"C1:C65536"},
+        {"deleting cells left", DeleteColumns, L"C3:C4"},
+        {"deleting the row", DeleteRows, L"A3:IV3"},
+        {"deleting cells up", DeleteRows, L"B3:C4"},
+        {"inserting rows pushes a reference off the sheet", InsertRowsHere, L"A2:IV3"},
+        {"inserting columns pushes a reference off the sheet", InsertColumnsHere, L"B1:B65536"},
+    };
+    Sheet* chart = CurrentWorkbook()->sheets[CHART1];
+    ASSERT_EQ(1, AllocZeroed(&chart->chart.series, sizeof(ChartSeries)));
+    chart->chart.seriesCount = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeUndoStack();
+        Put(SHEET1, L"B3", L"1");
+        Put(SHEET1, L"C3", L"2");
+        Put(SHEET1, L"C4", L"3");
+        Put(SHEET1, L"A7", L"=C3+1");
+        Put(SHEET1, L"A8", L"=SUM(C3:C4)*C65536");
+        Put(SHEET1, L"A9", L"=IV3+C65536");
+        Put(SHEET2, L"A1", L"=Sheet1!C3*2");
+        int name = AddName(L"Gone", L"=Sheet1!$C$3:$C$4");
+        AddValidation(SHEET1, L"=$C$3", {L"A12"});
+        AddRectangle(3, 20, 2);
+        DupString(&Grid()->objects[0].linkedCell, L"Sheet1!$C$3");
+        DupString(&chart->chart.series[0].values, L"Sheet1!$C$3:$C$4");
+        SheetRange range = Selected(c.range);
+        const std::wstring before = ReferenceTexts();
+        EXPECT_EQ(1, c.engine(&range));
+        EXPECT_NE(std::wstring::npos, ReferenceTexts().find(L"#REF!")) << "the case must lose a reference";
+        ExecuteUndo();
+        EXPECT_EQ(before, ReferenceTexts());
+        EXPECT_EQ(L"3", ValueAt(SHEET1, L"A7"));
+        EXPECT_EQ(L"4", ValueAt(SHEET2, L"A1"));
+
+        DeleteDefinedName(name);
+        GridBody* grid = Grid();
+        while (grid->objectCount > 0) DeleteDrawingObject(CurrentWorkbook()->sheets[SHEET1], 0);
+        SheetRange rule = On(SHEET1, L"A12");
+        RemoveRangeFromValidation(&rule);
+        FreeAndNull(&chart->chart.series[0].values);
+        for (int sheet : {SHEET1, SHEET2}) {
+            SheetRange all = On(sheet, L"A1:IV65536");
+            DeleteCellsInRange(&all);
+        }
+    }
+}
+
+// A row whose record holds a height its cells would not fit it to (a file's,
+// say): undo must leave it, and every row without a record, as it was.
+TEST_F(InsertDeleteTest, UndoLeavesRowHeightsAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        RangeEngine engine;
+        const wchar_t* range;
+        bool withText;
+    };
+    static const Case cases[] = {
+        {"delete cells up", DeleteRows, L"B2:C3", true},
+        {"delete rows", DeleteRows, L"A2:IV3", true},
+        {"delete cells left", DeleteColumns, L"B2:C3", true},
+        {"delete columns", DeleteColumns, L"C1:C65536", true},
+        {"insert cells down", InsertRowsHere, L"B2:C3", true},
+        {"insert rows", InsertRowsHere, L"A2:IV3", true},
+        {"insert cells right", InsertColumnsHere, L"B2:C3", true},
+        {"insert columns", InsertColumnsHere, L"B1:C65536", true},
+        {"insert columns over the whole sheet", InsertColumnsHere, L"A1:IV65536", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeUndoStack();
+        SheetRange all = On(SHEET1, L"A1:IV65536");
+        DeleteCellsInRange(&all);
+        DeleteRowInfoRange(&all);
+        PutFormatted(L"C3");
+        PutFormatted(L"IV8");
+        ASSERT_EQ(1, PutRowInfo(&Grid()->rows, 7, 0, 600));
+        if (c.withText) {
+            Put(SHEET1, L"A5", L"5");
+            Put(SHEET1, L"B8", L"x");
+        }
+        SheetRange range = Selected(c.range);
+        const std::wstring before = Snapshot(SHEET1);
+        EXPECT_EQ(1, c.engine(&range));
+        ExecuteUndo();
+        EXPECT_EQ(before, Snapshot(SHEET1));
+    }
+}
+
 TEST_F(InsertDeleteTest, ChangesAtTheSheetsEdgesMoveNothingPastThem)
 {
     struct Case {

@@ -29,6 +29,7 @@ static int RunNoDefinedName(CellValue*, int, CellValue* result, int, EvalContext
     return 0;
 }
 static void ActivateNothing(int) {}
+static void ConfirmNothing() {}
 static void RecordMacro(const WCHAR* reference, const EvalContext* context, const CellValue* caller)
 {
     const Workbook* book = CurrentWorkbook();
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        static const MacroServiceTable recording = {RunNoDefinedName, ActivateNothing, RecordMacro};
+        static const MacroServiceTable recording = {RunNoDefinedName, ActivateNothing, RecordMacro, ConfirmNothing};
         previous = InstallMacroServices(&recording);
         OpenMacroCalls.clear();
     }

@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "files/workbook_file.h"
 #include "functions/functions.h"
+#include "macros/macros.h"
 #include "objects/charts.h"
 #include "objects/controls.h"
 
@@ -53,9 +54,18 @@ inline void ResetFileRecords()
     RestoreStartupValue(SaveFileSeam);
 }
 
-// The find and replace settings and what the function chooser remembers.
+// The find and replace settings, what the function chooser remembers and the sort settings.
 inline void ResetCommandRecords()
 {
     ResetFindSettings();
     RestoreStartupValue(InsertFunctionSettings);
+    RestoreStartupValue(SortSettings);
+}
+
+// The consent setting, the macro runner's state and the hooks it reads.
+inline void ResetMacroRecords()
+{
+    RestoreStartupValue(MacroConsent);
+    RestoreStartupValue(MacroRunner);
+    RestoreStartupValue(MacroRunnerHooks);
 }

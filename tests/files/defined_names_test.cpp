@@ -204,6 +204,7 @@ static int RunNothing(CellValue*, int, CellValue* result, int, EvalContext*, con
     return 0;
 }
 static void ActivateNothing(int) {}
+static void ConfirmNothing() {}
 static void RecordMacroReference(const WCHAR* reference, const EvalContext* context, const CellValue* caller)
 {
     OpenMacroCalls.push_back({reference, caller->type == VAL_TEXT ? caller->text : L"", context->sheet});
@@ -218,6 +219,7 @@ TEST_F(WorkbookFileTest, TheReaderLeavesTheOpenMacroToTheCallerThatOpenedTheWork
         .runDefinedNameMacro = RunNothing,
         .runActivationMacro = ActivateNothing,
         .runMacro = RecordMacroReference,
+        .confirmWorkbookMacros = ConfirmNothing,
     };
     MacroServiceTable previous = InstallMacroServices(&recording);
     OpenMacroCalls.clear();

@@ -89,6 +89,33 @@ TEST_F(FunctionCallsTest, LooksUpNamesAtAPosition)
             EXPECT_STREQ(c.found, FunctionCatalogue[row].name);
         }
     }
+    // Inside a longer text: the name starts at the position and the text ends at `end`.
+    static const struct {
+        const wchar_t* text;
+        int position, end;
+        CatalogueLookup mode;
+        const wchar_t* found;   // NULL: none
+    } spans[] = {
+        {L"=1+sum(A1)", 3, 10, LOOKUP_CALL, L"SUM"},
+        {L"=1+sum(A1)", 4, 10, LOOKUP_CALL, NULL},              // "um(" is no name
+        {L"=SUM(A1)", 1, 4, LOOKUP_CALL, NULL},                 // the "(" lies past the end
+        {L"=SUM(A1)", 1, 5, LOOKUP_CALL, L"SUM"},
+        {L"=SUMIF(A1)", 1, 4, LOOKUP_WHOLE_TEXT, L"SUM"},
+        {L"=SUMIF(A1)", 1, 6, LOOKUP_WHOLE_TEXT, L"SUMIF"},
+        {L"=SUM(A1)", 5, 5, LOOKUP_CALL, NULL},                 // nothing left
+        {L"=A1+COLUMNSX(B1)", 4, 16, LOOKUP_CALL, NULL},
+        {L"=ASUMPRODUCTIFDAYS(1)", 1, 21, LOOKUP_CALL, NULL},   // longer than any name
+    };
+    for (const auto& c : spans) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.text) << " from " << c.position << " to " << c.end);
+        int row = FindBuiltinFunction(c.text, c.position, c.end, c.mode);
+        if (!c.found) {
+            EXPECT_EQ(-1, row);
+        } else {
+            ASSERT_GE(row, 0);
+            EXPECT_STREQ(c.found, FunctionCatalogue[row].name);
+        }
+    }
     EXPECT_STREQ(L"EDATE", AddInCatalogue[FindAddInFunction(L"edate(1,2)", 0, 10, LOOKUP_CALL)].name);
     EXPECT_EQ(0, CompareNameAt(L"=sum(", 1, 5, L"SUM"));
     EXPECT_EQ(1, CompareNameAt(L"su", 0, 2, L"SUM"));                  // the text ends first

@@ -61,7 +61,9 @@ TEST_F(LogicalTest, BlockFormFindsItsTarget)
         ResetModelState();
         FormulaTest::SetUp();
         for (const auto& line : c.lines) PutValue(MACRO1, line.first, 0, LogicalValue(1), line.second);
-        MacroFrame frame = {MACRO1, 4, 0, 0};
+        MacroFrame frame = {};
+        frame.sheet = MACRO1;
+        frame.row = 4;
         MacroStack.frames = &frame;
         MacroStack.depth = 1;
         CellValue out = {};

@@ -374,15 +374,15 @@ TEST_F(FormatCellsGuiTest, AProtectedSheetOpensNoSheet)
 // Through the real window
 // ---------------------------------------------------------------------------
 
-std::wstring ShownText(int row, int column)
+// The text the grid painted for the cell: its display text as the paint left it.
+std::wstring PaintedText(int row, int column)
 {
+    InvalidateRect(MainChildWindows.main, NULL, FALSE);
     UpdateWindow(MainChildWindows.main);
     Cell* cell = ::CellAt(0, row, column);
     if (!cell) return L"(none)";
-    WCHAR* text = GetCellDisplayText(0, cell);
-    std::wstring shown = text ? text : L"";
-    FreeAndNull(&text);
-    return shown;
+    if (cell->state != CS_DISPLAY_VALID || !cell->displayText) return L"(not painted)";
+    return cell->displayText;
 }
 
 TEST_F(FormatCellsGuiTest, ATypedNumberPaintsAsEachFormatTheNumberPageGives)
@@ -397,7 +397,7 @@ TEST_F(FormatCellsGuiTest, ATypedNumberPaintsAsEachFormatTheNumberPageGives)
         ChooseListItem(page, IDC_NUMBER_CATEGORY, NFC_CUSTOM);
         SetDlgItemTextW(page, IDC_NUMBER_CODE, L"#,##0.00");
     });
-    EXPECT_EQ(L"1,234.50", ShownText(0, 0));
+    EXPECT_EQ(L"1,234.50", PaintedText(0, 0));
     FormatWithSheet(IDOK, [](HWND sheet) {
         HWND page = Page(sheet);
         // The code reads as a number with two decimals.
@@ -406,7 +406,7 @@ TEST_F(FormatCellsGuiTest, ATypedNumberPaintsAsEachFormatTheNumberPageGives)
         ChooseListItem(page, IDC_NUMBER_CATEGORY, NFC_DATE);
     });
     // Serial day 1234 is 18 May 1903 (day 1 is 1 January 1900, with its 29 February).
-    std::wstring date = ShownText(0, 0);
+    std::wstring date = PaintedText(0, 0);
     EXPECT_NE(std::wstring::npos, date.find(L"1903")) << std::string(date.begin(), date.end());
     EXPECT_NE(std::wstring::npos, date.find(L"18")) << std::string(date.begin(), date.end());
     int category = 0, detail = 0;
@@ -426,6 +426,14 @@ TEST_F(FormatCellsGuiTest, AFontAndABorderSetThroughTheSheetSurviveASaveAndAReop
         SetDlgItemTextW(page, IDC_FONT_SIZE, L"14");
         Click(page, IDC_FONT_BOLD);
         ChooseComboItem(page, IDC_FONT_COLOUR, RED);
+        // A picture of the sheet as the user now sees it, where CELLVANE_SHEET_PICTURE names a file.
+        char picture[MAX_PATH];
+        if (GetEnvironmentVariableA("CELLVANE_SHEET_PICTURE", picture, MAX_PATH)) {
+            RedrawWindow(sheet, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            PixelImage image;
+            EXPECT_EQ(1, CaptureWindow(sheet, &image));
+            EXPECT_EQ(1, WritePngFile(image, picture));
+        }
         ASSERT_TRUE(ShowPage(sheet, FORMAT_PAGE_BORDER));
         page = Page(sheet);
         SendDlgItemMessageW(page, IDC_BORDER_STYLE, CB_SETCURSEL, THICK, 0);

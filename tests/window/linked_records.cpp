@@ -16,6 +16,7 @@ void ResetLinkedRecords()
     ResetObjectRecords();
     ResetFileRecords();
     ResetCommandRecords();
+    ResetMacroRecords();
     RestoreStartupValue(KeyboardState);
     RestoreStartupValue(PointState);
     RestoreStartupValue(MainTimers);

@@ -4,6 +4,7 @@
 #include "tests/window/gui_test_support.h"
 #include "window/drag_operations.h"
 #include "window/printing.h"
+#include "window/registry_settings.h"
 #include "resources/resource_ids.h"
 
 #include <commctrl.h>
@@ -127,20 +128,28 @@ static const CommandRow ExpectedCommands[] = {
     {135, 135, CmdFillDown}, {136, 136, CmdFillRight}, {137, 137, CmdFillUp}, {138, 138, CmdFillLeft},
     {139, 139, CmdFillSeries},
     {140, 140, CmdClearAll}, {141, 141, CmdClearFormats},
-    {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 144, CmdDelete}, {145, 146, NULL},
+    {142, 142, CmdClearContents}, {143, 143, CmdClearComments}, {144, 144, CmdDelete}, {145, 145, CmdDeleteSheet},
+    {146, 146, CmdMoveCopySheet},
     {147, 147, CmdFind}, {148, 148, CmdReplace}, {149, 149, CmdGoTo},
     {150, 150, CmdEditCell},
-    {160, 160, CmdInsertCells}, {161, 161, CmdInsertRows}, {162, 162, CmdInsertColumns}, {163, 163, NULL},
+    {160, 160, CmdInsertCells}, {161, 161, CmdInsertRows}, {162, 162, CmdInsertColumns}, {163, 163, CmdInsertWorksheet},
     {164, 164, CmdInsertChartSheet},
-    {165, 165, CmdInsertChartObject}, {166, 166, NULL}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
+    {165, 165, CmdInsertChartObject}, {166, 166, CmdInsertMacroSheet}, {167, 167, CmdInsertFunction}, {389, 389, CmdInsertFunction},
     {168, 168, CmdDefineName}, {169, 169, CmdInsertComment}, {172, 184, CmdInsertObject},
     {170, 170, CmdEnterDate}, {171, 171, CmdEnterTime},
     {390, 390, CmdFormatCells},
     {391, 391, CmdRowHeight}, {392, 392, CmdRowAutoFit}, {393, 393, CmdHideRows}, {394, 394, CmdUnhideRows},
     {395, 395, CmdColumnWidth}, {396, 396, CmdColumnAutoFit}, {397, 397, CmdHideColumns},
     {398, 398, CmdUnhideColumns}, {399, 399, CmdStandardWidth},
-    {400, 418, NULL}, {419, 419, CmdConditionalFormatting},
-    {420, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
+    {400, 400, CmdRenameSheet}, {401, 401, CmdHideSheet}, {402, 402, CmdUnhideSheet},
+    {403, 403, CmdToggleGridlines}, {404, 404, CmdToggleHeaders}, {405, 408, CmdZoomPreset},
+    {409, 409, CmdZoomOther}, {410, 410, CmdProtectSheet}, {411, 411, CmdToggleFormulas},
+    {412, 412, CmdSheetTabColor},
+    {413, 413, CmdToggleVerticalScrollBar}, {414, 414, CmdToggleHorizontalScrollBar}, {415, 415, CmdToggleSheetTabs},
+    {416, 416, CmdToggleToolbar}, {417, 417, CmdToggleFormulaBar}, {418, 418, CmdToggleStatusBar},
+    {419, 419, CmdConditionalFormatting}, {420, 420, CmdFreezePanes},
+    {421, 421, CmdSort}, {422, 422, CmdAutoFilter}, {423, 423, CmdShowAllFilter},
+    {424, 424, CmdAdvancedFilter}, {425, 425, CmdDataForm}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)

@@ -205,6 +205,28 @@ protected:
         return text;
     }
 
+    // The snapshot without its row records: an action that refits the rows
+    // it wrote, and its undo, give rows without a record one with the height
+    // they had.
+    static std::wstring SnapshotWithoutRows(int sheet)
+    {
+        std::wstring all = Snapshot(sheet), kept;
+        for (size_t start = 0; start < all.size();) {
+            size_t end = all.find(L'\n', start);
+            end = end == std::wstring::npos ? all.size() : end + 1;
+            if (all.compare(start, 4, L"row ") != 0) kept += all.substr(start, end - start);
+            start = end;
+        }
+        return kept;
+    }
+
+    // Makes the range the selection with its first cell active.
+    static void SelectCells(const wchar_t* range, int sheet = SHEET1)
+    {
+        Grid(sheet)->selection = R(range);
+        Grid(sheet)->activeCell = {Grid(sheet)->selection.firstRow, Grid(sheet)->selection.firstColumn};
+    }
+
     // The sheet's vectors are sorted without duplicates and every counted
     // array exists: what any failure part-way must leave behind.
     static void ExpectConsistentSheet(int sheet)

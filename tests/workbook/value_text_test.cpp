@@ -3,6 +3,9 @@
 #include "tests/common/test_support.h"
 
 #include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -201,11 +204,55 @@ TEST_P(ValueTextTest, NumberToTextUsesFifteenDigitsAndThreeExponentDigits)
         {0.1 + 0.2, 17, L"0.30000000000000004"},
         {INFINITY, 15, L"#NUM!"},
         {NAN, 15, L"#NUM!"},
+        // Binary fractions and integers whose exact digits fit need no rounding.
+        {13.625, 15, L"13.625"},
+        {-2686.3125, 15, L"-2686.3125"},
+        {5154.09375, 15, L"5154.09375"},
+        {-0.125, 15, L"-0.125"},
+        {0.000030517578125, 15, L"3.0517578125E-005"},
+        {0.00095367431640625, 15, L"0.00095367431640625"},
+        {9.5367431640625e-7, 15, L"9.5367431640625E-007"},
+        {4503599627370497.0, 17, L"4503599627370497"},
+        {1e17, 17, L"1E+017"},
+        {1e18, 15, L"1E+018"},
+        {120000, 2, L"1.2E+005"},
+        {0.5, 1, L"0.5"},
+        // One digit too many for the precision: rounded.
+        {9.313225746154785e-10, 15, L"9.31322574615479E-010"},
+        {4503599627370497.0, 15, L"4.5035996273705E+015"},
+        {1234.75, 4, L"1235"},
+        {99999.875, 5, L"1E+005"},
+        {0.015625, 3, L"0.0156"},
+        {1152921504606846976.0, 15, L"1.15292150460685E+018"},
+        {4.9406564584124654e-324, 15, L"4.94065645841247E-324"},
     };
     for (const auto& c : cases) {
         std::wstring expected = Localised(c.text);
         SCOPED_TRACE(testing::Message() << expected);
         EXPECT_EQ(expected, std::wstring(NumberToText(c.value, c.digits)));
+    }
+}
+
+// Random binary fractions (some with more digits than the precision shows)
+// against the C library's %G, where that writes no exponent.
+TEST_P(ValueTextTest, NumberToTextAgreesWithPrintfOnBinaryFractions)
+{
+    uint64_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 20;
+    };
+    for (int k = 0; k < 20000; k++) {
+        double value = ldexp((double)(next() % (1ull << (1 + next() % 44))), -(int)(next() % 40));
+        if (next() % 2) value = -value;
+        int digits = 1 + (int)(next() % 17);
+        char printed[64];
+        snprintf(printed, sizeof printed, "%.*G", digits, value);
+        if (strchr(printed, 'E')) continue;
+        std::wstring expected(printed, printed + strlen(printed));
+        if (expected == L"-0") expected = L"0";
+        SCOPED_TRACE(testing::Message() << printed << " with " << digits << " digits");
+        ASSERT_EQ(Localised(expected.c_str()), std::wstring(NumberToText(value, digits)));
     }
 }
 

@@ -185,7 +185,8 @@ TEST_F(WorkbooksTest, InsertingASheetRenumbersScopesFramesAndPrecedents)
     book->names[0].scope = 0;  // workbook level
     book->names[1].scope = 1;  // Sheet1
     book->names[2].scope = 2;  // Sheet2
-    MacroFrame frames[2] = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    MacroFrame frames[2] = {};
+    frames[1].sheet = 1;
     MacroStack.frames = frames;
     MacroStack.depth = 2;
 

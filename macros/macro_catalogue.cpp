@@ -1,0 +1,48 @@
+// The function library the runner installs: the built-in catalogue, copied
+// once at installation, with the routines of the macro functions this folder
+// builds in their rows. The copy keeps the catalogue's order, names, letters
+// and flags, so the lookups and the file code see the same rows.
+#include "macros/macros.h"
+#include "macros/macro_routines.h"
+#include "workbook/values.h"
+
+#include <string.h>
+#include <wchar.h>
+
+// The macro rows and their routines, by name.
+struct MacroRoutineRow {
+    const WCHAR* name;
+    FunctionRoutine routine;
+};
+static const MacroRoutineRow MacroRoutineRows[] = {
+    // name       routine
+    {L"ARGUMENT", Fn_ARGUMENT},
+    {L"BREAK", Fn_BREAK},
+    {L"CALL", Fn_CALL},
+    {L"ELSE", Fn_ELSE},
+    {L"ELSE.IF", Fn_ELSE_IF},
+    {L"FOR", Fn_FOR},
+    {L"FOR.CELL", Fn_FOR_CELL},
+    {L"GOTO", Fn_GOTO},
+    {L"NEXT", Fn_NEXT},
+    {L"RETURN", Fn_RETURN},
+    {L"SET.NAME", Fn_SET_NAME},
+    {L"SET.VALUE", Fn_SET_VALUE},
+    {L"WAIT", Fn_WAIT},
+    {L"WHILE", Fn_WHILE},
+};
+
+static FunctionEntry MacroCatalogue[MAIN_CATALOGUE_SIZE];
+
+void InstallMacroFunctionLibrary()
+{
+    memcpy(MacroCatalogue, FunctionCatalogue, sizeof MacroCatalogue);
+    for (const MacroRoutineRow& row : MacroRoutineRows) {
+        for (FunctionEntry& entry : MacroCatalogue) {
+            if (wcscmp(entry.name, row.name) == 0) entry.routine = row.routine;
+        }
+    }
+    FunctionLibraryTable library = BuiltinFunctionLibrary;
+    library.functions = MacroCatalogue;
+    InstallFunctionLibrary(&library);
+}
