@@ -940,3 +940,24 @@
 #define IDS_LOCKED                  4980
 #define IDS_FORMULA_HIDDEN          4981
 #define IDS_PROTECTION_NOTE         4982
+
+// Conditional formatting: the condition page 1080 with its controls 1081-1088
+// and the sheet's texts and message (11200-11219).
+#define IDD_CONDITION_PAGE          1080
+#define IDC_CONDITION_SLOT          1081
+#define IDC_CONDITION_TYPE          1082
+#define IDC_CONDITION_OP            1083
+#define IDC_CONDITION_VALUE1        1084
+#define IDC_CONDITION_AND           1085
+#define IDC_CONDITION_VALUE2        1086
+#define IDC_CONDITION_DELETE        1087
+#define IDC_CONDITION_FORMAT        1088
+#define IDS_CONDITION_CAPTION       11200
+#define IDS_CONDITION_PAGE_FIRST    11201
+#define IDS_CONDITION_PAGE_LAST     11203
+#define IDS_CONDITION_TYPE_FIRST    11204
+#define IDS_CONDITION_TYPE_LAST     11205
+#define IDS_CONDITION_AND           11206
+#define IDS_CONDITION_DELETE        11207
+#define IDS_CONDITION_FORMAT        11208
+#define IDS_CONDITION_NEEDS_BOTH    11209
