@@ -63,6 +63,10 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"SORT", Fn_SORT},
     {L"WORKBOOK.ACTIVATE", Fn_WORKBOOK_ACTIVATE},
     {L"WORKBOOK.INSERT", Fn_WORKBOOK_INSERT},
+    // Dialogs and messages
+    {L"ALERT", Fn_ALERT},
+    {L"INPUT", Fn_INPUT},
+    {L"MESSAGE", Fn_MESSAGE},
 };
 
 static FunctionEntry MacroCatalogue[MAIN_CATALOGUE_SIZE];

@@ -1,7 +1,6 @@
 // The installed library: the built-in catalogue's rows in their order, with
-// every macro-control function, CALL, the file functions and the macro
-// commands built running a routine
-// of the macros' own.
+// every macro-control function, CALL, the file functions, the macro
+// commands built and the messages running a routine of the macros' own.
 #include "functions/functions.h"
 #include "tests/macros/macro_test_support.h"
 
@@ -48,7 +47,7 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"SORT",
                                                 L"WORKBOOK.ACTIVATE",
                                                 L"WORKBOOK.INSERT",
-                                                };
+                                                L"ALERT", L"INPUT", L"MESSAGE"};
         int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
         for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;
         EXPECT_EQ(runner, installed->routine != built->routine);
