@@ -5,7 +5,6 @@
 // red fill chosen there painting the cells the rule holds for, before and
 // after a save as .xls and a reopen.
 #include "tests/window/gui_test_support.h"
-#include "tests/window/screen_capture.h"
 #include "tests/common/file_support.h"
 #include "files/files.h"
 #include "tests/common/cell_support.h"
@@ -26,19 +25,11 @@ protected:
         PostMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_CONDITIONAL_FORMATTING, 0), 0);
         PumpMessages();
     }
-    // Pure red pixels inside the cell as the screen shows it, a margin of
-    // three pixels left out for the gridlines.
+    // Pure red pixels inside the cell as the screen shows it.
     static int RedPixelsInCell(int row, int column)
     {
-        UpdateWindow(MainChildWindows.main);
-        int sheet = CurrentWorkbook()->activeSheet;
-        RECT rect = {GridMetrics.cellAreaLeft + GetColumnX(sheet, column, 0) - GetColumnX(sheet, 0, 0) + 3,
-                     GridMetrics.cellAreaTop + GetRowY(sheet, row, 0) - GetRowY(sheet, 0, 0) + 3,
-                     GridMetrics.cellAreaLeft + GetColumnX(sheet, column + 1, 0) - GetColumnX(sheet, 0, 0) - 3,
-                     GridMetrics.cellAreaTop + GetRowY(sheet, row + 1, 0) - GetRowY(sheet, 0, 0) - 3};
-        MapWindowPoints(MainChildWindows.main, NULL, (POINT*)&rect, 2);
         PixelImage image;
-        if (!CaptureScreenRect(&rect, &image)) return -1;
+        if (!CaptureCellInside(row, column, 3, &image)) return -1;
         int red = 0;
         for (uint32_t pixel : image.pixels) {
             red += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60;
