@@ -333,6 +333,18 @@ std::wstring DialogItemText(HWND dialog, int id)
     return text;
 }
 
+int CaptureCellInside(int row, int column, int margin, PixelImage* out)
+{
+    UpdateWindow(MainChildWindows.main);
+    int sheet = CurrentWorkbook()->activeSheet;
+    RECT rect = {GridMetrics.cellAreaLeft + GetColumnX(sheet, column, 0) - GetColumnX(sheet, 0, 0) + margin,
+                 GridMetrics.cellAreaTop + GetRowY(sheet, row, 0) - GetRowY(sheet, 0, 0) + margin,
+                 GridMetrics.cellAreaLeft + GetColumnX(sheet, column + 1, 0) - GetColumnX(sheet, 0, 0) - margin,
+                 GridMetrics.cellAreaTop + GetRowY(sheet, row + 1, 0) - GetRowY(sheet, 0, 0) - margin};
+    MapWindowPoints(MainChildWindows.main, NULL, (POINT*)&rect, 2);
+    return CaptureScreenRect(&rect, out);
+}
+
 int PaintWindowIntoImage(HWND window, PixelImage* out)
 {
     RECT client;

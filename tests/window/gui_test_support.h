@@ -120,6 +120,11 @@ inline bool IsDlgItemVisible(HWND dialog, int id)
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);
 
+// The inside of a cell of the active sheet as the screen shows it (after the
+// main window has painted), `margin` pixels left out on each side for the
+// gridlines and the active cell's frame; 1, or 0 when it could not be read.
+int CaptureCellInside(int row, int column, int margin, PixelImage* out);
+
 // Base fixture: the program's main window up at GUI_WINDOW_WIDTH x
 // GUI_WINDOW_HEIGHT with one empty workbook, real message boxes answered only
 // from the script, and the watchdog running.
