@@ -7,6 +7,7 @@
 //   recalc_benchmark.exe --csv IN OUT    reads IN, computes every cell and writes OUT
 //   recalc_benchmark.exe --xls IN CSV [XLS]  reads the workbook IN, computes every formula, writes CSV (and XLS)
 //   recalc_benchmark.exe --first-edit IN   reads IN, computes it, then times one edit and the reads after it
+//   recalc_benchmark.exe --memory IN       reads IN and reports the heaps of the process after the load
 //   recalc_benchmark.exe --kind NAME CSV   recomputes the workbook of one kind of formula in CSV (median of 5)
 // The chain of N cells runs down column A and on through the next columns
 // (65,536 rows each): A1 holds 1 and every other cell adds 1 to the one
@@ -265,6 +266,70 @@ static int ConvertXls(const char* in, const char* csv, const char* xls)
     return ok;
 }
 
+// Where the memory of a loaded workbook lies: for every heap of the process,
+// its busy blocks (count and bytes), the bytes it has committed, and its most
+// common block sizes; then the model's own count of the bytes it holds.
+static void ReportHeaps(const char* when)
+{
+    HANDLE heaps[64];
+    DWORD count = GetProcessHeaps(64, heaps);
+    printf("%s: model blocks %ld, peak model bytes %.1f MB, working set peak %.1f MB\n", when, CountLiveBlocks(),
+           (double)CountPeakBytes() / (1024.0 * 1024.0), PeakMegabytes());
+    for (DWORD h = 0; h < count && h < 64; h++) {
+        enum { SIZES = 64 };
+        struct {
+            uint32_t size;
+            uint32_t blocks;
+        } sizes[SIZES] = {};
+        PROCESS_HEAP_ENTRY entry = {};
+        double busy = 0, committed = 0;
+        long blocks = 0;
+        while (HeapWalk(heaps[h], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_REGION) committed += entry.Region.dwCommittedSize;
+            if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
+            busy += entry.cbData + entry.cbOverhead;
+            blocks++;
+            uint32_t size = (uint32_t)entry.cbData;
+            for (int i = 0; i < SIZES; i++) {
+                if (sizes[i].blocks == 0 || sizes[i].size == size) {
+                    sizes[i].size = size;
+                    sizes[i].blocks++;
+                    break;
+                }
+            }
+        }
+        if (busy < 1024 * 1024) continue;
+        printf("  heap %lu: %ld busy blocks, %.1f MB busy with overhead, %.1f MB committed in regions\n",
+               (unsigned long)h, blocks, busy / (1024.0 * 1024.0), committed / (1024.0 * 1024.0));
+        for (int round = 0; round < 8; round++) {
+            int best = -1;
+            for (int i = 0; i < SIZES; i++) {
+                if (sizes[i].blocks && (best < 0 || (double)sizes[i].blocks * sizes[i].size >
+                                                        (double)sizes[best].blocks * sizes[best].size))
+                    best = i;
+            }
+            if (best < 0) break;
+            printf("    %8u blocks of %6u bytes: %.1f MB\n", sizes[best].blocks, sizes[best].size,
+                   (double)sizes[best].blocks * sizes[best].size / (1024.0 * 1024.0));
+            sizes[best].blocks = 0;
+        }
+    }
+}
+
+// Reads the workbook and reports its memory (ReportHeaps) after the load and
+// after recomputing every formula.
+static int ReportWorkbookMemory(const char* path)
+{
+    int ok = LoadXls(path);
+    ReportHeaps("after the load");
+    if (ok) {
+        RecalculateWorkbook();
+        ReportHeaps("after recomputing");
+    }
+    CloseWorkbook();
+    return ok;
+}
+
 // The first edit after a load and the next ones: a number typed into the
 // first cell of the first sheet that holds a number read by a formula, then
 // every dirty cell of the first screen (50 rows, 20 columns) read, as a
@@ -410,6 +475,7 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "--xls") == 0)
         return ConvertXls(argv[2], argv[3], argc == 5 ? argv[4] : NULL) ? 0 : 1;
     if (argc == 3 && strcmp(argv[1], "--first-edit") == 0) return TimeFirstEdit(argv[2]) ? 0 : 1;
+    if (argc == 3 && strcmp(argv[1], "--memory") == 0) return ReportWorkbookMemory(argv[2]) ? 0 : 1;
     if (argc == 4 && strcmp(argv[1], "--kind") == 0) return RecomputeKind(argv[2], argv[3]) ? 0 : 1;
     int sizes[8] = {10000, 100000, 1000000};
     int count = 3;

@@ -871,6 +871,87 @@ int SetSheetProtection(int sheet, int protect, const WCHAR* password);
 int GetEditableSelection(SheetRange* out);
 
 // ---------------------------------------------------------------------------
+// The data form
+// ---------------------------------------------------------------------------
+
+enum { DATA_FORM_FIELDS = 256 };
+// One showing of the data form: the list and the record shown with the
+// texts of its fields; owned by the caller while the form is open.
+struct DataFormState {
+    int32_t sheet;                      // the list's sheet, the active one
+    CellRange list;                     // header row r1, first column c1, last record row r2, last column c2
+    int32_t currentRow;                 // sheet row of the record shown; r2 + 1 is the new record
+    int32_t filling;                    // set while the dialog fills its edits, whose changes are then ignored
+    int32_t criteriaMode;               // nonzero while the form shows and edits criteria
+    WCHAR* names[DATA_FORM_FIELDS];     // owned display texts of the header cells
+    WCHAR* values[DATA_FORM_FIELDS];    // owned: the record's fields as shown and edited; NULL = empty
+    int32_t readOnly[DATA_FORM_FIELDS]; // the field is shown as text, not edited
+    WCHAR* criteria[DATA_FORM_FIELDS];  // owned; NULL = no criterion for the field
+    int32_t fieldCount;                 // c2 - c1 + 1
+    int32_t firstShown;                 // the field in the dialog's first visible row
+};
+enum DataFormDirection { DATA_FORM_PREVIOUS = 0, DATA_FORM_NEXT = 1 };
+// What the dialog's buttons and record scroll bar show for the state.
+struct DataFormButtons {
+    int32_t newEnabled;
+    int32_t deleteEnabled;
+    int32_t scrollEnabled;
+    int32_t scrollMaximum;  // records, and the new record when there is one; minimum 1
+    int32_t scrollPosition;
+};
+// The list around a single selected cell, else the selection clipped to
+// the used area, with the header cells' texts as field names and the first
+// record current: 1; 0 when the list starts in the last row (no message),
+// meets an array formula or a merged area (after the guard's message), or
+// memory ran out (after the box). The caller frees the state.
+int OpenDataForm(DataFormState* state);
+// Frees every string of the state.
+void FreeDataFormState(DataFormState* state);
+// 1 when no cell of the row in the list's columns has entered text (0 for a
+// row beyond the sheet).
+int IsListRowEmpty(const DataFormState* state, int row);
+// 1 when the list has a new record below it: it ends before the sheet's last
+// row and the row below is empty.
+int HasNewDataFormRecord(const DataFormState* state);
+int IsOnNewDataFormRecord(const DataFormState* state);
+// The current record's fields: display texts (formulas and, on a protected
+// sheet, locked cells read-only); on the new record empty, or a formula of
+// the record above moved down one row, read-only.
+void LoadDataFormRecord(DataFormState* state);
+// Stores the field's value as the entered text of its cell in the current
+// row unless it equals old exactly: 1 when written.
+int WriteDataFormCell(DataFormState* state, int field, const WCHAR* old);
+// Writes the edited fields of the record (the new record only when a field
+// that can be edited holds text, the list then growing by one), refitting the
+// row: 1 when something was written. No undo record is pushed.
+int WriteDataFormRecord(DataFormState* state);
+// Enter: the record written, then the previous record, or the next one (the
+// new record after the last when there is one; after an append a fresh new
+// record), whose fields are loaded.
+void EnterDataFormRecord(DataFormState* state, DataFormDirection direction);
+// Moves by records, not above the first nor below the new record (the last
+// record when there is none).
+void MoveDataFormRecord(DataFormState* state, int distance);
+// Deletes the current record, with undo "지우기": the list columns of the
+// records below move up one row and the last row of the list is emptied.
+// 1 when deleted; 0 on the new record, on a protected sheet, or when memory
+// ran out (after the box, the sheet as it was).
+int DeleteDataFormRecord(DataFormState* state);
+// 1 when the cell of the field in the row meets its criterion, read as typed
+// and matched as the database functions match.
+int FieldMatchesCriterion(const DataFormState* state, int row, int field);
+// 1 when every field with a criterion meets it (no criteria: every record).
+int RecordMatchesCriteria(const DataFormState* state, int row);
+// Makes the nearest record before (after) the current one that meets the
+// criteria current: 1; 0 when none does, the current record kept.
+int FindDataFormRecord(DataFormState* state, DataFormDirection direction);
+void GetDataFormButtons(const DataFormState* state, DataFormButtons* out);
+// "조건" in criteria mode, "새 레코드" on the new record, else "record / records".
+void FormatDataFormCounter(const DataFormState* state, WCHAR* out, int capacity);
+// The form's dialog; its parameter is the DataFormState.
+INT_PTR CALLBACK DataFormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -1006,6 +1087,9 @@ void CmdAutoFilter(WPARAM command);
 void CmdShowAllFilter(WPARAM command);
 // Data > Filter > Advanced Filter (424): its dialog, whose OK runs RunAdvancedFilter.
 void CmdAdvancedFilter(WPARAM command);
+// Data > Form (425): the data form over the list of the active worksheet or
+// macro sheet; a delete asks first.
+void CmdDataForm(WPARAM command);
 // Format > Data > Goal Seek (427) on a worksheet: dialog 1100, an undo record
 // of the changing cell, GoalSeek, and dialog 1110 whose OK keeps the result
 // and whose Cancel undoes that record (only while it is still the top one).
@@ -1108,7 +1192,8 @@ int PushFormatUndo(const FormatChange* change);
 // made into cells), the facing borders of the cells beside it cleared where
 // they disagree. A merge that a partial merged area or array, or on a protected
 // sheet a locked cell, forbids is refused with its message: 0 and nothing
-// changed. 0 also after the out-of-memory box (before anything changed); else 1.
+// changed. 0 also after the out-of-memory box (before anything changed); else
+// 1 (a change that sets nothing pushes no record and changes nothing).
 int ApplyFormatChange(const FormatChange* change);
 
 // 1 when the two font faces are equal with A-Z folded.

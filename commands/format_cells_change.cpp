@@ -46,6 +46,15 @@ static int ChangesFill(const FormatChange* change)
     return change->pattern.set || change->patternColour.set || change->background.set;
 }
 
+static int ChangesAnything(const FormatChange* change)
+{
+    for (const FormatChangeEdge& edge : change->edges) {
+        if (edge.set) return 1;
+    }
+    return change->numberFormat.set || change->horizontal.set || change->wrap.set || change->vertical.set ||
+           change->merge.set || ChangesFont(change) || ChangesFill(change) || change->locked.set || change->hidden.set;
+}
+
 // The font of the new format: each attribute from the change when set, else
 // from the old font (bold is a weight above 400, underline bit 0 alone). 1, or
 // 0 after the out-of-memory box.
@@ -81,8 +90,7 @@ static void DeriveBorders(XfRecord* record, const FormatChange* change, int row,
 {
     const FormatChangeEdge* e = change->edges;
     PutEdge(record, FORMAT_EDGE_TOP, row == s->firstRow ? &e[FORMAT_EDGE_TOP] : &e[FORMAT_EDGE_INSIDE_HORIZONTAL]);
-    PutEdge(record, FORMAT_EDGE_BOTTOM,
-            row == s->lastRow ? &e[FORMAT_EDGE_BOTTOM] : &e[FORMAT_EDGE_INSIDE_HORIZONTAL]);
+    PutEdge(record, FORMAT_EDGE_BOTTOM, row == s->lastRow ? &e[FORMAT_EDGE_BOTTOM] : &e[FORMAT_EDGE_INSIDE_HORIZONTAL]);
     if (column == s->firstColumn) PutEdge(record, FORMAT_EDGE_LEFT, &e[FORMAT_EDGE_LEFT]);
     else if (column > s->firstColumn) PutEdge(record, FORMAT_EDGE_LEFT, &e[FORMAT_EDGE_INSIDE_VERTICAL]);
     if (column == s->lastColumn) PutEdge(record, FORMAT_EDGE_RIGHT, &e[FORMAT_EDGE_RIGHT]);
@@ -281,7 +289,8 @@ static int ClearNeighbourEdges(const FormatChange* change, int sheet, GridBody* 
         !ClearNeighbourEdge(sheet, grid, row - 1, column, FORMAT_EDGE_BOTTOM, edge, create))
         return 0;
     if (column == area.firstColumn &&
-        (edge = SideEdge(change, column == s->firstColumn, column == 0, FORMAT_EDGE_LEFT, FORMAT_EDGE_INSIDE_VERTICAL)) &&
+        (edge =
+             SideEdge(change, column == s->firstColumn, column == 0, FORMAT_EDGE_LEFT, FORMAT_EDGE_INSIDE_VERTICAL)) &&
         !ClearNeighbourEdge(sheet, grid, row, column - 1, FORMAT_EDGE_RIGHT, edge, create))
         return 0;
     if (row == area.lastRow &&
@@ -378,8 +387,7 @@ static int MergeSelection(int sheet, GridBody* grid)
     }
     ClearRangeContents(&range);
     ClearRangeForPaste(&range, PASTE_FORMULAS);
-    if (found && !SetCellText(sheet, s.firstRow, s.firstColumn, text, xf, CELL_MARK_DEPENDENTS, CELL_AUTOFIT))
-        return 0;
+    if (found && !SetCellText(sheet, s.firstRow, s.firstColumn, text, xf, CELL_MARK_DEPENDENTS, CELL_AUTOFIT)) return 0;
     return AddMergedRange(sheet, &s);
 }
 
@@ -419,6 +427,8 @@ int ApplyFormatChange(const FormatChange* change)
     int sheet = book->activeSheet;
     GridBody* grid = SheetGrid(sheet);
     if (!grid || book->sheets[sheet]->kind == SK_CHART) return 0;
+    // A sheet closed with OK and nothing chosen changes nothing, and makes no empty cells.
+    if (!ChangesAnything(change)) return 1;
     int merging = change->merge.set && change->merge.value == 1 && !IsSingleCellSelection(grid);
     if (merging && RejectMerge(sheet, grid)) return 0;
     if (!PushFormatUndo(change)) return 0;
@@ -433,8 +443,9 @@ int ApplyFormatChange(const FormatChange* change)
     cache.change = change;
     cache.selection = grid->selection;
     cache.count = 0;
-    if (done) done = IsWholeColumns(&cache.selection) ? FormatWholeColumns(&cache, sheet, grid)
-                                                       : FormatPositions(&cache, sheet, grid);
+    if (done)
+        done = IsWholeColumns(&cache.selection) ? FormatWholeColumns(&cache, sheet, grid)
+                                                : FormatPositions(&cache, sheet, grid);
     // A change that ran out of memory part-way is taken back whole by its undo record.
     if (!done || failures != CountAllocationFailures()) {
         ExecuteUndo();

@@ -182,10 +182,10 @@ static void RecordFirstPosition(int xf, int merged, FormatCellsState* state)
 
 static int AllMixed(const FormatCellsState* s)
 {
-    const FormatAttribute* attributes[] = {&s->horizontal, &s->vertical, &s->wrap,          &s->merge,
-                                           &s->height,     &s->colour,   &s->bold,          &s->italic,
-                                           &s->underline,  &s->strikeOut, &s->pattern,      &s->patternColour,
-                                           &s->background, &s->locked,   &s->hidden};
+    const FormatAttribute* attributes[] = {&s->horizontal, &s->vertical,  &s->wrap,    &s->merge,
+                                           &s->height,     &s->colour,    &s->bold,    &s->italic,
+                                           &s->underline,  &s->strikeOut, &s->pattern, &s->patternColour,
+                                           &s->background, &s->locked,    &s->hidden};
     if (s->numberSet || s->faceDeterminate) return 0;
     for (const FormatAttribute* attribute : attributes) {
         if (attribute->determinate) return 0;

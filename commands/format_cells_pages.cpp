@@ -226,8 +226,8 @@ INT_PTR CALLBACK NumberPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG:
         StartNumberPage(page, StartPage(page, lParam, NumberTexts, (int)(sizeof NumberTexts / sizeof NumberTexts[0])));
         return TRUE;
-    case WM_NOTIFY: return HandlePageNotification(page, lParam, FORMAT_PAGE_NUMBER, LeaveNumberPage, &result) ? result
-                                                                                                             : FALSE;
+    case WM_NOTIFY:
+        return HandlePageNotification(page, lParam, FORMAT_PAGE_NUMBER, LeaveNumberPage, &result) ? result : FALSE;
     case WM_COMMAND: {
         FormatCellsState* state = PageState(page);
         if (!state) return FALSE;
@@ -287,11 +287,12 @@ INT_PTR CALLBACK AlignmentPageProc(HWND page, UINT message, WPARAM wParam, LPARA
     (void)wParam;
     INT_PTR result = FALSE;
     if (message == WM_INITDIALOG) {
-        StartAlignmentPage(page,
-                           StartPage(page, lParam, AlignmentTexts, (int)(sizeof AlignmentTexts / sizeof AlignmentTexts[0])));
+        StartAlignmentPage(
+            page, StartPage(page, lParam, AlignmentTexts, (int)(sizeof AlignmentTexts / sizeof AlignmentTexts[0])));
         return TRUE;
     }
-    if (message == WM_NOTIFY && HandlePageNotification(page, lParam, FORMAT_PAGE_ALIGNMENT, LeaveAlignmentPage, &result))
+    if (message == WM_NOTIFY &&
+        HandlePageNotification(page, lParam, FORMAT_PAGE_ALIGNMENT, LeaveAlignmentPage, &result))
         return result;
     return FALSE;
 }
@@ -360,7 +361,8 @@ static void StartFontPage(HWND page, FormatCellsState* state)
         EnumFontFamiliesExW(dc, &all, (FONTENUMPROCW)AddFontFaceEnumProc, (LPARAM)page, 0);
         ReleaseDC(MainChildWindows.main, dc);
         if (state->faceDeterminate) {
-            LRESULT found = SendDlgItemMessageW(page, IDC_FONT_FACE, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)state->face);
+            LRESULT found =
+                SendDlgItemMessageW(page, IDC_FONT_FACE, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)state->face);
             if (found != CB_ERR) SendDlgItemMessageW(page, IDC_FONT_FACE, CB_SETCURSEL, (WPARAM)found, 0);
         }
         if (state->height.determinate) SetDlgItemInt(page, IDC_FONT_SIZE, (UINT)(state->height.value + 10) / 20, FALSE);
@@ -416,7 +418,8 @@ INT_PTR CALLBACK FontPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         StartFontPage(page, StartPage(page, lParam, FontTexts, (int)(sizeof FontTexts / sizeof FontTexts[0])));
         return TRUE;
-    case WM_NOTIFY: return HandlePageNotification(page, lParam, FORMAT_PAGE_FONT, LeaveFontPage, &result) ? result : FALSE;
+    case WM_NOTIFY:
+        return HandlePageNotification(page, lParam, FORMAT_PAGE_FONT, LeaveFontPage, &result) ? result : FALSE;
     case WM_COMMAND: {
         FormatCellsState* state = PageState(page);
         if (!state) return FALSE;
@@ -523,8 +526,10 @@ static void ShowPatternsPageState(HWND page, const FormatCellsState* state)
 {
     int mixed = !state->pattern.determinate;
     SetPickerSelection(page, IDC_PATTERN, state->pattern.determinate ? state->pattern.value : PICKER_NOTHING);
-    SetPickerSelection(page, IDC_BACKGROUND, ShownColour(&state->background, mixed || state->pattern.value != PATTERN_NONE));
-    SetPickerSelection(page, IDC_PATTERN_COLOUR, ShownColour(&state->patternColour, mixed || state->pattern.value >= 2));
+    SetPickerSelection(page, IDC_BACKGROUND,
+                       ShownColour(&state->background, mixed || state->pattern.value != PATTERN_NONE));
+    SetPickerSelection(page, IDC_PATTERN_COLOUR,
+                       ShownColour(&state->patternColour, mixed || state->pattern.value >= 2));
 }
 
 static void ClearPatternsPage(HWND page, FormatCellsState* state)

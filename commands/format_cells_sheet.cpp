@@ -62,7 +62,7 @@ void BuildFormatCellsSheet(HWND owner, FormatCellsState* state, FormatCellsSheet
 
 int RunFormatCellsSheet(HWND owner, FormatCellsState* state)
 {
-    static FormatCellsSheet sheet;     // one sheet at a time; too large for the stack of a command
+    static FormatCellsSheet sheet;  // one sheet at a time; too large for the stack of a command
     BuildFormatCellsSheet(owner, state, &sheet);
     FormatCellsSettings.applied = 0;
     // A message that the sheet's loop dispatches must not free the workbook it works on.

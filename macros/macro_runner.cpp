@@ -93,6 +93,12 @@ static int PushMacroFrame(const SheetRange* first, CellValue* args, int count, c
     return 1;
 }
 
+static int IsLoopHead(int sheet, const WCHAR* text)
+{
+    MacroMarker marker = MacroMarkerOf(sheet, text);
+    return marker == MARKER_WHILE || marker == MARKER_FOR || marker == MARKER_FOR_CELL;
+}
+
 // Runs the top frame's column until it ends: nothing follows its position on
 // the sheet, a jump reached the stop row, its sheet is gone or the user
 // stopped the macros.
@@ -113,10 +119,13 @@ static void RunTopMacroFrame()
             grid = SheetGrid(frame->sheet);
             SheetRange here = {(int16_t)frame->sheet, {frame->row, frame->column, frame->row, frame->column}};
             Cell* cell = grid ? FindCellAt(&here) : NULL;
-            if (cell && cell->value.type == VAL_MACRO_JUMP) {
-                MacroJump jump = cell->value.jump;
+            int loopError = cell && cell->value.type == VAL_ERROR && IsLoopHead(frame->sheet, cell->inputText);
+            if (cell && (cell->value.type == VAL_MACRO_JUMP || loopError)) {
+                // A loop whose head gives an error (its arguments were errors)
+                // can never end by its counter: it is left, the error shown.
+                MacroJump jump = loopError ? FindMacroBlockTarget(SCAN_LOOP_END) : cell->value.jump;
                 // A jump the cell shows no more: the sheet shows TRUE where it was taken.
-                SetLogicalValue(&cell->value, 1);
+                if (!loopError) SetLogicalValue(&cell->value, 1);
                 frame->sheet = jump.sheet;
                 frame->row = jump.row;
                 frame->column = jump.column;

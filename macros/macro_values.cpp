@@ -11,6 +11,7 @@
 #include "workbook/memory.h"
 #include "workbook/formulas.h"
 #include "workbook/recalculation.h"
+#include "workbook/screen_invalidation.h"
 
 #include <math.h>
 #include <string.h>
@@ -414,7 +415,9 @@ CATALOGUE_ROUTINE(Fn_SET_VALUE)
         CopyCellValue(&args[1], &copy);
         FreeCellValue(&cell->value);
         cell->value = copy;
+        // The shown text is built again from the new value.
         cell->state = CS_VALUE_VALID;
+        if (target.sheet == CurrentWorkbook()->activeSheet) InvalidateRange(&here.range, RANGE_EXACT);
         return;
     }
     StoreValueInCell(target.sheet, row, column, &args[1], context);

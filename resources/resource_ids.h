@@ -452,6 +452,34 @@
 #define IDS_ADVANCED_COPY_LABEL     11406
 #define IDS_ADVANCED_UNIQUE         11407
 #define IDS_ADVANCED_BAD_REFERENCE  11408
+// Dialog 950 (data form) with its controls 951-988 and texts 9500-9519.
+#define IDD_DATA_FORM               950
+#define IDC_DATA_FORM_COUNTER       951
+#define IDC_DATA_FORM_NEW           952
+#define IDC_DATA_FORM_DELETE        953
+#define IDC_DATA_FORM_RESTORE       954
+#define IDC_DATA_FORM_PREVIOUS      955
+#define IDC_DATA_FORM_NEXT          956
+#define IDC_DATA_FORM_CRITERIA      957
+#define IDC_DATA_FORM_CLOSE         958
+#define IDC_DATA_FORM_SCROLL        959
+#define IDC_DATA_FORM_LABEL_FIRST   960
+#define IDC_DATA_FORM_EDIT_FIRST    969
+#define IDC_DATA_FORM_STATIC_FIRST  978
+#define IDC_DATA_FORM_UP            987
+#define IDC_DATA_FORM_DOWN          988
+#define IDS_DATA_FORM_NEW           9500
+#define IDS_DATA_FORM_DELETE        9501
+#define IDS_DATA_FORM_CLEAR         9502
+#define IDS_DATA_FORM_RESTORE       9503
+#define IDS_DATA_FORM_PREVIOUS      9504
+#define IDS_DATA_FORM_NEXT          9505
+#define IDS_DATA_FORM_CRITERIA      9506
+#define IDS_DATA_FORM_RECORDS       9507
+#define IDS_DATA_FORM_CLOSE         9508
+#define IDS_DATA_FORM_CONFIRM_DELETE 9509
+#define IDS_DATA_FORM_UP            9510
+#define IDS_DATA_FORM_DOWN          9511
 // Row and column sizing (460-482, 4600-4619): the Row Height, Column Width and
 // Standard Width dialogs with their label and edit, their texts and the two
 // range refusals.

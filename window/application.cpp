@@ -154,6 +154,15 @@ static int CloseListOnOutsideClick(const MSG* message)
     return 1;
 }
 
+// Esc while a list is open closes the list and goes no further: 1 when it did.
+// The list never takes the focus, so its key comes to the window that has it.
+static int CloseListOnEscape(const MSG* message)
+{
+    if (message->message != WM_KEYDOWN || message->wParam != VK_ESCAPE || !ComboList.window) return 0;
+    CloseComboList();
+    return 1;
+}
+
 // A list stays open only over the sheet it belongs to: any switch of the
 // workbook or the sheet (an accelerator, a menu, a macro) closes it.
 static void CloseListAfterSwitch()
@@ -180,6 +189,7 @@ void ProcessLoopMessage(MSG* message)
             return;
         }
     }
+    if (CloseListOnEscape(message)) return;
     TranslateMessage(message);
     if (CloseListOnOutsideClick(message)) return;
     DispatchMessageW(message);

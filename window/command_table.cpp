@@ -109,7 +109,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_AUTOFILTER,                CmdAutoFilter},
     {IDM_SHOW_ALL,                  CmdShowAllFilter},
     {IDM_ADVANCED_FILTER,           CmdAdvancedFilter},
-    {IDM_DATA_FORM,                 NULL},
+    {IDM_DATA_FORM,                 CmdDataForm},
     {IDM_DATA_VALIDATION,           CmdDataValidation},
     {IDM_GOAL_SEEK,                 CmdGoalSeek},
 };

@@ -7,6 +7,7 @@
 // precedents or volatility 1, each filed under the pieces of its precedents.
 #include "workbook/workbook.h"
 #include "workbook/workbooks.h"
+#include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/recalculation.h"
 
@@ -29,8 +30,24 @@ struct DependentLink {
 
 // One piece of a precedent, filed under its key.
 struct DependentEntry {
-    int32_t slot;
+    int32_t slot;       // the link's slot; -1 - g for the range group g
     int32_t next;       // the next entry under the same key; -1 = none
+};
+
+// A range read by many formulas (a lookup table, a column summed by many
+// cells) would cost every reader all the pieces of the range. A precedent of
+// more than GROUPED_CELLS cells is filed once as a group, under the pieces of
+// the range, and each reader is a member of the group: one entry per reader.
+enum { GROUPED_CELLS = 32 };
+
+struct RangeGroup {
+    SheetRange range;   // the sheet is always given
+    int32_t head;       // the last member; -1 = none
+};
+
+struct GroupMember {
+    int32_t slot;
+    int32_t next;       // the member filed before it; -1 = none
 };
 
 // Open addressing by key; a key is never removed (a rebuild of the index starts afresh).
@@ -54,6 +71,12 @@ struct DependentsIndex {
     int32_t usedBuckets;
     int32_t* volatileSlots;     // slots of cells of volatility 1, released ones among them
     int32_t volatileCount, volatileCapacity;
+    RangeGroup* groups;
+    int32_t groupCount, groupCapacity;
+    GroupMember* members;
+    int32_t memberCount, memberCapacity;
+    int32_t* groupSlots;        // open addressing of the groups by range: group + 1; 0 = unused
+    int32_t groupSlotCount;     // a power of two, or 0
 };
 
 // Grows an array of fixed-size items to hold at least `needed`, doubling;
@@ -138,7 +161,7 @@ static int FileEntry(DependentsIndex* index, uint64_t key, int slot)
     }
     index->entries[index->entryCount] = {slot, bucket->head};
     bucket->head = index->entryCount++;
-    index->links[slot - 1].entryCount++;
+    if (slot > 0) index->links[slot - 1].entryCount++;
     return 1;
 }
 
@@ -168,6 +191,69 @@ static int FileColumnPieces(DependentsIndex* index, int sheet, int column, int f
     return 1;
 }
 
+static uint32_t HashGroupRange(const SheetRange* range)
+{
+    const CellRange* r = &range->range;
+    uint64_t key = ((uint64_t)(uint16_t)range->sheet << 48) ^ ((uint64_t)r->firstRow << 32) ^
+                   ((uint64_t)r->lastRow << 16) ^ ((uint64_t)r->firstColumn << 8) ^ r->lastColumn;
+    return (uint32_t)((key * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// The slot of the group table where the range's group is, or the empty slot where it would go.
+static int32_t* FindGroupSlot(const DependentsIndex* index, const SheetRange* range)
+{
+    uint32_t mask = (uint32_t)index->groupSlotCount - 1;
+    for (uint32_t at = HashGroupRange(range) & mask;; at = (at + 1) & mask) {
+        int32_t* slot = &index->groupSlots[at];
+        if (!*slot) return slot;
+        const RangeGroup* group = &index->groups[*slot - 1];
+        if (group->range.sheet == range->sheet && EqualRanges(&group->range.range, &range->range)) return slot;
+    }
+}
+
+// Rehashes the groups into a table of `count` slots; 1, or 0 after the box with the old table kept.
+static int ResizeGroupSlots(DependentsIndex* index, int count)
+{
+    int32_t* fresh = NULL;
+    if (!AllocZeroed(&fresh, (size_t)count * sizeof(int32_t))) return 0;
+    FreeAndNull(&index->groupSlots);
+    index->groupSlots = fresh;
+    index->groupSlotCount = count;
+    for (int g = 0; g < index->groupCount; g++) *FindGroupSlot(index, &index->groups[g].range) = g + 1;
+    return 1;
+}
+
+// Makes the slot a member of the group of the range on the sheet, filing a new
+// group under the range's pieces; 1, or 0 after the box.
+static int FileGroupMember(DependentsIndex* index, int sheet, const CellRange* range, int slot)
+{
+    SheetRange key = {(int16_t)sheet, *range};
+    if ((index->groupCount + 1) * 2 > index->groupSlotCount &&
+        !ResizeGroupSlots(index, index->groupSlotCount ? index->groupSlotCount * 2 : 256))
+        return 0;
+    int32_t* found = FindGroupSlot(index, &key);
+    if (!*found) {
+        if (!GrowIndexArray(&index->groups, &index->groupCapacity, index->groupCount + 1, sizeof(RangeGroup))) return 0;
+        int group = index->groupCount++;
+        index->groups[group] = {key, -1};
+        *found = group + 1;
+        for (int column = range->firstColumn; column <= range->lastColumn; column++) {
+            if (!FileColumnPieces(index, sheet, column, range->firstRow, range->lastRow, -1 - group)) return 0;
+        }
+    }
+    if (!GrowIndexArray(&index->members, &index->memberCapacity, index->memberCount + 1, sizeof(GroupMember))) return 0;
+    RangeGroup* group = &index->groups[*found - 1];
+    index->members[index->memberCount] = {slot, group->head};
+    group->head = index->memberCount++;
+    index->links[slot - 1].entryCount++;
+    return 1;
+}
+
+static int RangeCells(const CellRange* range)
+{
+    return (range->lastRow - range->firstRow + 1) * (range->lastColumn - range->firstColumn + 1);
+}
+
 // Gives the cell a slot and files its precedents when it has any or is
 // volatile; 1, or 0 after the box (the index is then to be dropped).
 static int FileCell(DependentsIndex* index, int sheet, Cell* cell)
@@ -184,6 +270,10 @@ static int FileCell(DependentsIndex* index, int sheet, Cell* cell)
         int on = p->sheet < 0 ? sheet : p->sheet;
         // A precedent on a sheet that does not exist holds no cell to change.
         if (on >= index->sheetCount) continue;
+        if (RangeCells(&p->range) > GROUPED_CELLS) {
+            if (!FileGroupMember(index, on, &p->range, slot)) return 0;
+            continue;
+        }
         for (int column = p->range.firstColumn; column <= p->range.lastColumn; column++) {
             if (!FileColumnPieces(index, on, column, p->range.firstRow, p->range.lastRow, slot)) return 0;
         }
@@ -221,6 +311,9 @@ static void FreeIndex(DependentsIndex* index)
     FreeAndNull(&index->entries);
     FreeAndNull(&index->buckets);
     FreeAndNull(&index->volatileSlots);
+    FreeAndNull(&index->groups);
+    FreeAndNull(&index->members);
+    FreeAndNull(&index->groupSlots);
     FreeAndNull(&index);
 }
 
@@ -261,7 +354,8 @@ int BuildDependentsIndex()
             Cell* cell = (Cell*)sheet->grid.cells.items[i];
             cell->dependentsSlot = 0;
             if (sheet->kind == SK_WORKSHEET && (cell->precedentCount || cell->volatility == VK_VOLATILE)) formulas++;
-            precedents += cell->precedentCount;
+            // A grouped precedent is a member of its group, no piece of its own.
+            for (int p = 0; p < cell->precedentCount; p++) precedents += RangeCells(&cell->precedents[p].range) <= GROUPED_CELLS;
         }
     }
     if (!formulas) {
@@ -328,7 +422,7 @@ void IndexCellDependents(int sheet, Cell* cell)
     // Released links leave dead entries behind; once they outweigh the live
     // ones the index is built afresh, which keeps the cost per change constant.
     int dead = index->deadEntries + (index->linkCount - index->liveLinks);
-    if (dead > (index->entryCount + index->linkCount) / 2 + INDEX_SLACK) {
+    if (dead > (index->entryCount + index->memberCount + index->linkCount) / 2 + INDEX_SLACK) {
         DropDependentsIndex(book);
         BuildDependentsIndex();
     }
@@ -356,8 +450,16 @@ static void VisitKey(const DependentsIndex* index, uint64_t key, DependentVisito
     const DependentBucket* bucket = FindBucket(index, key);
     if (!bucket) return;
     for (int e = bucket->head; e >= 0; e = index->entries[e].next) {
-        const DependentLink* link = &index->links[index->entries[e].slot - 1];
-        if (link->cell) visit(context, link->cell, link->sheet);
+        int slot = index->entries[e].slot;
+        if (slot > 0) {
+            const DependentLink* link = &index->links[slot - 1];
+            if (link->cell) visit(context, link->cell, link->sheet);
+            continue;
+        }
+        for (int m = index->groups[-1 - slot].head; m >= 0; m = index->members[m].next) {
+            const DependentLink* link = &index->links[index->members[m].slot - 1];
+            if (link->cell) visit(context, link->cell, link->sheet);
+        }
     }
 }
 

@@ -418,15 +418,31 @@ static void TakeProgramOperand(ProgramValue* operand, CellValue* out)
     }
 }
 
-// Joins the two operands into *left as the evaluator's & does.
+// The operand as TakeProgramOperand gives it, except that a text kept by
+// reference (a cell's or a constant) is lent, not copied: 1 when it is lent,
+// and the caller must then leave it unfreed.
+static int LendProgramText(ProgramValue* operand, CellValue* out)
+{
+    // A text already freed (the cell reads itself) is copied, which gives #N/A.
+    if (operand->source && operand->source->type == VAL_TEXT && operand->source->text) {
+        *out = *operand->source;
+        return 1;
+    }
+    TakeProgramOperand(operand, out);
+    return 0;
+}
+
+// Joins the two operands into *left as the evaluator's & does. The join only
+// reads its operands' texts, so those kept by reference are read in place:
+// the joined text is the one block a join allocates.
 static void ApplyProgramConcat(ProgramValue* left, ProgramValue* right)
 {
     CellValue x, y, joined = {};
-    TakeProgramOperand(left, &x);
-    TakeProgramOperand(right, &y);
+    int lentLeft = LendProgramText(left, &x);
+    int lentRight = LendProgramText(right, &y);
     ConcatenateValues(&joined, &x, &y);
-    FreeCellValue(&x);
-    FreeCellValue(&y);
+    if (!lentLeft) FreeCellValue(&x);
+    if (!lentRight) FreeCellValue(&y);
     *left = {};
     left->type = joined.type;
     if (joined.type == VAL_TEXT) {

@@ -389,6 +389,21 @@ void EvaluateCell(int sheetIndex, Cell* start)
             // A clean range holds no dirty cell: every one it held was
             // computed since the last change. A single cell is looked at directly.
             int single = IsSingleCellRange(&area.range);
+            if (!skip && single) {
+                // One cell: looked up, no cursor to set up and step.
+                int at;
+                if (FindCell(&sheet->grid.cells, area.range.firstRow, area.range.firstColumn, &at)) {
+                    Cell* candidate = (Cell*)sheet->grid.cells.items[at];
+                    PrecedentStepsTaken++;
+                    if (candidate->state == CS_DIRTY) {
+                        next = candidate;
+                        nextSheet = area.sheet;
+                        break;
+                    }
+                }
+                top->precedent++;
+                continue;
+            }
             if (!skip && !top->walking) {
                 skip = !single && IsRangeClean(clean, &area);
                 if (!skip) {

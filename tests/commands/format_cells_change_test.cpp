@@ -517,6 +517,20 @@ TEST_F(FormatChangeTest, WholeColumnsChangeColumnFormatsAndExistingCellsOnly)
     EXPECT_EQ(THIN, XfAt(L"A5").rightStyle);
 }
 
+TEST_F(FormatChangeTest, AChangeThatSetsNothingMakesNoCellsAndNoUndoRecord)
+{
+    Select(L"A1:Z100");
+    FormatCellsState state;
+    GatherFormatCellsState(SHEET1, &Grid()->selection, &state);
+    state.numberShown = 1;      // shown, and its flag cleared as the page does, but not edited
+    state.numberSet = 0;
+    FormatChange change;
+    ASSERT_EQ(1, BuildFormatChange(&state, &change));
+    EXPECT_EQ(1, ApplyFormatChange(&change));
+    EXPECT_EQ(0, CellCount());
+    EXPECT_EQ(0, UndoStack.count);
+}
+
 TEST_F(FormatChangeTest, WholeRowsMakeACellForEveryPosition)
 {
     Put(SHEET1, L"C2", L"x");

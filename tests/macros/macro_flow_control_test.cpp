@@ -76,6 +76,10 @@ TEST_F(MacroFlowControlTest, LoopsRunTheirBodiesAsOftenAsTheirHeadsSay)
          {L"=SET.NAME(\"s\",\"\")", L"=FOR(\"i\",1,2)", L"=WHILE(TRUE)", L"=SET.NAME(\"s\",s&i)", L"=BREAK()",
           L"=NEXT()", L"=NEXT()", L"=RETURN(s&\"/\"&i)"},
          L"'12/3'"},
+        {L"a loop whose head gives an error is left",
+         {L"=SET.NAME(\"n\",0)", L"=FOR(\"i\",1,1/0)", L"=SET.NAME(\"n\",n+1)", L"=NEXT()", L"=WHILE(#N/A)",
+          L"=SET.NAME(\"n\",n+1)", L"=NEXT()", L"=RETURN(n)"},
+         L"0"},
         {L"a loop without NEXT ends the macro", {L"=WHILE(FALSE)", L"=RETURN(1)"}, L"#N/A"},
         {L"NEXT without a loop ends the macro", {L"=SET.NAME(\"n\",1)", L"=NEXT()", L"=RETURN(1)"}, L"#N/A"},
     });

@@ -149,4 +149,26 @@ TEST_F(MacroRunnerTest, ActivationMacrosRunByTheNameTheSheetOrTheWorkbookGives)
     EXPECT_EQ(L"=\"sdbb\"", Definition(L"seen"));
 }
 
+TEST_F(MacroRunnerTest, RunningOutOfMemoryShowsOneBoxAndLeavesNoFrame)
+{
+    RunEachAllocationFailing({
+        .prepare = [this] {
+            ResetModelState();
+            SetUp();
+            AddName(L"Digits", L"=Macro1!$A$1");
+            Macro(L"A1", {L"=ARGUMENT(\"n\",1)", L"=SET.NAME(\"s\",\"\")", L"=FOR(\"i\",1,n)",
+                          L"=SET.NAME(\"s\",s&i)", L"=NEXT()", L"=RETURN(s)"});
+        },
+        .act = [] { EnterCellText(SHEET1, 0, 2, L"=Digits(3)"); },
+        .check =
+            [](AllocationFailureRun& run) {
+                // What ran before the failure stays: names, cells and undo records.
+                run.keeps = true;
+                EXPECT_EQ(0, MacroStack.depth);
+                EXPECT_EQ(0, MacroRunner.stopping);
+            },
+    });
+    EXPECT_EQ(L"'123'", ValueAt(SHEET1, L"C1"));
+}
+
 }  // namespace

@@ -183,6 +183,15 @@ TEST_F(PopupListTest, FilterArrowListFiltersItsColumnAndShowAllBringsRowsBack)
     Choose(0);
     EXPECT_EQ(L"1 4", ShownRows(1, 6));
 
+    // Esc closes an open list and changes nothing.
+    PressArrow(1);
+    ASSERT_NE(OpenList(), (HWND)NULL);
+    PostMessageW(Main(), WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpMessages();
+    EXPECT_EQ(ComboList.window, (HWND)NULL);
+    EXPECT_EQ(0, Grid()->objects[1].pressedPart);
+    EXPECT_EQ(L"1 4", ShownRows(1, 6));
+
     SendMessageW(Main(), WM_COMMAND, IDM_SHOW_ALL, 0);
     PumpMessages();
     EXPECT_EQ(L"1 2 3 4 5 6", ShownRows(1, 6));

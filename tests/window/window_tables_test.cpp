@@ -149,7 +149,7 @@ static const CommandRow ExpectedCommands[] = {
     {416, 416, CmdToggleToolbar}, {417, 417, CmdToggleFormulaBar}, {418, 418, CmdToggleStatusBar},
     {419, 419, NULL}, {420, 420, CmdFreezePanes},
     {421, 421, CmdSort}, {422, 422, CmdAutoFilter}, {423, 423, CmdShowAllFilter},
-    {424, 424, CmdAdvancedFilter}, {425, 425, NULL}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
+    {424, 424, CmdAdvancedFilter}, {425, 425, CmdDataForm}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
 
 TEST_F(WindowTablesTest, CommandTableHoldsTheHundredAndOneIdsInOrder)

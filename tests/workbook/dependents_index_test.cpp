@@ -207,6 +207,9 @@ protected:
         case 14: return Pick(2) ? L"=Total" : L"=!" + CellName();
         case 15: return Pick(2) ? L"=Total+" + CellName() : L"=!" + CellName() + L"*2";
         case 16: return L"=" + DescribeCellPosition(row, column) + L"+1";  // reads itself
+        // Ranges that many formulas read (filed once, with their readers as members).
+        case 17: return L"=" + std::wstring(Pick(2) ? L"$B$2:$C$40" : L"A5:A200") + L"+" + CellName();
+        case 18: return L"=" + other + L"$A$1:$D$20";
         default: return L"=" + CellName() + L"+" + CellName() + L"+" + other + CellName();
         }
         (void)sheet;
@@ -451,6 +454,25 @@ TEST_F(DependentsIndexTest, RangesOverWholeColumnsAndTheSheetAreFoundFromEveryCe
         CellAt(SHEET1, L"B1")->state = CS_VALUE_VALID;
         ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, c.untouched), DEPENDENTS_ONLY));
         EXPECT_EQ(CS_VALUE_VALID, CellAt(SHEET1, L"B1")->state);
+    }
+}
+
+// Many readers of one large range (a lookup table) cost each a member of the
+// range's group, not the pieces of the whole range: the index stays small.
+TEST_F(DependentsIndexTest, ReadersOfOneLargeRangeShareItsPieces)
+{
+    Put(SHEET1, L"A4000", L"7");
+    ResetPeakBytes();
+    uint64_t before = CountPeakBytes();
+    enum { READERS = 3000 };
+    for (int i = 0; i < READERS; i++) Put(SHEET1, DescribeCellPosition(i, 5).c_str(), L"=$A$1:$B$5000");
+    // A cell, its text and its precedent list take about 160 bytes; the pieces
+    // of the range filed for every reader would add 40 entries each.
+    EXPECT_LT((CountPeakBytes() - before) / READERS, 260u);
+    for (int i = 0; i < READERS; i++) CellAt(SHEET1, DescribeCellPosition(i, 5).c_str())->state = CS_VALUE_VALID;
+    ASSERT_EQ(1, InvalidateDependents(SHEET1, CellAt(SHEET1, L"A4000"), DEPENDENTS_ONLY));
+    for (int i = 0; i < READERS; i++) {
+        ASSERT_EQ(CS_DIRTY, CellAt(SHEET1, DescribeCellPosition(i, 5).c_str())->state) << i;
     }
 }
 

@@ -1,0 +1,31 @@
+// The installed library: the built-in catalogue's rows in their order, with
+// every macro-control function and CALL running a routine of the runner's.
+#include "functions/functions.h"
+#include "tests/macros/macro_test_support.h"
+
+#include <string.h>
+#include <wchar.h>
+
+namespace {
+
+class MacroCatalogueTest : public MacroTest {};
+
+TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
+{
+    ASSERT_EQ(MAIN_CATALOGUE_SIZE, FunctionLibrary.functionCount);
+    ASSERT_NE(FunctionCatalogue, FunctionLibrary.functions);
+    for (int i = 0; i < MAIN_CATALOGUE_SIZE; i++) {
+        const FunctionEntry* built = &FunctionCatalogue[i];
+        const FunctionEntry* installed = &FunctionLibrary.functions[i];
+        SCOPED_TRACE(testing::Message() << std::wstring(built->name));
+        EXPECT_STREQ(built->name, installed->name);
+        EXPECT_STREQ(built->letters, installed->letters);
+        EXPECT_EQ(built->flags, installed->flags);
+        // END.IF gives TRUE, the routine the catalogue already names.
+        int runner = (FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0) ||
+                     wcscmp(built->name, L"CALL") == 0;
+        EXPECT_EQ(runner, installed->routine != built->routine);
+    }
+}
+
+}  // namespace
