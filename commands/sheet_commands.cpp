@@ -60,9 +60,13 @@ int DeleteSheetWithUndo()
     if (IsGridKind(sheet->kind)) {
         SheetRange whole = MakeSheetRange(active, 0, 0, LAST_ROW, LAST_COLUMN);
         int type = sheet->kind == SK_MACRO ? UNDO_DELETE_MACRO_SHEET : UNDO_DELETE_WORKSHEET;
-        if (PushRangeUndo(type, &whole)) {
+        UndoRecord* record = PushedRecord(PushRangeUndo(type, &whole));
+        if (record) {
             SaveUndoRowInfo(&whole);
             SaveColumnInfosToUndo(&whole);
+            // A reference over a range of sheets that ends on this one ends on
+            // its neighbour afterwards; the record keeps the text it had.
+            NarrowSheetSpansForDeletion(active, &record->rewritten);
         }
     } else if (sheet->kind == SK_CHART) {
         UndoRecord* record = PushedRecord(PushUndoRecord(active, UNDO_DELETE_CHART));

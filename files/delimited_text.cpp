@@ -94,17 +94,38 @@ static void StepFileBack(HANDLE file)
     if (TextInput.file == file && TextInput.position > 0) TextInput.position--;
 }
 
+// Where the characters' bytes come from: the import's buffer, or the file's
+// own position, one system read per byte, for readers that move the position
+// themselves between reads.
+struct TextByteSource {
+    int (*read)(HANDLE file, uint8_t* out);     // 1 and the next byte; 0 at the end or on failure
+    void (*stepBack)(HANDLE file);              // gives the byte just read again on the next read
+};
+
+static int ReadPositionByte(HANDLE file, uint8_t* out)
+{
+    DWORD read = 0;
+    return ReadFile(file, out, 1, &read, NULL) && read == 1;
+}
+
+static void StepPositionBack(HANDLE file)
+{
+    SetFilePointer(file, -1, NULL, FILE_CURRENT);
+}
+
+static const TextByteSource BufferedBytes = {ReadFileByte, StepFileBack};
+static const TextByteSource PositionBytes = {ReadPositionByte, StepPositionBack};
+
 // Reads one ANSI character as one UTF-16 unit: CR LF and a lone CR give CR, a
 // lone LF gives CR outside quotes, a NUL or bytes that form no character "?";
-// 1, or 0 at the end of the file. The file is read through TextInput, so it
-// is read only this way.
-static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
+// 1, or 0 at the end of the file.
+static int ReadCharFrom(const TextByteSource* source, HANDLE file, WCHAR* out, TextQuoteState quotes)
 {
     uint8_t bytes[2];
-    if (!ReadFileByte(file, &bytes[0])) return 0;
+    if (!source->read(file, &bytes[0])) return 0;
     if (bytes[0] == '\r') {
         uint8_t next;
-        if (ReadFileByte(file, &next) && next != '\n') StepFileBack(file);
+        if (source->read(file, &next) && next != '\n') source->stepBack(file);
         *out = L'\r';
         return 1;
     }
@@ -121,7 +142,7 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
     WCHAR unit;
     if (IsDBCSLeadByteEx(CP_ACP, bytes[0])) {
         // A lead byte that ends the file has no character to give.
-        if (!ReadFileByte(file, &bytes[1])) {
+        if (!source->read(file, &bytes[1])) {
             *out = UnreadableChar;
             return 1;
         }
@@ -131,13 +152,18 @@ static int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
         }
         // The byte after a stray lead byte is read again on its own, so that a
         // separator, quote or line end behind it keeps its meaning.
-        StepFileBack(file);
+        source->stepBack(file);
         *out = UnreadableChar;
         return 1;
     }
     // A NUL would end the text it is stored in and lose the rest of the field.
     *out = bytes[0] && MultiByteToWideChar(CP_ACP, 0, (const char*)bytes, 1, &unit, 1) == 1 ? unit : UnreadableChar;
     return 1;
+}
+
+int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes)
+{
+    return ReadCharFrom(&PositionBytes, file, out, quotes);
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +205,7 @@ static FieldEnd ReadPlainField(DelimitedImport* import, FieldQuotes quotes)
 {
     for (;;) {
         WCHAR c;
-        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return FIELD_AT_FILE_END;
+        if (!ReadCharFrom(&BufferedBytes, import->file, &c, TEXT_OUTSIDE_QUOTES)) return FIELD_AT_FILE_END;
         if (c == L'\r') return FIELD_AT_LINE_END;
         if (c == import->separator) return FIELD_AT_SEPARATOR;
         if (c == L'"' && quotes == FIELD_QUOTES_REFUSED) return FIELD_INVALID;
@@ -194,14 +220,14 @@ static FieldEnd ReadQuotedField(DelimitedImport* import, int* closedAtEnd)
     *closedAtEnd = 0;
     for (;;) {
         WCHAR c;
-        if (!ReadTextChar(import->file, &c, TEXT_INSIDE_QUOTES)) return FIELD_INVALID;
+        if (!ReadCharFrom(&BufferedBytes, import->file, &c, TEXT_INSIDE_QUOTES)) return FIELD_INVALID;
         if (c != L'"') {
             if (c == L'\n') import->lineFeedSeen = 1;
             if (!AddFieldChar(import, c)) return FIELD_INVALID;
             continue;
         }
         FieldEnd end;
-        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) end = FIELD_AT_FILE_END;
+        if (!ReadCharFrom(&BufferedBytes, import->file, &c, TEXT_OUTSIDE_QUOTES)) end = FIELD_AT_FILE_END;
         else if (c == L'\r') end = FIELD_AT_LINE_END;
         else if (c == import->separator) end = FIELD_AT_SEPARATOR;
         else if (c == L'"') {
@@ -244,7 +270,7 @@ static int StartNextLine(DelimitedImport* import, int* finished)
         return 1;
     }
     WCHAR c;
-    if (ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return 0;
+    if (ReadCharFrom(&BufferedBytes, import->file, &c, TEXT_OUTSIDE_QUOTES)) return 0;
     *finished = 1;
     return 1;
 }
@@ -254,7 +280,7 @@ static int ReadDelimitedFields(DelimitedImport* import)
 {
     for (;;) {
         WCHAR c;
-        if (!ReadTextChar(import->file, &c, TEXT_OUTSIDE_QUOTES)) return 1;
+        if (!ReadCharFrom(&BufferedBytes, import->file, &c, TEXT_OUTSIDE_QUOTES)) return 1;
         FieldEnd end;
         if (c == L'\r') end = FIELD_AT_LINE_END;
         else if (c == import->separator) end = FIELD_AT_SEPARATOR;

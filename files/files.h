@@ -274,6 +274,13 @@ extern FileExternReferenceRecord FileExternReferences;
 // The two delimited types, numbered as the Save As types number them.
 enum DelimitedTextType { DELIMITED_CSV = 0, DELIMITED_TAB = 5 };
 enum TextQuoteState { TEXT_OUTSIDE_QUOTES = 0, TEXT_INSIDE_QUOTES = 1 };
+// Reads one character of an ANSI text file at the file's position as one UTF-16
+// unit, a double-byte character whole: CR LF and a lone CR give CR (the byte
+// after a lone CR stays unread), a lone LF gives LF inside quotes and CR
+// outside, a NUL or bytes that form no character "?". 1, or 0 at the end of
+// the file or when the read fails. The position is the file's own, so reads
+// may be mixed with moves of it.
+int ReadTextChar(HANDLE file, WCHAR* out, TextQuoteState quotes);
 
 // Reads the open file into the active sheet of the current workbook, then makes
 // sheet 0 active and clears the modified flag; 1, or 0 after "Invalid data in

@@ -1,7 +1,6 @@
 // Consent before a file's code runs: a workbook read from a file runs its
 // macros, custom functions and library calls only once the user has let it
-// (MacrosMayRun); WorkbookHoldsCode decides whether the load asks; the gate of
-// CALL while a workbook may not run code.
+// (MacrosMayRun); WorkbookHoldsCode decides whether the load asks.
 #include "macros/macros.h"
 #include "macros/macro_routines.h"
 #include "workbook/values.h"
@@ -51,13 +50,4 @@ int WorkbookHoldsCode(const Workbook* book)
         }
     }
     return 0;
-}
-
-// Library calls are not part of this build: a workbook that may run code
-// gets #NAME? as for any function the program lacks; one that may not gets
-// #N/A, and nothing is loaded either way.
-CATALOGUE_ROUTINE(Fn_CALL)
-{
-    (void)args;
-    InitErrorValue(result, MacrosMayRun(CurrentWorkbook()) ? ERR_NAME : ERR_NA);
 }

@@ -19,7 +19,19 @@ CATALOGUE_ROUTINE(Fn_WHILE);
 CATALOGUE_ROUTINE(Fn_ARGUMENT);
 CATALOGUE_ROUTINE(Fn_SET_NAME);
 CATALOGUE_ROUTINE(Fn_SET_VALUE);
-// The library call while a workbook's code may not run (macro_consent.cpp).
+// Plain files (macro_file_functions.cpp).
+CATALOGUE_ROUTINE(Fn_DIRECTORY);
+CATALOGUE_ROUTINE(Fn_FCLOSE);
+CATALOGUE_ROUTINE(Fn_FILE_DELETE);
+CATALOGUE_ROUTINE(Fn_FOPEN);
+CATALOGUE_ROUTINE(Fn_FPOS);
+CATALOGUE_ROUTINE(Fn_FREAD);
+CATALOGUE_ROUTINE(Fn_FREADLN);
+CATALOGUE_ROUTINE(Fn_FSIZE);
+CATALOGUE_ROUTINE(Fn_FWRITE);
+CATALOGUE_ROUTINE(Fn_FWRITELN);
+// Procedures of dynamic libraries, while the workbook's code may run
+// (macro_library_calls.cpp).
 CATALOGUE_ROUTINE(Fn_CALL);
 
 // Copies a name text (a text argument) into a buffer of 256 characters and

@@ -275,7 +275,7 @@ int DeleteActiveSheet()
     int next = FindNextVisibleSheet();
     WCHAR name[32];
     memcpy(name, book->sheets[deleted]->name, sizeof name);
-    NarrowSheetSpansForDeletion(deleted);
+    NarrowSheetSpansForDeletion(deleted, NULL);
     DropDependentsIndex(book);  // the sheets after the deleted one are numbered anew
     FreeSheet(deleted);
     memmove(&book->sheets[deleted], &book->sheets[deleted + 1], (size_t)(book->sheetCount - deleted - 1) * sizeof(Sheet*));
@@ -387,6 +387,8 @@ static void RestoreDeletedGridSheet(UndoRecord* record)
     RestoreUndoCells(record->type);
     PutBackSavedRows(record);
     PutBackSavedColumns(record);
+    // References over a range of sheets that ended on it were narrowed; they reach it again.
+    PutBackRewrittenTexts(&record->rewritten);
     // Formulas that reach the sheet through a name lost it with the sheet; they take it up again.
     Workbook* book = CurrentWorkbook();
     for (int i = 0; i < book->nameCount; i++) {

@@ -412,7 +412,7 @@ static int FixCellPrecedents(int sheet, Cell* cell, SheetChangeKind change, cons
     return removed;
 }
 
-void NarrowSheetSpansForDeletion(int deleted)
+void NarrowSheetSpansForDeletion(int deleted, RewrittenTexts* kept)
 {
     Workbook* book = CurrentWorkbook();
     for (int s = 0; book && s < book->sheetCount; s++) {
@@ -421,11 +421,12 @@ void NarrowSheetSpansForDeletion(int deleted)
         for (int c = 0; c < sheet->grid.cells.count; c++) {
             Cell* cell = (Cell*)sheet->grid.cells.items[c];
             if (!cell->inputText || !HoldsSheetSpan(cell->inputText)) continue;
-            WCHAR* narrowed = AdjustFormulaRefs(REWRITE_SHEET_DELETED, s, cell->inputText, NULL, deleted, 0,
-                                                REWRITE_KEEP_SHEETS);
+            WCHAR* narrowed = RewriteFormulaRefs(REWRITE_SHEET_DELETED, s, cell->inputText, NULL, deleted, 0,
+                                                 REWRITE_KEEP_SHEETS);
             // Without memory the text stays as it was.
             if (!narrowed || narrowed == cell->inputText) continue;
             DropFormulaProgram(cell);
+            KeepRewrittenText(kept, RewrittenPlace(REWRITTEN_CELL, s, cell->row, cell->column, 0), cell->inputText);
             cell->inputText = narrowed;
         }
     }

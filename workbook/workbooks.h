@@ -4,6 +4,8 @@
 
 #include "workbook/workbook.h"
 
+struct RewrittenTexts;
+
 // The current workbook, or NULL when none is open.
 Workbook* CurrentWorkbook();
 // The active sheet of the current workbook, or NULL.
@@ -38,7 +40,6 @@ void RenumberKeptSheetIndexes(const SheetReorder* change);
 // range of sheets covers the sheets that then stand between its ends. 1, or
 // 0 for an index out of range.
 int MoveSheet(int from, int to);
-struct RewrittenTexts;
 // Gives the sheet the name, rewriting every text that names it (formulas of
 // every sheet, rule formulas, object links, series of charts and chart
 // objects, defined names); the texts replaced are appended to `kept`.
@@ -54,7 +55,8 @@ int FixFormulasForSheetChange(SheetChangeKind change, const WCHAR* name, int ind
 // Before the sheet of that index is deleted: every reference over a range of
 // sheets that ends on it ends on its neighbour inside the range (#REF! when
 // it held that sheet alone); the deletion then computes such cells again.
-void NarrowSheetSpansForDeletion(int deleted);
+// The texts replaced go to `kept` (NULL frees them), for an undo to put back.
+void NarrowSheetSpansForDeletion(int deleted, RewrittenTexts* kept);
 // 1 when the pattern occurs in the text, A-Z folded; else 0.
 int ContainsTextNoCase(const WCHAR* text, const WCHAR* pattern);
 // Releases one sheet of the current workbook; its slot becomes NULL.

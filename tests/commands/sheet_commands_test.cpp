@@ -371,6 +371,8 @@ TEST_F(SheetCommandsTest, ASheetIsDeletedOnlyWithAnotherShownWorksheetAndUndoBri
     Put(SHEET2, L"A2", L"=A1+1");
     ASSERT_EQ(1, PutRowInfo(&Grid(SHEET2)->rows, 1, 0, 600));
     Put(SHEET1, L"A1", L"=Sheet2!A2*10");
+    Put(MY_SHEET, L"A1", L"=SUM(Sheet1:Sheet2!A1)");
+    EXPECT_EQ(L"54", ValueAt(MY_SHEET, L"A1"));
     const std::wstring before = Snapshot(SHEET2);
     ActivateSheet(SHEET2);
     ASSERT_EQ(1, DeleteSheetWithUndo());
@@ -381,6 +383,8 @@ TEST_F(SheetCommandsTest, ASheetIsDeletedOnlyWithAnotherShownWorksheetAndUndoBri
     EXPECT_EQ(L"Sheet1,Sheet2,My Sheet,It's,Chart1,Macro1", SheetOrder());
     EXPECT_EQ(before, Snapshot(SHEET2));
     EXPECT_EQ(L"50", ValueAt(SHEET1, L"A1"));
+    EXPECT_EQ(L"=SUM(Sheet1:Sheet2!A1)", TextAt(MY_SHEET, L"A1")) << "the range of sheets reaches Sheet2 again";
+    EXPECT_EQ(L"54", ValueAt(MY_SHEET, L"A1"));
 
     AddSeries(&Book()->sheets[CHART1]->chart, L"Sheet1!$A$1");
     ActivateSheet(CHART1);

@@ -1,5 +1,6 @@
 // The installed library: the built-in catalogue's rows in their order, with
-// every macro-control function and CALL running a routine of the runner's.
+// every macro-control function, CALL and the file functions running a routine
+// of the macros' own.
 #include "functions/functions.h"
 #include "tests/macros/macro_test_support.h"
 
@@ -22,8 +23,10 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
         EXPECT_STREQ(built->letters, installed->letters);
         EXPECT_EQ(built->flags, installed->flags);
         // END.IF gives TRUE, the routine the catalogue already names.
-        int runner = (FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0) ||
-                     wcscmp(built->name, L"CALL") == 0;
+        static const wchar_t* const others[] = {L"CALL", L"DIRECTORY", L"FCLOSE", L"FILE.DELETE", L"FOPEN",
+                                                L"FPOS", L"FREAD", L"FREADLN", L"FSIZE", L"FWRITE", L"FWRITELN"};
+        int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
+        for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;
         EXPECT_EQ(runner, installed->routine != built->routine);
     }
 }

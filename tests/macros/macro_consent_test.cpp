@@ -35,7 +35,7 @@ protected:
         AddName(L"Double", L"=Macro1!$B$1");
         AddName(L"Pressed", L"=Macro1!$C$1");
         Put(SHEET1, L"A1", L"=Double(21)");
-        Put(SHEET1, L"A2", L"=CALL(\"winmm\",\"timeGetTime\",\"J\")");
+        Put(SHEET1, L"A2", L"=CALL(\"call_test_library.dll\",\"AddDoubles\",\"BBB\",20,22)");
         int button = AppendAnchoredObject(SHEET1, OT_BUTTON, 0, {5, 0, 5, 0}, {7, 0, 7, 0});
         ASSERT_LE(0, button);
         ASSERT_EQ(1, DupString(&SheetGrid(SHEET1)->objects[button].macro, L"Pressed"));
@@ -71,14 +71,14 @@ TEST_F(MacroConsentTest, AFilesCodeRunsOnlyOnceTheUserAgrees)
         const wchar_t* pressed;
     } cases[] = {
         {L"asked and refused", MACRO_CONSENT_ASK, IDNO, 1, L"#NAME?", L"#N/A", L"empty", L"empty"},
-        // Library calls are not built: a workbook that may run code gets #NAME? for one.
-        {L"asked and agreed", MACRO_CONSENT_ASK, IDYES, 1, L"42", L"#NAME?", L"'opened'", L"'pressed'"},
+        {L"asked and agreed", MACRO_CONSENT_ASK, IDYES, 1, L"42", L"42", L"'opened'", L"'pressed'"},
         {L"refused by the setting", MACRO_CONSENT_REFUSE, IDYES, 0, L"#NAME?", L"#N/A", L"empty", L"empty"},
-        {L"enabled by the setting", MACRO_CONSENT_ENABLE, IDNO, 0, L"42", L"#NAME?", L"'opened'", L"'pressed'"},
+        {L"enabled by the setting", MACRO_CONSENT_ENABLE, IDNO, 0, L"42", L"42", L"'opened'", L"'pressed'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         MacroConsent.answer = c.answer;
+        bool loadedBefore = GetModuleHandleW(L"call_test_library.dll") != NULL;
         ClearMessageBoxes();
         QueueMessageBoxAnswers({c.reply});
         ASSERT_EQ(1, OpenWorkbookFile(folder.Path(L"Code.xls").c_str(), RECENT_FILE_KEEP));
@@ -94,7 +94,10 @@ TEST_F(MacroConsentTest, AFilesCodeRunsOnlyOnceTheUserAgrees)
         EXPECT_EQ(c.library, ValueAt(SHEET1, L"A2"));
         EXPECT_EQ(c.opened, ValueAt(SHEET1, L"D1"));
         EXPECT_EQ(c.pressed, ValueAt(SHEET1, L"D3"));
-        EXPECT_EQ(NULL, GetModuleHandleW(L"winmm.dll"));
+        // A refused call loads nothing (a library once loaded stays).
+        if (wcscmp(c.library, L"#N/A") == 0) {
+            EXPECT_EQ(loadedBefore, GetModuleHandleW(L"call_test_library.dll") != NULL);
+        }
         RemoveOpenWorkbook(OpenWorkbooks.current);
     }
 }
