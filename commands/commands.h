@@ -171,6 +171,21 @@ INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readCho
 // control, the old string freed); 1, or 0 after the out-of-memory box with
 // the old string kept.
 int GetDlgItemWideText(HWND dialog, int id, WCHAR** text);
+// One page of a command's property sheet: its template, its title in the
+// string table, its procedure and its creation parameter (the lParam of the
+// PROPSHEETPAGEA the page gets at WM_INITDIALOG).
+struct CommandSheetPage {
+    int templateId;
+    UINT title;
+    DLGPROC procedure;
+    LPARAM parameter;
+};
+enum { COMMAND_SHEET_PAGES = 8 };
+// Runs a property sheet of at most COMMAND_SHEET_PAGES pages without an Apply
+// button, owned by the main window, opening on its first page, the open
+// workbooks held meanwhile; caption and titles from the string table in the
+// system code page. Its pages tell their caller how it ended.
+void RunCommandPropertySheet(UINT caption, const CommandSheetPage* pages, int count);
 
 // ---------------------------------------------------------------------------
 // Defined names
@@ -952,6 +967,50 @@ void FormatDataFormCounter(const DataFormState* state, WCHAR* out, int capacity)
 INT_PTR CALLBACK DataFormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
+// Conditional formatting
+// ---------------------------------------------------------------------------
+
+struct FormatCellsState;
+enum { CONDITION_SLOTS = 3 };
+// The selection's conditions in three slots: a copy of the first conditional
+// format meeting the selection, with each later one keeping only what it
+// shares (a colour not shared becomes -1); each slot type 1, operator 1 when
+// none meets it. 1, or 0 after the out-of-memory box with the slots empty.
+int GatherConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+// Frees the slots' texts and zero-fills them.
+void FreeConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+// A stored value as the page shows it: empty for none, "=5" as 5, anything
+// else as stored.
+const WCHAR* GetConditionDisplayValue(const WCHAR* stored);
+// Replaces the slot's text by "=" and the text; 1, or 0 after the box with the slot unchanged.
+int PrefixEqualsSign(WCHAR** slot, const WCHAR* text);
+// A value as typed at the active cell rewritten in place into its stored form
+// (a formula moved to A1; a text quoted; a number, logical or error after
+// "="), *hasReferences set when it reads cells; 1, or 0 after the box with the
+// typed text left as it was.
+int NormalizeConditionValue(WCHAR** slot, int* hasReferences);
+// Replaces every conditional format on the active worksheet's selection by the
+// slots that hold a condition (values in stored form; moved together): an undo record
+// "조건부 서식" first, then the selection cut out of every format and added to
+// the one with exactly these conditions. Frees the slots' texts; 1, or 0 after
+// the out-of-memory box (nothing changed when no record could be made).
+int ApplyConditionSlots(FormatCondition slots[CONDITION_SLOTS]);
+// The condition page's operator list, second value and its label shown as
+// the page's type and operator lists ask.
+void ShowConditionControls(HWND page);
+// The restricted Format Cells state from a slot's overrides (only what is set
+// is determinate, automatic colour as -1), and the slot's overrides rebuilt
+// from the determinate attributes after OK.
+void GatherConditionFormat(const FormatCondition* slot, FormatCellsState* state);
+void TakeConditionFormat(FormatCondition* slot, const FormatCellsState* state);
+// The page the slot's Format button opens the restricted sheet on, by its
+// position there: 0 Font, 1 Border, 2 Patterns for the slot's first kind of
+// override, 0 when it has none.
+int GetConditionFormatPage(const FormatCondition* slot);
+// Page 1080 of the conditional-format sheet; its parameter names its slot.
+INT_PTR CALLBACK ConditionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
 // Menu commands: each takes the command id (its low word) it was reached by
 // ---------------------------------------------------------------------------
 
@@ -1098,6 +1157,9 @@ void CmdGoalSeek(WPARAM command);
 // selection edited, or a new one (after a question when the selection meets
 // two or more rules).
 void CmdDataValidation(WPARAM command);
+// Format > Conditional Formatting (419) on a worksheet: the three condition
+// pages on the selection's conditions, then ApplyConditionSlots on OK.
+void CmdConditionalFormatting(WPARAM command);
 
 // ---------------------------------------------------------------------------
 // The state shared by the pages of one Format Cells sheet

@@ -10,6 +10,7 @@
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
+#include <commctrl.h>
 #include <string.h>
 
 int GetDlgItemNumber(HWND dialog, int id, double* out)
@@ -82,6 +83,47 @@ INT_PTR RunCommandDialog(int templateId, DLGPROC procedure, LPARAM parameter)
                                      procedure, parameter);
     ReleaseOpenWorkbooks();
     return result;
+}
+
+// The string-table text in the system code page, into out (capacity bytes).
+static const char* AnsiUiString(UINT id, char* out, int capacity)
+{
+    if (!WideCharToMultiByte(CP_ACP, 0, LoadUiString(id), -1, out, capacity, NULL, NULL)) out[0] = 0;
+    out[capacity - 1] = 0;
+    return out;
+}
+
+void RunCommandPropertySheet(UINT caption, const CommandSheetPage* pages, int count)
+{
+    enum { TITLE_BYTES = 64 };
+    if (count > COMMAND_SHEET_PAGES) count = COMMAND_SHEET_PAGES;
+    char titles[COMMAND_SHEET_PAGES][TITLE_BYTES];
+    char captionText[TITLE_BYTES];
+    PROPSHEETPAGEA sheetPages[COMMAND_SHEET_PAGES];
+    memset(sheetPages, 0, sizeof sheetPages);
+    for (int i = 0; i < count; i++) {
+        sheetPages[i].dwSize = sizeof sheetPages[i];
+        sheetPages[i].dwFlags = PSP_USETITLE;
+        sheetPages[i].hInstance = GetModuleHandleW(NULL);
+        sheetPages[i].pszTemplate = MAKEINTRESOURCEA(pages[i].templateId);
+        sheetPages[i].pfnDlgProc = pages[i].procedure;
+        sheetPages[i].pszTitle = AnsiUiString(pages[i].title, titles[i], TITLE_BYTES);
+        sheetPages[i].lParam = pages[i].parameter;
+    }
+    PROPSHEETHEADERA header;
+    memset(&header, 0, sizeof header);
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hwndParent = MainChildWindows.main;
+    header.hInstance = GetModuleHandleW(NULL);
+    header.pszCaption = AnsiUiString(caption, captionText, TITLE_BYTES);
+    header.nPages = (UINT)count;
+    header.nStartPage = 0;
+    header.ppsp = sheetPages;
+    // A message that the sheet's loop dispatches must not free the workbook it works on.
+    HoldOpenWorkbooks();
+    PropertySheetA(&header);
+    ReleaseOpenWorkbooks();
 }
 
 INT_PTR EndDialogOnButton(HWND dialog, WPARAM wParam, DialogChoiceReader readChoice)

@@ -375,54 +375,16 @@ INT_PTR CALLBACK ErrorAlertPageProc(HWND page, UINT message, WPARAM wParam, LPAR
 // The sheet and the command
 // ---------------------------------------------------------------------------
 
-// The string-table text in the system code page, into out (capacity bytes).
-static const char* AnsiUiString(UINT id, char* out, int capacity)
-{
-    if (!WideCharToMultiByte(CP_ACP, 0, LoadUiString(id), -1, out, capacity, NULL, NULL)) out[0] = 0;
-    out[capacity - 1] = 0;
-    return out;
-}
-
-// Runs the three pages on the edit, owned by the main window; 1 after OK.
+// Runs the three pages on the edit; 1 after OK.
 static int RunValidationSheet(ValidationEdit* edit)
 {
-    static const struct {
-        int templateId;
-        UINT title;
-        DLGPROC procedure;
-    } pages[] = {
-        {IDD_VALIDATION_SETTINGS, IDS_VALIDATION_SETTINGS, ValidationSettingsPageProc},
-        {IDD_VALIDATION_INPUT, IDS_VALIDATION_INPUT, InputMessagePageProc},
-        {IDD_VALIDATION_ERROR, IDS_VALIDATION_ERROR, ErrorAlertPageProc},
+    const CommandSheetPage pages[] = {
+        {IDD_VALIDATION_SETTINGS, IDS_VALIDATION_SETTINGS, ValidationSettingsPageProc, (LPARAM)edit},
+        {IDD_VALIDATION_INPUT, IDS_VALIDATION_INPUT, InputMessagePageProc, (LPARAM)edit},
+        {IDD_VALIDATION_ERROR, IDS_VALIDATION_ERROR, ErrorAlertPageProc, (LPARAM)edit},
     };
-    enum { PAGE_COUNT = sizeof pages / sizeof pages[0], TITLE_BYTES = 64 };
-    char titles[PAGE_COUNT][TITLE_BYTES];
-    char caption[TITLE_BYTES];
-    PROPSHEETPAGEA sheetPages[PAGE_COUNT];
-    memset(sheetPages, 0, sizeof sheetPages);
-    for (int i = 0; i < PAGE_COUNT; i++) {
-        sheetPages[i].dwSize = sizeof sheetPages[i];
-        sheetPages[i].dwFlags = PSP_USETITLE;
-        sheetPages[i].hInstance = GetModuleHandleW(NULL);
-        sheetPages[i].pszTemplate = MAKEINTRESOURCEA(pages[i].templateId);
-        sheetPages[i].pfnDlgProc = pages[i].procedure;
-        sheetPages[i].pszTitle = AnsiUiString(pages[i].title, titles[i], TITLE_BYTES);
-        sheetPages[i].lParam = (LPARAM)edit;
-    }
-    PROPSHEETHEADERA header;
-    memset(&header, 0, sizeof header);
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.hwndParent = MainChildWindows.main;
-    header.hInstance = GetModuleHandleW(NULL);
-    header.pszCaption = AnsiUiString(IDS_VALIDATION_CAPTION, caption, TITLE_BYTES);
-    header.nPages = PAGE_COUNT;
-    header.nStartPage = 0;
-    header.ppsp = sheetPages;
     edit->accepted = 0;
-    HoldOpenWorkbooks();
-    PropertySheetA(&header);
-    ReleaseOpenWorkbooks();
+    RunCommandPropertySheet(IDS_VALIDATION_CAPTION, pages, (int)(sizeof pages / sizeof pages[0]));
     return edit->accepted;
 }
 

@@ -40,6 +40,10 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"SET.VALUE", Fn_SET_VALUE},
     {L"WAIT", Fn_WAIT},
     {L"WHILE", Fn_WHILE},
+    // Dialogs and messages
+    {L"ALERT", Fn_ALERT},
+    {L"INPUT", Fn_INPUT},
+    {L"MESSAGE", Fn_MESSAGE},
 };
 
 static FunctionEntry MacroCatalogue[MAIN_CATALOGUE_SIZE];

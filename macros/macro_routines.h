@@ -44,3 +44,33 @@ int ReadMacroNameText(const CellValue* text, int sheet, WCHAR* buffer, int* star
 
 // Installs the function library with the routines above in their rows.
 void InstallMacroFunctionLibrary();
+
+// Dialogs and messages while a macro runs (macro_dialogs.cpp).
+CATALOGUE_ROUTINE(Fn_ALERT);
+CATALOGUE_ROUTINE(Fn_INPUT);
+CATALOGUE_ROUTINE(Fn_MESSAGE);
+
+// The bytes, terminator included, of the ANSI form of a text that ALERT,
+// INPUT and MESSAGE show.
+enum { MACRO_TEXT_BYTES = 256 };
+// The main window's status bar is its child window of this id.
+enum { MAIN_STATUS_BAR_ID = 11 };
+// Copies the text (NULL = empty) into out, cut after the last whole character
+// whose ANSI form still fits MACRO_TEXT_BYTES - 1 bytes; the UTF-16 units kept.
+int CutMacroText(const WCHAR* text, WCHAR (&out)[MACRO_TEXT_BYTES]);
+// 1 when the first running macro was started by a formula on a worksheet:
+// ALERT and INPUT then give FALSE and show nothing.
+int MacroDialogsSilenced();
+// What INPUT shows and the answer its dialog reads back (owned heap text, NULL
+// until OK).
+struct MacroInputState {
+    WCHAR prompt[MACRO_TEXT_BYTES];
+    WCHAR title[MACRO_TEXT_BYTES];
+    int hasTitle;               // 0: the dialog's own title
+    const WCHAR* defaultText;   // NULL: an empty answer to start with
+    WCHAR* answer;
+};
+INT_PTR CALLBACK InputDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs INPUT's dialog modally on the main window; tests replace it.
+typedef INT_PTR (*MacroInputRunner)(int templateId, DLGPROC procedure, LPARAM parameter);
+extern MacroInputRunner RunMacroInputDialog;

@@ -846,6 +846,15 @@
 #define IDS_MACRO_CONSENT_QUESTION  9100
 #define IDS_MACRO_STOP_QUESTION     9101
 
+// Macro dialogs and messages: the input dialog asking a macro's question, its
+// controls and its texts.
+#define IDD_MACRO_INPUT             800
+#define IDC_MACRO_INPUT_PROMPT      801
+#define IDC_MACRO_INPUT_ANSWER      802
+#define IDS_MACRO_INPUT_TITLE       9102
+#define IDS_MACRO_INPUT_OK          9103
+#define IDS_MACRO_INPUT_CANCEL      9104
+
 // The Format Cells sheet and its six pages: the page templates (490, 500, 510,
 // 530, 540, 550) with their controls (fixed numbers), and the sheet's texts
 // in the string table (4900-4989): the caption, the page titles, each page's
@@ -931,3 +940,24 @@
 #define IDS_LOCKED                  4980
 #define IDS_FORMULA_HIDDEN          4981
 #define IDS_PROTECTION_NOTE         4982
+
+// Conditional formatting: the condition page 1080 with its controls 1081-1088
+// and the sheet's texts and message (11200-11219).
+#define IDD_CONDITION_PAGE          1080
+#define IDC_CONDITION_SLOT          1081
+#define IDC_CONDITION_TYPE          1082
+#define IDC_CONDITION_OP            1083
+#define IDC_CONDITION_VALUE1        1084
+#define IDC_CONDITION_AND           1085
+#define IDC_CONDITION_VALUE2        1086
+#define IDC_CONDITION_DELETE        1087
+#define IDC_CONDITION_FORMAT        1088
+#define IDS_CONDITION_CAPTION       11200
+#define IDS_CONDITION_PAGE_FIRST    11201
+#define IDS_CONDITION_PAGE_LAST     11203
+#define IDS_CONDITION_TYPE_FIRST    11204
+#define IDS_CONDITION_TYPE_LAST     11205
+#define IDS_CONDITION_AND           11206
+#define IDS_CONDITION_DELETE        11207
+#define IDS_CONDITION_FORMAT        11208
+#define IDS_CONDITION_NEEDS_BOTH    11209

@@ -103,7 +103,7 @@ const CommandEntry CommandTable[COMMAND_COUNT] = {
     {IDM_TOOLBAR,                   CmdToggleToolbar},
     {IDM_FORMULA_BAR,               CmdToggleFormulaBar},
     {IDM_STATUS_BAR,                CmdToggleStatusBar},
-    {IDM_CONDITIONAL_FORMATTING,    NULL},
+    {IDM_CONDITIONAL_FORMATTING,    CmdConditionalFormatting},
     {IDM_FREEZE_PANES,              CmdFreezePanes},
     {IDM_SORT,                      CmdSort},
     {IDM_AUTOFILTER,                CmdAutoFilter},

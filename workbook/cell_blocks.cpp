@@ -65,7 +65,7 @@ int CountHiddenColumns(const SortedVector* columns, int first, int last)
     return hidden;
 }
 
-static int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
+int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source)
 {
     *copy = *source;
     copy->formula1 = copy->formula2 = NULL;

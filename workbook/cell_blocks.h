@@ -78,6 +78,7 @@ void FreeCellBlock(CellBlock* block);
 // with the copy left owning nothing.
 int CopyDrawingObject(DrawingObject* copy, const DrawingObject* source);
 int CopyValidationRule(ValidationRule* copy, const ValidationRule* source);
+int CopyFormatCondition(FormatCondition* copy, const FormatCondition* source);
 int CopyFormatConditions(ConditionalFormat* copy, const ConditionalFormat* source);
 // The hidden rows (columns) from first to last inclusive; rows without a record are shown.
 int CountHiddenRows(const SortedVector* rows, int first, int last);
@@ -99,6 +100,12 @@ void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowO
 // (a copy of the rule appended when there is none), touching ranges merged;
 // 1, or 0 after the out-of-memory box with the range left without the rule.
 int AddValidationRange(int sheet, const ValidationRule* rule, const CellRange* range);
+// Puts the range of the sheet under the conditions: into the conditional
+// format with exactly these conditions (one appended with copies of them and
+// the flag when there is none); 1, or 0 after the out-of-memory box with the
+// range left without them.
+int AddConditionalFormatRange(int sheet, const FormatCondition* conditions, int count, int needsRecalc,
+                              const CellRange* range);
 // Removes from the range what a paste of the type replaces.
 void ClearRangeForPaste(const SheetRange* range, PasteType type);
 // Removes and frees every array-formula entry of the range's sheet that lies wholly inside the range.

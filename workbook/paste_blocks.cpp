@@ -463,6 +463,18 @@ int AddValidationRange(int sheet, const ValidationRule* rule, const CellRange* r
     return failures == CountAllocationFailures();
 }
 
+int AddConditionalFormatRange(int sheet, const FormatCondition* conditions, int count, int needsRecalc,
+                              const CellRange* range)
+{
+    long failures = CountAllocationFailures();
+    int index = MergeConditionalFormat(sheet, conditions, count, (uint16_t)needsRecalc);
+    if (index < 0) return 0;
+    ConditionalFormat* format = &SheetGrid(sheet)->conditionalFormats[index];
+    AppendOffsetRanges(&format->rangeCount, &format->ranges, range, 1, 0, 0);
+    DropEmptyConditionalFormat(SheetGrid(sheet), index);
+    return failures == CountAllocationFailures();
+}
+
 void PasteBlockRules(PasteType type, int sheet, const CellBlock* block, int rowOffset, int columnOffset)
 {
     if (type == PASTE_ALL || type == PASTE_ALL_EXCEPT_BORDERS || type == PASTE_VALIDATION ||

@@ -24,7 +24,8 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
         EXPECT_EQ(built->flags, installed->flags);
         // END.IF gives TRUE, the routine the catalogue already names.
         static const wchar_t* const others[] = {L"CALL", L"DIRECTORY", L"FCLOSE", L"FILE.DELETE", L"FOPEN",
-                                                L"FPOS", L"FREAD", L"FREADLN", L"FSIZE", L"FWRITE", L"FWRITELN"};
+                                                L"FPOS", L"FREAD", L"FREADLN", L"FSIZE", L"FWRITE", L"FWRITELN",
+                                                L"ALERT", L"INPUT", L"MESSAGE"};
         int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
         for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;
         EXPECT_EQ(runner, installed->routine != built->routine);

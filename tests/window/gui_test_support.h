@@ -18,6 +18,8 @@
 #include "window/selection.h"
 #include "window/view_layout.h"
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +101,21 @@ std::wstring EnteredTextAt(int row, int column);
 void SelectCells(int firstRow, int firstColumn, int lastRow, int lastColumn);
 // The text of a dialog's control, up to 63 characters.
 std::wstring DialogItemText(HWND dialog, int id);
+// The page a property sheet shows.
+inline HWND CurrentSheetPage(HWND sheet)
+{
+    return (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+// Chooses the item of the dialog's drop-down list as a user does (CBN_SELCHANGE).
+inline void ChooseComboItem(HWND dialog, int id, int index)
+{
+    SendDlgItemMessageW(dialog, id, CB_SETCURSEL, (WPARAM)index, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)GetDlgItem(dialog, id));
+}
+inline bool IsDlgItemVisible(HWND dialog, int id)
+{
+    return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE;
+}
 
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);

@@ -21,13 +21,6 @@ protected:
         PostMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_DATA_VALIDATION, 0), 0);
         PumpMessages();
     }
-    static HWND Page(HWND sheet) { return (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
-    static void Choose(HWND page, int id, int index)
-    {
-        SendDlgItemMessageW(page, id, CB_SETCURSEL, (WPARAM)index, 0);
-        SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)GetDlgItem(page, id));
-    }
-    static bool Visible(HWND page, int id) { return IsWindowVisible(GetDlgItem(page, id)) != FALSE; }
     static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 };
 
@@ -35,34 +28,34 @@ TEST_F(ValidationGuiTest, PagesFollowTheChosenTypeOperatorAndStyle)
 {
     SelectCells(1, 1, 1, 1);
     ExpectDialogs({{L"데이터 유효성", IDCANCEL, L"", 0, 0, [](HWND sheet) {
-                        HWND page = Page(sheet);
+                        HWND page = CurrentSheetPage(sheet);
                         ASSERT_NE(page, (HWND)NULL);
                         EXPECT_EQ(DialogItemText(page, IDC_VALIDATION_TYPE_LABEL), L"제한 대상:");
                         // A new rule allows any value: nothing to type, no operator.
                         EXPECT_EQ(SendDlgItemMessageW(page, IDC_VALIDATION_TYPE, CB_GETCOUNT, 0, 0), 8);
-                        EXPECT_FALSE(Visible(page, IDC_VALIDATION_VALUE1));
+                        EXPECT_FALSE(IsDlgItemVisible(page, IDC_VALIDATION_VALUE1));
                         EXPECT_FALSE(Enabled(page, IDC_VALIDATION_OP));
                         EXPECT_FALSE(Enabled(page, IDC_VALIDATION_IGNORE_BLANK));
-                        EXPECT_FALSE(Visible(page, IDC_VALIDATION_DROP_DOWN));
-                        Choose(page, IDC_VALIDATION_TYPE, VTYPE_DATE);
-                        Choose(page, IDC_VALIDATION_OP, VO_EQUAL);
+                        EXPECT_FALSE(IsDlgItemVisible(page, IDC_VALIDATION_DROP_DOWN));
+                        ChooseComboItem(page, IDC_VALIDATION_TYPE, VTYPE_DATE);
+                        ChooseComboItem(page, IDC_VALIDATION_OP, VO_EQUAL);
                         EXPECT_EQ(DialogItemText(page, IDC_VALIDATION_VALUE1_LABEL), L"날짜:");
-                        EXPECT_TRUE(Visible(page, IDC_VALIDATION_VALUE1));
-                        EXPECT_FALSE(Visible(page, IDC_VALIDATION_VALUE2));
+                        EXPECT_TRUE(IsDlgItemVisible(page, IDC_VALIDATION_VALUE1));
+                        EXPECT_FALSE(IsDlgItemVisible(page, IDC_VALIDATION_VALUE2));
                         EXPECT_TRUE(Enabled(page, IDC_VALIDATION_OP));
-                        Choose(page, IDC_VALIDATION_TYPE, VTYPE_LIST);
-                        EXPECT_TRUE(Visible(page, IDC_VALIDATION_DROP_DOWN));
+                        ChooseComboItem(page, IDC_VALIDATION_TYPE, VTYPE_LIST);
+                        EXPECT_TRUE(IsDlgItemVisible(page, IDC_VALIDATION_DROP_DOWN));
                         EXPECT_EQ(DialogItemText(page, IDC_VALIDATION_VALUE1_LABEL), L"원본:");
                         SetDlgItemTextW(page, IDC_VALIDATION_VALUE1, L"a,b");
                         SendMessageW(sheet, PSM_SETCURSEL, 2, 0);
-                        HWND alert = Page(sheet);
+                        HWND alert = CurrentSheetPage(sheet);
                         ASSERT_NE(alert, page) << "the error page is shown";
                         EXPECT_EQ(DialogItemText(alert, IDC_VALIDATION_SHOW_ERROR),
                                   L"유효하지 않은 데이터를 입력하면 오류 메시지 표시");
                         static const LPCWSTR icons[] = {IDI_HAND, IDI_EXCLAMATION, IDI_ASTERISK};
                         for (int style : {VES_WARNING, VES_INFORMATION, VES_STOP}) {
                             SCOPED_TRACE(style);
-                            Choose(alert, IDC_VALIDATION_STYLE, style);
+                            ChooseComboItem(alert, IDC_VALIDATION_STYLE, style);
                             EXPECT_EQ((HICON)SendDlgItemMessageW(alert, IDC_VALIDATION_STYLE_ICON, STM_GETICON, 0, 0),
                                       LoadIconW(NULL, icons[style]));
                         }
@@ -77,11 +70,11 @@ TEST_F(ValidationGuiTest, AListTypedIntoTheSheetShowsItsArrowAtTheCell)
 {
     SelectCells(1, 1, 1, 1);
     ExpectDialogs({{L"데이터 유효성", IDOK, L"", 0, 0, [](HWND sheet) {
-                        HWND page = Page(sheet);
-                        Choose(page, IDC_VALIDATION_TYPE, VTYPE_LIST);
+                        HWND page = CurrentSheetPage(sheet);
+                        ChooseComboItem(page, IDC_VALIDATION_TYPE, VTYPE_LIST);
                         SetDlgItemTextW(page, IDC_VALIDATION_VALUE1, L"사과,배,감");
                         SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
-                        HWND input = Page(sheet);
+                        HWND input = CurrentSheetPage(sheet);
                         EXPECT_EQ(IsDlgButtonChecked(input, IDC_VALIDATION_SHOW_INPUT), (UINT)BST_CHECKED);
                         SetDlgItemTextW(input, IDC_VALIDATION_INPUT_TITLE, L"과일");
                         SetDlgItemTextW(input, IDC_VALIDATION_INPUT_TEXT, L"목록에서 고르세요");
@@ -114,9 +107,9 @@ TEST_F(ValidationGuiTest, AListWithoutSourceKeepsThePageOpen)
     SelectCells(0, 0, 0, 0);
     bool stayed = false;
     ExpectDialogs({{L"데이터 유효성", IDCANCEL, L"", 0, 0, [&stayed](HWND sheet) {
-                        Choose(Page(sheet), IDC_VALIDATION_TYPE, VTYPE_LIST);
+                        ChooseComboItem(CurrentSheetPage(sheet), IDC_VALIDATION_TYPE, VTYPE_LIST);
                         SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        stayed = IsWindowVisible(sheet) && Page(sheet) != NULL;
+                        stayed = IsWindowVisible(sheet) && CurrentSheetPage(sheet) != NULL;
                     }}});
     Run();
     EXPECT_TRUE(stayed);
@@ -136,7 +129,7 @@ TEST_F(ValidationGuiTest, AStoredFormulaShowsAtTheActiveCell)
     SelectCells(4, 2, 4, 2);
     std::wstring shown;
     ExpectDialogs({{L"데이터 유효성", IDOK, L"", 0, 0, [&shown](HWND sheet) {
-                        shown = DialogItemText(Page(sheet), IDC_VALIDATION_VALUE1);
+                        shown = DialogItemText(CurrentSheetPage(sheet), IDC_VALIDATION_VALUE1);
                     }}});
     Run();
     EXPECT_EQ(shown, L"=C6");
@@ -169,7 +162,7 @@ TEST_F(ValidationGuiTest, TwoRulesInTheSelectionAskBeforeOneNewRule)
     int type = -1;
     QueueMessageBoxAnswers({IDOK});
     ExpectDialogs({{L"데이터 유효성", IDOK, L"", 0, 0, [&type](HWND sheet) {
-                        type = (int)SendDlgItemMessageW(Page(sheet), IDC_VALIDATION_TYPE, CB_GETCURSEL, 0, 0);
+                        type = (int)SendDlgItemMessageW(CurrentSheetPage(sheet), IDC_VALIDATION_TYPE, CB_GETCURSEL, 0, 0);
                     }}});
     Run();
     EXPECT_EQ(type, VTYPE_ANY_VALUE) << "a new rule";

@@ -1,7 +1,7 @@
 // The view commands through the real window: protecting a sheet with a
 // password and unprotecting it with a wrong and then the right one, the zoom
 // dialog with a refused and an accepted entry, freezing the panes at C4, and
-// the application's bars shown and hidden.
+// the application's bars shown and hidden; Ctrl+D and Ctrl+R on a protected sheet.
 #include "tests/window/gui_test_support.h"
 #include "tests/common/cell_support.h"
 #include "resources/resource_ids.h"
@@ -127,6 +127,24 @@ TEST_F(ViewGuiTest, EachBarSwitchHidesItsBarAndShowsItAgain)
         }
     }
     EXPECT_EQ(0, UndoStack.count);
+}
+
+TEST_F(ViewGuiTest, CtrlDAndCtrlRLeaveAProtectedSheetAlone)
+{
+    ASSERT_EQ(1, EnterCellText(0, 0, 0, L"5"));
+    SelectCells(0, 0, 2, 2);
+    ASSERT_EQ(1, SetSheetProtection(0, 1, NULL));
+    Key('D', KEY_CTRL);
+    Key('R', KEY_CTRL);
+    PumpMessages();
+    EXPECT_EQ(L"(none)", EnteredTextAt(1, 0));
+    EXPECT_EQ(L"(none)", EnteredTextAt(0, 1));
+    EXPECT_EQ(0, UndoStack.count);
+
+    ASSERT_EQ(1, SetSheetProtection(0, 0, NULL));
+    Key('D', KEY_CTRL);
+    PumpMessages();
+    EXPECT_EQ(L"5", EnteredTextAt(2, 0)) << "the keys fill once the sheet is open";
 }
 
 }  // namespace

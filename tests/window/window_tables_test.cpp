@@ -147,7 +147,7 @@ static const CommandRow ExpectedCommands[] = {
     {412, 412, CmdSheetTabColor},
     {413, 413, CmdToggleVerticalScrollBar}, {414, 414, CmdToggleHorizontalScrollBar}, {415, 415, CmdToggleSheetTabs},
     {416, 416, CmdToggleToolbar}, {417, 417, CmdToggleFormulaBar}, {418, 418, CmdToggleStatusBar},
-    {419, 419, NULL}, {420, 420, CmdFreezePanes},
+    {419, 419, CmdConditionalFormatting}, {420, 420, CmdFreezePanes},
     {421, 421, CmdSort}, {422, 422, CmdAutoFilter}, {423, 423, CmdShowAllFilter},
     {424, 424, CmdAdvancedFilter}, {425, 425, CmdDataForm}, {426, 426, CmdDataValidation}, {427, 427, CmdGoalSeek},
 };
