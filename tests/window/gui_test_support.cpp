@@ -469,3 +469,64 @@ void GuiTest::TearDown()
     SetCurrentDirectoryW(StartFolder);
     ModelTest::TearDown();
 }
+
+// ---------------------------------------------------------------------------
+// Property sheets
+// ---------------------------------------------------------------------------
+
+static std::function<void()> PendingSheetDrive;
+
+static LRESULT CALLBACK SheetDriveWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    std::function<void()> drive = std::move(PendingSheetDrive);
+    PendingSheetDrive = nullptr;
+    if (drive) drive();
+    return 0;
+}
+
+static HWND SheetDriveWindow()
+{
+    static HWND window = NULL;
+    if (window) return window;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = SheetDriveWndProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"PropertySheetDriver";
+    RegisterClassW(&wc);
+    window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
+    return window;
+}
+
+DialogAnswer PropertySheetAnswer(const wchar_t* caption, int answer, std::function<void(HWND sheet)> drive)
+{
+    std::wstring expected = caption;
+    return {L"", answer, L"", 0, 0, [expected, drive](HWND sheet) {
+                PendingSheetDrive = [sheet, expected, drive]() {
+                    WCHAR text[64] = L"";
+                    GetWindowTextW(sheet, text, 64);
+                    EXPECT_EQ(expected, std::wstring(text));
+                    drive(sheet);
+                };
+                PostMessageW(SheetDriveWindow(), WM_APP, 0, 0);
+            }};
+}
+
+HWND PropertySheetPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+int PropertySheetPageIndex(HWND sheet) { return (int)PropSheet_HwndToIndex(sheet, PropertySheetPage(sheet)); }
+BOOL ShowPropertySheetPage(HWND sheet, int index) { return PropSheet_SetCurSel(sheet, NULL, index); }
+int PropertySheetTabCount(HWND sheet)
+{
+    return (int)SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+}
+
+std::wstring PropertySheetTabText(HWND sheet, int index)
+{
+    WCHAR text[64] = L"";
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMW, (WPARAM)index, (LPARAM)&item);
+    return text;
+}
