@@ -53,6 +53,7 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"NOTE", Fn_NOTE},
     {L"REFTEXT", Fn_REFTEXT},
     {L"SELECTION", Fn_SELECTION},
+    {L"TEXTREF", Fn_TEXTREF},
 };
 
 static FunctionEntry MacroCatalogue[MAIN_CATALOGUE_SIZE];

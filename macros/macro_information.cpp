@@ -1,5 +1,6 @@
 // What a macro reads of the workbook, and the comments it reads and writes:
-// ACTIVE.CELL, SELECTION, CALLER, DEREF, REFTEXT, EVALUATE, GET.NOTE and NOTE.
+// ACTIVE.CELL, SELECTION, CALLER, DEREF, REFTEXT, TEXTREF, EVALUATE, GET.NOTE
+// and NOTE.
 // References given back are areas on a real sheet index.
 #include "macros/macro_routines.h"
 #include "commands/commands.h"
@@ -106,6 +107,18 @@ CATALOGUE_ROUTINE(Fn_REFTEXT)
     }
     result->type = VAL_TEXT;
     result->text = text;
+}
+
+CATALOGUE_ROUTINE(Fn_TEXTREF)
+{
+    // The letter rule hands over a text; A1 only when a1 is TRUE, else R1C1.
+    int a1 = args[1].type == VAL_LOGICAL && args[1].logical;
+    SheetRange area;
+    if (args[0].type != VAL_TEXT || !ResolveRangeText(args[0].text, &area, a1 ? REF_A1 : REF_R1C1, context->sheet)) {
+        InitErrorValue(result, ERR_REF);
+        return;
+    }
+    SetAreaValue(result, area.sheet < 0 ? context->sheet : area.sheet, area.range);
 }
 
 CATALOGUE_ROUTINE(Fn_EVALUATE)

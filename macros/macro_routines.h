@@ -84,5 +84,6 @@ CATALOGUE_ROUTINE(Fn_GET_NOTE);
 CATALOGUE_ROUTINE(Fn_NOTE);
 CATALOGUE_ROUTINE(Fn_REFTEXT);
 CATALOGUE_ROUTINE(Fn_SELECTION);
+CATALOGUE_ROUTINE(Fn_TEXTREF);
 // The index of the sheet's first comment object anchored at the cell, or -1.
 int FindCellComment(int sheet, int row, int column);

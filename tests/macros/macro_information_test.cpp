@@ -1,6 +1,6 @@
 // What a macro reads of the workbook and the comments it reads and writes:
 // GET.NOTE and NOTE over comments, ACTIVE.CELL and SELECTION, CALLER,
-// DEREF, REFTEXT and EVALUATE.
+// DEREF, REFTEXT, TEXTREF and EVALUATE.
 #include "macros/macro_routines.h"
 #include "tests/common/allocation_failures.h"
 #include "tests/macros/macro_test_support.h"
@@ -200,6 +200,14 @@ TEST_F(MacroInformationTest, ReferencesOfTheWorkbookState)
         {L"EVALUATE(\"(1\")", L"'(1'"},
         {L"REFTEXT(Sheet1!C5:D6)", L"'[Book1]Sheet1!R5C3:R6C4'"},
         {L"REFTEXT(Sheet1!C5,TRUE)", L"'[Book1]Sheet1!$C$5'"},
+        {L"TEXTREF(\"Sheet2!R2C3\")", L"1!C2"},
+        {L"TEXTREF(\"R2C3:R3C4\")", L"5!C2:D3"},             // on the evaluating sheet
+        {L"TEXTREF(\"Sheet2!B3\",TRUE)", L"1!B3"},
+        {L"TEXTREF(\"B3\")", L"#REF!"},                      // R1C1 unless a1 is TRUE
+        {L"TEXTREF(\"R2C3\",TRUE)", L"#REF!"},
+        {L"TEXTREF(\"no such\",TRUE)", L"#REF!"},
+        {L"DEREF(TEXTREF(\"Sheet1!C5\",TRUE))", L"42"},
+        {L"DEREF(TEXTREF(\"Sheet1!A1\",TRUE))", L"7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.expression);
