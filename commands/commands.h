@@ -1449,3 +1449,67 @@ enum PickerWindowValue {
     PICKER_SELECTION = 0,  // the current selection
     PICKER_OPTION = 4,     // ColorPicker: "없음" offered; BorderPicker: thin styles only
 };
+
+// ---------------------------------------------------------------------------
+// Format Object sheet
+// ---------------------------------------------------------------------------
+
+// The object being edited by the Format Object sheet.
+struct ObjectFormatRecord {
+    DrawingObject edit;     // the deep copy every page edits while the sheet is open; empty otherwise
+    int32_t applied;        // 1 once the sheet being run was closed with OK
+    FormatCellsState font;  // the Font page's state for objects that carry text
+};
+extern ObjectFormatRecord ObjectFormat;
+// The Font page's state from the object's font: every attribute determinate.
+void FillObjectFontState(const DrawingObject* object, FormatCellsState* state);
+// When the Font page changed any attribute, the object's font becomes the
+// workbook's font with the page's attributes (found or added): 1; else 0.
+int ApplyObjectFontState(DrawingObject* object, const FormatCellsState* state);
+
+// 1 when an autoshape of the shape type takes text (all but 0 and the connectors 32 to 40).
+int ShapeTakesText(int shapeType);
+// 1 for lines, arcs and the line and connector autoshapes: the objects that carry arrowheads.
+int IsLineLikeObject(const DrawingObject* object);
+// The page templates of the object's sheet, Macro and Properties last, into
+// templates (room for 6); their count, with the caption's string id in *caption.
+int ChooseObjectPages(const DrawingObject* object, int* templates, UINT* caption);
+// 0 when the text (a leading "=" allowed) is a reference to one cell: on a
+// sheet it names, or on the active sheet when that is a worksheet or macro sheet; 1 otherwise.
+int CheckLinkReference(const WCHAR* text);
+// Nonzero when the text resolves as a range or defined name on the active sheet.
+int ParseLinkReference(const WCHAR* text);
+// Removes the property whose whole id (flag bits included) is id, freeing the
+// block of a vertex or segment list; 1 when one was removed.
+int RemoveObjectProperty(DrawingObject* object, uint32_t id);
+// The Colors and Lines page's choices (colour picker selections: -1
+// automatic, -3 none; arrowheads 0 for none) as properties: fill and line
+// unless the object is a line, the arrowheads of line-like objects (0
+// removes the property). 1, or 0 after the out-of-memory box.
+int StoreObjectColours(DrawingObject* object, int fill, int line, int startArrow, int endArrow);
+// A spinner's or scroll bar's numbers as typed, the maximum, step and page at
+// most 30,000: 0 when stored; the message id when the maximum is below the minimum.
+int StoreControlLimits(DrawingObject* object, unsigned value, unsigned minimum, unsigned maximum, unsigned increment,
+                       unsigned page);
+// 1 when the Properties page offers "move and size with cells" for the object type.
+int CanObjectResizeWithCells(int type);
+// Replaces object index of the sheet by the edited copy (taking over what it
+// owns): canonical macro, link and input-range texts, a rectangle given text
+// made a text box, controls' linked cells written, other option buttons
+// cleared, a list without input range at item 0; the workbook marked
+// modified and the object redrawn. 1; 0 after the out-of-memory box with the
+// copy still the caller's.
+int FinishObjectEdit(int sheet, int index, DrawingObject* edited);
+// Runs the sheet on the copy: 1 after OK.
+int RunObjectFormatSheet(const DrawingObject* object);
+// Format for the active worksheet's selected object other than a chart: the
+// sheet on a copy, which replaces the object after OK (no undo record).
+void EditDrawingObject();
+INT_PTR CALLBACK ObjectTextPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CheckBoxValuePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ListBoxPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DropDownPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ScrollBarPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ColorsLinesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ObjectMacroPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ObjectPlacementPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -86,13 +86,16 @@ void CmdFormatCells(WPARAM command)
     Workbook* book = CurrentWorkbook();
     Sheet* sheet = ActiveSheet();
     if (!book || !sheet || !CanFormatCells()) return;
-    // A chart has its own format sheet; drawing objects other than charts are not formatted here.
+    // Charts and the other drawing objects have format sheets of their own.
     int chartObject = -1;
     if (FindEditableChart(&chartObject)) {
         EditChart();
         return;
     }
-    if (sheet->kind == SK_WORKSHEET && sheet->grid.selectedObject >= 0) return;
+    if (sheet->kind == SK_WORKSHEET && sheet->grid.selectedObject >= 0) {
+        EditDrawingObject();
+        return;
+    }
     FormatCellsState state;
     GatherFormatCellsState(book->activeSheet, &sheet->grid.selection, &state);
     if (!RunFormatCellsSheet(MainChildWindows.main, &state)) return;

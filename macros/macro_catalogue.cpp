@@ -67,6 +67,16 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"ALERT", Fn_ALERT},
     {L"INPUT", Fn_INPUT},
     {L"MESSAGE", Fn_MESSAGE},
+    // Information and comments
+    {L"ACTIVE.CELL", Fn_ACTIVE_CELL},
+    {L"CALLER", Fn_CALLER},
+    {L"DEREF", Fn_DEREF},
+    {L"EVALUATE", Fn_EVALUATE},
+    {L"GET.NOTE", Fn_GET_NOTE},
+    {L"NOTE", Fn_NOTE},
+    {L"REFTEXT", Fn_REFTEXT},
+    {L"SELECTION", Fn_SELECTION},
+    {L"TEXTREF", Fn_TEXTREF},
 };
 
 static FunctionEntry MacroCatalogue[MAIN_CATALOGUE_SIZE];

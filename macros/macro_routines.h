@@ -98,3 +98,16 @@ INT_PTR CALLBACK InputDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // Runs INPUT's dialog modally on the main window; tests replace it.
 typedef INT_PTR (*MacroInputRunner)(int templateId, DLGPROC procedure, LPARAM parameter);
 extern MacroInputRunner RunMacroInputDialog;
+
+// What a macro reads of the workbook, and comments (macro_information.cpp).
+CATALOGUE_ROUTINE(Fn_ACTIVE_CELL);
+CATALOGUE_ROUTINE(Fn_CALLER);
+CATALOGUE_ROUTINE(Fn_DEREF);
+CATALOGUE_ROUTINE(Fn_EVALUATE);
+CATALOGUE_ROUTINE(Fn_GET_NOTE);
+CATALOGUE_ROUTINE(Fn_NOTE);
+CATALOGUE_ROUTINE(Fn_REFTEXT);
+CATALOGUE_ROUTINE(Fn_SELECTION);
+CATALOGUE_ROUTINE(Fn_TEXTREF);
+// The index of the sheet's first comment object anchored at the cell, or -1.
+int FindCellComment(int sheet, int row, int column);

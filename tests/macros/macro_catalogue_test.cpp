@@ -47,7 +47,9 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"SORT",
                                                 L"WORKBOOK.ACTIVATE",
                                                 L"WORKBOOK.INSERT",
-                                                L"ALERT", L"INPUT", L"MESSAGE"};
+                                                L"ALERT", L"INPUT", L"MESSAGE",
+                                                L"ACTIVE.CELL", L"CALLER", L"DEREF", L"EVALUATE", L"GET.NOTE",
+                                                L"NOTE", L"REFTEXT", L"SELECTION", L"TEXTREF"};
         int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
         for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;
         EXPECT_EQ(runner, installed->routine != built->routine);

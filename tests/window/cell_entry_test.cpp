@@ -30,15 +30,8 @@ protected:
     // pixels left out for the gridlines and the active cell's frame.
     int DarkPixelsInCell(int row, int column)
     {
-        UpdateWindow(MainChildWindows.main);
-        int sheet = CurrentWorkbook()->activeSheet;
-        RECT rect = {GridMetrics.cellAreaLeft + GetColumnX(sheet, column, 0) - GetColumnX(sheet, 0, 0) + 3,
-                     GridMetrics.cellAreaTop + GetRowY(sheet, row, 0) - GetRowY(sheet, 0, 0) + 3,
-                     GridMetrics.cellAreaLeft + GetColumnX(sheet, column + 1, 0) - GetColumnX(sheet, 0, 0) - 3,
-                     GridMetrics.cellAreaTop + GetRowY(sheet, row + 1, 0) - GetRowY(sheet, 0, 0) - 3};
-        MapWindowPoints(MainChildWindows.main, NULL, (POINT*)&rect, 2);
         PixelImage image;
-        if (!CaptureScreenRect(&rect, &image)) return -1;
+        if (!CaptureCellInside(row, column, 3, &image)) return -1;
         int dark = 0;
         for (uint32_t pixel : image.pixels) dark += (pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96;
         return dark;

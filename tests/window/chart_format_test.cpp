@@ -10,57 +10,10 @@
 #include "commands/commands.h"
 #include "resources/resource_ids.h"
 
-#include <commctrl.h>
-
 #include <functional>
 #include <string>
 
 namespace {
-
-// The harness answers a property sheet as soon as it is activated, which is
-// before the sheet has made its pages: the driving runs from the sheet's own
-// modal loop instead, through a message posted to a window of the test
-// before the harness posts its answer. Nested sheets each post their own.
-std::function<void()> PendingChartDrive;
-const wchar_t ChartDriveClass[] = L"ChartSheetDriver";
-
-LRESULT CALLBACK ChartDriveWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-    std::function<void()> drive = std::move(PendingChartDrive);
-    PendingChartDrive = nullptr;
-    if (drive) drive();
-    return 0;
-}
-
-HWND ChartDriveWindow()
-{
-    static HWND window = NULL;
-    if (window) return window;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ChartDriveWndProc;
-    wc.hInstance = GetModuleHandleW(NULL);
-    wc.lpszClassName = ChartDriveClass;
-    RegisterClassW(&wc);
-    window = CreateWindowW(ChartDriveClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
-    return window;
-}
-
-// The scripted answer of one property sheet with the caption: `drive` runs
-// once the sheet is set up, then the sheet gets the answer.
-DialogAnswer SheetAnswer(const wchar_t* caption, int answer, std::function<void(HWND sheet)> drive)
-{
-    std::wstring expected = caption;
-    return {L"", answer, L"", 0, 0, [expected, drive](HWND sheet) {
-                PendingChartDrive = [sheet, expected, drive]() {
-                    WCHAR text[64] = L"";
-                    GetWindowTextW(sheet, text, 64);
-                    EXPECT_EQ(expected, std::wstring(text));
-                    drive(sheet);
-                };
-                PostMessageW(ChartDriveWindow(), WM_APP, 0, 0);
-            }};
-}
 
 class ChartFormatGuiTest : public GuiTest {
 protected:
@@ -108,20 +61,9 @@ protected:
         PumpMessages();
         EXPECT_EQ(answered, AnsweredDialogs().size());
     }
-    static HWND Page(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
-    static int PageIndex(HWND sheet) { return (int)PropSheet_HwndToIndex(sheet, Page(sheet)); }
-    static BOOL ShowPage(HWND sheet, int index) { return PropSheet_SetCurSel(sheet, NULL, index); }
-    static std::wstring TabText(HWND sheet, int index)
-    {
-        WCHAR text[64] = L"";
-        TCITEMW item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMW, (WPARAM)index, (LPARAM)&item);
-        return text;
-    }
-    static int TabCount(HWND sheet) { return (int)SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0); }
+    static HWND Page(HWND sheet) { return PropertySheetPage(sheet); }
+    static int PageIndex(HWND sheet) { return PropertySheetPageIndex(sheet); }
+    static BOOL ShowPage(HWND sheet, int index) { return ShowPropertySheetPage(sheet, index); }
     static void Click(HWND page, int id) { SendDlgItemMessageW(page, id, BM_CLICK, 0, 0); }
     static int Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
     static int Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) ? 1 : 0; }
@@ -143,9 +85,9 @@ TEST_F(ChartFormatGuiTest, TheSheetShowsFivePagesOnTheChartAndOpensOnTheLastOneS
 {
     MakeColumnChartSheet();
     static const wchar_t* const titles[] = {L"종류", L"계열", L"제목", L"축", L"범례"};
-    FormatChart({SheetAnswer(L"차트 서식", IDCANCEL, [](HWND sheet) {
-        ASSERT_EQ(5, TabCount(sheet));
-        for (int i = 0; i < 5; i++) EXPECT_EQ(titles[i], TabText(sheet, i));
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDCANCEL, [](HWND sheet) {
+        ASSERT_EQ(5, PropertySheetTabCount(sheet));
+        for (int i = 0; i < 5; i++) EXPECT_EQ(titles[i], PropertySheetTabText(sheet, i));
         HWND page = Page(sheet);
         EXPECT_EQ(L"세로 막대형", DialogItemText(page, IDC_CHART_TYPE_FIRST));
         EXPECT_EQ(L"거품형", DialogItemText(page, IDC_CHART_TYPE_LAST));
@@ -177,14 +119,14 @@ TEST_F(ChartFormatGuiTest, TheSheetShowsFivePagesOnTheChartAndOpensOnTheLastOneS
     EXPECT_EQ(nullptr, Chart()->title);
     EXPECT_EQ(0, CurrentWorkbook()->modified);
 
-    FormatChart({SheetAnswer(L"차트 서식", IDCANCEL, [](HWND sheet) { EXPECT_EQ(CHART_PAGE_AXES, PageIndex(sheet)); })});
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDCANCEL, [](HWND sheet) { EXPECT_EQ(CHART_PAGE_AXES, PageIndex(sheet)); })});
 }
 
 TEST_F(ChartFormatGuiTest, TheAxesPageRefusesInvertedLimitsAndALinearStepOfZero)
 {
     MakeColumnChartSheet();
     ChartFormat.lastPage = CHART_PAGE_AXES;
-    FormatChart({SheetAnswer(L"차트 서식", IDOK, [](HWND sheet) {
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDOK, [](HWND sheet) {
         HWND page = Page(sheet);
         enum { MIN_BOX = IDC_VALUE_AXIS_FIRST + 5, MIN_EDIT, MAX_BOX, MAX_EDIT, UNIT_BOX, UNIT_EDIT };
         Click(page, MIN_BOX);
@@ -233,7 +175,7 @@ TEST_F(ChartFormatGuiTest, SeriesAreAddedEditedAndDeletedOnTheSeriesPage)
     MakeColumnChartSheet();
     ChartFormat.lastPage = CHART_PAGE_SERIES;
     int fonts = CurrentWorkbook()->fontCount;
-    auto addSouth = SheetAnswer(L"새 계열로", IDOK, [](HWND sheet) {
+    auto addSouth = PropertySheetAnswer(L"새 계열로", IDOK, [](HWND sheet) {
         HWND page = Page(sheet);
         EXPECT_EQ(L"Series2", DialogItemText(page, IDC_SERIES_NAME));
         EXPECT_EQ(L"=Sheet1!$A$2:$A$4", DialogItemText(page, IDC_SERIES_X)) << "the first series' X labels";
@@ -250,7 +192,7 @@ TEST_F(ChartFormatGuiTest, SeriesAreAddedEditedAndDeletedOnTheSeriesPage)
         ASSERT_TRUE(ShowPage(sheet, 2));
         Click(Page(sheet), IDC_SERIES_LABEL_FIRST + 1);
     });
-    FormatChart({SheetAnswer(L"차트 서식", IDOK,
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDOK,
                              [](HWND sheet) {
                                  HWND page = Page(sheet);
                                  ASSERT_EQ(1, ListCount(page));
@@ -270,10 +212,10 @@ TEST_F(ChartFormatGuiTest, SeriesAreAddedEditedAndDeletedOnTheSeriesPage)
     EXPECT_EQ(Chart()->fontMap[1].font, Chart()->series[1].labelFont);
 
     // Editing one series' X labels changes them for all; deleting the last selects the one before.
-    auto editLabels = SheetAnswer(L"계열 편집", IDOK, [](HWND sheet) {
+    auto editLabels = PropertySheetAnswer(L"계열 편집", IDOK, [](HWND sheet) {
         SetDlgItemTextW(Page(sheet), IDC_SERIES_X, L"{\"a\",\"b\",\"c\"}");
     });
-    FormatChart({SheetAnswer(L"차트 서식", IDOK,
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDOK,
                              [](HWND sheet) {
                                  HWND page = Page(sheet);
                                  ChooseListItem(page, IDC_SERIES_LIST, 0);
@@ -298,11 +240,11 @@ TEST_F(ChartFormatGuiTest, CancelLeavesNoLabelFontBehind)
     Chart()->series[0].labelFont = 0;
     ChartFormat.lastPage = CHART_PAGE_SERIES;
     int fonts = CurrentWorkbook()->fontCount;
-    auto labelled = SheetAnswer(L"계열 편집", IDOK, [](HWND sheet) {
+    auto labelled = PropertySheetAnswer(L"계열 편집", IDOK, [](HWND sheet) {
         ASSERT_TRUE(ShowPage(sheet, 2));
         Click(Page(sheet), IDC_SERIES_LABEL_FIRST + 1);
     });
-    FormatChart({SheetAnswer(L"차트 서식", IDCANCEL,
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDCANCEL,
                              [fonts](HWND sheet) {
                                  Click(Page(sheet), IDC_SERIES_EDIT);
                                  EXPECT_EQ(fonts + 1, CurrentWorkbook()->fontCount);
@@ -317,12 +259,12 @@ TEST_F(ChartFormatGuiTest, ALineChartWithANewSeriesAndAFixedMaximumSurvivesASave
     TemporaryFolder folder;
     std::wstring path = folder.Path(L"charted.xls");
     MakeColumnChartSheet();
-    auto addSouth = SheetAnswer(L"새 계열로", IDOK, [](HWND sheet) {
+    auto addSouth = PropertySheetAnswer(L"새 계열로", IDOK, [](HWND sheet) {
         HWND page = Page(sheet);
         SetDlgItemTextW(page, IDC_SERIES_NAME, L"South");
         SetDlgItemTextW(page, IDC_SERIES_Y, L"C2:C4");
     });
-    FormatChart({SheetAnswer(L"차트 서식", IDOK,
+    FormatChart({PropertySheetAnswer(L"차트 서식", IDOK,
                              [](HWND sheet) {
                                  Click(Page(sheet), IDC_CHART_TYPE_FIRST + CHART_LINE);
                                  ASSERT_TRUE(ShowPage(sheet, CHART_PAGE_AXES));

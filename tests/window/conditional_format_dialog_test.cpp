@@ -1,8 +1,12 @@
 // The conditional-format sheet through the real window: a condition typed
 // into its first page, the page's controls following type and operator, a
 // between condition with one value keeping the page, and the Format button
-// opening the restricted Format Cells sheet on the page of the override.
+// opening the restricted Format Cells sheet on the page of the override, and a
+// red fill chosen there painting the cells the rule holds for, before and
+// after a save as .xls and a reopen.
 #include "tests/window/gui_test_support.h"
+#include "tests/common/file_support.h"
+#include "files/files.h"
 #include "tests/common/cell_support.h"
 #include "commands/commands.h"
 #include "resources/resource_ids.h"
@@ -20,6 +24,17 @@ protected:
     {
         PostMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_CONDITIONAL_FORMATTING, 0), 0);
         PumpMessages();
+    }
+    // Pure red pixels inside the cell as the screen shows it.
+    static int RedPixelsInCell(int row, int column)
+    {
+        PixelImage image;
+        if (!CaptureCellInside(row, column, 3, &image)) return -1;
+        int red = 0;
+        for (uint32_t pixel : image.pixels) {
+            red += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60;
+        }
+        return red;
     }
 };
 
@@ -101,6 +116,45 @@ TEST_F(ConditionalFormatGuiTest, FormatOpensTheRestrictedSheetOnTheBorderPage)
     EXPECT_EQ(current, 1) << "the Border page";
     EXPECT_EQ(FormatCellsSettings.startPage, remembered) << "the remembered page is kept";
     EXPECT_STREQ(Grid()->conditionalFormats[0].conditions[0].formula1, L"=0") << "Cancel changes nothing";
+}
+
+TEST_F(ConditionalFormatGuiTest, ARedFillAboveAHundredIsPaintedAndSurvivesASaveAndReopen)
+{
+    enum { RED = 10, PATTERNS_OF_RESTRICTED_SHEET = 2 };
+    for (int row = 0; row < 10; row++) {
+        ASSERT_EQ(1, EnterCellText(0, row, 0, std::to_wstring(row * 25).c_str()));     // 0 to 225
+    }
+    SelectCells(0, 0, 9, 0);
+    ExpectDialogs({{L"조건부 서식", IDOK, L"", 0, 0, [](HWND sheet) {
+                        HWND page = CurrentSheetPage(sheet);
+                        ChooseComboItem(page, IDC_CONDITION_OP, 4);  // greater than
+                        SetDlgItemTextW(page, IDC_CONDITION_VALUE1, L"100");
+                        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_CONDITION_FORMAT, BN_CLICKED), 0);
+                    }},
+                   {L"셀 서식", IDOK, L"", 0, 0, [](HWND sheet) {
+                        ASSERT_TRUE(PropSheet_SetCurSel(sheet, NULL, PATTERNS_OF_RESTRICTED_SHEET));
+                        ChooseComboItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_BACKGROUND, RED);
+                    }}});
+    Run();
+    ASSERT_EQ(AnsweredDialogs().size(), 2u);
+    SelectCells(20, 3, 20, 3);
+    TemporaryFolder folder;
+    std::wstring path = folder.Path(L"Rule.xls");
+    for (const char* stage : {"as set", "after a save and reopen"}) {
+        SCOPED_TRACE(stage);
+        ASSERT_EQ(Grid()->conditionalFormatCount, 1);
+        // A cell is about 60 x 12 pixels inside its margins: most of it red.
+        for (int row = 0; row < 10; row++) {
+            SCOPED_TRACE(row * 25);
+            if (row * 25 > 100) EXPECT_GT(RedPixelsInCell(row, 0), 300);
+            else EXPECT_EQ(RedPixelsInCell(row, 0), 0);
+        }
+        if (stage[0] == 'a' && stage[1] == 's') {
+            ASSERT_EQ(SAVE_WRITTEN, SaveWorkbookToPath(path.c_str(), SAVE_FROM_SAVE_AS));
+            RemoveOpenWorkbook(OpenWorkbooks.current);
+            ASSERT_EQ(1, OpenWorkbookFile(path.c_str(), RECENT_FILE_KEEP));
+        }
+    }
 }
 
 }  // namespace

@@ -333,6 +333,18 @@ std::wstring DialogItemText(HWND dialog, int id)
     return text;
 }
 
+int CaptureCellInside(int row, int column, int margin, PixelImage* out)
+{
+    UpdateWindow(MainChildWindows.main);
+    int sheet = CurrentWorkbook()->activeSheet;
+    RECT rect = {GridMetrics.cellAreaLeft + GetColumnX(sheet, column, 0) - GetColumnX(sheet, 0, 0) + margin,
+                 GridMetrics.cellAreaTop + GetRowY(sheet, row, 0) - GetRowY(sheet, 0, 0) + margin,
+                 GridMetrics.cellAreaLeft + GetColumnX(sheet, column + 1, 0) - GetColumnX(sheet, 0, 0) - margin,
+                 GridMetrics.cellAreaTop + GetRowY(sheet, row + 1, 0) - GetRowY(sheet, 0, 0) - margin};
+    MapWindowPoints(MainChildWindows.main, NULL, (POINT*)&rect, 2);
+    return CaptureScreenRect(&rect, out);
+}
+
 int PaintWindowIntoImage(HWND window, PixelImage* out)
 {
     RECT client;
@@ -456,4 +468,65 @@ void GuiTest::TearDown()
     EditMode = EDIT_NONE;
     SetCurrentDirectoryW(StartFolder);
     ModelTest::TearDown();
+}
+
+// ---------------------------------------------------------------------------
+// Property sheets
+// ---------------------------------------------------------------------------
+
+static std::function<void()> PendingSheetDrive;
+
+static LRESULT CALLBACK SheetDriveWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    std::function<void()> drive = std::move(PendingSheetDrive);
+    PendingSheetDrive = nullptr;
+    if (drive) drive();
+    return 0;
+}
+
+static HWND SheetDriveWindow()
+{
+    static HWND window = NULL;
+    if (window) return window;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = SheetDriveWndProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = L"PropertySheetDriver";
+    RegisterClassW(&wc);
+    window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, GetModuleHandleW(NULL), NULL);
+    return window;
+}
+
+DialogAnswer PropertySheetAnswer(const wchar_t* caption, int answer, std::function<void(HWND sheet)> drive)
+{
+    std::wstring expected = caption;
+    return {L"", answer, L"", 0, 0, [expected, drive](HWND sheet) {
+                PendingSheetDrive = [sheet, expected, drive]() {
+                    WCHAR text[64] = L"";
+                    GetWindowTextW(sheet, text, 64);
+                    EXPECT_EQ(expected, std::wstring(text));
+                    drive(sheet);
+                };
+                PostMessageW(SheetDriveWindow(), WM_APP, 0, 0);
+            }};
+}
+
+HWND PropertySheetPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+int PropertySheetPageIndex(HWND sheet) { return (int)PropSheet_HwndToIndex(sheet, PropertySheetPage(sheet)); }
+BOOL ShowPropertySheetPage(HWND sheet, int index) { return PropSheet_SetCurSel(sheet, NULL, index); }
+int PropertySheetTabCount(HWND sheet)
+{
+    return (int)SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+}
+
+std::wstring PropertySheetTabText(HWND sheet, int index)
+{
+    WCHAR text[64] = L"";
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMW, (WPARAM)index, (LPARAM)&item);
+    return text;
 }

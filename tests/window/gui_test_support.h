@@ -120,6 +120,27 @@ inline bool IsDlgItemVisible(HWND dialog, int id)
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);
 
+// The inside of a cell of the active sheet as the screen shows it (after the
+// main window has painted), `margin` pixels left out on each side for the
+// gridlines and the active cell's frame; 1, or 0 when it could not be read.
+int CaptureCellInside(int row, int column, int margin, PixelImage* out);
+
+// Property sheets. The harness answers a sheet as soon as it is activated,
+// before the sheet has made its pages: the answer's `drive` runs from the
+// sheet's own modal loop instead (its caption checked first), through a
+// message posted before the harness posts the answer. A nested sheet opened
+// by a drive gets its own answer; its modal loop also dispatches the outer
+// sheet's answer, so a drive opens nested sheets last.
+DialogAnswer PropertySheetAnswer(const wchar_t* caption, int answer, std::function<void(HWND sheet)> drive);
+// The sheet's current page, its index, and a switch of pages as a click on
+// its tab does (FALSE when the page left refused).
+HWND PropertySheetPage(HWND sheet);
+int PropertySheetPageIndex(HWND sheet);
+BOOL ShowPropertySheetPage(HWND sheet, int index);
+// The number of tabs and the text of one.
+int PropertySheetTabCount(HWND sheet);
+std::wstring PropertySheetTabText(HWND sheet, int index);
+
 // Base fixture: the program's main window up at GUI_WINDOW_WIDTH x
 // GUI_WINDOW_HEIGHT with one empty workbook, real message boxes answered only
 // from the script, and the watchdog running.
