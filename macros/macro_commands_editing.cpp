@@ -66,6 +66,29 @@ CATALOGUE_ROUTINE(Fn_PASTE)
     SetLogicalValue(result, outcome != PASTE_REFUSED);
 }
 
+CATALOGUE_ROUTINE(Fn_PASTE_SPECIAL)
+{
+    SetLogicalValue(result, 0);
+    // Into the selection, which the paste does not extend.
+    static const CellValue selection = {};
+    SheetRange destination;
+    if (!MacroTargetRange(&selection, &destination)) return;
+    int type = 1, operation = 1;
+    if (!MacroNumberArgument(&args[0], &type) || type < 1 || type > 6) type = 1;
+    if (!MacroNumberArgument(&args[1], &operation) || operation < 1 || operation > 5) operation = 1;
+    PasteBlanksFlag blanks = args[2].type == VAL_LOGICAL && args[2].logical ? PASTE_SKIP_BLANKS : PASTE_BLANKS;
+    PasteOutcome outcome =
+        PasteClipboardOutcome((PasteType)type, &destination, (PasteOperation)operation, blanks, PASTE_KEEP_SELECTION);
+    SetLogicalValue(result, outcome != PASTE_REFUSED);
+}
+
+CATALOGUE_ROUTINE(Fn_UNDO)
+{
+    (void)args;
+    CmdUndo(0);
+    SetLogicalValue(result, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Clearing and filling
 // ---------------------------------------------------------------------------

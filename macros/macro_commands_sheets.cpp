@@ -6,8 +6,11 @@
 #include "macros/macro_command_arguments.h"
 #include "commands/commands.h"
 #include "workbook/services.h"
+#include "workbook/recalculation.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
+
+#include <wchar.h>
 
 // WORKBOOK.ACTIVATE and ACTIVATE: the named sheet made active.
 static void ActivateNamedSheet(const CellValue* name, CellValue* result)
@@ -107,4 +110,116 @@ CATALOGUE_ROUTINE(Fn_SELECT)
         return;
     }
     SetErrorValue(result, ERR_VALUE);
+}
+
+// The sheet a name argument names, made active: 1; 0 with #VALUE! in the
+// result for a name that names no sheet. Without a name the active sheet stays.
+static int ActivateSheetArgument(const CellValue* name, CellValue* result)
+{
+    if (name->type != VAL_TEXT || !name->text || !name->text[0]) return 1;
+    int sheet = FindSheetByName(name->text);
+    if (sheet < 0) {
+        SetErrorValue(result, ERR_VALUE);
+        return 0;
+    }
+    ActivateSheet(sheet);
+    return CurrentWorkbook()->activeSheet == sheet;
+}
+
+// 1 when a running macro's frame is on the sheet.
+static int SheetRunsAMacro(int sheet)
+{
+    for (int i = 0; i < MacroStack.depth; i++) {
+        if (MacroStack.frames[i].sheet == sheet) return 1;
+    }
+    return 0;
+}
+
+CATALOGUE_ROUTINE(Fn_WORKBOOK_DELETE)
+{
+    SetLogicalValue(result, 0);
+    if (!CurrentWorkbook() || !ActivateSheetArgument(&args[0], result)) return;
+    if (SheetRunsAMacro(CurrentWorkbook()->activeSheet)) {
+        SetErrorValue(result, ERR_VALUE);
+        return;
+    }
+    SetLogicalValue(result, DeleteSheetWithUndo());
+}
+
+CATALOGUE_ROUTINE(Fn_WORKBOOK_NAME)
+{
+    SetLogicalValue(result, 0);
+    if (!CurrentWorkbook()) return;
+    int sheet = FindSheetByName(args[0].text);
+    int length = (int)wcslen(args[1].text);
+    if (sheet < 0 || length < 1 || length > 31) {
+        SetErrorValue(result, ERR_VALUE);
+        return;
+    }
+    ActivateSheet(sheet);
+    if (CurrentWorkbook()->activeSheet != sheet) return;
+    SetLogicalValue(result, RenameActiveSheet(MainChildWindows.main, args[1].text));
+}
+
+// 1 when a sheet other than the active one is shown.
+static int OtherSheetShown()
+{
+    const Workbook* book = CurrentWorkbook();
+    for (int i = 0; i < book->sheetCount; i++) {
+        if (i != book->activeSheet && book->sheets[i]->visibility == 0) return 1;
+    }
+    return 0;
+}
+
+CATALOGUE_ROUTINE(Fn_WORKBOOK_HIDE)
+{
+    SetLogicalValue(result, 0);
+    if (!CurrentWorkbook() || !ActivateSheetArgument(&args[0], result) || !OtherSheetShown()) return;
+    SetActiveSheetHidden(args[1].type == VAL_LOGICAL && args[1].logical ? 2 : 1);
+    SetLogicalValue(result, 1);
+}
+
+CATALOGUE_ROUTINE(Fn_WORKBOOK_UNHIDE)
+{
+    SetLogicalValue(result, 0);
+    const Workbook* book = CurrentWorkbook();
+    if (!book) return;
+    int sheet = -1;
+    if (args[0].type == VAL_TEXT && args[0].text && args[0].text[0]) {
+        sheet = FindSheetByName(args[0].text);
+        if (sheet < 0) {
+            SetErrorValue(result, ERR_VALUE);
+            return;
+        }
+    } else {
+        for (int i = 0; i < book->sheetCount && sheet < 0; i++) {
+            if (book->sheets[i]->visibility != 0) sheet = i;
+        }
+    }
+    if (sheet < 0 || book->sheets[sheet]->visibility == 0) return;
+    UnhideSheetWithUndo(sheet);
+    SetLogicalValue(result, 1);
+}
+
+CATALOGUE_ROUTINE(Fn_PROTECT_DOCUMENT)
+{
+    SetLogicalValue(result, 0);
+    if (!MacroGridSheetActive(MACRO_GRID)) return;
+    int protect = args[0].type != VAL_LOGICAL || args[0].logical;
+    const WCHAR* password = args[2].type == VAL_TEXT ? args[2].text : NULL;
+    SetLogicalValue(result, SetSheetProtection(CurrentWorkbook()->activeSheet, protect, password));
+}
+
+CATALOGUE_ROUTINE(Fn_CALCULATE_NOW)
+{
+    (void)args;
+    RecalculateWorkbook();
+    SetLogicalValue(result, 1);
+}
+
+CATALOGUE_ROUTINE(Fn_BEEP)
+{
+    (void)args;
+    MessageBeep(MB_OK);
+    SetLogicalValue(result, 1);
 }

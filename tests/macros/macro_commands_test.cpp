@@ -35,7 +35,8 @@ protected:
         CellValue result = {};
         int ran = RunMacro(NULL, 0, &result, L"Macro1!$A$1", &context, &caller, MACRO_STARTED_BY_USER);
         FreeCellValue(&result);
-        return (ran ? L"" : L"not run: ") + ValueAt(MACRO1, L"A1");
+        // A sheet deleted before the macro sheet moves it down.
+        return (ran ? L"" : L"not run: ") + ValueAt(FindSheetByName(L"Macro1"), L"A1");
     }
 
     // The starting sheet of the mapping cases: numbers, a formula, texts
@@ -505,6 +506,84 @@ TEST_F(MacroCommandTest, AMacroThatFillsSortsFormatsAndSavesWritesWhatTheMenusWr
     for (int row = 0; row < 8; row++) EXPECT_EQ(L"TRUE", ValueAt(MACRO1, row, 0)) << "line " << row + 1;
     EXPECT_EQ(expected, SavedWorkbook(byMacro));
     EXPECT_NE(std::wstring::npos, expected.find(L"sheet Sheet3 kind 16"));
+}
+
+// The sheets of the workbook: name, visibility, protection; the active one
+// marked with *.
+static std::wstring DescribeSheets()
+{
+    const Workbook* book = CurrentWorkbook();
+    std::wstring text;
+    for (int i = 0; i < book->sheetCount; i++) {
+        const Sheet* sheet = book->sheets[i];
+        text += (i ? L" " : L"") + std::wstring(i == book->activeSheet ? L"*" : L"") + sheet->name;
+        if (sheet->visibility) text += L"/h" + std::to_wstring(sheet->visibility);
+        if (sheet->kind != SK_CHART && (sheet->grid.viewFlags & SVF_PROTECTED)) text += L"/p";
+    }
+    return text;
+}
+
+TEST_F(MacroCommandTest, SheetCommandsDeleteRenameHideAndProtectByName)
+{
+    static const wchar_t* const start = L"*Sheet1 Sheet2 My Sheet It's Chart1 Macro1";
+    static const struct {
+        std::vector<const wchar_t*> lines;   // run one after another
+        std::vector<const wchar_t*> results;
+        const wchar_t* sheets;              // afterwards
+        int boxes;                          // message boxes shown
+    } cases[] = {
+        {{L"=WORKBOOK.DELETE(\"sheet2\")"}, {L"TRUE"}, L"Sheet1 *My Sheet It's Chart1 Macro1", 0},
+        {{L"=WORKBOOK.DELETE(\"Nowhere\")"}, {L"#VALUE!"}, start, 0},
+        {{L"=WORKBOOK.DELETE(\"Macro1\")"}, {L"#VALUE!"}, L"Sheet1 Sheet2 My Sheet It's Chart1 *Macro1", 0},
+        {{L"=WORKBOOK.NAME(\"Sheet2\",\"Costs\")"}, {L"TRUE"}, L"Sheet1 *Costs My Sheet It's Chart1 Macro1", 0},
+        {{L"=WORKBOOK.NAME(\"Sheet2\",\"a/b\")"}, {L"FALSE"}, L"Sheet1 *Sheet2 My Sheet It's Chart1 Macro1", 1},
+        {{L"=WORKBOOK.NAME(\"Sheet2\",\"\")"}, {L"#VALUE!"}, start, 0},
+        {{L"=WORKBOOK.NAME(\"Sheet2\",REPT(\"x\",32))"}, {L"#VALUE!"}, start, 0},
+        {{L"=WORKBOOK.NAME(\"Nowhere\",\"Costs\")"}, {L"#VALUE!"}, start, 0},
+        {{L"=WORKBOOK.HIDE(\"Sheet2\")"}, {L"TRUE"}, L"Sheet1 Sheet2/h1 *My Sheet It's Chart1 Macro1", 0},
+        {{L"=WORKBOOK.HIDE(\"Sheet2\",TRUE)", L"=WORKBOOK.UNHIDE()"}, {L"TRUE", L"TRUE"},
+         L"Sheet1 *Sheet2 My Sheet It's Chart1 Macro1", 0},
+        {{L"=WORKBOOK.UNHIDE(\"Sheet2\")"}, {L"FALSE"}, start, 0},
+        {{L"=WORKBOOK.UNHIDE()"}, {L"FALSE"}, start, 0},
+        {{L"=WORKBOOK.HIDE(\"Nowhere\")"}, {L"#VALUE!"}, start, 0},
+        {{L"=PROTECT.DOCUMENT(,,\"pw\")", L"=PROTECT.DOCUMENT(FALSE,,\"no\")"}, {L"TRUE", L"FALSE"},
+         L"*Sheet1/p Sheet2 My Sheet It's Chart1 Macro1", 0},
+        {{L"=PROTECT.DOCUMENT(TRUE,,\"pw\")", L"=PROTECT.DOCUMENT(FALSE,,\"pw\")"}, {L"TRUE", L"TRUE"}, start, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.lines[0]));
+        ResetModelState();
+        SetUp();
+        ClearMessageBoxes();
+        for (size_t i = 0; i < c.lines.size(); i++) EXPECT_EQ(c.results[i], RunCommand(c.lines[i])) << "line " << i + 1;
+        EXPECT_EQ(c.sheets, DescribeSheets());
+        EXPECT_EQ((size_t)c.boxes, RecordedMessageBoxes().size());
+    }
+    // The only other shown sheet hidden, the last one cannot be.
+    ResetModelState();
+    SetUp();
+    for (int sheet = SHEET2; sheet <= MACRO1; sheet++) CurrentWorkbook()->sheets[sheet]->visibility = 1;
+    EXPECT_EQ(L"FALSE", RunCommand(L"=WORKBOOK.HIDE()"));
+    EXPECT_EQ(0, CurrentWorkbook()->sheets[SHEET1]->visibility);
+}
+
+TEST_F(MacroCommandTest, PasteSpecialAndUndoActOnTheSelection)
+{
+    PutBlock();
+    SelectCells(L"A1:B1");
+    ASSERT_EQ(L"TRUE", RunCommand(L"=COPY()"));
+    SelectCells(L"D1");
+    EXPECT_EQ(L"TRUE", RunCommand(L"=PASTE.SPECIAL(3)"));
+    EXPECT_EQ(L"3", TextAt(SHEET1, L"D1"));
+    EXPECT_EQ(L"6", TextAt(SHEET1, L"E1"));
+    EXPECT_EQ(L"D1", DescribeRange(Grid(SHEET1)->selection));
+    SelectCells(L"D1");
+    EXPECT_EQ(L"TRUE", RunCommand(L"=PASTE.SPECIAL(3,2)"));
+    EXPECT_EQ(L"6", TextAt(SHEET1, L"D1"));
+    EXPECT_EQ(L"TRUE", RunCommand(L"=UNDO()"));
+    EXPECT_EQ(L"3", TextAt(SHEET1, L"D1"));
+    EXPECT_EQ(L"TRUE", RunCommand(L"=UNDO()"));
+    EXPECT_EQ(L"(none)", TextAt(SHEET1, L"D1"));
 }
 
 }  // namespace
