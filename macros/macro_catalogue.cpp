@@ -82,6 +82,7 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"DEREF", Fn_DEREF},
     {L"EVALUATE", Fn_EVALUATE},
     {L"GET.NOTE", Fn_GET_NOTE},
+    {L"GET.OBJECT", Fn_GET_OBJECT},
     {L"NOTE", Fn_NOTE},
     {L"REFTEXT", Fn_REFTEXT},
     {L"SELECTION", Fn_SELECTION},

@@ -1,10 +1,11 @@
 // What a macro reads of the workbook, and the comments it reads and writes:
-// ACTIVE.CELL, SELECTION, CALLER, DEREF, REFTEXT, TEXTREF, EVALUATE, GET.NOTE
-// and NOTE.
+// ACTIVE.CELL, SELECTION, CALLER, DEREF, REFTEXT, TEXTREF, EVALUATE, GET.NOTE,
+// NOTE and GET.OBJECT.
 // References given back are areas on a real sheet index.
 #include "macros/macro_routines.h"
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
+#include "workbook/cells.h"
 #include "workbook/drawing_objects.h"
 #include "workbook/formulas.h"
 #include "workbook/memory.h"
@@ -13,6 +14,7 @@
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -289,4 +291,113 @@ CATALOGUE_ROUTINE(Fn_NOTE)
     if (done && cell.sheet == book->activeSheet) InvalidateRange(&cell.range, RANGE_EXACT);
     if (done) book->modified = 1;
     SetLogicalValue(result, done);
+}
+
+// The object GET.OBJECT asks about on the active sheet: the one the id text
+// numbers (1-based), or without an id the selected object of a worksheet; -1
+// for none or a number outside the sheet's objects.
+static int ObjectOfId(const CellValue* id, const Sheet* sheet)
+{
+    int sheetIndex = CurrentWorkbook()->activeSheet;
+    double number = -1;
+    if (id->type == VAL_TEXT) {
+        InputClassification found;
+        if (ClassifyInput(sheetIndex, id->text, &found) == INPUT_NUMBER) number = found.number - 1;
+    } else if (id->type == VAL_EMPTY && sheet->kind == SK_WORKSHEET) {
+        number = sheet->grid.selectedObject;
+    }
+    if (!(number >= 0 && number < sheet->grid.objectCount)) return -1;
+    return (int)number;
+}
+
+// The anchor cell as absolute R1C1 text without a sheet.
+static void SetAnchorCellText(CellValue* result, const ObjectAnchor& anchor)
+{
+    WCHAR text[32];
+    swprintf(text, 32, L"R%uC%u", (unsigned)anchor.row + 1, (unsigned)anchor.column + 1);
+    SetTextValue(result, text);
+}
+
+// The anchor's offsets inside its cell in points: across, 1/1024 of the
+// column's width in 1/256 characters of the grid's character width; down,
+// 1/256 of the row's height in twips.
+static void SetAnchorOffset(CellValue* result, int sheet, const ObjectAnchor& anchor, int down)
+{
+    if (down) {
+        SetFiniteNumberValue(result, MulDiv(anchor.yOffset, GetRowHeight(sheet, anchor.row), 5120));
+        return;
+    }
+    UpdateGridMetrics();
+    int width = GetColumnWidth(sheet, anchor.column);
+    int inch = GridMetrics.pixelsPerInchX > 0 ? GridMetrics.pixelsPerInchX : 96;
+    SetFiniteNumberValue(result, MulDiv(anchor.xOffset * width, GridMetrics.charWidth * 72, inch * 262144));
+}
+
+// Whether objects of the type hold a text GET.OBJECT gives part of.
+static int ObjectTypeHasText(int type)
+{
+    static const int types[] = {6, 7, 11, 12, 14, 19, 30};
+    for (int t : types) {
+        if (t == type) return 1;
+    }
+    return 0;
+}
+
+static void SetObjectTextPart(CellValue* result, const DrawingObject* object, const CellValue* startArg,
+                              const CellValue* countArg)
+{
+    const WCHAR* text = object->text ? object->text : L"";
+    double length = (double)wcslen(text);
+    double start = WholeNumberOr(startArg, 1);
+    if (start < 1) start = 1;
+    double count = WholeNumberOr(countArg, 255);
+    if (start > length || count <= 0) {
+        SetTextValue(result, L"");
+        return;
+    }
+    if (count > length - start + 1) count = length - start + 1;
+    WCHAR* part = NULL;
+    if (!AllocOrComplain(&part, ((size_t)count + 1) * sizeof(WCHAR))) {
+        InitErrorValue(result, ERR_NA);
+        return;
+    }
+    memcpy(part, text + (size_t)start - 1, (size_t)count * sizeof(WCHAR));
+    part[(size_t)count] = 0;
+    result->type = VAL_TEXT;
+    result->text = part;
+}
+
+CATALOGUE_ROUTINE(Fn_GET_OBJECT)
+{
+    Sheet* sheet = ActiveSheet();
+    int index = sheet ? ObjectOfId(&args[1], sheet) : -1;
+    if (index < 0) {
+        InitErrorValue(result, ERR_VALUE);
+        return;
+    }
+    int sheetIndex = CurrentWorkbook()->activeSheet;
+    const DrawingObject* object = &sheet->grid.objects[index];
+    switch (SaturateToInt32(args[0].number)) {
+    case 1: SetFiniteNumberValue(result, object->type); return;
+    // The word the record keeps of the object's state: the part of a control
+    // held pressed, nonzero while it is held.
+    case 2: SetLogicalValue(result, object->pressedPart != 0); return;
+    case 3: SetFiniteNumberValue(result, index); return;
+    case 4: SetAnchorCellText(result, object->topLeft); return;
+    case 5: SetAnchorOffset(result, sheetIndex, object->topLeft, 0); return;
+    case 6: SetAnchorOffset(result, sheetIndex, object->topLeft, 1); return;
+    case 7: SetAnchorCellText(result, object->bottomRight); return;
+    case 8: SetAnchorOffset(result, sheetIndex, object->bottomRight, 0); return;
+    case 9: SetAnchorOffset(result, sheetIndex, object->bottomRight, 1); return;
+    case 10:
+        if (object->macro) SetTextValue(result, object->macro);
+        else SetLogicalValue(result, 0);
+        return;
+    case 11: SetFiniteNumberValue(result, object->placement <= 0 ? 1 : object->placement); return;
+    case 12:
+        if (ObjectTypeHasText(object->type)) SetObjectTextPart(result, object, &args[2], &args[3]);
+        else InitErrorValue(result, ERR_VALUE);
+        return;
+    default: InitErrorValue(result, ERR_VALUE); return;
+    }
 }

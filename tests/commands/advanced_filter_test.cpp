@@ -21,18 +21,7 @@ protected:
         BlockTest::TearDown();
     }
 
-    static std::wstring ShownRows(int first, int last)
-    {
-        std::wstring out;
-        for (int row = first; row <= last; row++) {
-            RowInfo info;
-            GetRowInfo(&Grid()->rows, row - 1, &info);
-            if (info.flags & ROW_HIDDEN) continue;
-            if (!out.empty()) out += L" ";
-            out += std::to_wstring(row);
-        }
-        return out;
-    }
+    static std::wstring ShownRows(int first, int last) { return ShownRowsOf(Grid(), first, last); }
 
     // The entered texts of the rows of the range, "," between cells and "|" between rows.
     static std::wstring Texts(const wchar_t* range)

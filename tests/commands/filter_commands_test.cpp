@@ -30,18 +30,7 @@ protected:
     }
 
     // "1 3 4": the 1-based rows from first to last that are not hidden.
-    static std::wstring ShownRows(int first, int last)
-    {
-        std::wstring out;
-        for (int row = first; row <= last; row++) {
-            RowInfo info;
-            GetRowInfo(&Grid()->rows, row - 1, &info);
-            if (info.flags & ROW_HIDDEN) continue;
-            if (!out.empty()) out += L" ";
-            out += std::to_wstring(row);
-        }
-        return out;
-    }
+    static std::wstring ShownRows(int first, int last) { return ShownRowsOf(Grid(), first, last); }
 
     static FilterCriterion* Criterion(int column) { return &Grid()->filterCriteria[column]; }
 

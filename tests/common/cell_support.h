@@ -92,6 +92,20 @@ inline SheetRange OneCell(int sheet, int row, int column)
     return SheetRange{(int16_t)sheet, {(uint16_t)row, (uint8_t)column, (uint16_t)row, (uint8_t)column}};
 }
 
+// "1 3 4": the 1-based rows from first to last of the grid that are not hidden.
+inline std::wstring ShownRowsOf(const GridBody* grid, int first, int last)
+{
+    std::wstring out;
+    for (int row = first; row <= last; row++) {
+        RowInfo info;
+        GetRowInfo(&grid->rows, row - 1, &info);
+        if (info.flags & ROW_HIDDEN) continue;
+        if (!out.empty()) out += L" ";
+        out += std::to_wstring(row);
+    }
+    return out;
+}
+
 // Enters a copy of text into a cell as the formula bar does; SetCellText's result.
 inline int EnterCellText(int sheet, int row, int column, const wchar_t* text, uint16_t xf = 15,
                          CellDependentsFlag dependents = CELL_MARK_DEPENDENTS,

@@ -57,7 +57,7 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"WORKBOOK.NAME",
                                                 L"WORKBOOK.UNHIDE",
                                                 L"ALERT", L"INPUT", L"MESSAGE",
-                                                L"ACTIVE.CELL", L"CALLER", L"DEREF", L"EVALUATE", L"GET.NOTE",
+                                                L"ACTIVE.CELL", L"CALLER", L"DEREF", L"EVALUATE", L"GET.NOTE", L"GET.OBJECT",
                                                 L"NOTE", L"REFTEXT", L"SELECTION", L"TEXTREF"};
         int runner = FunctionCategoryOf(built) == CATEGORY_MACRO_CONTROL && wcscmp(built->name, L"END.IF") != 0;
         for (const wchar_t* name : others) runner |= wcscmp(built->name, name) == 0;

@@ -1,6 +1,6 @@
 // What a macro reads of the workbook and the comments it reads and writes:
 // GET.NOTE and NOTE over comments, ACTIVE.CELL and SELECTION, CALLER,
-// DEREF, REFTEXT, TEXTREF and EVALUATE.
+// DEREF, REFTEXT, TEXTREF and EVALUATE, and GET.OBJECT.
 #include "macros/macro_routines.h"
 #include "tests/common/allocation_failures.h"
 #include "tests/macros/macro_test_support.h"
@@ -216,6 +216,67 @@ TEST_F(MacroInformationTest, ReferencesOfTheWorkbookState)
     CurrentWorkbook()->activeSheet = CHART1;
     EXPECT_EQ(L"0", Returned(L"ACTIVE.CELL()"));
     EXPECT_EQ(L"0", Returned(L"SELECTION()"));
+}
+
+TEST_F(MacroInformationTest, GetObjectDescribesADrawingObject)
+{
+    // A text box from C2 (a quarter across, half down) to E6, and a plain
+    // rectangle, on the first sheet.
+    DrawingObject box;
+    memset(&box, 0, sizeof box);
+    box.type = 6;
+    box.placement = 2;
+    box.topLeft = {2, 256, 1, 128};
+    box.bottomRight = {4, 0, 5, 0};
+    ASSERT_EQ(1, DupString(&box.text, L"Hello there"));
+    ASSERT_EQ(1, DupString(&box.macro, L"Macro1!$A$5"));
+    ASSERT_EQ(0, AppendDrawingObject(SHEET1, &box, OBJECT_KEEP_RECT));
+    DrawingObject plain;
+    memset(&plain, 0, sizeof plain);
+    plain.type = 2;
+    plain.placement = 0;
+    ASSERT_EQ(1, AppendDrawingObject(SHEET1, &plain, OBJECT_KEEP_RECT));
+    UpdateGridMetrics();
+    int width = GetColumnWidth(SHEET1, 2);
+    std::wstring across = std::to_wstring(MulDiv(256 * width, GridMetrics.charWidth * 72,
+                                                 GridMetrics.pixelsPerInchX * 262144));
+    std::wstring down = std::to_wstring(MulDiv(128, GetRowHeight(SHEET1, 1), 5120));
+    static const struct {
+        const wchar_t* call;
+        std::wstring expected;
+    } cases[] = {
+        {L"GET.OBJECT(1,\"1\")", L"6"},
+        {L"GET.OBJECT(1,2)", L"2"},
+        {L"GET.OBJECT(1,\"3\")", L"#VALUE!"},          // past the sheet's objects
+        {L"GET.OBJECT(1,\"0\")", L"#VALUE!"},
+        {L"GET.OBJECT(1,\"Box\")", L"#VALUE!"},        // not a number
+        {L"GET.OBJECT(2,\"1\")", L"FALSE"},
+        {L"GET.OBJECT(3,\"2\")", L"1"},
+        {L"GET.OBJECT(4,\"1\")", L"'R2C3'"},
+        {L"GET.OBJECT(5,\"1\")", across},
+        {L"GET.OBJECT(6,\"1\")", down},
+        {L"GET.OBJECT(7,\"1\")", L"'R6C5'"},
+        {L"GET.OBJECT(8,\"1\")", L"0"},
+        {L"GET.OBJECT(10,\"1\")", L"'Macro1!$A$5'"},
+        {L"GET.OBJECT(10,\"2\")", L"FALSE"},
+        {L"GET.OBJECT(11,\"1\")", L"2"},
+        {L"GET.OBJECT(11,\"2\")", L"1"},              // a stored 0 counts as move and size
+        {L"GET.OBJECT(12,\"1\")", L"'Hello there'"},
+        {L"GET.OBJECT(12,\"1\",7)", L"'there'"},
+        {L"GET.OBJECT(12,\"1\",7,3)", L"'the'"},
+        {L"GET.OBJECT(12,\"1\",12)", L"''"},
+        {L"GET.OBJECT(12,\"2\")", L"#VALUE!"},        // a rectangle holds no text
+        {L"GET.OBJECT(13,\"1\")", L"#VALUE!"},
+        {L"GET.OBJECT(1)", L"#VALUE!"},                 // nothing selected
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call);
+        EXPECT_EQ(c.expected, Returned(c.call));
+    }
+    CurrentWorkbook()->sheets[SHEET1]->grid.selectedObject = 1;
+    EXPECT_EQ(L"2", Returned(L"GET.OBJECT(1)"));
+    CurrentWorkbook()->activeSheet = SHEET2;
+    EXPECT_EQ(L"#VALUE!", Returned(L"GET.OBJECT(1,\"1\")"));
 }
 
 TEST_F(MacroInformationTest, CallerOfACustomFunctionIsItsCell)

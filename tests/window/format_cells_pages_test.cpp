@@ -61,21 +61,11 @@ protected:
         PumpMessages();
         EXPECT_EQ(answered + 1, AnsweredDialogs().size());
     }
-    static HWND Page(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
-    static int PageIndex(HWND sheet) { return (int)PropSheet_HwndToIndex(sheet, Page(sheet)); }
-    // Switches pages as a click on the tab does; FALSE when the page left refused.
-    static BOOL ShowPage(HWND sheet, int index) { return PropSheet_SetCurSel(sheet, NULL, index); }
-    static std::wstring TabText(HWND sheet, int index)
-    {
-        WCHAR text[64] = L"";
-        TCITEMW item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMW, (WPARAM)index, (LPARAM)&item);
-        return text;
-    }
-    static int TabCount(HWND sheet) { return (int)SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0); }
+    static HWND Page(HWND sheet) { return PropertySheetPage(sheet); }
+    static int PageIndex(HWND sheet) { return PropertySheetPageIndex(sheet); }
+    static BOOL ShowPage(HWND sheet, int index) { return ShowPropertySheetPage(sheet, index); }
+    static std::wstring TabText(HWND sheet, int index) { return PropertySheetTabText(sheet, index); }
+    static int TabCount(HWND sheet) { return PropertySheetTabCount(sheet); }
     // Chooses the item of a list box or drop-down as a click does.
     static void ChooseListItem(HWND page, int id, int index)
     {

@@ -72,18 +72,7 @@ protected:
         SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), (LPARAM)list);
         PumpMessages();
     }
-    std::wstring ShownRows(int first, int last)
-    {
-        std::wstring out;
-        for (int row = first; row <= last; row++) {
-            RowInfo info;
-            GetRowInfo(&Grid()->rows, row - 1, &info);
-            if (info.flags & ROW_HIDDEN) continue;
-            if (!out.empty()) out += L" ";
-            out += std::to_wstring(row);
-        }
-        return out;
-    }
+    std::wstring ShownRows(int first, int last) { return ShownRowsOf(Grid(), first, last); }
     static void Enter(int row, int column, const wchar_t* text)
     {
         ASSERT_EQ(1, EnterCellText(CurrentWorkbook()->activeSheet, row, column, text));
