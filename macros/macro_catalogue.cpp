@@ -61,6 +61,7 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"SAVE", Fn_SAVE},
     {L"SELECT", Fn_SELECT},
     {L"SORT", Fn_SORT},
+    {L"STANDARD.WIDTH", Fn_STANDARD_WIDTH},
     {L"WORKBOOK.ACTIVATE", Fn_WORKBOOK_ACTIVATE},
     {L"WORKBOOK.INSERT", Fn_WORKBOOK_INSERT},
     {L"BEEP", Fn_BEEP},

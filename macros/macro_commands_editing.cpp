@@ -299,6 +299,18 @@ CATALOGUE_ROUTINE(Fn_BORDER)
 }
 
 // ---------------------------------------------------------------------------
+// Sizing
+// ---------------------------------------------------------------------------
+
+CATALOGUE_ROUTINE(Fn_STANDARD_WIDTH)
+{
+    SetLogicalValue(result, 0);
+    if (!MacroCellsEditable()) return;
+    if (args[0].type == VAL_NUMBER) SetStandardWidth(CurrentWorkbook()->activeSheet, args[0].number);
+    SetLogicalValue(result, 1);
+}
+
+// ---------------------------------------------------------------------------
 // Sorting
 // ---------------------------------------------------------------------------
 

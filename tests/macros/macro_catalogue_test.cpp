@@ -45,6 +45,7 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"SAVE",
                                                 L"SELECT",
                                                 L"SORT",
+                                                L"STANDARD.WIDTH",
                                                 L"WORKBOOK.ACTIVATE",
                                                 L"WORKBOOK.INSERT",
                                                 L"BEEP",

@@ -70,6 +70,7 @@ protected:
         std::wstring text = SnapshotWithoutRows(SHEET1) + L"undo " + std::to_wstring(count);
         if (count > 0) text += L" type " + std::to_wstring(UndoStack.records[count - 1].type);
         const GridBody* grid = Grid(SHEET1);
+        text += L"\nstandard width " + std::to_wstring(grid->defaultColumnWidth);
         for (int i = 0; i < grid->cells.count; i++) {
             const Cell* cell = (const Cell*)grid->cells.items[i];
             text += L"\n" + DescribeCellPosition(cell->row, cell->column) + FormatOf(cell);
@@ -233,6 +234,8 @@ TEST_F(MacroCommandTest, EachCommandLeavesTheSheetAsItsMenuCommandDoes)
         {L"A2:IV3", L"=EDIT.DELETE(1)", [] { CmdDelete(0); }},
         {L"B1:B65536", L"=EDIT.DELETE()", [] { CmdDelete(0); }},
         {L"B1:B65536", L"=INSERT(4)", [] { CmdInsertColumns(0); }},
+        {L"A1", L"=STANDARD.WIDTH(12.5)", [] { SetStandardWidth(SHEET1, 12.5); }},
+        {L"A1", L"=STANDARD.WIDTH()", [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.line) << " on " << std::wstring(c.selection));
@@ -325,6 +328,8 @@ TEST_F(MacroCommandTest, CommandsAreRefusedWhereTheMenuRefusesThem)
         {L"=SORT()", SHEET1, 1, NULL},
         {L"=INSERT()", SHEET1, 1, NULL},
         {L"=EDIT.DELETE()", SHEET1, 1, NULL},
+        {L"=STANDARD.WIDTH(20)", SHEET1, 1, NULL},
+        {L"=STANDARD.WIDTH(20)", CHART1, 0, NULL},
         {L"=CLEAR()", SHEET1, 1, L"Cell is protected.\nUnprotect sheet first."},
         {L"=CLEAR(1)", SHEET1, 1, L"Cell is protected.\nUnprotect sheet first."},
         {L"=CLEAR(4)", SHEET1, 1, L"Cell is protected.\nUnprotect sheet first."},
