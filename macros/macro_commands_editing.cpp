@@ -8,6 +8,7 @@
 #include "macros/macro_command_arguments.h"
 #include "commands/commands.h"
 #include "workbook/cell_blocks.h"
+#include "workbook/formulas.h"
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/number_formats.h"
@@ -307,6 +308,14 @@ CATALOGUE_ROUTINE(Fn_STANDARD_WIDTH)
     SetLogicalValue(result, 0);
     if (!MacroCellsEditable()) return;
     if (args[0].type == VAL_NUMBER) SetStandardWidth(CurrentWorkbook()->activeSheet, args[0].number);
+    SetLogicalValue(result, 1);
+}
+
+// FILTER.SHOW.ALL: every row the AutoFilter hides shown again, as Show All does.
+CATALOGUE_ROUTINE(Fn_FILTER_SHOW_ALL)
+{
+    (void)args;
+    if (SheetHasActiveFilter(CurrentWorkbook()->activeSheet)) ShowAllFilter();
     SetLogicalValue(result, 1);
 }
 

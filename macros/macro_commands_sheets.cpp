@@ -217,6 +217,26 @@ CATALOGUE_ROUTINE(Fn_CALCULATE_NOW)
     SetLogicalValue(result, 1);
 }
 
+// EDIT.COLOR: palette colour 1 to 56 (entry colour + 7) takes the given
+// components, each held to 0 to 255; the grid is drawn again.
+CATALOGUE_ROUTINE(Fn_EDIT_COLOR)
+{
+    SetLogicalValue(result, 0);
+    if (args[0].type != VAL_NUMBER || !(args[0].number >= 1 && args[0].number < 57)) return;
+    Workbook* book = CurrentWorkbook();
+    COLORREF* entry = &book->palette[(int)args[0].number + 7];
+    int components[3] = {GetRValue(*entry), GetGValue(*entry), GetBValue(*entry)};
+    for (int i = 0; i < 3; i++) {
+        const CellValue* given = &args[1 + i];
+        if (given->type != VAL_NUMBER) continue;
+        components[i] = given->number <= 0 ? 0 : given->number >= 255 ? 255 : (int)given->number;
+    }
+    *entry = RGB(components[0], components[1], components[2]);
+    book->modified = 1;
+    InvalidateGridArea();
+    SetLogicalValue(result, 1);
+}
+
 CATALOGUE_ROUTINE(Fn_BEEP)
 {
     (void)args;

@@ -49,6 +49,8 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"WORKBOOK.ACTIVATE",
                                                 L"WORKBOOK.INSERT",
                                                 L"BEEP",
+                                                L"EDIT.COLOR",
+                                                L"FILTER.SHOW.ALL",
                                                 L"CALCULATE.NOW",
                                                 L"PASTE.SPECIAL",
                                                 L"PROTECT.DOCUMENT",

@@ -591,4 +591,53 @@ TEST_F(MacroCommandTest, PasteSpecialAndUndoActOnTheSelection)
     EXPECT_EQ(L"(none)", TextAt(SHEET1, L"D1"));
 }
 
+TEST_F(MacroCommandTest, EditColorChangesOnePaletteEntry)
+{
+    static const struct {
+        const wchar_t* call;
+        const wchar_t* result;
+        int entry;              // the palette entry that changes, -1 none
+        COLORREF colour;
+    } cases[] = {
+        {L"=EDIT.COLOR(1,10,20,30)", L"TRUE", 8, RGB(10, 20, 30)},
+        {L"=EDIT.COLOR(56,300,-5,128.9)", L"TRUE", 63, RGB(255, 0, 128)},
+        {L"=EDIT.COLOR(3,,99)", L"TRUE", 10, 0},    // only green given: red and blue kept
+        {L"=EDIT.COLOR(0,1,2,3)", L"FALSE", -1, 0},
+        {L"=EDIT.COLOR(57,1,2,3)", L"FALSE", -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        COLORREF before[64];
+        memcpy(before, CurrentWorkbook()->palette, sizeof before);
+        EXPECT_EQ(c.result, RunCommand(c.call));
+        for (int i = 0; i < 64; i++) {
+            COLORREF expected = before[i];
+            if (i == c.entry) {
+                expected = c.colour ? c.colour : RGB(GetRValue(before[i]), 99, GetBValue(before[i]));
+            }
+            EXPECT_EQ(expected, CurrentWorkbook()->palette[i]) << "entry " << i;
+        }
+    }
+}
+
+TEST_F(MacroCommandTest, FilterShowAllShowsTheRowsTheFilterHides)
+{
+    Put(SHEET1, L"A1", L"kind");
+    Put(SHEET1, L"A2", L"x");
+    Put(SHEET1, L"A3", L"y");
+    Put(SHEET1, L"A4", L"x");
+    SelectCells(L"A1:A4");
+    ASSERT_EQ(1, TurnAutoFilterOn());
+    FilterCondition* condition = &Grid(SHEET1)->filterCriteria[0].conditions[0];
+    condition->type = FCT_COMPARE;
+    condition->op = 2;  // equal
+    ASSERT_EQ(1, DupString(&condition->text, L"x"));
+    ApplyAutoFilter();
+    ASSERT_EQ(L"1 2 4", ShownRowsOf(Grid(SHEET1), 1, 4));
+    EXPECT_EQ(L"TRUE", RunCommand(L"=FILTER.SHOW.ALL()"));
+    EXPECT_EQ(L"1 2 3 4", ShownRowsOf(Grid(SHEET1), 1, 4));
+    // Without a filter it does nothing and still says TRUE.
+    EXPECT_EQ(L"TRUE", RunCommand(L"=FILTER.SHOW.ALL()"));
+}
+
 }  // namespace
