@@ -63,6 +63,7 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"SORT", Fn_SORT},
     {L"STANDARD.WIDTH", Fn_STANDARD_WIDTH},
     {L"FILTER.SHOW.ALL", Fn_FILTER_SHOW_ALL},
+    {L"GOAL.SEEK", Fn_GOAL_SEEK},
     {L"WORKBOOK.ACTIVATE", Fn_WORKBOOK_ACTIVATE},
     {L"WORKBOOK.INSERT", Fn_WORKBOOK_INSERT},
     {L"BEEP", Fn_BEEP},

@@ -64,3 +64,20 @@ int MacroTargetRange(const CellValue* argument, SheetRange* range)
     *range = {(int16_t)CurrentWorkbook()->activeSheet, ActiveSheet()->grid.selection};
     return 1;
 }
+
+// The one cell a reference names, sheet -1 the evaluating sheet; 0 for any
+// other argument or for more than one cell.
+int MacroSingleCell(const CellValue* argument, const EvalContext* context, SheetRange* cell)
+{
+    if (argument->type == VAL_AREA) {
+        *cell = argument->area.area;
+    } else if (argument->type == VAL_AREA_LIST && argument->areaList.count == 1) {
+        *cell = {argument->areaList.sheet, argument->areaList.areas[0]};
+    } else {
+        return 0;
+    }
+    if (cell->sheet == -1) cell->sheet = (int16_t)context->sheet;
+    const Workbook* book = CurrentWorkbook();
+    return cell->sheet >= 0 && cell->sheet < book->sheetCount && IsGridKind(book->sheets[cell->sheet]) &&
+           cell->range.firstRow == cell->range.lastRow && cell->range.firstColumn == cell->range.lastColumn;
+}

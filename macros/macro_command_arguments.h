@@ -21,3 +21,7 @@ int MacroReferenceRange(const CellValue* argument, SheetRange* area);
 // The range a command acts on: the reference when given (on a worksheet or
 // macro sheet), else the active sheet's selection when that sheet is one.
 int MacroTargetRange(const CellValue* argument, SheetRange* range);
+// 1 with the one cell a reference argument names on a worksheet or macro
+// sheet, sheet -1 made the evaluating sheet; 0 for any other argument or for
+// more than one cell.
+int MacroSingleCell(const CellValue* argument, const EvalContext* context, SheetRange* cell);

@@ -12,6 +12,7 @@
 #include "workbook/cells.h"
 #include "workbook/memory.h"
 #include "workbook/number_formats.h"
+#include "workbook/recalculation.h"
 #include "workbook/services.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
@@ -308,6 +309,30 @@ CATALOGUE_ROUTINE(Fn_STANDARD_WIDTH)
     SetLogicalValue(result, 0);
     if (!MacroCellsEditable()) return;
     if (args[0].type == VAL_NUMBER) SetStandardWidth(CurrentWorkbook()->activeSheet, args[0].number);
+    SetLogicalValue(result, 1);
+}
+
+// GOAL.SEEK: the search of the Goal Seek dialog, without its status dialog and
+// without an undo record: a formula cell whose value is a number, a target,
+// and a changing cell that is empty or holds a number.
+CATALOGUE_ROUTINE(Fn_GOAL_SEEK)
+{
+    SetLogicalValue(result, 0);
+    GoalSeekRequest request = {};
+    if (!MacroSingleCell(&args[0], context, &request.setCell) || args[1].type != VAL_NUMBER ||
+        !MacroSingleCell(&args[2], context, &request.changingCell)) {
+        return;
+    }
+    request.target = args[1].number;
+    const Cell* formula = FindCellAt(&request.setCell);
+    if (!formula || !formula->inputText || formula->inputText[0] != L'=') return;
+    EvaluateCell(request.setCell.sheet, (Cell*)formula);
+    if (formula->value.type != VAL_NUMBER) return;
+    const Cell* changing = FindCellAt(&request.changingCell);
+    if (changing && changing->inputText && changing->inputText[0] && changing->value.type != VAL_NUMBER) return;
+    if (changing && changing->inputText && changing->inputText[0] == L'=') return;
+    if (RejectProtectedCellEdit(&request.changingCell)) return;
+    if (!GoalSeek(&request)) return;
     SetLogicalValue(result, 1);
 }
 

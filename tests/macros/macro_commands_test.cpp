@@ -620,6 +620,31 @@ TEST_F(MacroCommandTest, EditColorChangesOnePaletteEntry)
     }
 }
 
+TEST_F(MacroCommandTest, GoalSeekFindsTheValueOrRefusesItsCells)
+{
+    static const struct {
+        const wchar_t* call;
+        const wchar_t* result;
+        const wchar_t* changing;    // A1 afterwards
+    } cases[] = {
+        {L"=GOAL.SEEK(Sheet1!B1,4,Sheet1!A1)", L"TRUE", L"2"},
+        {L"=GOAL.SEEK(Sheet1!B1,4,Sheet1!A1:A2)", L"FALSE", L"1"},     // two changing cells
+        {L"=GOAL.SEEK(Sheet1!A1,4,Sheet1!B1)", L"FALSE", L"1"},        // no formula to seek
+        {L"=GOAL.SEEK(Sheet1!C1,4,Sheet1!A1)", L"FALSE", L"1"},        // a formula giving a text
+        {L"=GOAL.SEEK(Sheet1!B1,4,Sheet1!D1)", L"FALSE", L"1"},        // a text to change
+        {L"=GOAL.SEEK(Sheet1!B1,\"x\",Sheet1!A1)", L"#VALUE!", L"1"},  // the target is no number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Put(SHEET1, L"A1", L"1");
+        Put(SHEET1, L"B1", L"=A1*A1");
+        Put(SHEET1, L"C1", L"=\"t\"&A1");
+        Put(SHEET1, L"D1", L"text");
+        EXPECT_EQ(c.result, RunCommand(c.call));
+        EXPECT_EQ(c.changing, TextAt(SHEET1, L"A1"));
+    }
+}
+
 TEST_F(MacroCommandTest, FilterShowAllShowsTheRowsTheFilterHides)
 {
     Put(SHEET1, L"A1", L"kind");
