@@ -5,11 +5,13 @@
 #include "macros/macro_routines.h"
 #include "macros/macro_command_arguments.h"
 #include "commands/commands.h"
+#include "workbook/memory.h"
 #include "workbook/services.h"
 #include "workbook/recalculation.h"
 #include "workbook/values.h"
 #include "workbook/workbooks.h"
 
+#include <string.h>
 #include <wchar.h>
 
 // WORKBOOK.ACTIVATE and ACTIVATE: the named sheet made active.
@@ -232,6 +234,29 @@ CATALOGUE_ROUTINE(Fn_EDIT_COLOR)
         components[i] = given->number <= 0 ? 0 : given->number >= 255 ? 255 : (int)given->number;
     }
     *entry = RGB(components[0], components[1], components[2]);
+    book->modified = 1;
+    InvalidateGridArea();
+    SetLogicalValue(result, 1);
+}
+
+// COLOR.PALETTE: an empty text gives the current workbook the default 64
+// colours; a file name gives it the colours of the open workbook of that name
+// (its folder left out, any case), FALSE when none is open.
+CATALOGUE_ROUTINE(Fn_COLOR_PALETTE)
+{
+    SetLogicalValue(result, 0);
+    Workbook* book = CurrentWorkbook();
+    const COLORREF* source = NULL;
+    if (!args[0].text[0]) {
+        source = DefaultPalette;
+    } else {
+        for (int i = 0; i < OpenWorkbooks.count && !source; i++) {
+            const Workbook* other = &OpenWorkbooks.books[i];
+            if (other->path && _wcsicmp(GetFileNamePart(other->path), args[0].text) == 0) source = other->palette;
+        }
+    }
+    if (!source) return;
+    if (source != book->palette) memcpy(book->palette, source, sizeof book->palette);
     book->modified = 1;
     InvalidateGridArea();
     SetLogicalValue(result, 1);

@@ -50,6 +50,7 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"WORKBOOK.INSERT",
                                                 L"BEEP",
                                                 L"EDIT.COLOR",
+                                                L"COLOR.PALETTE",
                                                 L"FILTER.SHOW.ALL",
                                                 L"GOAL.SEEK",
                                                 L"CALCULATE.NOW",

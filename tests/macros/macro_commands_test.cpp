@@ -645,6 +645,27 @@ TEST_F(MacroCommandTest, GoalSeekFindsTheValueOrRefusesItsCells)
     }
 }
 
+TEST_F(MacroCommandTest, ColorPaletteTakesTheDefaultOrAnOpenWorkbooksColours)
+{
+    Workbook* book = CurrentWorkbook();
+    book->palette[8] = RGB(1, 2, 3);
+    EXPECT_EQ(L"TRUE", RunCommand(L"=COLOR.PALETTE(\"\")"));
+    EXPECT_EQ(0, memcmp(book->palette, DefaultPalette, sizeof book->palette));
+    // Another open workbook of that name, in any case, its folder left out.
+    int first = OpenWorkbooks.current;
+    ASSERT_EQ(1, CreateWorkbook(L"C:\\data\\Colours.xls"));
+    CurrentWorkbook()->palette[9] = RGB(4, 5, 6);
+    COLORREF theirs[64];
+    memcpy(theirs, CurrentWorkbook()->palette, sizeof theirs);
+    OpenWorkbooks.current = first;
+    book = CurrentWorkbook();
+    EXPECT_EQ(L"TRUE", RunCommand(L"=COLOR.PALETTE(\"colours.XLS\")"));
+    EXPECT_EQ(0, memcmp(book->palette, theirs, sizeof theirs));
+    book->palette[9] = RGB(7, 8, 9);
+    EXPECT_EQ(L"FALSE", RunCommand(L"=COLOR.PALETTE(\"Other.xls\")"));
+    EXPECT_EQ(RGB(7, 8, 9), book->palette[9]);
+}
+
 TEST_F(MacroCommandTest, FilterShowAllShowsTheRowsTheFilterHides)
 {
     Put(SHEET1, L"A1", L"kind");
