@@ -69,6 +69,7 @@ static const MacroRoutineRow MacroRoutineRows[] = {
     {L"BEEP", Fn_BEEP},
     {L"EDIT.COLOR", Fn_EDIT_COLOR},
     {L"COLOR.PALETTE", Fn_COLOR_PALETTE},
+    {L"ON.SHEET", Fn_ON_SHEET},
     {L"CALCULATE.NOW", Fn_CALCULATE_NOW},
     {L"PASTE.SPECIAL", Fn_PASTE_SPECIAL},
     {L"PROTECT.DOCUMENT", Fn_PROTECT_DOCUMENT},

@@ -262,6 +262,34 @@ CATALOGUE_ROUTINE(Fn_COLOR_PALETTE)
     SetLogicalValue(result, 1);
 }
 
+// ON.SHEET: the activation (or, with FALSE, deactivation) macro of the named
+// sheet, or without a name of the workbook, set to a copy of the macro text or
+// cleared without one. The text is a name, looked up at each activation.
+CATALOGUE_ROUTINE(Fn_ON_SHEET)
+{
+    SetLogicalValue(result, 0);
+    Workbook* book = CurrentWorkbook();
+    int activate = args[2].type != VAL_LOGICAL || args[2].logical;
+    MacroEntry* slot = NULL;
+    if (args[0].type == VAL_TEXT && args[0].text[0]) {
+        int sheet = FindSheetByName(args[0].text);
+        if (sheet < 0) {
+            SetErrorValue(result, ERR_VALUE);
+            return;
+        }
+        slot = activate ? &book->sheets[sheet]->activateMacro : &book->sheets[sheet]->deactivateMacro;
+    } else {
+        slot = activate ? &book->activateMacro : &book->deactivateMacro;
+    }
+    FreeAndNull(&slot->name);
+    slot->set = 0;
+    if (args[1].type == VAL_TEXT && args[1].text[0]) {
+        if (!DupString(&slot->name, args[1].text)) return;
+        slot->set = 1;
+    }
+    SetLogicalValue(result, 1);
+}
+
 CATALOGUE_ROUTINE(Fn_BEEP)
 {
     (void)args;

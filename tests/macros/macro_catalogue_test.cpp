@@ -51,6 +51,7 @@ TEST_F(MacroCatalogueTest, EveryMacroControlRowRunsItsOwnRoutine)
                                                 L"BEEP",
                                                 L"EDIT.COLOR",
                                                 L"COLOR.PALETTE",
+                                                L"ON.SHEET",
                                                 L"FILTER.SHOW.ALL",
                                                 L"GOAL.SEEK",
                                                 L"CALCULATE.NOW",

@@ -666,6 +666,28 @@ TEST_F(MacroCommandTest, ColorPaletteTakesTheDefaultOrAnOpenWorkbooksColours)
     EXPECT_EQ(RGB(7, 8, 9), book->palette[9]);
 }
 
+TEST_F(MacroCommandTest, OnSheetSetsAndClearsTheMacroAnActivationRuns)
+{
+    PutColumn(MACRO1, L"J1", {L"=SET.VALUE(Sheet1!Z1,Sheet1!Z1+1)", L"=RETURN()"});
+    AddName(L"Start", L"=Macro1!$J$1");
+    auto activations = [] {
+        ActivateSheet(SHEET1);
+        ActivateSheet(SHEET2);
+        return ValueAt(SHEET1, L"Z1");
+    };
+    EXPECT_EQ(L"TRUE", RunCommand(L"=ON.SHEET(\"sheet2\",\"Start\")"));
+    EXPECT_STREQ(L"Start", CurrentWorkbook()->sheets[SHEET2]->activateMacro.name);
+    EXPECT_EQ(L"1", activations());
+    EXPECT_EQ(L"TRUE", RunCommand(L"=ON.SHEET(\"Sheet2\")"));
+    EXPECT_EQ(0, CurrentWorkbook()->sheets[SHEET2]->activateMacro.set);
+    EXPECT_EQ(L"1", activations()) << "cleared: nothing runs";
+    // Without a sheet the workbook's slot; FALSE makes it the deactivation slot.
+    EXPECT_EQ(L"TRUE", RunCommand(L"=ON.SHEET(,\"Start\",FALSE)"));
+    EXPECT_STREQ(L"Start", CurrentWorkbook()->deactivateMacro.name);
+    EXPECT_EQ(0, CurrentWorkbook()->activateMacro.set);
+    EXPECT_EQ(L"#VALUE!", RunCommand(L"=ON.SHEET(\"Nowhere\",\"Start\")"));
+}
+
 TEST_F(MacroCommandTest, FilterShowAllShowsTheRowsTheFilterHides)
 {
     Put(SHEET1, L"A1", L"kind");
