@@ -52,15 +52,7 @@ protected:
     static ChartRecord* Chart() { return &ActiveSheet()->chart; }
 
     // Opens the sheet with the Format command, lets the scripts work on it and its nested sheets.
-    static void FormatChart(std::vector<DialogAnswer> script)
-    {
-        size_t answered = AnsweredDialogs().size() + script.size();
-        ExpectDialogs(script);
-        SetFocus(MainChildWindows.main);
-        SendMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_FORMAT_CELLS, 0), 0);
-        PumpMessages();
-        EXPECT_EQ(answered, AnsweredDialogs().size());
-    }
+    static void FormatChart(std::vector<DialogAnswer> script) { RunFormatCommand(script); }
     static HWND Page(HWND sheet) { return PropertySheetPage(sheet); }
     static int PageIndex(HWND sheet) { return PropertySheetPageIndex(sheet); }
     static BOOL ShowPage(HWND sheet, int index) { return ShowPropertySheetPage(sheet, index); }

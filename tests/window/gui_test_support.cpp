@@ -333,6 +333,16 @@ std::wstring DialogItemText(HWND dialog, int id)
     return text;
 }
 
+void RunFormatCommand(std::vector<DialogAnswer> script)
+{
+    size_t answered = AnsweredDialogs().size() + script.size();
+    ExpectDialogs(script);
+    SetFocus(MainChildWindows.main);
+    SendMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_FORMAT_CELLS, 0), 0);
+    PumpMessages();
+    EXPECT_EQ(answered, AnsweredDialogs().size());
+}
+
 int CaptureCellInside(int row, int column, int margin, PixelImage* out)
 {
     UpdateWindow(MainChildWindows.main);

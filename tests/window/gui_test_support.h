@@ -120,6 +120,10 @@ inline bool IsDlgItemVisible(HWND dialog, int id)
 // Paints the window's client area into a 32-bit DIB of its size (WM_PRINTCLIENT, then the children with WM_PRINT).
 int PaintWindowIntoImage(HWND window, PixelImage* out);
 
+// Sends the Format command (Format Cells, or the chart or object sheet for
+// what is selected) with the script expected, and checks every answer was used.
+void RunFormatCommand(std::vector<DialogAnswer> script);
+
 // The inside of a cell of the active sheet as the screen shows it (after the
 // main window has painted), `margin` pixels left out on each side for the
 // gridlines and the active cell's frame; 1, or 0 when it could not be read.

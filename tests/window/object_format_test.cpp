@@ -39,15 +39,7 @@ protected:
     }
     static DrawingObject* Object(int index) { return &ActiveSheet()->grid.objects[index]; }
 
-    static void FormatObject(std::vector<DialogAnswer> script)
-    {
-        size_t answered = AnsweredDialogs().size() + script.size();
-        ExpectDialogs(script);
-        SetFocus(MainChildWindows.main);
-        SendMessageW(MainChildWindows.main, WM_COMMAND, MAKEWPARAM(IDM_FORMAT_CELLS, 0), 0);
-        PumpMessages();
-        EXPECT_EQ(answered, AnsweredDialogs().size());
-    }
+    static void FormatObject(std::vector<DialogAnswer> script) { RunFormatCommand(script); }
     static std::vector<std::wstring> Tabs(HWND sheet)
     {
         std::vector<std::wstring> tabs;
